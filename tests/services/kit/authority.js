@@ -1,0 +1,38 @@
+import { execFile } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { isIP } from 'node:net';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { cachedFolder, once } from './cache.js';
+
+const NEW_CERTIFICATE = 'req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 3650'.split(' ');
+
+function createCertificate(folder, name, options) {
+  const serial = `0x1${randomBytes(8).toString('hex')}`;
+  const identity = ['-subj', `/CN=${name}`, '-set_serial', serial, '-keyout', 'key.pem', '-out', 'cert.pem'];
+  return promisify(execFile)('openssl', [...NEW_CERTIFICATE, ...identity, ...options], { cwd: folder });
+}
+
+/** A throw-away authority: `{ caFile, issue(host) }`. `issue` promises `{ key, cert }` for that one host. */
+export const authority = once(async (name) => {
+  const home = await cachedFolder('authority', [name], (folder) => createCertificate(folder, name, []));
+  const caFile = join(home, 'cert.pem');
+
+  const issue = once(async (host) => {
+    const signer = ['-CA', caFile, '-CAkey', join(home, 'key.pem')];
+    const extensions = [
+      `subjectAltName=${isIP(host) ? 'IP' : 'DNS'}:${host}`,
+      'basicConstraints=CA:FALSE',
+      'extendedKeyUsage=serverAuth',
+    ].flatMap((extension) => ['-addext', extension]);
+    const folder = await cachedFolder('certificate', [host, readFileSync(caFile)], (draft) =>
+      createCertificate(draft, host, [...signer, ...extensions]),
+    );
+    return { key: readFileSync(join(folder, 'key.pem')), cert: readFileSync(join(folder, 'cert.pem')) };
+  });
+
+  return { caFile, issue };
+});
+
+export const trustedAuthority = () => authority('Stand-in authority');

@@ -1,0 +1,16 @@
+import { once } from '../kit/cache.js';
+import { jar } from '../kit/content.js';
+
+// What the downloads contain. The game, its textures and the server are plugged in here.
+
+export const MAIN_CLASS = 'net.minecraft.client.main.Main';
+
+export const clientJar = once(async (id) => jar({ 'version.json': { id } }));
+
+export const serverJar = once(async (id) => jar({ 'version.json': { id } }));
+
+/** The programs of a runtime as `{ path: content }`, by the platform key of the runtime list. */
+export const RUNTIME_PROGRAMS = {
+  linux: async () => ({ 'bin/java': '#!/bin/sh\nexec java "$@"\n' }),
+  'windows-x64': async () => ({ 'bin/java.exe': 'MZ', 'bin/javaw.exe': 'MZ' }),
+};
