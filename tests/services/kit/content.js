@@ -16,7 +16,10 @@ export function toBytes(value) {
 
 /** A zip of `{ path: content }`. The same entries always give the same bytes. */
 export function zip(entries) {
-  const files = Object.entries(entries).map(([path, content]) => [path, toBytes(content)]);
+  const files = Object.entries(entries).map(([path, content]) => [
+    path,
+    [toBytes(content), { level: path.endsWith('.png') ? 0 : 6 }],
+  ]);
   return Buffer.from(zipSync(Object.fromEntries(files), { mtime: new Date(2020, 0, 1) }));
 }
 

@@ -1,11 +1,14 @@
+import { gameTextures } from '../game-textures/index.js';
 import { once } from '../kit/cache.js';
 import { jar } from '../kit/content.js';
 
-// What the downloads contain. The game, its textures and the server are plugged in here.
+// What the downloads contain. The game and the server are plugged in here.
 
 export const MAIN_CLASS = 'net.minecraft.client.main.Main';
 
-export const clientJar = once(async (id) => jar({ 'version.json': { id } }));
+const textures = once(async () => Object.fromEntries(await gameTextures()));
+
+export const clientJar = once(async (id) => jar({ 'version.json': { id }, ...(await textures()) }));
 
 export const serverJar = once(async (id) => jar({ 'version.json': { id } }));
 
