@@ -1,0 +1,29 @@
+# MIRN_LIBRARIES is what cmake/build-libraries.sh made; `./dev` passes it in.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(add_interface name)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${ARGN})
+endfunction()
+
+include_directories(SYSTEM ${MIRN_LIBRARIES}/common/include)
+
+if(WIN32)
+  set(prefix ${MIRN_LIBRARIES}/windows)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+  list(APPEND CMAKE_PREFIX_PATH ${prefix})
+  include_directories(SYSTEM ${prefix}/include)
+  link_directories(${prefix}/lib)
+  add_compile_definitions(CURL_STATICLIB ZIP_STATIC UTF8PROC_STATIC)
+  add_interface(system_libraries advapi32 bcrypt comdlg32 crypt32 dnsapi dwmapi gdi32 imm32 iphlpapi ncrypt ole32
+                oleaut32 propsys psapi shcore shell32 shlwapi user32 uuid ws2_32)
+else()
+  pkg_check_modules(linux REQUIRED IMPORTED_TARGET libcrypto x11)
+  pkg_check_modules(webkit REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+  add_interface(system_libraries PkgConfig::linux resolv Threads::Threads)
+endif()
+
+find_package(GTest REQUIRED CONFIG)
+add_interface(libcurl curl z system_libraries)
+add_interface(libzip zip z system_libraries)

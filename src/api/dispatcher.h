@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+#include "api/request.h"
+
+namespace mirn {
+
+/// Runs the handler of `method` on the calling thread, for as long as it takes. Any number may run at once.
+Reply dispatch_request(std::string_view method, const Arguments& arguments);
+
+}  // namespace mirn

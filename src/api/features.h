@@ -1,0 +1,14 @@
+#pragma once
+
+#include "api/request.h"
+
+namespace mirn {
+
+// Each is defined in the file of the same name.
+RequestTable window_requests();
+
+inline constexpr auto kFeatures = std::to_array({
+    window_requests,
+});
+
+}  // namespace mirn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirn {
+
+/// Lower-case, two digits a byte.
+std::string to_hex(std::string_view bytes);
+
+/// The standard alphabet, with padding.
+std::string encode_base64(std::string_view bytes);
+
+/// Nothing when the text holds anything but the standard alphabet and its padding, which may be left out.
+std::optional<std::string> decode_base64(std::string_view text);
+
+/// Turns each `%XX` into its byte and leaves everything else, '+' included. The result is valid UTF-8.
+std::string decode_url_path(std::string_view path);
+
+}  // namespace mirn

@@ -1,0 +1,7 @@
+#include "core/version.h"
+
+namespace mirn {
+
+std::string_view launcher_version() { return MIRN_VERSION; }
+
+}  // namespace mirn

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+
+// The top-level windows of all programs. Any thread may call these; without a display there are no windows.
+
+namespace mirn::platform {
+
+/// An HWND or an X11 window; 0 is none.
+using WindowHandle = std::uintptr_t;
+
+/// In physical pixels.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  bool operator==(const Rect&) const = default;
+};
+
+struct DesktopWindow {
+  WindowHandle handle = 0;
+  ProcessId process = 0;
+  std::string class_name;
+  std::string title;
+  bool visible = false;
+  bool minimized = false;
+  Rect bounds;
+};
+
+std::vector<DesktopWindow> list_desktop_windows();
+WindowHandle foreground_window();
+bool is_window_minimized(WindowHandle window);
+
+/// Restores the window and brings it to the front.
+void raise_window(WindowHandle window);
+
+/// As if the user had pressed its close button.
+void request_window_close(WindowHandle window);
+
+/// Lets a program that we are starting take the foreground.
+void allow_foreground_change();
+
+}  // namespace mirn::platform
