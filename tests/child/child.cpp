@@ -6,12 +6,16 @@
 //   noise BYTES         writes that many bytes to the output and as many to the error stream
 //   tree DEPTH          prints {"pid": id}, starts a copy of itself with "tree DEPTH-1" (none at 0) whose output
 //                       it passes on, and then waits for ever
+//   fault KIND          reports through the fault handler after "abort", "null" (a write through a null
+//                       pointer) or "overflow" (of the stack)
 //   sleep MS            waits
 //   exit CODE           ends with that code
 // The command line comes from the platform layer, which gives UTF-8 on every system.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 
 #include "base/json.h"
 #include "platform/environment.h"
+#include "platform/faults.h"
 #include "platform/subprocess.h"
 
 namespace {
@@ -45,6 +50,28 @@ void noise(std::size_t bytes) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(err.data(), 1, err.size(), stderr);
   std::fflush(nullptr);
+}
+
+void report_fault(std::string_view description) {
+  // Unsafe in general, since stdio locks; this program has only the one thread.
+  const auto line = "fault: " + std::string(description) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+volatile bool keep_recursing = true;
+
+int recurse(int depth) {
+  std::array<volatile char, 1024> frame{};
+  frame[0] = static_cast<char>(depth);
+  return keep_recursing ? recurse(depth + 1) + frame[0] : 0;
+}
+
+void fault(const std::string& kind) {
+  platform::on_fatal_fault(report_fault);
+  if (kind == "abort") std::abort();
+  if (kind == "null") *static_cast<volatile int*>(nullptr) = 1;
+  if (kind == "overflow") std::exit(recurse(0));
 }
 
 [[noreturn]] void wait_for_ever() {
@@ -96,6 +123,8 @@ int main() {
       noise(std::stoul(next()));
     } else if (command == "tree") {
       tree(std::stoi(next()));
+    } else if (command == "fault") {
+      fault(next());
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(next())));
     } else if (command == "exit") {

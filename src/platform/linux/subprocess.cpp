@@ -271,10 +271,23 @@ struct Pipe {
   Handle write;
 };
 
+// A launcher started with a closed standard stream gets such a low number for a new descriptor, and the child's
+// dup2 onto the same number would neither move it nor clear its close-on-exec flag.
+Result<Handle> above_standard_streams(Handle handle) {
+  if (!handle) return os_failure();
+  if (descriptor(handle) > 2) return handle;
+  const int moved = fcntl(descriptor(handle), F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) return os_failure();
+  return Handle(moved);
+}
+
 Result<Pipe> make_pipe() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return os_failure();
-  return Pipe{Handle(ends[0]), Handle(ends[1])};
+  Handle read(ends[0]);
+  Handle write(ends[1]);
+  auto read_end = TRY(above_standard_streams(std::move(read)));
+  return Pipe{std::move(read_end), TRY(above_standard_streams(std::move(write)))};
 }
 
 // What the child reports through its status pipe when it cannot run the program.
@@ -326,7 +339,6 @@ void close_other_descriptors(int status) {
   for (int stream = 0; stream < 3; ++stream) {
     if (dup2(plan.streams[stream], stream) < 0) report_from_child(plan.status, Stage::kStart);
   }
-  if (plan.status < 3) report_from_child(plan.status, Stage::kStart);
   close_other_descriptors(plan.status);
   if (plan.directory && chdir(plan.directory) != 0) report_from_child(plan.status, Stage::kStart);
   if (plan.nice != 0) std::ignore = setpriority(PRIO_PROCESS, 0, plan.nice);
@@ -348,11 +360,7 @@ Result<pid_t> fork_child(const Plan& plan) {
   return child;
 }
 
-Result<Handle> null_device() {
-  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (fd < 0) return os_failure();
-  return Handle(fd);
-}
+Result<Handle> null_device() { return above_standard_streams(Handle(open("/dev/null", O_RDWR | O_CLOEXEC))); }
 
 }  // namespace
 
