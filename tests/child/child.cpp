@@ -6,8 +6,10 @@
 //   noise BYTES         writes that many bytes to the output and as many to the error stream
 //   tree DEPTH          prints {"pid": id}, starts a copy of itself with "tree DEPTH-1" (none at 0) whose output
 //                       it passes on, and then waits for ever
-//   fault KIND          reports through the fault handler after "abort", "null" (a write through a null
-//                       pointer) or "overflow" (of the stack)
+//   fault KIND          reports through the fault handler after "abort", "null" (a write near address 0) or "overflow"
+//   (of the stack) helper              starts "sleep 600000" as a helper that ends with this program, from a thread
+//   that ends
+//                       at once, prints {"pid": id} of it, and then waits for ever
 //   sleep MS            waits
 //   exit CODE           ends with that code
 // The command line comes from the platform layer, which gives UTF-8 on every system.
@@ -60,6 +62,7 @@ void report_fault(std::string_view description) {
 }
 
 volatile bool keep_recursing = true;
+volatile std::uintptr_t unmapped_address = 0;
 
 int recurse(int depth) {
   std::array<volatile char, 1024> frame{};
@@ -70,7 +73,8 @@ int recurse(int depth) {
 void fault(const std::string& kind) {
   platform::on_fatal_fault(report_fault);
   if (kind == "abort") std::abort();
-  if (kind == "null") *static_cast<volatile int*>(nullptr) = 1;
+  // Just above null, which the sanitizers would catch before the system does.
+  if (kind == "null") *reinterpret_cast<volatile int*>(unmapped_address + 16) = 1;
   if (kind == "overflow") std::exit(recurse(0));
 }
 
@@ -100,6 +104,19 @@ void fault(const std::string& kind) {
   wait_for_ever();
 }
 
+[[noreturn]] void helper() {
+  Result<platform::Subprocess> started = fail("not started");
+  std::thread([&] {
+    started = platform::spawn(platform::Command{
+        .program = platform::executable_path().value_or(Path()),
+        .arguments = {"sleep", "600000"},
+        .job = platform::JobMode::kEndsWithLauncher,
+    });
+  }).join();
+  print(started ? Json{{"pid", started->process->id()}} : Json{{"error", started.error().text}});
+  wait_for_ever();
+}
+
 }  // namespace
 
 int main() {
@@ -125,6 +142,8 @@ int main() {
       tree(std::stoi(next()));
     } else if (command == "fault") {
       fault(next());
+    } else if (command == "helper") {
+      helper();
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(next())));
     } else if (command == "exit") {

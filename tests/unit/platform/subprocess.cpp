@@ -121,5 +121,18 @@ TEST_F(SubprocessTest, DroppingTheJobEndsTheTreeOnlyWhereAsked) {
   }
 }
 
+TEST_F(SubprocessTest, AHelperEndsWhenTheLauncherIsKilled) {
+  auto command = child_command({"helper"});
+  command.output = Stream::kPipe;
+  auto launcher = must(platform::spawn(command));
+  const auto helper = static_cast<platform::ProcessId>(integer_at(json(read_line(launcher.output)), "pid"));
+  ASSERT_NE(helper, 0U);
+  sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(ends_within(helper, std::chrono::milliseconds(100))) << "it ended with the thread that started it";
+  must(launcher.process->terminate());
+  EXPECT_TRUE(ends_within(helper));
+  std::ignore = platform::kill_process_tree(helper);
+}
+
 }  // namespace
 }  // namespace mirn
