@@ -10,6 +10,7 @@
 //   (of the stack) helper              starts "sleep 600000" as a helper that ends with this program, from a thread
 //   that ends
 //                       at once, prints {"pid": id} of it, and then waits for ever
+//   mutex NAME          holds the named mutex, prints {"existed": flag}, and then waits for ever
 //   sleep MS            waits
 //   exit CODE           ends with that code
 // The command line comes from the platform layer, which gives UTF-8 on every system.
@@ -26,6 +27,7 @@
 #include "base/json.h"
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/named_mutex.h"
 #include "platform/subprocess.h"
 
 namespace {
@@ -144,6 +146,10 @@ int main() {
       fault(next());
     } else if (command == "helper") {
       helper();
+    } else if (command == "mutex") {
+      const platform::NamedMutex mutex(next());
+      print({{"existed", mutex.existed()}});
+      wait_for_ever();
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(next())));
     } else if (command == "exit") {
