@@ -84,6 +84,15 @@ void fault(const std::string& kind) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+[[noreturn]] void relay(platform::File& output) {
+  std::array<char, 4096> buffer;
+  while (const auto count = output.read(buffer).value_or(0)) {
+    std::fwrite(buffer.data(), 1, count, stdout);
+    std::fflush(stdout);
+  }
+  wait_for_ever();
+}
+
 [[noreturn]] void tree(int depth) {
   print({{"pid", platform::current_process_id()}});
   if (depth <= 0) wait_for_ever();
@@ -98,12 +107,7 @@ void fault(const std::string& kind) {
     print({{"error", started.error().text}});
     wait_for_ever();
   }
-  std::array<char, 4096> buffer;
-  while (const auto count = started->output.read(buffer).value_or(0)) {
-    std::fwrite(buffer.data(), 1, count, stdout);
-    std::fflush(stdout);
-  }
-  wait_for_ever();
+  relay(started->output);
 }
 
 [[noreturn]] void helper() {
@@ -111,12 +115,14 @@ void fault(const std::string& kind) {
   std::thread([&] {
     started = platform::spawn(platform::Command{
         .program = platform::executable_path().value_or(Path()),
-        .arguments = {"sleep", "600000"},
+        .arguments = {"tree", "1"},
+        .output = platform::Stream::kPipe,
         .job = platform::JobMode::kEndsWithLauncher,
     });
   }).join();
-  print(started ? Json{{"pid", started->process->id()}} : Json{{"error", started.error().text}});
-  wait_for_ever();
+  if (!started) print({{"error", started.error().text}});
+  if (!started) wait_for_ever();
+  relay(started->output);
 }
 
 }  // namespace

@@ -121,17 +121,23 @@ TEST_F(SubprocessTest, DroppingTheJobEndsTheTreeOnlyWhereAsked) {
   }
 }
 
-TEST_F(SubprocessTest, AHelperEndsWhenTheLauncherIsKilled) {
+// The launcher may be killed, and the thread that started a helper may have ended long before.
+TEST_F(SubprocessTest, AHelperTreeEndsWhenTheLauncherIsKilled) {
   auto command = child_command({"helper"});
   command.output = Stream::kPipe;
+  command.job = JobMode::kEndsWithLauncher;  // Should the test fail half-way.
   auto launcher = must(platform::spawn(command));
-  const auto helper = static_cast<platform::ProcessId>(integer_at(json(read_line(launcher.output)), "pid"));
-  ASSERT_NE(helper, 0U);
+  std::vector<platform::ProcessId> helpers;
+  for (int level = 0; level < 2; ++level) {
+    const auto line = json(read_line(launcher.output));
+    ASSERT_TRUE(member(line, "pid").is_number()) << to_json_text(line);
+    helpers.push_back(static_cast<platform::ProcessId>(integer_at(line, "pid")));
+  }
   sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(ends_within(helper, std::chrono::milliseconds(100))) << "it ended with the thread that started it";
+  for (const auto id : helpers) EXPECT_FALSE(ends_within(id, std::chrono::milliseconds(100))) << id;
   must(launcher.process->terminate());
-  EXPECT_TRUE(ends_within(helper));
-  std::ignore = platform::kill_process_tree(helper);
+  for (const auto id : helpers) EXPECT_TRUE(ends_within(id)) << id;
+  for (const auto id : helpers) std::ignore = platform::kill_process_tree(id);
 }
 
 }  // namespace
