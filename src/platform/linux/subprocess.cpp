@@ -48,10 +48,9 @@ bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
-// Every child is forked here. The death signal of PR_SET_PDEATHSIG follows the thread that forked, not the
-// process, so a child started from a short-lived worker would die with that worker; the guardian of a job alone
-// would not tell a lost thread from a lost launcher either. This thread lasts as long as
-// the launcher. It also reaps the children that were dropped while still running.
+// Every child is forked on this thread, which lasts as long as the launcher: PR_SET_PDEATHSIG fires when the
+// thread that forked ends, not the process, so a helper started by a short-lived worker would die with the worker.
+// The thread also reaps the children that were dropped while they still ran.
 class LastingThread {
  public:
   static LastingThread& get() {
