@@ -241,6 +241,7 @@ std::vector<std::string> environment_of(const Command& command) {
     if (variables.insert_or_assign(name, value).second) order.push_back(name);
   }
   std::vector<std::string> lines;
+  lines.reserve(order.size());
   for (const auto& name : order) lines.push_back(name + '=' + variables.find(name)->second);
   return lines;
 }
@@ -262,6 +263,7 @@ std::vector<std::string> arguments_of(const Command& command) {
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -332,7 +334,7 @@ void close_other_descriptors(int first, int kept) {
 [[noreturn]] void run_child(const Plan& plan) {
   sigset_t all;
   sigemptyset(&all);
-  sigprocmask(SIG_SETMASK, &all, nullptr);
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
   signal(SIGPIPE, SIG_DFL);
   if (plan.own_group && setpgid(0, 0) != 0) report_from_child(plan.status, Stage::kGroup);
   if (plan.death_signal) {
@@ -353,7 +355,7 @@ void close_other_descriptors(int first, int kept) {
 [[noreturn]] void run_guardian(pid_t group, int guard) {
   sigset_t all;
   sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, nullptr);
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
   prctl(PR_SET_NAME, "job guardian");
   close_other_descriptors(0, guard);
   if (setpgid(0, group) != 0) _exit(0);
