@@ -28,7 +28,9 @@ const std::vector<Kind> kKinds = {
     {"bearers", "bearer \t"},                               // "bearer" followed by white space only
     {"urls", "http:/https:/"},                              // schemes without their second slash
     {"secrets", "Bearer x https://a/b C:\\x\" 10.0.0.1 "},  // a match every few bytes
-    {"non-ascii", "é€ü\u00a0"},                             // characters that are masked before matching
+    {"email-then-url", "a@b.cchttp://"},  // each address ends inside a web address that runs to the end
+    {"bad-domain", "a.a@1.2.3.4."},       // addresses whose domain never gets its letters, around dotted quads
+    {"non-ascii", "é€ü\u00a0"},           // characters that are masked before matching
 };
 
 double microseconds_of(const std::function<void()>& work) {
