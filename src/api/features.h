@@ -6,9 +6,11 @@ namespace mirn {
 
 // Each is defined in the file of the same name.
 RequestTable window_requests();
+RequestTable settings_requests();
 
 inline constexpr auto kFeatures = std::to_array({
     window_requests,
+    settings_requests,
 });
 
 }  // namespace mirn
