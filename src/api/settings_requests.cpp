@@ -62,7 +62,7 @@ Result<void> save_theme_request(const Arguments& arguments) {
 
 Result<void> set_zoom_request(const Json& factor) {
   const auto zoom = factor.is_number() ? as_number(factor) : 1.0;
-  if (zoom < 0.8 || zoom > 1.5) return fail("invalid size");
+  if (!(zoom >= 0.8 && zoom <= 1.5)) return fail("invalid size");
   TRY(set_ui_zoom(zoom));
   send_ui_command(SetZoom{zoom});
   return {};

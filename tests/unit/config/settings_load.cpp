@@ -1,5 +1,6 @@
 #include "config/builtin.h"
 #include "config/config_json.h"
+#include "config/overlay_settings.h"
 #include "config/settings_store.h"
 #include "core/paths.h"
 #include "support/support.h"
@@ -185,6 +186,24 @@ TEST_F(SettingsLoad, AFileThatCannotBeReadOrCopiedIsNotReplaced) {
   must(remove_tree(config_path()));
   must(save_config(config));
   EXPECT_EQ(must(parse_config_json(settings_bytes())).profiles.size(), 1);
+}
+
+TEST_F(SettingsLoad, TheOverlayProcessReadsOnlyTheOverlay) {
+  const struct {
+    std::string_view file;
+    OverlayConfig overlay;
+  } cases[] = {
+      {R"({"javaPath": 3, "overlay": {"enabled": true, "crossSize": 41}})", {.enabled = true}},
+      {R"({"overlay": {"enabled": "yes"}})", {}},
+      {R"({"overlay": {"enabled": true, "enabled": true}})", {}},
+      {R"({"overlay": [true, false]})", {.enabled = true, .keystrokes = false}},
+      {"not json", {}},
+  };
+  for (const auto& [file, overlay] : cases) {
+    write_settings(file);
+    EXPECT_EQ(overlay_settings_from_file(config_path()), overlay) << file;
+  }
+  EXPECT_EQ(overlay_settings_from_file(data_dir() / "missing.json"), OverlayConfig());
 }
 
 }  // namespace
