@@ -30,6 +30,13 @@ test('by requests alone, the window opens hidden, shows once ready and answers r
   expect(launcher.driver.errors).toEqual([]);
 });
 
+test('the simulated monitor is the one the test gives, scale included', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ monitors: [{ bounds: [0, 0, 2880, 1620], scale: 1.5 }] });
+  // Centred: 1280 x 800 logical pixels are 1920 x 1200 physical ones.
+  const moved = await launcher.waitForWindow('main', 'move');
+  expect(moved.move).toEqual({ x: 480, y: 210 });
+});
+
 test('a message from a foreign document gets no answer, while the page still does @system', async ({
   startLauncher,
 }) => {
@@ -49,10 +56,35 @@ test('without a driver, the window cannot be opened and the program says why @sy
   expect(launcher.stderr).toContain('The window could not be opened: the headless host needs a test driver');
 });
 
-test('the end of the session ends the launcher with code 0 @system', async ({ startLauncher }) => {
-  const launcher = await startLauncher();
+for (const [how, end] of [
+  ['the end of the session', (launcher) => launcher.send({ sessionEnd: true })],
+  ['closing the window', (launcher) => launcher.send({ window: 'main', close: true })],
+]) {
+  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher }) => {
+    const launcher = await startLauncher();
+    await launcher.waitForWindow('main', 'show');
+    await end(launcher);
+    expect((await launcher.waitForExit()).code).toBe(0);
+  });
+}
+
+test('a file dialog is answered by the test, and a navigation by the program @system', async ({
+  startLauncher,
+  project,
+}) => {
+  const jar = project.platform === 'wine' ? 'C:\\Mods\\Mirn Müde.jar' : '/tmp/Mods/Mirn Müde.jar';
+  const asked = [];
+  const launcher = await startLauncher({ fileDialog: (question) => asked.push(question) && jar });
   await launcher.waitForWindow('main', 'show');
-  expect((await launcher.endSession()).code).toBe(0);
+  expect(await launcher.call('pickJar')).toBe(jar);
+  expect(asked).toMatchObject([{ title: 'Mirn Client jar', filters: [{ pattern: '*.jar' }] }]);
+
+  launcher.fileDialog = () => null;
+  expect(await launcher.call('pickJar')).toBe('');
+
+  await launcher.send({ window: 'main', navigate: 'https://example.test/' });
+  const answer = await launcher.waitForWindow('main', 'navigation');
+  expect(answer).toMatchObject({ navigation: 'https://example.test/', allowed: false });
 });
 
 test('in Chromium, the real page loads, posts its messages and gets the replies', async ({ startLauncher }) => {

@@ -45,15 +45,23 @@ export async function startLauncher(project, options = {}) {
     stderr: '',
     timeout,
     processes: [],
+    /** Answers the file dialog {title, filters}: a path, or null for cancel. */
+    fileDialog: options.fileDialog ?? (() => null),
   };
   let browser;
   const browserReady = page ? findChromium().then((launch) => launch()) : undefined;
+
+  const closeDocument = async (role) => {
+    const document = launcher.documents[role];
+    delete launcher.documents[role];
+    await document?.close();
+  };
 
   const openDocument = async (connection, line) => {
     const role = line.window;
     const post = (text, source) =>
       connection.send(source === undefined ? { window: role, message: text } : { window: role, message: text, source });
-    launcher.documents[role]?.close();
+    await closeDocument(role);
     const common = { role, address: line.open, post, timeout };
     if (!page) {
       launcher.documents[role] = new ScriptDocument({ ...common, startScript: line.startScript });
@@ -94,6 +102,11 @@ export async function startLauncher(project, options = {}) {
         const line = connection.lines[seen];
         if ('open' in line) chain = chain.then(() => openDocument(connection, line));
         if ('script' in line) chain = chain.then(() => launcher.documents[line.window]?.evaluate(line.script));
+        if ('closed' in line) chain = chain.then(() => closeDocument(line.window));
+        // A dialog left open would hold its worker until teardown: unless a test says otherwise, it is cancelled.
+        if ('pickFile' in line && 'title' in line) {
+          connection.send({ pickFile: line.pickFile, path: launcher.fileDialog(line) ?? null });
+        }
         chain = chain.catch((error) => launcher.kitErrors.push(error));
       }
     };
