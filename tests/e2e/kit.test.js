@@ -1,4 +1,5 @@
 import { execFile } from 'node:child_process';
+import { readdirSync } from 'node:fs';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
 
@@ -26,6 +27,8 @@ test('by requests alone, the window opens hidden, shows once ready and answers r
   await document.waitForEvent('window', (data) => data.maximized === true && data.fullscreen === false);
 
   await launcher.advanceClock(60_000);
+  // The fresh data folder, whose name has a blank and an umlaut, is the one the program took.
+  expect(readdirSync(launcher.appData)).not.toEqual([]);
   expect(document.scriptErrors).toEqual([]);
   expect(launcher.driver.errors).toEqual([]);
 });
