@@ -64,8 +64,10 @@ test('without a driver, the window cannot be opened and the program says why @sy
 for (const [how, end] of [
   ['the end of the session', (launcher) => launcher.send({ sessionEnd: true })],
   ['closing the window', (launcher) => launcher.send({ window: 'main', close: true })],
+  ['SIGTERM', (launcher) => process.kill(launcher.child.pid, 'SIGTERM')],
 ]) {
-  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher }) => {
+  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher, project }) => {
+    test.skip(how === 'SIGTERM' && project.platform === 'wine', 'Windows programs get no signals');
     const launcher = await startLauncher();
     await launcher.waitForWindow('main', 'show');
     await end(launcher);
