@@ -13,12 +13,15 @@ export function freshFolder(prefix = 'Mirn Prüfung ') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-function endProcessGroup(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+/**
+ * Ends the process group that `child` leads (it was spawned detached), also what stays of it once the leader has
+ * gone: a wrapper's display, or a program's helpers. The group's id stays ours while any member lives.
+ */
+export function endProcessGroup(child) {
   try {
     process.kill(-child.pid, 'SIGKILL');
   } catch {
-    child.kill('SIGKILL');
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   }
 }
 
@@ -227,6 +230,7 @@ export async function startLauncher(project, options = {}) {
       }
     }
     await Promise.race([launcher.exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
+    endProcessGroup(child);
     await driver.stop();
     if (!keepFolders) rmSync(ownFolder, { recursive: true, force: true });
   };
