@@ -97,7 +97,8 @@ Json page_reply(const IpcCall& call, const Reply& reply) {
   const auto text = redact_secrets(reply.error().text);
   log_line("rpc {}: {}", call.method, text);
   // The diagnostic matches its rules against the whole text and redacts its own copy.
-  return {{"id", call.id}, {"ok", false}, {"error", text}, {"diagnostic", to_value(build_diagnostic(reply.error().text))}};
+  return {
+      {"id", call.id}, {"ok", false}, {"error", text}, {"diagnostic", to_value(build_diagnostic(reply.error().text))}};
 }
 
 }  // namespace mirn
