@@ -52,7 +52,7 @@ test('messages from foreign documents and messages that do not read get no reply
   for (const text of unreadable) await launcher.message(text);
   // Messages are handled in order, so once this reply is there the others have long been dropped.
   await launcher.message(JSON.stringify({ id: 920, method: 'noSuchMethod', args: [1] }));
-  const reply = await document.waitForEvent('rpc', (data) => data.id === 920);
+  const { data: reply } = await document.waitForEvent('rpc', (data) => data.id === 920);
   expect(reply).toMatchObject({ ok: false, error: '"noSuchMethod" is not available in this launcher yet' });
   expect(reply.diagnostic).toMatchObject({ code: 'unknown' });
 
@@ -84,21 +84,35 @@ test('the UI server answers only its own host and refuses paths that climb out @
   expect(statusOf(await get(port, '/no-such-file.js'))).toBe('HTTP/1.1 404 Not Found');
 });
 
-test('a stalled request holds up no other @system', async ({ startLauncher }) => {
+/** A keep-alive connection that has had one answer and then stays open, idle. */
+function idleConnection(port) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1', () =>
+      socket.write(`GET /app.css HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`),
+    );
+    socket.setEncoding('latin1').once('data', (part) => resolve({ socket, status: statusOf(part) }));
+    socket.on('error', reject);
+  });
+}
+
+test('idle keep-alive connections and a stalled request hold up no other @system', async ({ startLauncher }) => {
   const launcher = await startLauncher();
   const port = await serverPort(launcher);
-  const stalled = connect(port, '127.0.0.1', () =>
-    stalled.write(`GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`),
-  );
+  const open = [connect(port, '127.0.0.1')];
   try {
-    await new Promise((resolve) => stalled.once('connect', resolve));
+    await new Promise((resolve) => open[0].once('connect', resolve));
+    open[0].write(`GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Never`);
     const started = Date.now();
-    for (let index = 0; index < 20; index += 1) {
-      expect(statusOf(await get(port, '/app.js'))).toBe('HTTP/1.1 200 OK');
+    // More than the machine has processors: each would otherwise wait out another's keep-alive time.
+    for (let index = 0; index < 40; index += 1) {
+      const idle = await idleConnection(port);
+      open.push(idle.socket);
+      expect(idle.status).toBe('HTTP/1.1 200 OK');
     }
+    expect(statusOf(await get(port, '/app.js'))).toBe('HTTP/1.1 200 OK');
     expect(Date.now() - started).toBeLessThan(2000);
   } finally {
-    stalled.destroy();
+    for (const socket of open) socket.destroy();
   }
 });
 
