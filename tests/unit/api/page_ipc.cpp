@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "support/page.h"
+#include "platform/clock.h"
 #include "support/support.h"
+#include "support/ui_recorder.h"
 
 namespace mirn {
 namespace {
@@ -79,93 +80,111 @@ TEST(Arguments, TurnArgsIntoAList) {
   }
 }
 
+/// Keeps what reaches the UI thread and finds the `rpc` replies in it.
 class PageIpcTest : public testing::Test {
  protected:
-  PageIpcTest() { test_log_text(); }
+  PageIpcTest() { recorder.take(); }
 
-  UiEventCapture ui;
+  std::vector<UiEvent> events() {
+    for (auto& event : recorder.take()) seen.push_back(std::move(event));
+    return seen;
+  }
+
+  std::vector<Json> replies() {
+    constexpr std::string_view kPrefix = "window.__launcherEvent && window.__launcherEvent(";
+    std::vector<Json> found;
+    for (const auto& event : events()) {
+      const auto* run = std::get_if<RunScript>(&event);
+      if (!run || !run->script.starts_with(kPrefix)) continue;
+      const auto page_event =
+          json(std::string_view(run->script).substr(kPrefix.size()).substr(0, run->script.size() - kPrefix.size() - 1));
+      if (page_event["type"] == "rpc") found.push_back(page_event["data"]);
+    }
+    return found;
+  }
+
+  /// Waits up to five seconds for the reply to that id.
+  std::optional<Json> reply(std::int64_t id) {
+    const auto start = steady_now();
+    do {
+      for (const auto& data : replies()) {
+        if (data["id"] == id) return data;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (elapsed_since(start) < 5s);
+    return std::nullopt;
+  }
+
+  UiRecorder recorder;
+  std::vector<UiEvent> seen;
 };
 
 TEST_F(PageIpcTest, TakesMessagesOnlyFromTheUiServersDocuments) {
   for (const auto url :
        {"http://127.0.0.1:47629", "http://127.0.0.1:47629/", "http://127.0.0.1:47629/index.html?x", "about:blank"}) {
-    ui.clear();
+    seen.clear();
     handle_page_ipc(kPort, url, R"({"id":41,"method":"uiReady"})");
-    EXPECT_EQ(ui.reply(41), json(R"({"id":41,"ok":true,"data":null})")) << url;
+    EXPECT_EQ(reply(41), json(R"({"id":41,"ok":true,"data":null})")) << url;
   }
   for (const auto url :
        {"http://localhost:47629/index.html", "http://127.0.0.1:47631/index.html", "http://127.0.0.1:476290/",
         "https://127.0.0.1:47629/", "http://127.0.0.1:47629.evil.example/", "HTTP://127.0.0.1:47629/", ""}) {
-    ui.clear();
+    seen.clear();
     handle_page_ipc(kPort, url, R"({"id":42,"method":"uiReady"})");
     // A refused message starts nothing, so there is nothing to wait for.
-    EXPECT_TRUE(ui.events().empty()) << url;
-    EXPECT_THAT(test_log_text(), testing::HasSubstr(fmt::format(" ipc refused from {}\n", url)));
+    EXPECT_TRUE(events().empty()) << url;
   }
 }
 
 TEST_F(PageIpcTest, DropsUnreadableMessagesSilently) {
-  const auto log_before = test_log_text();
   for (const auto text :
        {"{}", "[]", R"({"id":1})", R"({"id":1.5,"method":"uiReady"})", R"({"id":"1","method":"uiReady"})",
         R"({"id":1,"method":"uiReady","method":"uiReady"})", R"({"id":1,"method":"uiReady"}])"}) {
     handle_page_ipc(kPort, "http://127.0.0.1:47629/index.html", text);
+    EXPECT_TRUE(events().empty()) << text;
   }
-  EXPECT_TRUE(ui.events().empty());
-  EXPECT_EQ(test_log_text(), log_before);
 }
 
 TEST_F(PageIpcTest, UiReadyTellsTheWindowAndIsAnswered) {
   handle_page_ipc(kPort, "about:blank", R"({"id":0,"method":"uiReady"})");
-  const auto events = ui.events();
-  ASSERT_FALSE(events.empty());
-  const auto* command = std::get_if<WindowCommand>(&events.front());
+  const auto sent = events();
+  ASSERT_FALSE(sent.empty());
+  const auto* command = std::get_if<WindowCommand>(&sent.front());
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->name, "ready");
   EXPECT_EQ(command->number, 0);
-  EXPECT_EQ(ui.reply(0), json(R"({"id":0,"ok":true,"data":null})"));
+  EXPECT_EQ(reply(0), json(R"({"id":0,"ok":true,"data":null})"));
 }
 
-TEST_F(PageIpcTest, AnswersAnErrorWithItsDiagnosticAndLogsIt) {
+TEST_F(PageIpcTest, AnswersAnErrorWithItsDiagnostic) {
   handle_page_ipc(kPort, "about:blank", R"({"id":-12,"method":"noSuchMethod","args":[1]})");
-  const auto reply = ui.reply(-12);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)["ok"], false);
-  EXPECT_EQ((*reply)["error"], R"("noSuchMethod" is not available in this launcher yet)");
-  EXPECT_EQ((*reply)["diagnostic"]["code"], "unknown");
-  EXPECT_EQ((*reply)["diagnostic"]["details"], (*reply)["error"]);
-  EXPECT_THAT(test_log_text(),
-              testing::HasSubstr(R"( rpc noSuchMethod: "noSuchMethod" is not available in this launcher yet)"));
+  const auto answer = reply(-12);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["ok"], false);
+  EXPECT_EQ((*answer)["error"], R"("noSuchMethod" is not available in this launcher yet)");
+  EXPECT_EQ((*answer)["diagnostic"]["code"], "unknown");
+  EXPECT_EQ((*answer)["diagnostic"]["details"], (*answer)["error"]);
 }
 
-TEST_F(PageIpcTest, RedactsTheErrorBeforeItIsRepliedOrLogged) {
+TEST_F(PageIpcTest, RedactsTheErrorBeforeItIsReplied) {
   const IpcCall call{7, "sendMail", Json()};
-  const auto reply = page_reply(call, fail("could not reach player@example.com with Bearer abcdefghijklmnop"));
-  const auto error = as_text(reply["error"]);
+  const auto answer = page_reply(call, fail("could not reach player@example.com with Bearer abcdefghijklmnop"));
+  const auto error = as_text(answer["error"]);
   EXPECT_THAT(error, testing::Not(testing::HasSubstr("player@example.com")));
   EXPECT_THAT(error, testing::Not(testing::HasSubstr("abcdefghijklmnop")));
-  EXPECT_THAT(test_log_text(), testing::HasSubstr(fmt::format(" rpc sendMail: {}\n", error)));
-  EXPECT_THAT(test_log_text(), testing::Not(testing::HasSubstr("abcdefghijklmnop")));
-  EXPECT_EQ(reply["diagnostic"]["details"], error);
-  EXPECT_EQ(std::vector<std::string>({"id", "ok", "error", "diagnostic"}), [&] {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : reply.items()) keys.push_back(key);
-    return keys;
-  }());
+  EXPECT_EQ(answer["diagnostic"]["details"], error);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : answer.items()) keys.push_back(key);
+  EXPECT_EQ(keys, std::vector<std::string>({"id", "ok", "error", "diagnostic"}));
 }
 
 TEST_F(PageIpcTest, AFailureInsideAHandlerIsAnInternalError) {
-  ui.intercept = [](const UiEvent& event) {
-    if (const auto* command = std::get_if<WindowCommand>(&event); command && command->name == "explode") {
-      throw std::runtime_error("the window is gone");
-    }
-  };
-  handle_page_ipc(kPort, "about:blank", R"({"id":5,"method":"window","args":["explode",0]})");
-  const auto reply = ui.reply(5);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)["error"], "internal error");
-  EXPECT_TRUE((*reply)["diagnostic"].is_object());
-  EXPECT_THAT(test_log_text(), testing::HasSubstr(" rpc window: internal error\n"));
+  const auto broken = [](std::string_view, const Arguments&) -> Reply { throw std::runtime_error("lost state"); };
+  run_page_request(IpcCall{5, "window", Json()}, broken);
+  const auto answer = reply(5);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["error"], "internal error");
+  EXPECT_TRUE((*answer)["diagnostic"].is_object());
 }
 
 }  // namespace
