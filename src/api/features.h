@@ -9,12 +9,14 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable loader_requests();
 
 inline constexpr auto kFeatures = std::to_array({
     window_requests,
     diagnostics_requests,
     system_requests,
     settings_requests,
+    loader_requests,
 });
 
 }  // namespace mirn
