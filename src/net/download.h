@@ -57,7 +57,8 @@ DownloadProgress status_event_progress(std::string stage);
 /// Runs the tasks on `workers` threads, which carry the caller's cancel token, skipping files that are verified
 /// already. Returns when every worker has ended, after saving the verified-files cache. Fails with "cancelled", or
 /// with "{n} downloads failed, first: {text}". Tasks that name one path twice are fetched one after the other.
-Result<void> download_parallel(std::vector<DownloadTask> tasks, std::size_t workers, const DownloadProgress& progress = {});
+Result<void> download_parallel(std::vector<DownloadTask> tasks, std::size_t workers,
+                               const DownloadProgress& progress = {});
 
 /// The launch's asset objects: 16 workers, "Downloading assets".
 Result<void> download_parallel_assets(std::vector<DownloadTask> tasks);
