@@ -46,8 +46,15 @@ start_display() {
   echo "usage: tools/with-wine.sh program.exe [arguments...]" >&2
   exit 2
 }
+# The server and the services that the first program starts live on, and would hold its output open.
+start_session() {
+  wineserver </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
 prepare_prefix
 start_display
+start_session
 status=0
 wine "$@" || status=$?
 exit "$status"

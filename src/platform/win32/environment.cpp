@@ -4,6 +4,8 @@
 // After winsock2.h, which must come before windows.h.
 #include <windows.h>
 // After windows.h, which these need.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <stdlib.h>
@@ -30,6 +32,8 @@ void prepare_process(std::string_view application_id) {
   WSAStartup(MAKEWORD(2, 2), &sockets);
   // No dialog of the system for a missing disk or a crash: the launcher reports those itself.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Bytes pass through the standard streams unchanged, as on Linux.
+  for (const auto stream : {0, 1, 2}) _setmode(stream, _O_BINARY);
   std::ignore = SetCurrentProcessExplicitAppUserModelID(to_wide(application_id).c_str());
   command_line();
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/clock.h"
+#include "platform/machine.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -42,6 +43,8 @@ TEST_F(FilesTest, RenameToNewRefusesATakenName) {
 }
 
 TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
+  // Windows makes no links, so there only the file and the folder are listed.
+  const bool links = platform::game_target().os_name != "windows";
   file("data.bin", "12345");
   must(platform::create_directory(folder / "sub folder"));
   must(platform::create_link(folder / "link", (folder / "sub folder").text()));
@@ -49,30 +52,34 @@ TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
 
   auto entries = must(platform::list_directory(folder));
   std::ranges::sort(entries, std::less(), &platform::DirectoryEntry::name);
-  ASSERT_EQ(entries.size(), 4U);
   struct Expected {
     std::string name;
     platform::FileKind kind;
     bool is_link;
   };
-  const std::vector<Expected> expected{{"dangling", platform::FileKind::kOther, true},
-                                       {"data.bin", platform::FileKind::kFile, false},
-                                       {"link", platform::FileKind::kDirectory, true},
-                                       {"sub folder", platform::FileKind::kDirectory, false}};
+  std::vector<Expected> expected{{"dangling", platform::FileKind::kOther, true},
+                                 {"data.bin", platform::FileKind::kFile, false},
+                                 {"link", platform::FileKind::kDirectory, true},
+                                 {"sub folder", platform::FileKind::kDirectory, false}};
+  std::erase_if(expected, [&](const Expected& entry) { return entry.is_link && !links; });
+  ASSERT_EQ(entries.size(), expected.size());
   for (std::size_t index = 0; index < expected.size(); ++index) {
     const auto& entry = entries[index];
     EXPECT_EQ(entry.name, expected[index].name);
     EXPECT_EQ(entry.path, must(folder.child(entry.name)));
     EXPECT_EQ(entry.kind, expected[index].kind) << entry.name;
     EXPECT_EQ(entry.is_link, expected[index].is_link) << entry.name;
+    if (entry.name == "data.bin") {
+      EXPECT_EQ(entry.size, 5U);
+    }
   }
-  EXPECT_EQ(entries[1].size, 5U);
+  EXPECT_TRUE(failed_with(platform::list_directory(folder / "gone"), Cause::kNotFound));
+  if (!links) return;
 
   // Removing a link to a folder leaves the folder.
   must(platform::remove_directory(folder / "link"));
   EXPECT_TRUE(is_directory(folder / "sub folder"));
   must(platform::remove_directory(folder / "dangling"));
-  EXPECT_TRUE(failed_with(platform::list_directory(folder / "gone"), Cause::kNotFound));
 }
 
 TEST_F(FilesTest, ModifiedTimeKeepsItsFraction) {
@@ -94,7 +101,7 @@ TEST_F(FilesTest, ErrorsGiveTheSystemsMessageAndCause) {
 
   const auto taken = platform::File::open(file("taken", ""), OpenMode::kCreateNew);
   EXPECT_TRUE(failed_with(taken, Cause::kAlreadyExists));
-  EXPECT_THAT(error_of(taken), testing::MatchesRegex(".+ \\(os error [0-9]+\\)"));
+  EXPECT_THAT(error_of(taken), IsOsErrorText());
 }
 
 TEST_F(FilesTest, FileReadsWritesAndSeeks) {
