@@ -215,10 +215,16 @@ Result<Path> canonical_path(const Path& path) {
   for (;;) {
     const auto size = GetFinalPathNameByHandleW(raw(file), final.data(), static_cast<DWORD>(final.size()),
                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return os_failure();
+    if (size == 0) break;
     if (size < final.size()) return Path(without_long_prefix({final.data(), size}));
     final.resize(size);
   }
+  // Wine gives no final path past 260 characters; the full one still resolves the relative pieces and short names.
+  const auto full = long_path(path);
+  std::wstring resolved(full.size() + MAX_PATH, L'\0');
+  const auto size = GetLongPathNameW(full.c_str(), resolved.data(), static_cast<DWORD>(resolved.size()));
+  if (size == 0 || size >= resolved.size()) return os_failure();
+  return Path(without_long_prefix({resolved.data(), size}));
 }
 
 Result<void> make_executable(const Path&) { return {}; }

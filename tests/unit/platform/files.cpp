@@ -104,6 +104,24 @@ TEST_F(FilesTest, ErrorsGiveTheSystemsMessageAndCause) {
   EXPECT_THAT(error_of(taken), IsOsErrorText());
 }
 
+// Windows needs its long form past 260 characters, and UTF-16 for every letter beyond ASCII.
+TEST_F(FilesTest, LongAndNonAsciiPathsWork) {
+  auto deep = folder;
+  for (int level = 0; level < 6; ++level) deep = must(deep.child("Überordner 日本 " + std::string(40, 'x')));
+  ASSERT_GT(deep.text().size(), 300U);
+  must(create_directories(deep));
+  const auto path = must(deep.child("données.json"));
+  must(write_file(path, "{}"));
+  EXPECT_EQ(must(read_file(path)), "{}");
+  EXPECT_EQ(must(platform::file_info(path)).size, 2U);
+  EXPECT_EQ(must(platform::list_directory(deep)).at(0).name, "données.json");
+  EXPECT_EQ(must(platform::canonical_path(path)), must(platform::canonical_path(deep)) / "données.json");
+  must(platform::rename_replacing(path, deep / "moved"));
+  EXPECT_TRUE(is_file(deep / "moved"));
+  must(remove_tree(must(folder.child("Überordner 日本 " + std::string(40, 'x')))));
+  EXPECT_TRUE(must(platform::list_directory(folder)).empty());
+}
+
 TEST_F(FilesTest, FileReadsWritesAndSeeks) {
   auto written = must(platform::File::open(folder / "f", OpenMode::kCreateNew));
   must(written.write("0123456789"));
