@@ -10,6 +10,8 @@
 #include <shobjidl.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide.h"
 
@@ -79,6 +81,9 @@ void set_environment_variable(std::string_view name, std::optional<std::string_v
   if (wide_value && wide_value->empty()) SetEnvironmentVariableW(wide_name.c_str(), L"");
 }
 
-void exit_process(int code) { _exit(code); }
+void exit_process(int code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
 
 }  // namespace mirn::platform

@@ -100,8 +100,23 @@ TEST(WindowsTools, LieInSystem32ExceptExplorer) {
     EXPECT_EQ(platform::system32_dir("reg.exe").text(), item.reg);
     EXPECT_EQ(platform::system32_dir("Explorer.EXE").text(), item.explorer);
   }
+  // A tool that is not there gives the system's text as it stands.
+  platform::set_environment_variable("SystemRoot", "C:\\no such windows");
+  EXPECT_THAT(error_of(platform::open_in_explorer(Path("C:\\"))), testing::EndsWith("(os error 3)"));
   platform::set_environment_variable("SystemRoot", root);
   platform::set_environment_variable("windir", windir);
+}
+
+class WindowsFilesTest : public TempFolderTest {};
+
+// Linux deletes them too, and the game's installers leave some.
+TEST_F(WindowsFilesTest, RemovesReadOnlyFiles) {
+  const auto file = folder / "read-only.dat";
+  must(write_file(file, "x"));
+  ASSERT_TRUE(SetFileAttributesW(to_wide(file.text()).c_str(), FILE_ATTRIBUTE_READONLY));
+  must(platform::remove_file(file));
+  EXPECT_FALSE(path_exists(file));
+  EXPECT_EQ(platform::remove_file(file).error().cause, Cause::kNotFound);
 }
 
 // Windows hands the idle class down, and the launcher idles while it is minimised.
