@@ -39,7 +39,9 @@ enum FieldRule : unsigned {
 class Fields;
 
 template <class T>
-concept Record = requires(T record, Fields& fields) { record.describe(fields); };
+concept Record = requires(T record, Fields& fields) {
+  record.describe(fields);
+};
 
 template <class T>
 Result<void> read_into(const Json& value, T& target);
@@ -86,7 +88,9 @@ template <class T>
 concept Optional = std::same_as<T, std::optional<typename T::value_type>>;
 
 template <class T>
-concept Map = requires { typename T::mapped_type; };
+concept Map = requires {
+  typename T::mapped_type;
+};
 
 Failure invalid_type(const Json& value, std::string_view expected);
 Result<void> read_plain(const Json& value, std::string& target);
