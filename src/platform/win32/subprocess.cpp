@@ -222,12 +222,21 @@ Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& stre
   const auto directory = to_wide(command.directory.text());
   auto environment = command.environment.empty() ? std::wstring() : environment_block(command);
 
-  PROCESS_INFORMATION created{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags,
-                      environment.empty() ? nullptr : environment.data(),
-                      directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created))
-    return os_failure();
-  return created;
+  const auto start = [&](DWORD extra) {
+    PROCESS_INFORMATION created{};
+    const bool started =
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags | extra,
+                       environment.empty() ? nullptr : environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created);
+    return started ? std::optional(created) : std::nullopt;
+  };
+  // A launcher that was itself started inside a job, by a terminal say, would take the game down with it.
+  if (command.job == JobMode::kOutlivesLauncher) {
+    if (const auto created = start(CREATE_BREAKAWAY_FROM_JOB)) return *created;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return os_failure();
+  }
+  if (const auto created = start(0)) return *created;
+  return os_failure();
 }
 
 }  // namespace
