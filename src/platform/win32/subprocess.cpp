@@ -123,15 +123,15 @@ bool same_name(std::wstring_view a, std::wstring_view b) {
 /// by a NUL, and a NUL after the last.
 std::wstring environment_block(const Command& command) {
   std::vector<std::pair<std::wstring, std::wstring>> variables;
-  const auto strings = GetEnvironmentStringsW();
-  for (auto entry = strings; entry && *entry; entry += wcslen(entry) + 1) {
+  const std::unique_ptr<wchar_t, decltype(&FreeEnvironmentStringsW)> strings(GetEnvironmentStringsW(),
+                                                                             FreeEnvironmentStringsW);
+  for (auto entry = strings.get(); entry && *entry; entry += wcslen(entry) + 1) {
     const std::wstring_view text = entry;
     // Names such as "=C:" start with the separator; they belong to the system and pass on unchanged.
     const auto separator = text.find(L'=', 1);
     if (separator == std::wstring_view::npos) continue;
     variables.emplace_back(text.substr(0, separator), text.substr(separator + 1));
   }
-  FreeEnvironmentStringsW(strings);
   for (const auto& [name, value] : command.environment) {
     const auto wide_name = to_wide(name);
     const auto known =
