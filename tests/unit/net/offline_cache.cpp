@@ -44,11 +44,11 @@ TEST(NetState, OneEventPerChange) {
   const auto first = unix_time_ms();
   for (int i = 0; i < 3; i++) {
     set_online(false);
-    advance_clock(5ms);
+    sleep_for(5ms);
   }
   EXPECT_TRUE(flag_at(net_state(), "online") == false);
   EXPECT_GE(integer_at(net_state(), "since"), first);
-  EXPECT_LT(integer_at(net_state(), "since"), first + 5);
+  EXPECT_LT(integer_at(net_state(), "since"), first + 5);  // the time of the first
   set_online(true);
   set_online(true);
   EXPECT_EQ(net_state(), json(R"({"online": true, "since": 0})"));
@@ -58,18 +58,12 @@ TEST(NetState, OneEventPerChange) {
   EXPECT_THAT(scripts[1], testing::HasSubstr(R"({"online":true,"since":0})"));
 }
 
-TEST_F(OfflineCacheTest, StoredEntriesSurviveInFilesForSevenDays) {
+TEST_F(OfflineCacheTest, StoredEntriesGoToTheirFile) {
   net_cache_store("|news", json(R"([1, 2])"));
   const auto file = must(read_json_file(net_cache_file("|news")));
   EXPECT_EQ(text_at(file, "key"), "|news");
   EXPECT_EQ(file.begin().key(), "at");
   EXPECT_EQ(net_cache_load("|news").value_or(NetCacheEntry{}).data, json("[1, 2]"));
-
-  // The real clock moves on meanwhile, so the margin is a second.
-  advance_clock(Milliseconds(7LL * 24 * 3600 * 1000 - 1000));
-  EXPECT_TRUE(net_cache_load("|news"));
-  advance_clock(1000ms);
-  EXPECT_FALSE(net_cache_load("|news"));
 }
 
 TEST_F(OfflineCacheTest, FilesAreReadOnlyForTheirOwnKey) {
@@ -78,11 +72,14 @@ TEST_F(OfflineCacheTest, FilesAreReadOnlyForTheirOwnKey) {
   must(write_file_atomic(net_cache_file("a|two"), Json{{"at", at}, {"key", "a|two"}, {"data", 2}}));
   must(write_file_atomic(net_cache_file("a|old"),
                          Json{{"at", at - 7LL * 24 * 3600 * 1000}, {"key", "a|old"}, {"data", 3}}));
+  must(write_file_atomic(net_cache_file("a|young"),
+                         Json{{"at", at - 7LL * 24 * 3600 * 1000 + 60'000}, {"key", "a|young"}, {"data", 4}}));
   must(write_file(net_cache_file("a|broken"), "{"));
   EXPECT_FALSE(net_cache_load("a|one"));
   EXPECT_FALSE(net_cache_load("a|old"));
   EXPECT_FALSE(net_cache_load("a|broken"));
   EXPECT_EQ(net_cache_load("a|two")->data, Json(2));
+  EXPECT_EQ(net_cache_load("a|young")->data, Json(4));
 }
 
 TEST_F(OfflineCacheTest, EntriesAboveOneMebibyteAreNotKept) {
