@@ -136,10 +136,11 @@ TEST_F(Installation, InstallsAJavaRuntimeOnceAndResumesOne) {
 TEST_F(Installation, HonoursTheFlagsAndLinksOfAnotherSystemsRuntime) {
   const auto java = must(ensure_java_runtime("jre-legacy", {}, platform::kLinuxTarget));
   EXPECT_EQ(java, runtime_dir() / "jre-legacy" / "bin" / "java");
+  // Windows makes no links; elsewhere the runtime's own link points at its file.
   const auto link = platform::file_info(runtime_dir() / "jre-legacy" / "legal" / "release");
-#ifndef _WIN32
-  EXPECT_TRUE(link && link->is_link && link->is_file());
-#endif
+  if (platform::game_target().os_name != "windows") {
+    EXPECT_TRUE(link && link->is_link && link->is_file());
+  }
 }
 
 TEST_F(Installation, RefusesRuntimesThatCannotBeHad) {
