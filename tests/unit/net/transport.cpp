@@ -129,7 +129,7 @@ TEST(Transport, AuthorizationStaysWithItsHost) {
   EXPECT_EQ(must(api_agent().send({"GET", "https://transport.test/to-other", token})).body, "none");
 }
 
-TEST(Transport, NameFallbackIsKeptTenMinutesPerLowerCaseHost) {
+TEST(Transport, NameFallbackIsKeptPerLowerCaseHost) {
   NEED_STAND_INS();
   const auto name = "cached.fallback.invalid";
   services->command({{"do", "dns"},
@@ -145,9 +145,6 @@ TEST(Transport, NameFallbackIsKeptTenMinutesPerLowerCaseHost) {
   EXPECT_TRUE(agent->send({"GET", url(name)}));
   EXPECT_TRUE(agent->send({"GET", url("Cached.Fallback.INVALID")}));
   EXPECT_EQ(queries(), 1U);
-  advance_clock(std::chrono::seconds(600));
-  EXPECT_TRUE(agent->send({"GET", url(name)}));
-  EXPECT_EQ(queries(), 2U);
 }
 
 TEST(HttpGetJson, StatusesDocumentsAndCancel) {

@@ -1,8 +1,11 @@
-// Runs the stand-ins for a program that is no Node test, such as the unit tests: the first line on standard output
-// gives the environment, then each line on standard input is one command, answered by one line.
+// Runs the stand-ins for a program that is no Node test, such as the unit tests. The program sends commands as JSON
+// to POST {control}; GET {control}/hello gives the environment to use and the direct server's address.
+//   node stand-ins.js                    prints {control} as the first line and runs until standard input ends
+//   node stand-ins.js -- program [args]  runs the program with that environment and MIRN_STAND_INS={control}
+import { spawn } from 'node:child_process';
 import { once as nextEvent } from 'node:events';
 import { createServer } from 'node:http';
-import { createInterface } from 'node:readline';
+import { buffer } from 'node:stream/consumers';
 import { gzipSync } from 'node:zlib';
 import { startServices } from '../../services/index.js';
 import { redirect, reply } from '../../services/kit/router.js';
@@ -10,13 +13,18 @@ import { redirect, reply } from '../../services/kit/router.js';
 const services = await startServices();
 const released = new Map();
 
-/** Outside the proxy: answers whoever reaches it without one. */
+// The name-lookup fallback is seen only for hosts that the client resolves itself.
+const env = { ...services.env, NO_PROXY: `${services.env.NO_PROXY},fallback.invalid` };
+
+/** Outside the proxy: takes the commands, and answers whoever else reaches it without a proxy. */
 const directHits = [];
-const direct = createServer((incoming, response) => {
+const direct = createServer(async (incoming, response) => {
+  if (incoming.url.startsWith('/control')) return control(incoming, response);
   directHits.push({ method: incoming.method, url: incoming.url, host: incoming.headers.host });
   response.end(`direct ${incoming.headers.host}`);
 });
 await nextEvent(direct.listen(0, '127.0.0.1'), 'listening');
+const address = `http://127.0.0.1:${direct.address().port}`;
 
 const authorization = ({ headers }) => headers.authorization ?? 'none';
 services
@@ -53,16 +61,37 @@ const commands = {
   direct: () => ({ requests: directHits }),
 };
 
-const write = (value) => process.stdout.write(`${JSON.stringify(value)}\n`);
-write({ env: services.env, direct: `http://127.0.0.1:${direct.address().port}` });
-for await (const line of createInterface({ input: process.stdin })) {
+async function control(incoming, response) {
+  let answer;
   try {
-    const { do: name, ...command } = JSON.parse(line);
-    write((await commands[name](command)) ?? {});
+    if (incoming.url === '/control/hello') {
+      answer = { env, direct: address };
+    } else {
+      const { do: name, ...command } = JSON.parse(await buffer(incoming));
+      answer = (await commands[name](command)) ?? {};
+    }
   } catch (error) {
-    write({ error: String(error) });
+    answer = { error: String(error) };
   }
+  response.setHeader('content-type', 'application/json');
+  response.end(JSON.stringify(answer));
 }
-direct.close();
-await services.stop();
-process.exit(0);
+
+async function stop(code) {
+  direct.close();
+  await services.stop();
+  process.exit(code);
+}
+
+const program = process.argv.indexOf('--');
+if (program > 0) {
+  const [command, ...args] = process.argv.slice(program + 1);
+  const child = spawn(command, args, {
+    stdio: 'inherit',
+    env: { ...process.env, ...env, MIRN_STAND_INS: `${address}/control` },
+  });
+  child.on('exit', (code, signal) => stop(code ?? (signal ? 128 : 1)));
+} else {
+  process.stdout.write(`${address}/control\n`);
+  process.stdin.on('end', () => stop(0)).resume();
+}

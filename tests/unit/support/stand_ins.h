@@ -4,14 +4,17 @@
 #include <mutex>
 #include <string>
 
+#include "base/encoding.h"
 #include "base/text.h"
+#include "net/http.h"
 #include "platform/subprocess.h"
 #include "support/support.h"
 
 namespace mirn {
 
 /// The stand-in services of tests/services, run by Node for the whole test program and reached as the launcher
-/// reaches them: through HTTPS_PROXY and SSL_CERT_FILE. Tests that need them skip where there is no Node.
+/// reaches them: through HTTPS_PROXY and SSL_CERT_FILE. When stand-ins.js started the test program, MIRN_STAND_INS
+/// names them; otherwise they are started here. Tests that need them skip where there is no Node.
 class StandIns {
  public:
   /// Started on first use, which must come before the first HTTP agent is built.
@@ -22,9 +25,7 @@ class StandIns {
 
   /// One command of stand-ins.js; fails the test on an error.
   Json command(const Json& line) {
-    const std::scoped_lock held(lock_);
-    must(child_.input.write(to_json_text(line) + "\n"));
-    auto reply = json(read_line());
+    auto reply = json(must(control_->send({"POST", control_url_, {}, to_json_text(line)})).body);
     if (reply.contains("error")) ADD_FAILURE() << text_at(reply, "error");
     return reply;
   }
@@ -52,31 +53,36 @@ class StandIns {
 
  private:
   static std::unique_ptr<StandIns> start() {
-    const auto node = find_node();
-    if (!node) return nullptr;
-    const auto self = must(platform::executable_path());
-    const auto script = self.parent().parent().parent() / "tests" / "unit" / "support" / "stand-ins.js";
     auto services = std::make_unique<StandIns>();
-    services->child_ = must(platform::spawn({.program = *node,
-                                             .arguments = {script.text()},
-                                             .input = platform::Stream::kPipe,
-                                             .output = platform::Stream::kPipe,
-                                             .job = platform::JobMode::kEndsWithLauncher}));
-    const auto hello = json(services->read_line());
-    for (const auto& [name, value] : member(hello, "env").items()) {
-      auto text = as_text(value);
-      // The name-lookup fallback is seen only for hosts that the client resolves itself.
-      if (name == "NO_PROXY") text += ",fallback.invalid";
-      platform::set_environment_variable(name, text);
+    if (auto named = platform::environment_variable("MIRN_STAND_INS")) {
+      services->control_url_ = *named;
+    } else {
+      const auto node = find_node();
+      if (!node) return nullptr;
+      const auto self = must(platform::executable_path());
+      services->child_ = must(platform::spawn({.program = *node,
+                                               .arguments = {"tests/unit/support/stand-ins.js"},
+                                               .directory = self.parent().parent().parent(),
+                                               .input = platform::Stream::kPipe,
+                                               .output = platform::Stream::kPipe,
+                                               .job = platform::JobMode::kEndsWithLauncher}));
+      services->control_url_ = services->read_line();
     }
+    services->control_ = std::make_unique<HttpAgent>(HttpAgent::Settings{30, false, ""});
+    const auto hello = json(must(services->control_->send({"GET", services->control_url_ + "/hello"})).body);
+    for (const auto& [name, value] : member(hello, "env").items())
+      platform::set_environment_variable(name, as_text(value));
     services->direct_ = text_at(hello, "direct");
     return services;
   }
 
   static std::optional<Path> find_node() {
-    for (const auto folder : split(platform::environment_variable("PATH").value_or(""), ':')) {
-      const Path candidate(std::string(folder) + "/node");
-      if (!folder.empty() && is_file(candidate)) return candidate;
+    const auto path = platform::environment_variable("PATH").value_or("");
+    for (const auto folder : split(path, contains(path, ";") ? ';' : ':')) {
+      for (const auto* name : {"/node", "\\node.exe"}) {
+        const Path candidate(std::string(folder) + name);
+        if (!folder.empty() && is_file(candidate)) return candidate;
+      }
     }
     return std::nullopt;
   }
@@ -88,8 +94,9 @@ class StandIns {
     return line;
   }
 
-  std::mutex lock_;
   platform::Subprocess child_;
+  std::unique_ptr<HttpAgent> control_;
+  std::string control_url_;
   std::string direct_;
 };
 
