@@ -63,6 +63,7 @@ struct ArgumentEntry {
   std::vector<Rule> rules;  ///< Empty: always.
 };
 
+/// The list form of the arguments; `arguments` in the file.
 struct VersionArguments {
   std::vector<ArgumentEntry> game;
   std::vector<ArgumentEntry> jvm;
