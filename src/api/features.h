@@ -14,6 +14,7 @@ RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
 RequestTable loader_requests();
+RequestTable catalogue_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -24,6 +25,7 @@ inline constexpr auto kFeatures = std::to_array({
     system_requests,
     settings_requests,
     loader_requests,
+    catalogue_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -85,10 +85,7 @@ Result<void> finish_files(const Plan& plan) {
 Result<std::string> manifest_url(std::string_view component, const platform::GameTarget& target) {
   const auto list_url = TRY(game_service_url(GameService::kJavaRuntimes, kRuntimeList));
   const auto list = TRY(http_get_json(list_url).map_error(prefixed("java runtime list: ")));
-  const auto& builds = member(member(list, target.runtime_key), component);
-  const auto& url = member(member(element(builds, 0), "manifest"), "url");
-  if (!url.is_string()) return fail("no Java runtime {} for {}", component, target.runtime_key);
-  return as_text(url);
+  return runtime_manifest_url(list, component, target);
 }
 
 Result<void> install_runtime(std::string_view component, const Runtime& runtime, const DownloadProgress& progress,
@@ -107,6 +104,14 @@ Result<void> install_runtime(std::string_view component, const Runtime& runtime,
 }
 
 }  // namespace
+
+Result<std::string> runtime_manifest_url(const Json& list, std::string_view component,
+                                         const platform::GameTarget& target) {
+  const auto& builds = member(member(list, target.runtime_key), component);
+  const auto& url = member(member(element(builds, 0), "manifest"), "url");
+  if (!url.is_string()) return fail("no Java runtime {} for {}", component, target.runtime_key);
+  return as_text(url);
+}
 
 std::string runtime_component(const VersionJson& version) {
   if (!version.java_version) return "jre-legacy";

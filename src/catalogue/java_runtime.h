@@ -16,6 +16,11 @@ namespace mirn {
 /// "jre-legacy" for a version that names none.
 std::string runtime_component(const VersionJson& version);
 
+/// The manifest of the first build that the runtime list offers for the component. Fails with "no Java runtime {} for
+/// {}".
+Result<std::string> runtime_manifest_url(const Json& list, std::string_view component,
+                                         const platform::GameTarget& target);
+
 /// The runtime's Java executable (bin/javaw.exe on Windows), installed first unless its folder holds it and the marker
 /// `.complete`. An empty component means "java-runtime-delta". Fails with "no Java runtime {} for {}", "java runtime
 /// list: {}", "java manifest: {}" (also for a manifest that delivers no Java executable), "{n} downloads failed,

@@ -63,7 +63,8 @@ struct ArgumentEntry {
   std::vector<Rule> rules;  ///< Empty: always.
 };
 
-struct Arguments {
+/// The list form of the arguments; `arguments` in the file.
+struct VersionArguments {
   std::vector<ArgumentEntry> game;
   std::vector<ArgumentEntry> jvm;
 };
@@ -96,7 +97,7 @@ struct VersionJson {
   std::string inherits_from;  ///< Empty: no parent.
   std::string type;
   std::string main_class;
-  Arguments arguments;
+  VersionArguments arguments;
   std::string minecraft_arguments;  ///< The older form: all game arguments in one text.
   std::optional<AssetIndexRef> asset_index;
   std::optional<VersionDownloads> downloads;

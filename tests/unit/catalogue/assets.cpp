@@ -86,6 +86,11 @@ TEST_F(Assets, HostileHashesAndNamesWriteNothingOutsideTheirFolders) {
   }
 }
 
+TEST_F(Assets, TheResourcesKindWinsOverTheVirtualOne) {
+  version_with_index("both", json(R"({"virtual": true, "map_to_resources": true, "objects": {}})"));
+  EXPECT_EQ(materialize_legacy_assets("both", folder / "game"), folder / "game" / "resources");
+}
+
 TEST_F(Assets, TheIndexOrTheVersionCanFail) {
   EXPECT_EQ(error_of(asset_download_tasks(VersionJson{.id = "rd-1"})), "version rd-1 has no asset index");
   auto repeated = version_with_index("bad", json("{}"));

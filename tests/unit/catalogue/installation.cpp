@@ -133,13 +133,29 @@ TEST_F(Installation, InstallsAJavaRuntimeOnceAndResumesOne) {
   EXPECT_TRUE(is_file(folder / "lib" / "modules"));
 }
 
+TEST_F(Installation, TwoInstallationsOfOneRuntimeTakeTurns) {
+  const auto lists = requests_to("all.json");
+  std::vector<Result<Path>> results(2);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& result : results) {
+      threads.emplace_back(
+          [&result] { result = ensure_java_runtime("java-runtime-epsilon", {}, platform::kWindowsTarget); });
+    }
+  }
+  for (const auto& result : results) EXPECT_TRUE(result) << error_of(result);
+  // The second finds the first's runtime complete and asks for nothing.
+  EXPECT_EQ(requests_to("all.json") - lists, 1);
+}
+
 TEST_F(Installation, HonoursTheFlagsAndLinksOfAnotherSystemsRuntime) {
   const auto java = must(ensure_java_runtime("jre-legacy", {}, platform::kLinuxTarget));
   EXPECT_EQ(java, runtime_dir() / "jre-legacy" / "bin" / "java");
+  // Windows makes no links; elsewhere the runtime's own link points at its file.
   const auto link = platform::file_info(runtime_dir() / "jre-legacy" / "legal" / "release");
-#ifndef _WIN32
-  EXPECT_TRUE(link && link->is_link && link->is_file());
-#endif
+  if (platform::game_target().os_name != "windows") {
+    EXPECT_TRUE(link && link->is_link && link->is_file());
+  }
 }
 
 TEST_F(Installation, RefusesRuntimesThatCannotBeHad) {
