@@ -8,7 +8,8 @@ namespace {
 constexpr auto kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 constexpr bool kHasDrives = kSeparator == '\\';
 
-bool is_separator(char c) { return c == '/' || c == kSeparator; }
+// Windows takes both; elsewhere the two are the same.
+bool is_separator(char c) { return c == '/' || (kHasDrives && c == '\\'); }
 
 bool is_bare_drive(std::string_view text) { return kHasDrives && text.size() == 2 && text[1] == ':'; }
 
