@@ -19,7 +19,7 @@ if(WIN32)
   add_interface(system_libraries advapi32 bcrypt comdlg32 crypt32 dnsapi dwmapi gdi32 imm32 iphlpapi ncrypt ole32
                 oleaut32 propsys psapi shcore shell32 shlwapi user32 uuid ws2_32)
 else()
-  pkg_check_modules(linux REQUIRED IMPORTED_TARGET libcrypto x11)
+  pkg_check_modules(linux REQUIRED IMPORTED_TARGET libcrypto x11 xcb)
   pkg_check_modules(webkit REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   add_interface(system_libraries PkgConfig::linux resolv Threads::Threads)
 endif()

@@ -1,0 +1,423 @@
+#include "platform/subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/linux/os_error.h"
+#include "platform/processes.h"
+
+extern char** environ;
+
+namespace mirn::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+int descriptor(const Handle& handle) { return static_cast<int>(handle.value()); }
+
+int open_pidfd(pid_t id) { return static_cast<int>(syscall(SYS_pidfd_open, id, 0)); }
+
+std::uint32_t exit_code_of(int status) {
+  if (WIFSIGNALED(status)) return 128 + static_cast<std::uint32_t>(WTERMSIG(status));
+  return static_cast<std::uint32_t>(WEXITSTATUS(status));
+}
+
+/// Waits until the descriptor is readable or the time is up; false on time-out.
+bool wait_readable(int fd, std::chrono::milliseconds timeout) {
+  pollfd entry{fd, POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const int result = poll(&entry, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30)));
+    if (result > 0) return true;
+    if (result == 0 && left <= 0ms) return false;
+    if (result < 0 && errno != EINTR) return true;
+  }
+}
+
+// Every child is forked here. The death signal of PR_SET_PDEATHSIG follows the thread that forked, not the
+// process, so a child started from a short-lived worker would die with that worker. This thread lasts as long as
+// the launcher. It also reaps the children that were dropped while still running.
+class LastingThread {
+ public:
+  static LastingThread& get() {
+    static auto& thread = *new LastingThread;
+    return thread;
+  }
+
+  Result<void> run(const std::function<void()>& task) {
+    std::unique_lock lock(mutex_);
+    if (!started_) {
+      try {
+        std::thread(&LastingThread::loop, this).detach();
+      } catch (const std::system_error& error) {
+        return fail("{} (os error {})", error.what(), error.code().value());
+      }
+      started_ = true;
+    }
+    bool done = false;
+    tasks_.push_back([&] {
+      task();
+      const std::lock_guard finished(mutex_);
+      done = true;
+      done_.notify_all();
+    });
+    woken_.notify_all();
+    done_.wait(lock, [&] { return done; });
+    return {};
+  }
+
+  void reap_later(pid_t id) {
+    const std::lock_guard lock(mutex_);
+    orphans_.push_back(id);
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      woken_.wait_for(lock, 1s, [&] { return !tasks_.empty(); });
+      std::erase_if(orphans_, [](pid_t id) { return waitpid(id, nullptr, WNOHANG) != 0; });
+      while (!tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  std::condition_variable done_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<pid_t> orphans_;
+  bool started_ = false;
+};
+
+/// A process that the kernel names by a descriptor where it can, so that a reused id never reaches a stranger.
+class LinuxProcess final : public Process {
+ public:
+  LinuxProcess(pid_t id, Handle pidfd, bool is_child, std::uint64_t start)
+      : id_(id), pidfd_(std::move(pidfd)), is_child_(is_child), start_(start) {}
+
+  ~LinuxProcess() override {
+    if (is_child_ && !exit_code_) LastingThread::get().reap_later(id_);
+  }
+
+  ProcessId id() const override { return static_cast<ProcessId>(id_); }
+
+  std::optional<std::uint32_t> wait_for(std::chrono::milliseconds timeout) override {
+    if (auto code = known_exit_code()) return code;
+    if (pidfd_) {
+      if (!wait_readable(descriptor(pidfd_), timeout)) return std::nullopt;
+      return is_child_ ? reap(WNOHANG) : ended_with(0);
+    }
+    // Without descriptors for processes: poll.
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (auto code = is_child_ ? reap(WNOHANG) : stranger_exit()) return code;
+      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+      std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(10ms, timeout));
+    }
+  }
+
+  std::uint32_t wait() override {
+    for (;;) {
+      if (auto code = wait_for(1h)) return *code;
+    }
+  }
+
+  Result<void> terminate() override {
+    if (known_exit_code()) return {};
+    int result = 0;
+    if (pidfd_) {
+      result = static_cast<int>(syscall(SYS_pidfd_send_signal, descriptor(pidfd_), SIGKILL, nullptr, 0));
+    } else if (is_child_ || !stranger_exit()) {
+      // An unreaped child keeps its id; a stranger's was checked just now, which is the best this system allows.
+      result = kill(id_, SIGKILL);
+    }
+    if (result != 0 && errno != ESRCH) return os_failure();
+    return {};
+  }
+
+ private:
+  std::optional<std::uint32_t> known_exit_code() {
+    const std::lock_guard lock(mutex_);
+    return exit_code_;
+  }
+
+  std::optional<std::uint32_t> ended_with(std::uint32_t code) {
+    const std::lock_guard lock(mutex_);
+    if (!exit_code_) exit_code_ = code;
+    return exit_code_;
+  }
+
+  std::optional<std::uint32_t> reap(int options) {
+    const std::lock_guard lock(mutex_);
+    if (exit_code_) return exit_code_;
+    int status = 0;
+    const pid_t result = retry_interrupted([&] { return waitpid(id_, &status, options); });
+    if (result == id_) exit_code_ = exit_code_of(status);
+    // Somebody reaped it behind our back (a handler that ignores SIGCHLD): it has ended all the same.
+    if (result < 0 && errno == ECHILD) exit_code_ = 0;
+    return exit_code_;
+  }
+
+  std::optional<std::uint32_t> stranger_exit() {
+    const auto order = process_creation_order(static_cast<ProcessId>(id_));
+    if (order && *order == start_) return std::nullopt;
+    return ended_with(0);
+  }
+
+  const pid_t id_;
+  const Handle pidfd_;
+  const bool is_child_;
+  const std::uint64_t start_;
+  std::mutex mutex_;
+  std::optional<std::uint32_t> exit_code_;
+};
+
+class ProcessGroup final : public Job {
+ public:
+  ProcessGroup(pid_t group, JobMode mode) : group_(group), mode_(mode) {}
+
+  // The leader's death signal covers a launcher that is killed, but only the leader: its descendants then live
+  // on. When the launcher ends in order, this destructor ends them all.
+  ~ProcessGroup() override {
+    if (mode_ == JobMode::kEndsWithLauncher) std::ignore = terminate();
+  }
+
+  Result<void> terminate() override {
+    if (killpg(group_, SIGKILL) != 0 && errno != ESRCH) return os_failure();
+    return {};
+  }
+
+ private:
+  const pid_t group_;
+  const JobMode mode_;
+};
+
+int nice_value(Priority priority) {
+  switch (priority) {
+    case Priority::kNormal:
+      return 0;
+    case Priority::kBelowNormal:
+      return 5;
+    case Priority::kAboveNormal:
+      return -5;
+    case Priority::kIdle:
+      return 19;
+  }
+  return 0;
+}
+
+std::vector<std::string> environment_of(const Command& command) {
+  std::map<std::string, std::string, std::less<>> variables;
+  std::vector<std::string> order;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text = *entry;
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string name(text.substr(0, equals));
+    if (variables.emplace(name, text.substr(equals + 1)).second) order.push_back(name);
+  }
+  for (const auto& [name, value] : command.environment) {
+    if (variables.insert_or_assign(name, value).second) order.push_back(name);
+  }
+  std::vector<std::string> lines;
+  for (const auto& name : order) lines.push_back(name + '=' + variables.find(name)->second);
+  return lines;
+}
+
+std::vector<std::string> arguments_of(const Command& command) {
+  std::vector<std::string> arguments{command.program.text()};
+  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+  // These follow Windows' quoting rules; here they can only be split at blanks.
+  std::string piece;
+  for (const char c : command.unquoted_arguments + ' ') {
+    if (c != ' ' && c != '\t') {
+      piece += c;
+    } else if (!piece.empty()) {
+      arguments.push_back(std::exchange(piece, {}));
+    }
+  }
+  return arguments;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+struct Pipe {
+  Handle read;
+  Handle write;
+};
+
+Result<Pipe> make_pipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return os_failure();
+  return Pipe{Handle(ends[0]), Handle(ends[1])};
+}
+
+// What the child reports through its status pipe when it cannot run the program.
+enum class Stage : int { kGroup, kStart };
+struct ChildFailure {
+  Stage stage;
+  int code;
+};
+
+struct Plan {
+  const char* program;
+  const char* directory;
+  char** arguments;
+  char** environment;
+  int streams[3];
+  int status;
+  bool own_group;
+  bool death_signal;
+  pid_t parent;
+  int nice;
+};
+
+[[noreturn]] void report_from_child(int status, Stage stage) {
+  const ChildFailure failure{stage, errno};
+  std::ignore = write(status, &failure, sizeof failure);
+  _exit(127);
+}
+
+void close_other_descriptors(int status) {
+  // Any thread may have opened a descriptor without CLOEXEC; the child gets its three streams and nothing else.
+  if (syscall(SYS_close_range, 3, status - 1, 0) == 0 && syscall(SYS_close_range, status + 1, ~0U, 0) == 0) return;
+  const int last = static_cast<int>(sysconf(_SC_OPEN_MAX));
+  for (int fd = 3; fd < last; ++fd) {
+    if (fd != status) close(fd);
+  }
+}
+
+// Between fork and exec only calls that are safe after a fork in a threaded program.
+[[noreturn]] void run_child(const Plan& plan) {
+  sigset_t all;
+  sigemptyset(&all);
+  sigprocmask(SIG_SETMASK, &all, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  if (plan.own_group && setpgid(0, 0) != 0) report_from_child(plan.status, Stage::kGroup);
+  if (plan.death_signal) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_from_child(plan.status, Stage::kGroup);
+    if (getppid() != plan.parent) _exit(127);
+  }
+  for (int stream = 0; stream < 3; ++stream) {
+    if (dup2(plan.streams[stream], stream) < 0) report_from_child(plan.status, Stage::kStart);
+  }
+  if (plan.status < 3) report_from_child(plan.status, Stage::kStart);
+  close_other_descriptors(plan.status);
+  if (plan.directory && chdir(plan.directory) != 0) report_from_child(plan.status, Stage::kStart);
+  if (plan.nice != 0) std::ignore = setpriority(PRIO_PROCESS, 0, plan.nice);
+  execve(plan.program, plan.arguments, plan.environment);
+  report_from_child(plan.status, Stage::kStart);
+}
+
+Result<pid_t> fork_child(const Plan& plan) {
+  pid_t child = -1;
+  int error = 0;
+  TRY(LastingThread::get().run([&] {
+    child = fork();
+    error = errno;
+    if (child == 0) run_child(plan);
+    // Also here, so that the group exists before anyone may signal it.
+    if (child > 0 && plan.own_group) setpgid(child, child);
+  }));
+  if (child < 0) return os_failure(error);
+  return child;
+}
+
+Result<Handle> null_device() {
+  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return os_failure();
+  return Handle(fd);
+}
+
+}  // namespace
+
+Result<Subprocess> spawn(const Command& command) {
+  auto texts = arguments_of(command);
+  auto variables = environment_of(command);
+  auto arguments = pointers_to(texts);
+  auto environment = pointers_to(variables);
+
+  const auto null = TRY(null_device());
+  Subprocess subprocess;
+  std::vector<Handle> child_ends;
+  Plan plan{
+      .program = command.program.text().c_str(),
+      .directory = command.directory.empty() ? nullptr : command.directory.text().c_str(),
+      .arguments = arguments.data(),
+      .environment = environment.data(),
+      .own_group = command.job != JobMode::kNone,
+      .death_signal = command.job == JobMode::kEndsWithLauncher,
+      .parent = getpid(),
+      .nice = nice_value(command.priority),
+  };
+  const std::array<std::pair<Stream, File*>, 3> streams{
+      {{command.input, &subprocess.input}, {command.output, &subprocess.output}, {command.error, &subprocess.error}}};
+  for (int index = 0; index < 3; ++index) {
+    const auto [kind, parent_end] = streams[static_cast<std::size_t>(index)];
+    plan.streams[index] = descriptor(null);
+    if (kind != Stream::kPipe) continue;
+    auto pipe = TRY(make_pipe());
+    auto& child_end = index == 0 ? pipe.read : pipe.write;
+    plan.streams[index] = descriptor(child_end);
+    *parent_end = File(std::move(index == 0 ? pipe.write : pipe.read));
+    child_ends.push_back(std::move(child_end));
+  }
+  auto status = TRY(make_pipe());
+  plan.status = descriptor(status.write);
+
+  const pid_t child = TRY(fork_child(plan));
+  status.write.close();
+  child_ends.clear();
+
+  ChildFailure failure{};
+  const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
+  if (received == static_cast<ssize_t>(sizeof failure)) {
+    retry_interrupted([&] { return waitpid(child, nullptr, 0); });
+    if (failure.stage == Stage::kGroup) {
+      return fail("could not protect the game process group: {}", os_error(failure.code));
+    }
+    return os_failure(failure.code);
+  }
+
+  // The child is ours and not reaped, so its id cannot have been reused yet.
+  Handle pidfd(open_pidfd(child));
+  subprocess.process = std::make_shared<LinuxProcess>(child, std::move(pidfd), true, 0);
+  if (command.job != JobMode::kNone) subprocess.job = std::make_shared<ProcessGroup>(child, command.job);
+  return subprocess;
+}
+
+Result<std::shared_ptr<Process>> open_process(ProcessId id) {
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0) return os_failure(ESRCH);
+  Handle pidfd(open_pidfd(pid));
+  if (!pidfd && errno != ENOSYS) return os_failure();
+  const auto start = TRY(process_creation_order(id));
+  return std::shared_ptr<Process>(std::make_shared<LinuxProcess>(pid, std::move(pidfd), false, start));
+}
+
+}  // namespace mirn::platform
