@@ -21,7 +21,7 @@ Result<void> Fields::read(const Json& value) const {
   } else if (value.is_array()) {
     TRY(read_by_position(as_list(value), seen));
   } else {
-    return detail::invalid_type(value, "an object");
+    return detail::invalid_type(value, name_);
   }
   for (std::size_t index = 0; index < fields_.size(); ++index) {
     if (!seen[index] && (fields_[index].rules & kRequired)) return fail("missing field `{}`", fields_[index].key);
@@ -69,6 +69,7 @@ Json Fields::write() const {
   auto object = Json::object();
   object.get_ref<Json::object_t&>().reserve(fields_.size() + (has_extra ? extra_->size() : 0));
   for (const auto& field : fields_) {
+    if ((field.rules & kOmitAbsent) && field.absent(field.member)) continue;
     auto value = field.write(field.member);
     if ((field.rules & kOmitEmpty) && is_empty_value(value)) continue;
     detail::append_member(object, field.key, std::move(value));
