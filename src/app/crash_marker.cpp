@@ -6,7 +6,6 @@
 #include "core/crash_reports.h"
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/version.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 
@@ -14,7 +13,6 @@ namespace mirn {
 namespace {
 
 constexpr std::size_t kKeptReports = 15;
-constexpr std::size_t kPreviousLogTail = 24'576;
 
 Path marker_path() { return logs_dir() / "running.flag"; }
 
@@ -28,13 +26,8 @@ std::int64_t parse_crash_marker(std::string_view text) { return parse_integer(tr
 
 void report_unclean_exit() {
   if (!path_exists(marker_path()) || path_exists(pending_crash_path())) return;
-  if (read_marker() <= boot_time_ms()) return;
-  std::ignore =
-      write_crash_report("exit", "The launcher was closed unexpectedly last time.",
-                         fmt::format("Mirn Client {} - the launcher was closed unexpectedly (no clean exit).\n{}\n\n"
-                                     "--- last lines of the previous launcher.log ---\n{}",
-                                     launcher_version(), system_summary_line(),
-                                     read_file_tail(logs_dir() / "launcher-prev.log", kPreviousLogTail)));
+  // A marker from before the machine's last start says nothing about this boot.
+  if (read_marker() > boot_time_ms()) write_exit_report();
 }
 
 std::int64_t write_crash_marker() {
@@ -54,7 +47,7 @@ std::vector<std::string> crash_reports_beyond(std::vector<std::string> names, st
 }
 
 void prune_crash_reports() {
-  const auto folder = logs_dir() / "crashes";
+  const auto folder = crash_dir();
   const auto entries = platform::list_directory(folder);
   if (!entries) return;
   std::vector<std::string> names;

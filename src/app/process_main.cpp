@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/launcher.h"
-#include "core/process_start.h"
+#include "core/perf.h"
 #include "core/threads.h"
 #include "platform/environment.h"
 
@@ -25,7 +25,7 @@ Mode choose_mode(const std::vector<std::string>& arguments) {
 }
 
 void process_main() {
-  mark_process_start();
+  set_process_start_instant(steady_now());
   // WebView2 takes its first background colour, ARGB, from here, before the page paints.
   platform::set_environment_variable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "FF0B0B0D");
   const auto& arguments = platform::command_line();
