@@ -26,4 +26,7 @@ endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
   add_launcher(mirn-headless headless_host)
+  if(NOT WIN32)
+    add_launcher(mirn-client window_host)
+  endif()
 endif()
