@@ -84,18 +84,10 @@ std::map<ProcessId, ProcessStat> snapshot() {
 }
 
 std::set<ProcessId> tree_in(const std::map<ProcessId, ProcessStat>& processes, ProcessId root) {
-  std::set<ProcessId> tree{root};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [id, stat] : processes) {
-      if (tree.contains(id) || !tree.contains(stat.parent_id)) continue;
-      const auto parent = processes.find(stat.parent_id);
-      if (parent == processes.end() || stat.start_ticks < parent->second.start_ticks) continue;
-      tree.insert(id);
-      grew = true;
-    }
-  }
-  return tree;
+  std::vector<ProcessRecord> records;
+  records.reserve(processes.size());
+  for (const auto& [id, stat] : processes) records.push_back({id, stat.parent_id, stat.start_ticks});
+  return process_tree(records, root);
 }
 
 /// Sends the signal only while the id still names the process that the snapshot saw.

@@ -1,0 +1,28 @@
+#include "platform/named_mutex.h"
+
+#include <optional>
+
+#include "base/encoding.h"
+#include "platform/crypto.h"
+#include "support/support.h"
+
+namespace mirn {
+namespace {
+
+TEST(NamedMutex, ExistsWhileAnyoneHoldsIt) {
+  const auto name = "Local\\MirnTest-" + to_hex(platform::random_bytes(8));
+  EXPECT_FALSE(platform::NamedMutex::exists(name));
+  std::optional<platform::NamedMutex> first(std::in_place, name);
+  EXPECT_FALSE(first->existed());
+  EXPECT_TRUE(platform::NamedMutex::exists(name));
+  std::optional<platform::NamedMutex> second(std::in_place, name);
+  EXPECT_TRUE(second->existed());
+  first.reset();
+  EXPECT_TRUE(platform::NamedMutex::exists(name));
+  second.reset();
+  EXPECT_FALSE(platform::NamedMutex::exists(name));
+  EXPECT_FALSE(platform::NamedMutex(name).existed());
+}
+
+}  // namespace
+}  // namespace mirn
