@@ -32,12 +32,6 @@ struct FirstReport {
 FirstReport& first_report = *new FirstReport;
 std::thread::id main_thread;
 
-std::string summary_of(std::string_view description) {
-  auto line = description.substr(0, description.find('\n'));
-  if (line.size() < description.size()) line = without_suffix(line, "\r");
-  return std::string(first_chars(line, kSummaryChars));
-}
-
 std::string thread_name() {
   // The launcher names none of its threads.
   return std::this_thread::get_id() == main_thread ? "main" : "unnamed";
@@ -59,7 +53,7 @@ void report_first_failure(std::string_view description, std::string_view call_st
   }
   if (first_report.written) return;
   first_report.written = true;
-  std::ignore = write_crash_report("panic", summary_of(description), panic_report(description, call_stack));
+  std::ignore = write_crash_report("panic", crash_summary(description), panic_report(description, call_stack));
 }
 
 void fatal_fault_hook(std::string_view description) {
@@ -76,6 +70,12 @@ Path pending_crash_path() { return crash_dir() / "pending.json"; }
 std::string system_summary_line() {
   const auto os = platform::environment_variable("OS").value_or("");
   return fmt::format("{} · {} threads · x86_64", is_valid_utf8(os) ? os : "", platform::processor_count());
+}
+
+std::string crash_summary(std::string_view description) {
+  auto line = description.substr(0, description.find('\n'));
+  if (line.size() < description.size()) line = without_suffix(line, "\r");
+  return std::string(first_chars(line, kSummaryChars));
 }
 
 Result<void> write_crash_report(std::string_view kind, std::string_view summary, std::string_view text) {

@@ -17,6 +17,9 @@ Path pending_crash_path();
 /// "{OS} · {processors} threads · x86_64".
 std::string system_summary_line();
 
+/// The description's first line, cut to 200 characters: the title of a report of kind "panic".
+std::string crash_summary(std::string_view description);
+
 /// Writes `launcher-{unix ms}.txt` and then replaces the pending record with {kind, summary, file, at}. Fails with the
 /// report file's I/O error, and then leaves the pending record alone; a failure to write the record is ignored.
 Result<void> write_crash_report(std::string_view kind, std::string_view summary, std::string_view text);
