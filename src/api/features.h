@@ -8,11 +8,13 @@ namespace mirn {
 RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
+RequestTable settings_requests();
 
 inline constexpr auto kFeatures = std::to_array({
     window_requests,
     diagnostics_requests,
     system_requests,
+    settings_requests,
 });
 
 }  // namespace mirn

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "config/config_json.h"
+#include "core/files.h"
 
 namespace mirn {
 
@@ -19,6 +21,15 @@ void sanitize_overlay_config(OverlayConfig& overlay) {
   if (!is_hex_color(overlay.cross_color)) overlay.cross_color = defaults.cross_color;
   if (!is_hex_color(overlay.accent)) overlay.accent = defaults.accent;
   if (overlay.cross_size < 4 || overlay.cross_size > 40) overlay.cross_size = defaults.cross_size;
+}
+
+OverlayConfig overlay_settings_from_file(const Path& settings_file) {
+  const auto settings =
+      read_file(settings_file).and_then([](const std::string& text) { return parse_json(text, DuplicateKeys::kKeep); });
+  auto overlay =
+      settings ? overlay_from_value(member(*settings, "overlay")).value_or(OverlayConfig()) : OverlayConfig();
+  sanitize_overlay_config(overlay);
+  return overlay;
 }
 
 }  // namespace mirn
