@@ -1,0 +1,61 @@
+#include "server/ui_request.h"
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+#include "server/embedded_files.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::string_view kPlainText = "text/plain; charset=UTF-8";
+
+bool is_our_host(std::optional<std::string_view> host, std::uint16_t port) {
+  if (!host) return false;
+  const auto value = to_lower_ascii(*host);
+  return value == fmt::format("127.0.0.1:{}", port) || value == fmt::format("localhost:{}", port);
+}
+
+/// The target without its query and fragment, decoded: an encoded '?' or '#' stays part of the path.
+std::string path_of(std::string_view target) {
+  return decode_url_path(target.substr(0, target.find_first_of("?#")));
+}
+
+UiAnswer forbidden() { return {403, {ui_header("Content-Type", kPlainText)}, "forbidden"}; }
+
+UiAnswer embedded_file(std::string_view path) {
+  std::string name(path.substr(std::min(path.find_first_not_of('/'), path.size())));
+  if (name.empty() || name.ends_with('/')) name += "index.html";
+  for (const auto piece : split(name, '/')) {
+    if (piece == "..") return {400, {}, {}};
+  }
+  const auto file = find_embedded_file(name);
+  if (!file) return {404, {ui_header("Content-Type", kPlainText)}, "404 page not found"};
+  return {200, {ui_header("Content-Type", file->content_type), ui_header("Cache-Control", "no-store")},
+          std::string(file->data)};
+}
+
+}  // namespace
+
+UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port) {
+  if (!is_our_host(host, port)) return forbidden();
+  // The media and data routes claim their prefixes here, ahead of the front end's files.
+  return embedded_file(path_of(target));
+}
+
+std::string decode_url_path(std::string_view text) {
+  const auto digit = [](char c) { return is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && is_hex_digit(text[at + 1]) && is_hex_digit(text[at + 2])) {
+      bytes += static_cast<char>(digit(text[at + 1]) * 16 + digit(text[at + 2]));
+      at += 2;
+    } else {
+      bytes += text[at];
+    }
+  }
+  return to_valid_utf8(bytes);
+}
+
+}  // namespace mirn
