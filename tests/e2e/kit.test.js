@@ -1,0 +1,110 @@
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { expect, test } from './kit/fixtures.js';
+
+// The test kit against the launcher itself: if these fail, look at the kit before the feature tests.
+
+const run = promisify(execFile);
+
+test('by requests alone, the window opens hidden, shows once ready and answers requests @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher();
+  const created = await launcher.waitForWindow('main', 'created');
+  expect(created.created).toMatchObject({ title: 'Mirn Client', width: 1280, height: 800, minWidth: 1100 });
+  const opened = await launcher.waitForWindow('main', 'open');
+  expect(opened.open).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/index\.html$/);
+
+  // The start script's own `uiReady` is what shows the window.
+  await launcher.waitForWindow('main', 'show');
+  const unknown = await launcher.request('noSuchMethod', [1, 'zwei']);
+  expect(unknown).toMatchObject({ ok: false });
+
+  await launcher.call('window', ['maximize']);
+  await launcher.waitFor((line) => line.window === 'main' && line.maximize === true, { what: 'the maximised window' });
+  const document = await launcher.document();
+  await document.waitForEvent('window', (data) => data.maximized === true && data.fullscreen === false);
+
+  await launcher.advanceClock(60_000);
+  expect(document.scriptErrors).toEqual([]);
+  expect(launcher.driver.errors).toEqual([]);
+});
+
+test('the simulated monitor is the one the test gives, scale included', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ monitors: [{ bounds: [0, 0, 2880, 1620], scale: 1.5 }] });
+  // Centred: 1280 x 800 logical pixels are 1920 x 1200 physical ones.
+  const moved = await launcher.waitForWindow('main', 'move');
+  expect(moved.move).toEqual({ x: 480, y: 210 });
+});
+
+test('a message from a foreign document gets no answer, while the page still does @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher();
+  await launcher.waitForWindow('main', 'show');
+  const document = await launcher.document();
+  await launcher.message(JSON.stringify({ id: 900, method: 'noSuchMethod', args: null }), 'https://example.test/');
+  await launcher.message(JSON.stringify({ id: 901, method: 'noSuchMethod', args: null }));
+  await document.waitForEvent('rpc', (data) => data.id === 901);
+  expect(document.events.lines.filter((event) => event.type === 'rpc' && event.data.id === 900)).toEqual([]);
+});
+
+test('without a driver, the window cannot be opened and the program says why @system', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ environment: { QUARLIX_DRIVER_PORT: undefined } });
+  const exit = await launcher.waitForExit();
+  expect(exit.code).toBe(0);
+  expect(launcher.stderr).toContain('The window could not be opened: the headless host needs a test driver');
+});
+
+for (const [how, end] of [
+  ['the end of the session', (launcher) => launcher.send({ sessionEnd: true })],
+  ['closing the window', (launcher) => launcher.send({ window: 'main', close: true })],
+]) {
+  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher }) => {
+    const launcher = await startLauncher();
+    await launcher.waitForWindow('main', 'show');
+    await end(launcher);
+    expect((await launcher.waitForExit()).code).toBe(0);
+  });
+}
+
+test('a file dialog is answered by the test, and a navigation by the program @system', async ({
+  startLauncher,
+  project,
+}) => {
+  const jar = project.platform === 'wine' ? 'C:\\Mods\\Mirn Müde.jar' : '/tmp/Mods/Mirn Müde.jar';
+  const asked = [];
+  const launcher = await startLauncher({ fileDialog: (question) => asked.push(question) && jar });
+  await launcher.waitForWindow('main', 'show');
+  expect(await launcher.call('pickJar')).toBe(jar);
+  expect(asked).toMatchObject([{ title: 'Mirn Client jar', filters: [{ pattern: '*.jar' }] }]);
+
+  launcher.fileDialog = () => null;
+  expect(await launcher.call('pickJar')).toBe('');
+
+  await launcher.send({ window: 'main', navigate: 'https://example.test/' });
+  const answer = await launcher.waitForWindow('main', 'navigation');
+  expect(answer).toMatchObject({ navigation: 'https://example.test/', allowed: false });
+});
+
+test('in Chromium, the real page loads, posts its messages and gets the replies', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  await launcher.waitForWindow('main', 'show');
+  const document = await launcher.document();
+  expect(await document.page.title()).not.toBe('');
+  const reply = await launcher.request('noSuchMethod');
+  expect(reply).toMatchObject({ ok: false });
+});
+
+test('the real window opens on a display, with its class and title', async ({ startClient, project }, testInfo) => {
+  test.skip(project.platform !== 'linux', 'the GTK program is Linux only');
+  const client = await startClient();
+  const [window] = await client.waitForWindow('MirnClient');
+  const { stdout: title } = await run('xdotool', ['getwindowname', window], {
+    env: { ...process.env, DISPLAY: client.display },
+  });
+  expect(title.trim()).toBe('Mirn Client');
+  const picture = await client.screenshot(testInfo.outputPath('window.png'));
+  const { stdout: colours } = await run('identify', ['-format', '%k', picture]);
+  expect(Number(colours)).toBeGreaterThan(1);
+});
