@@ -19,11 +19,9 @@ std::string_view page_start_script() {
     window.ipc.postMessage(JSON.stringify({ id: lastId, method, args: args === undefined ? null : args }));
     return Promise.resolve(lastId);
   };
-  // A hidden view paints no frame before it is shown, and this very message is what shows it.
-  const ready = () => window.ipc.postMessage(JSON.stringify({ id: 0, method: "uiReady" }));
   document.addEventListener(
     "DOMContentLoaded",
-    () => (document.visibilityState === "hidden" ? ready() : requestAnimationFrame(ready)),
+    () => requestAnimationFrame(() => window.ipc.postMessage(JSON.stringify({ id: 0, method: "uiReady" }))),
     { once: true },
   );
 })();
