@@ -1,3 +1,4 @@
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
@@ -28,20 +29,36 @@ async function closeWindow(launcher) {
 
 const linesOf = (launcher, test) => launcher.driver.connections[0].lines.filter(test);
 
-test('a clean exit removes the crash marker, which holds the start time while the launcher runs @system', async ({
-  startLauncher,
-}) => {
-  const before = Date.now();
+for (const [how, end] of [
+  ['the window is closed', (launcher) => launcher.send({ window: 'main', close: true })],
+  // The loop ends before the reply would reach the page.
+  ['the page closes it', (launcher) => launcher.message(JSON.stringify({ id: 7, method: 'window', args: ['close'] }))],
+  ['the session ends', (launcher) => launcher.send({ sessionEnd: true })],
+]) {
+  test(`when ${how}, the placement is saved and the crash marker, which holds the start time, goes @system`, async ({
+    startLauncher,
+  }) => {
+    const before = Date.now();
+    const launcher = await startLauncher();
+    await launcher.waitForWindow('main', 'show');
+    const marker = dataFile(launcher, 'logs/running.flag');
+    const started = Number(readFileSync(marker, 'utf8'));
+    expect(started).toBeGreaterThanOrEqual(before - 1000);
+    expect(readFileSync(dataFile(launcher, 'logs/launcher.log'), 'utf8')).toContain('Mirn Client 0.3.123 started');
+
+    await end(launcher);
+    expect((await launcher.waitForExit()).code).toBe(0);
+    expect(existsSync(marker)).toBe(false);
+    expect(readJson(dataFile(launcher, 'window.json'))).toEqual({ max: false, x: 320, y: 140, w: 1280, h: 800 });
+  });
+}
+
+test('a marker that a newer launcher took over stays at the exit', async ({ startLauncher }) => {
   const launcher = await startLauncher();
   await launcher.waitForWindow('main', 'show');
-  const marker = dataFile(launcher, 'logs/running.flag');
-  const started = Number(readFileSync(marker, 'utf8'));
-  expect(started).toBeGreaterThanOrEqual(before - 1000);
-  expect(readFileSync(dataFile(launcher, 'logs/launcher.log'), 'utf8')).toContain('Mirn Client 0.3.123 started');
-
+  writeFileSync(dataFile(launcher, 'logs/running.flag'), '1798000000000');
   await closeWindow(launcher);
-  expect(existsSync(marker)).toBe(false);
-  expect(existsSync(dataFile(launcher, 'logs/crashes/pending.json'))).toBe(false);
+  expect(readFileSync(dataFile(launcher, 'logs/running.flag'), 'utf8')).toBe('1798000000000');
 });
 
 test('killed, then started again: the second start has a pending report of the unclean exit @system', async ({
@@ -188,4 +205,48 @@ test('the page stays on the UI server: links leave only for the browser, and no 
   await launcher.send({ window: 'main', newWindow: 'http://example.test/' });
   await launcher.call('window', ['no such command']);
   expect(launcher.driver.connections[0].lines.filter((line) => 'created' in line)).toHaveLength(1);
+});
+
+// Another version holds the launchers' common name; on Linux that is a shared lock on a file, which `flock` can take.
+function holdCommonName(runtimeDir, seconds) {
+  mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
+  const holder = spawn('flock', ['-s', join(runtimeDir, 'mirn-Local_QuarlixLauncher.lock'), 'sleep', String(seconds)]);
+  return holder;
+}
+
+const commonNameHeld = (runtimeDir) =>
+  spawnSync('flock', ['-n', '-x', join(runtimeDir, 'mirn-Local_QuarlixLauncher.lock'), 'true']).status !== 0;
+
+test.describe('beside another version', () => {
+  test.beforeEach(({ project }) => test.skip(project.platform !== 'linux', 'the name is taken with flock'));
+
+  test('that ends, the launcher goes on at once and holds the common name', async ({ startLauncher }) => {
+    const runtimeDir = test.info().outputPath('run');
+    const other = holdCommonName(runtimeDir, 1);
+    const appData = dataFolderWith({ 'logs/running.flag': String(Date.now() - 1000) });
+    const before = Date.now();
+    const launcher = await startLauncher({ appData, runtimeDir });
+    await launcher.waitForWindow('main', 'show');
+    expect(Date.now() - before).toBeLessThan(4000);
+    expect(commonNameHeld(runtimeDir)).toBe(true);
+    // The other launcher left its marker behind, so this start reports it.
+    expect(await launcher.call('crashPending')).toMatchObject({ kind: 'exit' });
+    other.kill();
+  });
+
+  test('that stays, the launcher goes on after 8 s and does not take its running marker for a crash', async ({
+    startLauncher,
+  }) => {
+    test.setTimeout(40_000);
+    const runtimeDir = test.info().outputPath('run');
+    const other = holdCommonName(runtimeDir, 30);
+    const appData = dataFolderWith({ 'logs/running.flag': String(Date.now() - 1000) });
+    const before = Date.now();
+    const launcher = await startLauncher({ appData, runtimeDir, timeout: 20_000 });
+    await launcher.waitForWindow('main', 'show');
+    expect(Date.now() - before).toBeGreaterThanOrEqual(8000);
+    expect(await launcher.call('crashPending')).toBeNull();
+    await closeWindow(launcher);
+    other.kill();
+  });
 });
