@@ -15,8 +15,8 @@ Handlers collect_handlers(std::span<RequestTable (*const)()> features, const Han
   Handlers handlers;
   for (const auto feature : features) {
     for (auto& request : feature()) {
-      const bool added = !known.contains(request.method) &&
-                         handlers.emplace(request.method, std::move(request.handle)).second;
+      const bool added =
+          !known.contains(request.method) && handlers.emplace(request.method, std::move(request.handle)).second;
       if (!added) throw std::logic_error(fmt::format("two features answer \"{}\"", request.method));
     }
   }

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "api/dispatcher.h"
 #include "core/diagnostics.h"
 #include "core/local_ui.h"
 #include "core/log.h"
@@ -85,10 +84,9 @@ void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::strin
   start_page_request(std::move(*call));
 }
 
-void run_page_request(const IpcCall& call) {
-  // The failure hook hears of an escaped exception first; the page only learns that the request failed.
+void run_page_request(const IpcCall& call, Dispatcher dispatch) {
   Reply reply = fail("internal error");
-  run_guarded([&] { reply = dispatch_request(call.method, Arguments(call.args)); });
+  run_guarded([&] { reply = dispatch(call.method, Arguments(call.args)); });
   emit_page_event("rpc", page_reply(call, reply));
 }
 
@@ -97,7 +95,8 @@ Json page_reply(const IpcCall& call, const Reply& reply) {
   const auto text = redact_secrets(reply.error().text);
   log_line("rpc {}: {}", call.method, text);
   // The diagnostic matches its rules against the whole text and redacts its own copy.
-  return {{"id", call.id}, {"ok", false}, {"error", text}, {"diagnostic", to_value(build_diagnostic(reply.error().text))}};
+  return {
+      {"id", call.id}, {"ok", false}, {"error", text}, {"diagnostic", to_value(build_diagnostic(reply.error().text))}};
 }
 
 }  // namespace mirn

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/dispatcher.h"
 #include "api/request.h"
 
 namespace mirn {
@@ -22,8 +23,11 @@ Result<IpcCall> read_ipc_call(std::string_view text);
 /// Messages from documents other than the UI server's, and messages that do not read, get no reply.
 void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::string_view text);
 
-/// The body of a request's own thread: dispatches and sends the `rpc` reply event.
-void run_page_request(const IpcCall& call);
+using Dispatcher = Reply (*)(std::string_view method, const Arguments& arguments);
+
+/// The body of a request's own thread: dispatches and sends the `rpc` reply event. An exception that escapes the
+/// handler goes to the failure hook, and the page hears "internal error".
+void run_page_request(const IpcCall& call, Dispatcher dispatch = dispatch_request);
 
 /// The data of the `rpc` event. An error is logged here, as "rpc {method}: {redacted text}".
 Json page_reply(const IpcCall& call, const Reply& reply);

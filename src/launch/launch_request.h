@@ -9,10 +9,10 @@ namespace mirn {
 /// What the page asks for when it starts a game. An empty `profileId` means the selected profile.
 struct LaunchRequest {
   std::string profile_id;
-  std::string action;      ///< These three are handed to the in-game client mod.
+  std::string action;  ///< These three are handed to the in-game client mod.
   std::string join;
   std::string queue_mode;
-  std::string mode;        ///< "official" asks for the route through the official launcher.
+  std::string mode;  ///< "official" asks for the route through the official launcher.
 
   void describe(Fields& fields) {
     fields.add("profileId", profile_id);

@@ -17,9 +17,7 @@ bool is_our_host(std::optional<std::string_view> host, std::uint16_t port) {
 }
 
 /// The target without its query and fragment, decoded: an encoded '?' or '#' stays part of the path.
-std::string path_of(std::string_view target) {
-  return decode_url_path(target.substr(0, target.find_first_of("?#")));
-}
+std::string path_of(std::string_view target) { return decode_url_path(target.substr(0, target.find_first_of("?#"))); }
 
 UiAnswer forbidden() { return {403, {ui_header("Content-Type", kPlainText)}, "forbidden"}; }
 
@@ -31,7 +29,8 @@ UiAnswer embedded_file(std::string_view path) {
   }
   const auto file = find_embedded_file(name);
   if (!file) return {404, {ui_header("Content-Type", kPlainText)}, "404 page not found"};
-  return {200, {ui_header("Content-Type", file->content_type), ui_header("Cache-Control", "no-store")},
+  return {200,
+          {ui_header("Content-Type", file->content_type), ui_header("Cache-Control", "no-store")},
           std::string(file->data)};
 }
 

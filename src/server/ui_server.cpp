@@ -68,7 +68,8 @@ void answer(const httplib::Request& request, httplib::Response& response, std::u
 std::shared_ptr<httplib::Server> make_server() {
   auto server = std::make_shared<httplib::Server>();
   server->new_task_queue = [] { return new ConnectionThreads; };
-  server->set_socket_options([](socket_t socket) { platform::make_exclusive_listener(static_cast<std::intptr_t>(socket)); });
+  server->set_socket_options(
+      [](socket_t socket) { platform::make_exclusive_listener(static_cast<std::intptr_t>(socket)); });
   return server;
 }
 

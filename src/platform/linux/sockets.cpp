@@ -2,10 +2,7 @@
 
 #include <sys/socket.h>
 
-#include <cerrno>
-#include <system_error>
-
-#include <fmt/format.h>
+#include "platform/linux/os_error.h"
 
 namespace mirn::platform {
 
@@ -15,9 +12,6 @@ void make_exclusive_listener(std::intptr_t socket) {
   setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
 
-std::string last_socket_error() {
-  const int code = errno;
-  return fmt::format("{} (os error {})", std::system_category().message(code), code);
-}
+std::string last_socket_error() { return os_error().text; }
 
 }  // namespace mirn::platform
