@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::size_t kMaxThemeBytes = 65'535;
 
-// The page redraws from the state snapshot that these requests reply; until the snapshot is built here, they reply
-// null and the page asks for the state itself.
+// These requests reply the state snapshot, from which the page redraws. No snapshot is built yet, so for now they
+// reply null; this is the one place to change.
 Reply state_after(Result<void> changed) {
   TRY(changed);
   return Json();

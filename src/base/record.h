@@ -109,6 +109,8 @@ concept Map = requires {
 };
 
 Failure invalid_type(const Json& value, std::string_view expected);
+/// Notes `value` for `last_refused_value`.
+void refuse(const Json& value);
 Result<void> read_plain(const Json& value, std::string& target);
 Result<void> read_plain(const Json& value, bool& target);
 Result<void> read_plain(const Json& value, double& target);
@@ -168,6 +170,10 @@ Json to_value(const T& source) {
     return items;
   }
 }
+
+/// The value that the last failed read of this thread stopped at, so that a reader of text can say where it stands.
+/// It points into the value that was read; only meaningful right after a failure.
+const Json* last_refused_value();
 
 template <class T>
 Result<T> from_value(const Json& value) {

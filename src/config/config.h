@@ -57,7 +57,9 @@ struct OverlayConfig {
 struct Partner {
   std::string id;
   std::string name;
-  std::string host;  ///< A host name, optionally with ":port". Empty when the deployment names none.
+  /// A host name, optionally with ":port". Empty when the deployment names none: such a partner is neither pinged
+  /// nor offered for joining.
+  std::string host;
   std::string text;
   std::string accent;
   std::string backend;  ///< Whose community backend reports the status; empty means a direct ping.

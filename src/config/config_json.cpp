@@ -181,6 +181,76 @@ std::size_t depth_of(const Json& value) {
   return deepest + 1;
 }
 
+// The place of `target` among the values of `tree`, containers before their contents, as they stand in the text.
+std::optional<std::size_t> preorder_index(const Json& tree, const Json* target, std::size_t& index) {
+  if (&tree == target) return index;
+  ++index;
+  if (tree.is_object()) {
+    for (const auto& [key, member] : tree.get_ref<const Json::object_t&>()) {
+      if (const auto found = preorder_index(member, target, index)) return found;
+    }
+  } else if (tree.is_array()) {
+    for (const auto& item : tree.get_ref<const Json::array_t&>()) {
+      if (const auto found = preorder_index(item, target, index)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t after_string(std::string_view text, std::size_t quote) {
+  for (auto at = quote + 1; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      return at + 1;
+    }
+  }
+  return text.size();
+}
+
+// The offset of the value with the given place in text that is known to be valid JSON.
+std::size_t offset_of_value(std::string_view text, std::size_t wanted) {
+  std::vector<bool> in_object;
+  bool key_next = false;
+  std::size_t index = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c == ',') key_next = !in_object.empty() && in_object.back();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':') {
+      ++at;
+    } else if (c == '}' || c == ']') {
+      in_object.pop_back();
+      key_next = false;
+      ++at;
+    } else if (key_next) {
+      at = after_string(text, at);
+      key_next = false;
+    } else if (index++ == wanted) {
+      return at;
+    } else if (c == '{' || c == '[') {
+      in_object.push_back(c == '{');
+      key_next = c == '{';
+      ++at;
+    } else if (c == '"') {
+      at = after_string(text, at);
+    } else {
+      while (at < text.size() && std::string_view(" \t\n\r,:]}").find(text[at]) == std::string_view::npos) ++at;
+    }
+  }
+  return text.size();
+}
+
+// Where the record reader stopped, told the way the JSON reader tells a syntax error.
+std::string position_of_refusal(std::string_view text, const Json& tree) {
+  std::size_t index = 0;
+  const auto place = preorder_index(tree, last_refused_value(), index);
+  if (!place) return {};
+  const auto read = text.substr(0, std::min(offset_of_value(text, *place) + 1, text.size()));
+  const auto line = std::ranges::count(read, '\n') + 1;
+  const auto column = read.size() - (read.rfind('\n') + 1);
+  return fmt::format(" at line {} column {}", line, column);
+}
+
 }  // namespace
 
 std::string settings_json_text(const Json& value, JsonLayout layout) {
@@ -194,7 +264,9 @@ Result<Config> parse_config_json(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) return fail("a byte-order mark before the JSON at line 1 column 0");
   const auto value = TRY(parse_json(text, DuplicateKeys::kKeep));
   if (depth_of(value) > kMaxDepth) return fail("JSON nested deeper than {} levels", kMaxDepth);
-  return config_from_value(value);
+  auto config = config_from_value(value);
+  if (!config) config.error().text += position_of_refusal(text, value);
+  return config;
 }
 
 Result<Config> config_from_value(const Json& value) {

@@ -69,6 +69,21 @@ TEST(ConfigJson, RefusesWholeFilesThatAreDamaged) {
   }
 }
 
+TEST(ConfigJson, SaysWhereTheRecordWasRefused) {
+  const struct {
+    std::string_view text;
+    std::string_view position;
+  } cases[] = {
+      {"{\n  \"memoryMb\": \"4096\"}", "at line 2 column 15"},
+      {R"({"a": {"b": "}"}, "profiles": [{}, {"id": "x\"", "memoryMb": 1, "memoryMb": 2}]})", "at line 1 column 77"},
+      {"{\"servers\": [{\"port\": 1}, [\"s\", 3]]}", "at line 1 column 33"},
+      {"[]", "at line 1 column 1"},
+  };
+  for (const auto& [text, position] : cases) {
+    EXPECT_THAT(error_of(parse_config_json(text)), testing::EndsWith(position)) << text;
+  }
+}
+
 TEST(ConfigJson, RefusesNestingOf128Levels) {
   const auto nested = [](int levels) {
     return "{\"deep\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
