@@ -15,8 +15,10 @@ export default defineConfig({
     },
     {
       name: 'wine',
-      // A new Wine prefix takes its time once.
+      // A new Wine prefix takes its time once. The programs of one prefix share its server and its desktop window,
+      // which go down with the display of whichever run started them: one at a time.
       timeout: 180_000,
+      workers: 1,
       grep: /@system/,
       metadata: { platform: 'wine', build: process.env.MIRN_WINDOWS_BUILD ?? 'build/windows', timeout: 30_000 },
     },

@@ -1,6 +1,9 @@
 import { execFile } from 'node:child_process';
+import { readdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 
 // The test kit against the launcher itself: if these fail, look at the kit before the feature tests.
 
@@ -26,6 +29,8 @@ test('by requests alone, the window opens hidden, shows once ready and answers r
   await document.waitForEvent('window', (data) => data.maximized === true && data.fullscreen === false);
 
   await launcher.advanceClock(60_000);
+  // The fresh data folder, whose name has a blank and an umlaut, is the one the program took.
+  expect(readdirSync(launcher.appData)).not.toEqual([]);
   expect(document.scriptErrors).toEqual([]);
   expect(launcher.driver.errors).toEqual([]);
 });
@@ -59,8 +64,10 @@ test('without a driver, the window cannot be opened and the program says why @sy
 for (const [how, end] of [
   ['the end of the session', (launcher) => launcher.send({ sessionEnd: true })],
   ['closing the window', (launcher) => launcher.send({ window: 'main', close: true })],
+  ['SIGTERM', (launcher) => process.kill(launcher.child.pid, 'SIGTERM')],
 ]) {
-  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher }) => {
+  test(`${how} ends the launcher with code 0 @system`, async ({ startLauncher, project }) => {
+    test.skip(how === 'SIGTERM' && project.platform === 'wine', 'Windows programs get no signals');
     const launcher = await startLauncher();
     await launcher.waitForWindow('main', 'show');
     await end(launcher);
@@ -107,4 +114,23 @@ test('the real window opens on a display, with its class and title', async ({ st
   const picture = await client.screenshot(testInfo.outputPath('window.png'));
   const { stdout: colours } = await run('identify', ['-format', '%k', picture]);
   expect(Number(colours)).toBeGreaterThan(1);
+});
+
+test('the real window keeps its place and size across a restart', async ({ startClient, project }) => {
+  test.skip(project.platform !== 'linux', 'the GTK program is Linux only');
+  const appData = freshFolder();
+  try {
+    const first = await startClient({ appData });
+    const [window] = await first.waitForWindow();
+    await first.run('xdotool', ['windowsize', '--sync', window, 1200, 700]);
+    await first.run('xdotool', ['windowmove', '--sync', window, 200, 150]);
+    expect(await first.quit()).toBe(0);
+
+    const second = await startClient({ appData });
+    const [again] = await second.waitForWindow();
+    const { stdout } = await second.run('xdotool', ['getwindowgeometry', '--shell', again]);
+    expect(stdout).toMatch(/X=200\nY=150\nWIDTH=1200\nHEIGHT=700/);
+  } finally {
+    rmSync(appData, { recursive: true, force: true });
+  }
 });

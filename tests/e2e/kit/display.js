@@ -23,7 +23,7 @@ export async function startClient(project, { args = [], environment = {}, appDat
     ...environment,
   });
   // The wrapper tells the display it chose on descriptor 3 before the program starts.
-  const announce = 'printf "%s\\n" "$DISPLAY" >&3; exec "$@"';
+  const announce = 'printf "%s %s\\n" "$DISPLAY" "$$" >&3; exec "$@"';
   const child = spawn(
     join(project.root, 'tools/with-display.sh'),
     ['sh', '-c', announce, 'client', command, ...commandArgs],
@@ -35,7 +35,7 @@ export async function startClient(project, { args = [], environment = {}, appDat
   );
   child.stderr.setEncoding('utf8').on('data', (text) => (client.stderr += text));
   client.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  client.display = await new Promise((resolve, reject) => {
+  const announced = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no display within ${timeout} ms\n${client.stderr}`)), timeout);
     child.stdio[3].setEncoding('utf8').once('data', (text) => {
       clearTimeout(timer);
@@ -46,6 +46,8 @@ export async function startClient(project, { args = [], environment = {}, appDat
       reject(new Error(`the client ended at once\n${client.stderr}`));
     });
   });
+  // The shell that announced became the program.
+  [client.display, client.pid] = [announced.split(' ')[0], Number(announced.split(' ')[1])];
   const onDisplay = { env: { ...process.env, DISPLAY: client.display } };
 
   /** The X11 ids of the visible windows of a class, once there is one. */
@@ -68,6 +70,16 @@ export async function startClient(project, { args = [], environment = {}, appDat
     await run('import', ['-window', 'root', file], onDisplay);
     return file;
   };
+
+  /** Ends the program as a log-off would, and gives its exit code once the display is gone too. */
+  client.quit = async () => {
+    process.kill(client.pid, 'SIGTERM');
+    const exit = await Promise.race([client.exited, sleep(timeout)]);
+    if (!exit) throw new Error(`the client was still running ${timeout} ms after SIGTERM`);
+    return exit.code;
+  };
+
+  client.run = (command, args) => run(command, args, onDisplay);
 
   client.stop = async () => {
     if (child.exitCode === null && child.signalCode === null) {

@@ -17,16 +17,26 @@ export function projectOf(testInfo) {
 /** A Linux path as Wine shows it to a Windows program. */
 export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
+// Wine takes APPDATA from its prefix's registry, over what the environment says; cmd sets it in the program's own.
+function underWine(file, args, appData) {
+  const unsafe = args.find((arg) => /[&|<>^%!"\r\n]/.test(arg));
+  if (unsafe !== undefined) throw new Error(`cmd would change this argument under Wine: ${unsafe}`);
+  const quoted = [file, ...args].map((arg) => (/[\s]/.test(arg) || arg === '' ? `"${arg}"` : arg));
+  const line = `${appData === undefined ? '' : `set APPDATA=${appData}&&`}${quoted.join(' ')}`;
+  return ['cmd.exe', '/c', line];
+}
+
 export function programCommand(project, program, args, variables) {
   const env = { ...process.env };
   for (const [name, value] of Object.entries(variables)) {
     if (value === undefined) delete env[name];
-    else env[name] = project.platform === 'wine' && name === 'APPDATA' ? windowsPath(value) : value;
+    else env[name] = value;
   }
   if (project.platform === 'wine') {
     const file = join(project.build, `${program}.exe`);
     if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug windows`);
-    return { command: join(root, 'tools/with-wine.sh'), commandArgs: [file, ...args], env };
+    const appData = env.APPDATA === undefined ? undefined : windowsPath(env.APPDATA);
+    return { command: join(root, 'tools/with-wine.sh'), commandArgs: underWine(windowsPath(file), args, appData), env };
   }
   const file = join(project.build, program);
   if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug`);

@@ -75,10 +75,14 @@ Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
 }
 
 Webview::~Webview() {
-  g_signal_handlers_disconnect_by_data(content_, this);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
-  g_object_unref(content_);
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_unref(view_);
+  }
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
 }
 
 void Webview::run_script(std::string_view script) {
