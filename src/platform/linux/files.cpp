@@ -179,8 +179,9 @@ Result<void> create_link(const Path& link, std::string_view target) {
 }
 
 Path temp_directory() {
-  const auto folder = environment_variable("TMPDIR");
-  return Path(folder && !folder->empty() ? *folder : "/tmp");
+  auto folder = environment_variable("TMPDIR").value_or("");
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return Path(folder.empty() ? "/tmp" : folder);
 }
 
 }  // namespace mirn::platform

@@ -148,7 +148,9 @@ Result<void> kill_process_tree(ProcessId root) {
       const auto process = processes.find(id);
       if (process == processes.end() || stopped.contains(id)) continue;
       stopped.emplace(id, process->second.start_ticks);
-      std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
+      // Stopping ourselves would leave nobody to send the end.
+      if (id != static_cast<ProcessId>(getpid()))
+        std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
       grew = true;
     }
     if (!grew) break;

@@ -48,9 +48,9 @@ bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
-// Every child is forked here. The death signal of PR_SET_PDEATHSIG follows the thread that forked, not the
-// process, so a child started from a short-lived worker would die with that worker. This thread lasts as long as
-// the launcher. It also reaps the children that were dropped while still running.
+// Every child is forked on this thread, which lasts as long as the launcher: PR_SET_PDEATHSIG fires when the
+// thread that forked ends, not the process, so a helper started by a short-lived worker would die with the worker.
+// The thread also reaps the children that were dropped while they still ran.
 class LastingThread {
  public:
   static LastingThread& get() {
@@ -192,14 +192,15 @@ class LinuxProcess final : public Process {
   std::optional<std::uint32_t> exit_code_;
 };
 
+// A job that ends with the launcher has a guardian: a fork of the launcher inside the group that waits for the
+// other end of a pipe to close, which happens when the last share goes or when the launcher dies in any way, and
+// then ends the group. As a member it also keeps the group's id from being reused while it lasts.
 class ProcessGroup final : public Job {
  public:
-  ProcessGroup(pid_t group, JobMode mode) : group_(group), mode_(mode) {}
+  ProcessGroup(pid_t group, Handle guard) : group_(group), guard_(std::move(guard)) {}
 
-  // The leader's death signal covers a launcher that is killed, but only the leader: its descendants then live
-  // on. When the launcher ends in order, this destructor ends them all.
   ~ProcessGroup() override {
-    if (mode_ == JobMode::kEndsWithLauncher) std::ignore = terminate();
+    if (guard_) std::ignore = terminate();
   }
 
   Result<void> terminate() override {
@@ -209,7 +210,7 @@ class ProcessGroup final : public Job {
 
  private:
   const pid_t group_;
-  const JobMode mode_;
+  const Handle guard_;
 };
 
 int nice_value(Priority priority) {
@@ -271,10 +272,23 @@ struct Pipe {
   Handle write;
 };
 
+// A launcher started with a closed standard stream gets such a low number for a new descriptor, and the child's
+// dup2 onto the same number would neither move it nor clear its close-on-exec flag.
+Result<Handle> above_standard_streams(Handle handle) {
+  if (!handle) return os_failure();
+  if (descriptor(handle) > 2) return handle;
+  const int moved = fcntl(descriptor(handle), F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) return os_failure();
+  return Handle(moved);
+}
+
 Result<Pipe> make_pipe() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return os_failure();
-  return Pipe{Handle(ends[0]), Handle(ends[1])};
+  Handle read(ends[0]);
+  Handle write(ends[1]);
+  auto read_end = TRY(above_standard_streams(std::move(read)));
+  return Pipe{std::move(read_end), TRY(above_standard_streams(std::move(write)))};
 }
 
 // What the child reports through its status pipe when it cannot run the program.
@@ -291,6 +305,7 @@ struct Plan {
   char** environment;
   int streams[3];
   int status;
+  int guard;  ///< The guardian's end of its pipe, or -1.
   bool own_group;
   bool death_signal;
   pid_t parent;
@@ -303,12 +318,13 @@ struct Plan {
   _exit(127);
 }
 
-void close_other_descriptors(int status) {
+/// Closes every descriptor from `first` on but `kept`, which lies above `first`.
+void close_other_descriptors(int first, int kept) {
   // Any thread may have opened a descriptor without CLOEXEC; the child gets its three streams and nothing else.
-  if (syscall(SYS_close_range, 3, status - 1, 0) == 0 && syscall(SYS_close_range, status + 1, ~0U, 0) == 0) return;
+  if (syscall(SYS_close_range, first, kept - 1, 0) == 0 && syscall(SYS_close_range, kept + 1, ~0U, 0) == 0) return;
   const int last = static_cast<int>(sysconf(_SC_OPEN_MAX));
-  for (int fd = 3; fd < last; ++fd) {
-    if (fd != status) close(fd);
+  for (int fd = first; fd < last; ++fd) {
+    if (fd != kept) close(fd);
   }
 }
 
@@ -326,33 +342,54 @@ void close_other_descriptors(int status) {
   for (int stream = 0; stream < 3; ++stream) {
     if (dup2(plan.streams[stream], stream) < 0) report_from_child(plan.status, Stage::kStart);
   }
-  if (plan.status < 3) report_from_child(plan.status, Stage::kStart);
-  close_other_descriptors(plan.status);
+  close_other_descriptors(3, plan.status);
   if (plan.directory && chdir(plan.directory) != 0) report_from_child(plan.status, Stage::kStart);
   if (plan.nice != 0) std::ignore = setpriority(PRIO_PROCESS, 0, plan.nice);
   execve(plan.program, plan.arguments, plan.environment);
   report_from_child(plan.status, Stage::kStart);
 }
 
-Result<pid_t> fork_child(const Plan& plan) {
-  pid_t child = -1;
-  int error = 0;
-  TRY(LastingThread::get().run([&] {
-    child = fork();
-    error = errno;
-    if (child == 0) run_child(plan);
-    // Also here, so that the group exists before anyone may signal it.
-    if (child > 0 && plan.own_group) setpgid(child, child);
-  }));
-  if (child < 0) return os_failure(error);
-  return child;
+// Also only calls that are safe after a fork: it never runs a program.
+[[noreturn]] void run_guardian(pid_t group, int guard) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, nullptr);
+  prctl(PR_SET_NAME, "job guardian");
+  close_other_descriptors(0, guard);
+  if (setpgid(0, group) != 0) _exit(0);
+  for (char byte = 0;;) {
+    const auto result = read(guard, &byte, 1);
+    if (result == 0 || (result < 0 && errno != EINTR)) break;
+  }
+  killpg(group, SIGKILL);
+  _exit(0);
 }
 
-Result<Handle> null_device() {
-  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (fd < 0) return os_failure();
-  return Handle(fd);
+struct Forked {
+  pid_t child = -1;
+  pid_t guardian = -1;
+  int error = 0;
+};
+
+Result<Forked> fork_child(const Plan& plan) {
+  Forked forked;
+  TRY(LastingThread::get().run([&] {
+    forked.child = fork();
+    if (forked.child < 0) forked.error = errno;
+    if (forked.child == 0) run_child(plan);
+    if (forked.child < 0) return;
+    // Also here, so that the group exists before anyone may signal it.
+    if (plan.own_group) setpgid(forked.child, forked.child);
+    if (plan.guard < 0) return;
+    forked.guardian = fork();
+    if (forked.guardian < 0) forked.error = errno;
+    if (forked.guardian == 0) run_guardian(forked.child, plan.guard);
+  }));
+  if (forked.child < 0) return os_failure(forked.error);
+  return forked;
 }
+
+Result<Handle> null_device() { return above_standard_streams(Handle(open("/dev/null", O_RDWR | O_CLOEXEC))); }
 
 }  // namespace
 
@@ -370,6 +407,7 @@ Result<Subprocess> spawn(const Command& command) {
       .directory = command.directory.empty() ? nullptr : command.directory.text().c_str(),
       .arguments = arguments.data(),
       .environment = environment.data(),
+      .guard = -1,
       .own_group = command.job != JobMode::kNone,
       .death_signal = command.job == JobMode::kEndsWithLauncher,
       .parent = getpid(),
@@ -389,14 +427,24 @@ Result<Subprocess> spawn(const Command& command) {
   }
   auto status = TRY(make_pipe());
   plan.status = descriptor(status.write);
+  std::optional<Pipe> guard;
+  if (command.job == JobMode::kEndsWithLauncher) {
+    guard = TRY(make_pipe().map_error(prefixed("could not protect the game process group: ")));
+    plan.guard = descriptor(guard->read);
+  }
 
-  const pid_t child = TRY(fork_child(plan));
+  const auto forked = TRY(fork_child(plan));
+  const pid_t child = forked.child;
   status.write.close();
   child_ends.clear();
+  if (guard) guard->read.close();
+  if (forked.guardian > 0) LastingThread::get().reap_later(forked.guardian);
 
   ChildFailure failure{};
   const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
-  if (received == static_cast<ssize_t>(sizeof failure)) {
+  if (received == static_cast<ssize_t>(sizeof failure) || (guard && forked.guardian < 0)) {
+    if (received != static_cast<ssize_t>(sizeof failure)) failure = {Stage::kGroup, forked.error};
+    kill(child, SIGKILL);
     retry_interrupted([&] { return waitpid(child, nullptr, 0); });
     if (failure.stage == Stage::kGroup) {
       return fail("could not protect the game process group: {}", os_error(failure.code));
@@ -407,7 +455,9 @@ Result<Subprocess> spawn(const Command& command) {
   // The child is ours and not reaped, so its id cannot have been reused yet.
   Handle pidfd(open_pidfd(child));
   subprocess.process = std::make_shared<LinuxProcess>(child, std::move(pidfd), true, 0);
-  if (command.job != JobMode::kNone) subprocess.job = std::make_shared<ProcessGroup>(child, command.job);
+  if (command.job != JobMode::kNone) {
+    subprocess.job = std::make_shared<ProcessGroup>(child, guard ? std::move(guard->write) : Handle());
+  }
   return subprocess;
 }
 

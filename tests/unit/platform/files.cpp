@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <thread>
+
 #include "platform/clock.h"
 #include "support/support.h"
 
@@ -25,6 +27,25 @@ TEST_F(FilesTest, RenameReplacingSwapsInTheNewFile) {
   EXPECT_FALSE(path_exists(from));
   EXPECT_TRUE(failed_with(platform::rename_replacing(from, to), Cause::kNotFound));
   EXPECT_EQ(must(read_file(to)), "new");
+}
+
+TEST_F(FilesTest, ReadersOfAReplacedFileSeeTheOldOrTheNewWhole) {
+  const auto target = file("settings.json", std::string(4096, 'a'));
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    while (!done) {
+      const auto bytes = read_file(target);
+      ASSERT_TRUE(bytes) << bytes.error().text;
+      ASSERT_EQ(bytes->size(), 4096U);
+      ASSERT_EQ(bytes->find_first_not_of(bytes->front()), std::string::npos);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    const auto draft = file("settings.json.tmp", std::string(4096, static_cast<char>('a' + round % 26)));
+    must(platform::rename_replacing(draft, target));
+  }
+  done = true;
+  reader.join();
 }
 
 TEST_F(FilesTest, RenameToNewRefusesATakenName) {
