@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: tools/with-wine.sh program.exe [arguments...]
+# The prefix is made once and kept outside the build tree, so later starts take about two seconds. The program's
+# output and exit code come through unchanged; without a display it gets a virtual one.
+set -euo pipefail
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/mirn/wine
+export WINEPREFIX=$cache/prefix WINEARCH=win64 WINEDEBUG=-all
+# No menu entries on the host, and no offer to install Mono or Gecko, which nothing here needs.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+prepare_prefix() {
+  [[ -f $WINEPREFIX/.ready ]] && return
+  mkdir -p "$cache"
+  # Runs started side by side wait for the one that builds the prefix.
+  exec 9>"$cache/.lock"
+  flock 9
+  if [[ ! -f $WINEPREFIX/.ready ]]; then
+    rm -rf "$WINEPREFIX"
+    wine wineboot --init >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.ready"
+  fi
+  flock -u 9
+  exec 9>&-
+}
+
+start_display() {
+  [[ -n ${DISPLAY:-} ]] && return
+  numbers=$(mktemp)
+  Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$numbers" 2>/dev/null &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$numbers"' EXIT
+  for _ in $(seq 100); do
+    [[ -s $numbers ]] && break
+    sleep 0.05
+  done
+  [[ -s $numbers ]] || {
+    echo "with-wine: Xvfb did not start" >&2
+    exit 1
+  }
+  export DISPLAY=:$(head -n 1 "$numbers")
+}
+
+(($#)) || {
+  echo "usage: tools/with-wine.sh program.exe [arguments...]" >&2
+  exit 2
+}
+prepare_prefix
+start_display
+status=0
+wine "$@" || status=$?
+exit "$status"
