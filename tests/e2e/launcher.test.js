@@ -250,3 +250,12 @@ test.describe('beside another version', () => {
     other.kill();
   });
 });
+
+test('an unusable deployment file is reported at start, and the launcher still opens', async ({ startLauncher }) => {
+  const missing = test.info().outputPath('no-such-deployment.json');
+  const launcher = await startLauncher({ environment: { QUARLIX_DEPLOYMENT: missing } });
+  const box = await launcher.waitFor((line) => 'errorBox' in line, { what: 'the error box' });
+  expect(box.errorBox).toMatch(/^deployment file: /);
+  await launcher.waitForWindow('main', 'show');
+  expect(readFileSync(dataFile(launcher, 'logs/launcher.log'), 'utf8')).toContain(box.errorBox);
+});
