@@ -119,7 +119,6 @@ Object* webview = nullptr;
 std::wstring source = L"about:blank";
 bool navigation_cancelled = false;
 bool new_window_handled = false;
-INT32 permission_state = 0;
 
 #define BOOL_SETTER(NAME)                                                 \
   HRESULT STDMETHODCALLTYPE NAME(Object*, BOOL value) {                   \
@@ -153,10 +152,6 @@ HRESULT STDMETHODCALLTYPE cancel(Arguments*, BOOL value) {
 }
 HRESULT STDMETHODCALLTYPE handled(Arguments*, BOOL value) {
   new_window_handled = value;
-  return S_OK;
-}
-HRESULT STDMETHODCALLTYPE permission(Arguments*, INT32 value) {
-  permission_state = value;
   return S_OK;
 }
 
@@ -212,7 +207,6 @@ HRESULT STDMETHODCALLTYPE get_source(Object*, LPWSTR* out) {
 template <int Hook>
 HRESULT STDMETHODCALLTYPE add_hook(Object*, IUnknown* handler, wv::Token* token) {
   static const std::map<int, const wchar_t*> names = {{slot::kAddNavigationStarting, L"NavigationStarting"},
-                                                      {slot::kAddPermissionRequested, L"PermissionRequested"},
                                                       {slot::kAddWebMessageReceived, L"WebMessageReceived"},
                                                       {slot::kAddNewWindowRequested, L"NewWindowRequested"}};
   record(std::wstring(L"add ") + names.at(Hook));
@@ -318,7 +312,6 @@ void build_objects() {
                   {slot::kNavigate, method(&navigate)},
                   {slot::kNavigateToString, method(&navigate_to_string)},
                   {slot::kAddNavigationStarting, method(&add_hook<slot::kAddNavigationStarting>)},
-                  {slot::kAddPermissionRequested, method(&add_hook<slot::kAddPermissionRequested>)},
                   {slot::kAddScriptToExecuteOnDocumentCreated, method(&add_script)},
                   {slot::kExecuteScript, method(&execute_script)},
                   {slot::kAddWebMessageReceived, method(&add_hook<slot::kAddWebMessageReceived>)},
@@ -368,13 +361,5 @@ __declspec(dllexport) BOOL StandInOpenWindow(const wchar_t* uri) {
        make_arguments({{slot::kNewWindowUri, method(&arguments_uri)}, {slot::kNewWindowHandled, method(&handled)}},
                       uri));
   return new_window_handled;
-}
-
-__declspec(dllexport) INT32 StandInAskPermission(const wchar_t* uri) {
-  permission_state = 0;
-  fire(slot::kAddPermissionRequested,
-       make_arguments({{slot::kPermissionUri, method(&arguments_uri)}, {slot::kPermissionState, method(&permission)}},
-                      uri));
-  return permission_state;
 }
 }

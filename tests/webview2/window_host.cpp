@@ -98,12 +98,12 @@ TEST_F(WebviewHostTest, SetsUpTheWebviewBeforeItLoadsThePage) {
                                  "CreateCoreWebView2Controller", "DefaultBackgroundColor FF0B0B0D",
                                  "IsStatusBarEnabled 0", "AreDevToolsEnabled 0", "AreDefaultContextMenusEnabled 0",
                                  "AreBrowserAcceleratorKeysEnabled 0", StartsWith("Bounds 1280x800"), "IsVisible 1",
-                                 "add NavigationStarting", "add NewWindowRequested", "add PermissionRequested",
-                                 "add WebMessageReceived", StartsWith("AddScriptToExecuteOnDocumentCreated "),
+                                 "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
+                                 StartsWith("AddScriptToExecuteOnDocumentCreated "),
                                  "Navigate http://127.0.0.1:8080/index.html"));
   // The message port comes first, so that the page's own start script can use it.
-  EXPECT_THAT(lines[13], HasSubstr("window.chrome.webview"));
-  EXPECT_LT(lines[13].find("postMessage"), lines[13].find("window.started = 1;"));
+  EXPECT_THAT(lines[12], HasSubstr("window.chrome.webview"));
+  EXPECT_LT(lines[12].find("postMessage"), lines[12].find("window.started = 1;"));
 }
 
 TEST_F(WebviewHostTest, HooksAnswerForThePage) {
@@ -114,10 +114,6 @@ TEST_F(WebviewHostTest, HooksAnswerForThePage) {
   const auto open = stand_in<BOOL (*)(const wchar_t*)>("StandInOpenWindow");
   EXPECT_TRUE(open(L"https://example.org/news"));  // handled, so nothing opens
   EXPECT_THAT(page.new_windows, ElementsAre("https://example.org/news"));
-
-  const auto ask = stand_in<INT32 (*)(const wchar_t*)>("StandInAskPermission");
-  EXPECT_EQ(ask(L"https://example.org/"), 2);
-  EXPECT_EQ(ask(L"http://127.0.0.1:8080/index.html"), 0);
 
   const auto post = stand_in<void (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
   post(L"http://127.0.0.1:8080/index.html", L"{\"id\":1,\"method\":\"state\",\"args\":\"ü\"}");

@@ -183,13 +183,6 @@ void Webview::hook_events() {
     if (options_.on_new_window) options_.on_new_window(text_of(args, slot::kNewWindowUri));
     return S_OK;
   });
-  add(slot::kAddPermissionRequested, iid::kPermissionRequested, [this](IUnknown*, IUnknown* args) {
-    // A document that may not be shown may not ask for the camera either.
-    if (options_.allow_navigation && !options_.allow_navigation(text_of(args, slot::kPermissionUri))) {
-      call<INT32>(args, slot::kPermissionState, webview2::kPermissionDeny);
-    }
-    return S_OK;
-  });
   add(slot::kAddWebMessageReceived, iid::kWebMessageReceived, [this](IUnknown*, IUnknown* args) {
     LPWSTR text = nullptr;
     // Anything but a text is not one of ours.

@@ -41,8 +41,6 @@ inline constexpr GUID kNavigationStarting = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 inline constexpr GUID kNewWindowRequested = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
-inline constexpr GUID kPermissionRequested = {
-    0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfe, 0xc6, 0xfd, 0xbd}};
 }  // namespace iid
 
 namespace slot {
@@ -64,7 +62,6 @@ inline constexpr int kGetSource = 4;
 inline constexpr int kNavigate = 5;
 inline constexpr int kNavigateToString = 6;
 inline constexpr int kAddNavigationStarting = 7;
-inline constexpr int kAddPermissionRequested = 23;
 inline constexpr int kAddScriptToExecuteOnDocumentCreated = 27;
 inline constexpr int kExecuteScript = 29;
 inline constexpr int kAddWebMessageReceived = 34;
@@ -85,14 +82,9 @@ inline constexpr int kNavigationCancel = 8;
 // NewWindowRequestedEventArgs
 inline constexpr int kNewWindowUri = 3;
 inline constexpr int kNewWindowHandled = 6;
-// PermissionRequestedEventArgs
-inline constexpr int kPermissionUri = 3;
-inline constexpr int kPermissionState = 7;
 // Every handler
 inline constexpr int kInvoke = 3;
 }  // namespace slot
-
-inline constexpr int kPermissionDeny = 2;
 
 /// The documented entry of WebView2Loader.dll.
 using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
