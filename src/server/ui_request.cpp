@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/encoding.h"
 #include "base/text.h"
 #include "server/embedded_files.h"
 
@@ -40,21 +41,6 @@ UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_vie
   if (!is_our_host(host, port)) return forbidden();
   // The media and data routes claim their prefixes here, ahead of the front end's files.
   return embedded_file(path_of(target));
-}
-
-std::string decode_url_path(std::string_view text) {
-  const auto digit = [](char c) { return is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%' && at + 2 < text.size() && is_hex_digit(text[at + 1]) && is_hex_digit(text[at + 2])) {
-      bytes += static_cast<char>(digit(text[at + 1]) * 16 + digit(text[at + 2]));
-      at += 2;
-    } else {
-      bytes += text[at];
-    }
-  }
-  return to_valid_utf8(bytes);
 }
 
 }  // namespace mirn

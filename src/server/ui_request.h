@@ -26,7 +26,4 @@ inline UiHeader ui_header(std::string_view name, std::string_view value) { retur
 /// Refuses any Host other than 127.0.0.1 or localhost with our `port`, before it looks at anything else.
 UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port);
 
-/// '%' with two hexadecimal digits becomes that byte and everything else stays, '+' too; invalid UTF-8 becomes U+FFFD.
-std::string decode_url_path(std::string_view text);
-
 }  // namespace mirn

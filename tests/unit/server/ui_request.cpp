@@ -1,5 +1,6 @@
 #include "server/ui_request.h"
 
+#include "base/encoding.h"
 #include "server/embedded_files.h"
 #include "support/support.h"
 
