@@ -43,6 +43,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# No session bus: GLib would start one per program, which outlives it.
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus
 "$@" &
 command=$!
 started=("$command" "${started[@]}")

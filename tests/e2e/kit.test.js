@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { readdirSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
@@ -130,6 +130,33 @@ test('the real window keeps its place and size across a restart', async ({ start
     const [again] = await second.waitForWindow();
     const { stdout } = await second.run('xdotool', ['getwindowgeometry', '--shell', again]);
     expect(stdout).toMatch(/X=200\nY=150\nWIDTH=1200\nHEIGHT=700/);
+  } finally {
+    rmSync(appData, { recursive: true, force: true });
+  }
+});
+
+test('the real window, closed while maximised before any bounds were saved, comes back maximised', async ({
+  startClient,
+  project,
+}) => {
+  test.skip(project.platform !== 'linux', 'the GTK program is Linux only');
+  const appData = freshFolder();
+  const maximised = async (client, window) => {
+    const { stdout } = await client.run('xprop', ['-id', window, '_NET_WM_STATE']);
+    return stdout.includes('_NET_WM_STATE_MAXIMIZED_HORZ');
+  };
+  try {
+    const first = await startClient({ appData });
+    const [window] = await first.waitForWindow();
+    await first.run('wmctrl', ['-i', '-r', window, '-b', 'add,maximized_vert,maximized_horz']);
+    await expect.poll(() => maximised(first, window)).toBe(true);
+    expect(await first.quit()).toBe(0);
+    const saved = JSON.parse(readFileSync(join(appData, '.quarlix-launcher', 'window.json'), 'utf8'));
+    expect(saved).toEqual({ max: true });
+
+    const second = await startClient({ appData });
+    const [again] = await second.waitForWindow();
+    await expect.poll(() => maximised(second, again)).toBe(true);
   } finally {
     rmSync(appData, { recursive: true, force: true });
   }

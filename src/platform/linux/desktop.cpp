@@ -92,7 +92,7 @@ bool minimized_in(Display& display, xcb_window_t window) {
 
 // WM_CLASS holds the instance name and then the class, each ending in a zero byte.
 std::string class_of(Display& display, xcb_window_t window) {
-  const auto bytes = display.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  auto bytes = display.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
   const auto split = bytes.find('\0');
   if (split == std::string::npos) return bytes;
   std::string name = bytes.substr(split + 1);

@@ -102,7 +102,8 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
   std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(stream.get());
+    // Safe on a stream that no other thread reads.
+    const dirent* entry = readdir(stream.get());  // NOLINT(concurrency-mt-unsafe)
     if (!entry) break;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;

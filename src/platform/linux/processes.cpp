@@ -66,7 +66,8 @@ std::vector<ProcessId> process_ids() {
   std::vector<ProcessId> ids;
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir("/proc"), closedir);
   if (!folder) return ids;
-  while (const dirent* entry = readdir(folder.get())) {
+  // Safe on a stream that no other thread reads.
+  while (const dirent* entry = readdir(folder.get())) {  // NOLINT(concurrency-mt-unsafe)
     ProcessId id = 0;
     const std::string_view name = entry->d_name;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);

@@ -192,9 +192,10 @@ class LinuxProcess final : public Process {
   std::optional<std::uint32_t> exit_code_;
 };
 
-// A job that ends with the launcher has a guardian: a fork of the launcher inside the group that waits for the
-// other end of a pipe to close, which happens when the last share goes or when the launcher dies in any way, and
-// then ends the group. As a member it also keeps the group's id from being reused while it lasts.
+// A job that ends with the launcher has a guardian: a shell inside the group that waits for the other end of a
+// pipe to close, which happens when the last share goes or when the launcher dies in any way, and then ends the
+// group. As a member it also keeps the group's id from being reused while it lasts. A fork of the launcher could
+// do the same without a program, but would keep a copy of every page that the launcher changes afterwards.
 class ProcessGroup final : public Job {
  public:
   ProcessGroup(pid_t group, Handle guard) : group_(group), guard_(std::move(guard)) {}
@@ -241,6 +242,7 @@ std::vector<std::string> environment_of(const Command& command) {
     if (variables.insert_or_assign(name, value).second) order.push_back(name);
   }
   std::vector<std::string> lines;
+  lines.reserve(order.size());
   for (const auto& name : order) lines.push_back(name + '=' + variables.find(name)->second);
   return lines;
 }
@@ -262,6 +264,7 @@ std::vector<std::string> arguments_of(const Command& command) {
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -305,8 +308,7 @@ struct Plan {
   char** environment;
   int streams[3];
   int status;
-  int guard;  ///< The guardian's end of its pipe, or -1.
-  bool own_group;
+  pid_t group;  ///< -1 for the launcher's, 0 for a new one, or the one to join.
   bool death_signal;
   pid_t parent;
   int nice;
@@ -332,9 +334,9 @@ void close_other_descriptors(int first, int kept) {
 [[noreturn]] void run_child(const Plan& plan) {
   sigset_t all;
   sigemptyset(&all);
-  sigprocmask(SIG_SETMASK, &all, nullptr);
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
   signal(SIGPIPE, SIG_DFL);
-  if (plan.own_group && setpgid(0, 0) != 0) report_from_child(plan.status, Stage::kGroup);
+  if (plan.group >= 0 && setpgid(0, plan.group) != 0) report_from_child(plan.status, Stage::kGroup);
   if (plan.death_signal) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_from_child(plan.status, Stage::kGroup);
     if (getppid() != plan.parent) _exit(127);
@@ -349,29 +351,14 @@ void close_other_descriptors(int first, int kept) {
   report_from_child(plan.status, Stage::kStart);
 }
 
-// Also only calls that are safe after a fork: it never runs a program.
-[[noreturn]] void run_guardian(pid_t group, int guard) {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, nullptr);
-  prctl(PR_SET_NAME, "job guardian");
-  close_other_descriptors(0, guard);
-  if (setpgid(0, group) != 0) _exit(0);
-  for (char byte = 0;;) {
-    const auto result = read(guard, &byte, 1);
-    if (result == 0 || (result < 0 && errno != EINTR)) break;
-  }
-  killpg(group, SIGKILL);
-  _exit(0);
-}
-
 struct Forked {
   pid_t child = -1;
   pid_t guardian = -1;
   int error = 0;
 };
 
-Result<Forked> fork_child(const Plan& plan) {
+/// Forks the child and, where given, its guardian, which learns the group in `group_text`.
+Result<Forked> fork_children(const Plan& plan, Plan* guardian, std::span<char> group_text) {
   Forked forked;
   TRY(LastingThread::get().run([&] {
     forked.child = fork();
@@ -379,14 +366,25 @@ Result<Forked> fork_child(const Plan& plan) {
     if (forked.child == 0) run_child(plan);
     if (forked.child < 0) return;
     // Also here, so that the group exists before anyone may signal it.
-    if (plan.own_group) setpgid(forked.child, forked.child);
-    if (plan.guard < 0) return;
+    if (plan.group == 0) setpgid(forked.child, forked.child);
+    if (!guardian) return;
+    *fmt::format_to_n(group_text.data(), group_text.size() - 1, "{}", forked.child).out = '\0';
+    guardian->group = forked.child;
     forked.guardian = fork();
     if (forked.guardian < 0) forked.error = errno;
-    if (forked.guardian == 0) run_guardian(forked.child, plan.guard);
+    if (forked.guardian == 0) run_child(*guardian);
   }));
   if (forked.child < 0) return os_failure(forked.error);
   return forked;
+}
+
+/// What the child or the guardian reported through its status pipe, if anything.
+std::optional<ChildFailure> failure_from(Pipe& status) {
+  status.write.close();
+  ChildFailure failure{};
+  const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
+  if (received != static_cast<ssize_t>(sizeof failure)) return std::nullopt;
+  return failure;
 }
 
 Result<Handle> null_device() { return above_standard_streams(Handle(open("/dev/null", O_RDWR | O_CLOEXEC))); }
@@ -407,8 +405,7 @@ Result<Subprocess> spawn(const Command& command) {
       .directory = command.directory.empty() ? nullptr : command.directory.text().c_str(),
       .arguments = arguments.data(),
       .environment = environment.data(),
-      .guard = -1,
-      .own_group = command.job != JobMode::kNone,
+      .group = command.job == JobMode::kNone ? -1 : 0,
       .death_signal = command.job == JobMode::kEndsWithLauncher,
       .parent = getpid(),
       .nice = nice_value(command.priority),
@@ -427,29 +424,50 @@ Result<Subprocess> spawn(const Command& command) {
   }
   auto status = TRY(make_pipe());
   plan.status = descriptor(status.write);
+
+  // The shell's "read" and "kill" are built in, so it needs no search path. Debian's shell takes no "--" there.
+  std::array<char, 16> group_text{};
+  std::array<char*, 6> guardian_arguments{
+      const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>("read -r _; kill -9 -\"$1\""),
+      const_cast<char*>("sh"), group_text.data(),       nullptr};
+  std::array<char*, 1> no_environment{nullptr};
   std::optional<Pipe> guard;
+  std::optional<Pipe> guardian_status;
+  std::optional<Plan> guardian;
   if (command.job == JobMode::kEndsWithLauncher) {
-    guard = TRY(make_pipe().map_error(prefixed("could not protect the game process group: ")));
-    plan.guard = descriptor(guard->read);
+    const auto protection = prefixed("could not protect the game process group: ");
+    guard = TRY(make_pipe().map_error(protection));
+    guardian_status = TRY(make_pipe().map_error(protection));
+    guardian = Plan{
+        .program = "/bin/sh",
+        .directory = "/",
+        .arguments = guardian_arguments.data(),
+        .environment = no_environment.data(),
+        .streams = {descriptor(guard->read), descriptor(null), descriptor(null)},
+        .status = descriptor(guardian_status->write),
+        .parent = plan.parent,
+    };
   }
 
-  const auto forked = TRY(fork_child(plan));
+  const auto forked = TRY(fork_children(plan, guardian ? &*guardian : nullptr, group_text));
   const pid_t child = forked.child;
-  status.write.close();
   child_ends.clear();
   if (guard) guard->read.close();
   if (forked.guardian > 0) LastingThread::get().reap_later(forked.guardian);
 
-  ChildFailure failure{};
-  const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
-  if (received == static_cast<ssize_t>(sizeof failure) || (guard && forked.guardian < 0)) {
-    if (received != static_cast<ssize_t>(sizeof failure)) failure = {Stage::kGroup, forked.error};
+  auto failure = failure_from(status);
+  if (!failure && guardian) {
+    failure = forked.guardian < 0 ? ChildFailure{Stage::kGroup, forked.error} : failure_from(*guardian_status);
+    if (failure) failure->stage = Stage::kGroup;
+  }
+  if (failure) {
+    if (command.job != JobMode::kNone) killpg(child, SIGKILL);
     kill(child, SIGKILL);
     retry_interrupted([&] { return waitpid(child, nullptr, 0); });
-    if (failure.stage == Stage::kGroup) {
-      return fail("could not protect the game process group: {}", os_error(failure.code));
+    if (failure->stage == Stage::kGroup) {
+      return fail("could not protect the game process group: {}", os_error(failure->code));
     }
-    return os_failure(failure.code);
+    return os_failure(failure->code);
   }
 
   // The child is ours and not reaped, so its id cannot have been reused yet.

@@ -2,7 +2,7 @@ import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { freshFolder } from './launcher.js';
+import { endProcessGroup, freshFolder } from './launcher.js';
 import { programCommand } from './programs.js';
 
 // The real `mirn-client` on a display: the one there is, or Xvfb with openbox (tools/with-display.sh).
@@ -81,13 +81,17 @@ export async function startClient(project, { args = [], environment = {}, appDat
 
   client.run = (command, args) => run(command, args, onDisplay);
 
+  // Each process is asked to end by the one that started it, so that every one is reaped: this system's first
+  // process reaps no orphans.
   client.stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      // The wrapper stops Xvfb and the window manager that it started once its command has gone.
-      process.kill(-child.pid, 'SIGTERM');
-      const ended = await Promise.race([client.exited, sleep(5000)]);
-      if (!ended) process.kill(-child.pid, 'SIGKILL');
+    const running = () => child.exitCode === null && child.signalCode === null;
+    if (running()) {
+      process.kill(client.pid, 'SIGTERM');
+      await Promise.race([client.exited, sleep(5000)]);
     }
+    if (running()) process.kill(-child.pid, 'SIGTERM');
+    await Promise.race([client.exited, sleep(2000)]);
+    endProcessGroup(child);
     rmSync(folder, { recursive: true, force: true });
   };
   return client;

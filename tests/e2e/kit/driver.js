@@ -12,6 +12,11 @@ const lastLines = (lines, count = 12) =>
 export class LineLog {
   lines = [];
   #waiters = new Set();
+  #closed;
+  /** Settles once the process has closed its connection. */
+  closed = new Promise((resolve) => {
+    this.#closed = resolve;
+  });
 
   push(line) {
     this.lines.push(line);
@@ -22,6 +27,7 @@ export class LineLog {
   /** Fails every waiter at once, so that a dead process does not cost a whole time-out. */
   end(reason) {
     this.ended = reason;
+    this.#closed();
     for (const waiter of this.#waiters) waiter.check();
   }
 

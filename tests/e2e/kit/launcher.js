@@ -13,12 +13,15 @@ export function freshFolder(prefix = 'Mirn Prüfung ') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-function endProcessGroup(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+/**
+ * Ends the process group that `child` leads (it was spawned detached), also what stays of it once the leader has
+ * gone: a wrapper's display, or a program's helpers. The group's id stays ours while any member lives.
+ */
+export function endProcessGroup(child) {
   try {
     process.kill(-child.pid, 'SIGKILL');
   } catch {
-    child.kill('SIGKILL');
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   }
 }
 
@@ -216,7 +219,11 @@ export async function startLauncher(project, options = {}) {
   launcher.stop = async ({ keepFolders = false } = {}) => {
     for (const document of Object.values(launcher.documents)) await document.close();
     await browser?.close().catch(() => {});
-    endProcessGroup(child);
+    const within = (ms, promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+    // Asked first, every process ends by itself and is reaped by its parent; this system's first process reaps no
+    // orphans. What is still there after that is killed.
+    for (const connection of driver.connections) if (!connection.log.ended) connection.send({ sessionEnd: true });
+    await within(2000, Promise.all([launcher.exited, ...driver.connections.map((c) => c.log.closed)]));
     // Children that left our process group, such as a game's, said hello with their own ids.
     if (project.platform === 'linux') {
       for (const connection of driver.connections) {
@@ -226,7 +233,9 @@ export async function startLauncher(project, options = {}) {
         } catch {}
       }
     }
-    await Promise.race([launcher.exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
+    endProcessGroup(child);
+    await within(5000, launcher.exited);
+    endProcessGroup(child);
     await driver.stop();
     if (!keepFolders) rmSync(ownFolder, { recursive: true, force: true });
   };

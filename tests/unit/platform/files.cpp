@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/machine.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -63,6 +64,7 @@ TEST_F(FilesTest, RenameToNewRefusesATakenName) {
 }
 
 TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the launcher makes no links there";
   file("data.bin", "12345");
   must(platform::create_directory(folder / "sub folder"));
   must(platform::create_link(folder / "link", (folder / "sub folder").text()));
