@@ -1,11 +1,15 @@
 #include "core/crash_reports.h"
 
+#include <csignal>
 #include "base/text.h"
+
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/threads.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/subprocess.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -142,6 +146,43 @@ TEST_F(CrashReportTest, TheHookLogsEveryFailureAndReportsTheFirst) {
   EXPECT_THAT(text, testing::HasSubstr("\n\n--- launcher.log ---\n"));
   EXPECT_THAT(text.substr(text.find("--- launcher.log ---")), testing::HasSubstr("crash: src/a.cpp:1:2"));
   EXPECT_THAT(text, testing::Not(testing::HasSubstr("yyy")));
+}
+
+constexpr std::string_view kCrashRole = "MIRN_TEST_CRASH";
+
+// Started by the test below with a fresh data folder: installs the hook as start-up does and then fails.
+TEST(CrashChild, PlaysItsRole) {
+  const auto role = platform::environment_variable(kCrashRole);
+  if (!role) GTEST_SKIP() << "only a child started by another test plays a role";
+  must(create_directories(logs_dir()));
+  open_log_file(logs_dir() / "launcher.log");
+  install_crash_hook();
+  log_line("before the failure");
+  if (*role == "exception") {
+    must(start_thread([] { throw std::runtime_error("src/x.cpp:3:4\nno such thing"); }));
+  } else {
+    std::raise(SIGSEGV);
+  }
+  platform::exit_process(0);
+}
+
+TEST_F(CrashReportTest, TheInstalledHookHearsOfExceptionsAndFaults) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"exception", "src/x.cpp:3:4"},
+      {"fault", "SIGSEGV (segmentation fault)"},
+  };
+  for (const auto& [role, summary] : cases) {
+    dismiss_crash();
+    auto child = must(platform::spawn({.program = must(platform::executable_path()),
+                                       .arguments = {"--gtest_filter=CrashChild.PlaysItsRole"},
+                                       .environment = {{std::string(kCrashRole), std::string(role)}}}));
+    child.process->wait();
+    const auto pending = pending_crash();
+    EXPECT_EQ(text_at(pending, "kind"), "panic") << role;
+    EXPECT_THAT(text_at(pending, "summary"), testing::StartsWith(summary));
+    EXPECT_THAT(text_at(pending, "text"), testing::HasSubstr("before the failure"));
+    EXPECT_THAT(must(read_file(logs_dir() / "launcher.log")), testing::HasSubstr(fmt::format("crash: {}", summary)));
+  }
 }
 
 TEST(CrashSummary, IsTheFirstLineCutTo200Characters) {

@@ -1,6 +1,7 @@
 #include "core/perf.h"
 
 #include "core/paths.h"
+#include "core/threads.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -50,6 +51,19 @@ TEST_F(PerfTest, KeepsKeysItDoesNotKnowAndAppendsNothingToANonList) {
             fmt::format(R"({{"other":{{"a":1}},"launcher":3,"game":[{{"ms":20,"at":{},"info":null}}]}})",
                         stored()["game"][0]["at"].get<std::int64_t>()));
   EXPECT_TRUE(perf_summary()["launcher"].is_null());
+}
+
+TEST_F(PerfTest, MarksFromManyThreadsTakeTurns) {
+  std::vector<std::jthread> threads;
+  for (int thread = 0; thread < 6; ++thread) {
+    threads.push_back(must(start_thread([thread] {
+      for (int mark = 0; mark < 3; ++mark) record_timing(fmt::format("game{}", thread), 1, nullptr);
+    })));
+  }
+  threads.clear();
+  const auto content = stored();
+  ASSERT_EQ(content.size(), 6);
+  for (const auto& [name, samples] : content.items()) EXPECT_EQ(samples.size(), 3) << name;
 }
 
 TEST(TimingStats, TakesTheUpperMiddleOfTheUsableSamples) {

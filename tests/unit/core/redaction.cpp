@@ -1,5 +1,9 @@
 #include "core/redaction.h"
 
+#include <re2/re2.h>
+
+#include <random>
+
 #include "support/support.h"
 
 namespace mirn {
@@ -84,6 +88,65 @@ TEST(Redaction, CutsTheResultTo32000Characters) {
 }
 
 TEST(Redaction, TurnsInvalidBytesIntoReplacementCharacters) { EXPECT_EQ(redact_secrets("a\xff b"), "a\uFFFD b"); }
+
+/// The plain way: one search with the whole pattern after another.
+std::string redacted_by_the_whole_pattern(std::string_view text) {
+  std::string redacted;
+  std::size_t copied = 0;
+  re2::StringPiece match;
+  while (detail::redaction_regex().Match(text, copied, text.size(), RE2::UNANCHORED, &match, 1)) {
+    const auto start = static_cast<std::size_t>(match.data() - text.data());
+    redacted.append(text.substr(copied, start - copied)) += "[redacted]";
+    copied = start + match.size();
+  }
+  return redacted.append(text.substr(copied));
+}
+
+// The fast search splits the pattern around e-mail addresses; texts of pieces that begin, end or break one show that
+// it finds the same matches.
+TEST(Redaction, MatchesWhatTheWholePatternMatches) {
+  const std::string_view pieces[] = {"a",
+                                     "b.",
+                                     "@",
+                                     "cc",
+                                     ".de",
+                                     "1",
+                                     "2.3.",
+                                     "-",
+                                     "+",
+                                     "_",
+                                     " ",
+                                     "\t",
+                                     ":",
+                                     "=",
+                                     "\"",
+                                     "'",
+                                     "}",
+                                     ",",
+                                     "<",
+                                     "C:\\",
+                                     "x/",
+                                     "0f",
+                                     "0123456789abcdef",
+                                     "12345678-",
+                                     "1234-",
+                                     "http://",
+                                     "https:/",
+                                     "bearer",
+                                     "Bearer ",
+                                     "password",
+                                     "access_token",
+                                     "--uuid",
+                                     "\n"};
+  std::mt19937 random(20261228);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 60);
+  for (int round = 0; round < 20'000; ++round) {
+    std::string text;
+    for (int count = length(random); count > 0; --count) text += pieces[piece(random)];
+    ASSERT_EQ(redact_secrets(text), redacted_by_the_whole_pattern(text)) << text;
+  }
+}
 
 }  // namespace
 }  // namespace mirn
