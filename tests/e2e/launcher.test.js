@@ -61,12 +61,25 @@ test('a marker that a newer launcher took over stays at the exit', async ({ star
   expect(readFileSync(dataFile(launcher, 'logs/running.flag'), 'utf8')).toBe('1798000000000');
 });
 
+/** Ends the launcher as the task manager would, without a word to it. */
+async function killLauncher(launcher, project) {
+  const { pid } = launcher.driver.connections[0];
+  if (project.platform === 'wine') {
+    // A signal to Wine's side of the program does not end it at once, and it would still hear the driver go.
+    spawnSync(join(project.root, 'tools/with-wine.sh'), ['taskkill', '/F', '/PID', String(pid)]);
+  } else {
+    process.kill(pid, 'SIGKILL');
+  }
+  await launcher.waitForExit();
+}
+
 test('killed, then started again: the second start has a pending report of the unclean exit @system', async ({
   startLauncher,
+  project,
 }) => {
   const first = await startLauncher();
   await first.waitForWindow('main', 'show');
-  await first.stop({ keepFolders: true });
+  await killLauncher(first, project);
 
   const second = await startLauncher({ appData: first.appData, runtimeDir: first.runtimeDir });
   await second.waitForWindow('main', 'show');
