@@ -58,7 +58,7 @@ void run_launcher() {
   const auto instance = claim_single_instance();
   if (instance == Instance::kSameVersionRuns) return;
   keep_previous_log();
-  // The other launcher still runs and may still own the marker, so its absence proves nothing yet.
+  // The other launcher still runs, so the marker that it wrote is no sign of a crash.
   if (instance != Instance::kOtherVersionStays) report_unclean_exit();
   const auto started_ms = write_crash_marker();
   prune_crash_reports();
