@@ -148,8 +148,24 @@ test('a window.json that does not fit centres the window and is replaced at the 
   const launcher = await startLauncher({ appData: dataFolderWith({ 'window.json': '[1,2]' }) });
   expect((await launcher.waitForWindow('main', 'move')).move).toEqual({ x: 320, y: 140 });
   await launcher.waitForWindow('main', 'show');
+  expect(linesOf(launcher, (line) => 'maximize' in line)).toEqual([]);
   await closeWindow(launcher);
   expect(readJson(dataFile(launcher, 'window.json'))).toEqual({ max: false, x: 320, y: 140, w: 1280, h: 800 });
+});
+
+test('a window closed maximised before any bounds were saved opens centred and maximised', async ({
+  startLauncher,
+}) => {
+  const first = await startLauncher();
+  await first.waitForWindow('main', 'show');
+  await first.call('window', ['maximize']);
+  await first.waitFor((line) => line.maximize === true, { what: 'the maximised window' });
+  await closeWindow(first);
+  expect(readJson(dataFile(first, 'window.json'))).toEqual({ max: true });
+
+  const second = await startLauncher({ appData: first.appData, runtimeDir: first.runtimeDir });
+  expect((await second.waitForWindow('main', 'move')).move).toEqual({ x: 320, y: 140 });
+  await second.waitFor((line) => line.maximize === true, { what: 'the maximised window' });
 });
 
 for (const [stored, minimised] of [
