@@ -163,6 +163,21 @@ TEST(EventLoopTest, RunsEveryPostedJobInOrderPastTheSystemsQueueLimit) {
   for (int i = 0; i < kJobs; ++i) ASSERT_EQ(seen[i], i);
 }
 
+TEST(EventLoopTest, JobsGoOnInOrderWhileOneRunsANestedLoop) {
+  std::vector<std::string> seen;
+  post_to_event_loop([&seen] {
+    seen.emplace_back("nested");
+    // As the system's move loop or a dialog would, while the job has not returned yet.
+    EXPECT_TRUE(pump_until([&seen] { return seen.size() == 3; }));
+    seen.emplace_back("back");
+    quit_event_loop();
+  });
+  post_to_event_loop([&seen] { seen.emplace_back("b"); });
+  post_to_event_loop([&seen] { seen.emplace_back("c"); });
+  run_event_loop({});
+  EXPECT_THAT(seen, ElementsAre("nested", "b", "c", "back"));
+}
+
 TEST(EventLoopTest, SessionEndReachesTheLoop) {
   bool ended = false;
   post_to_event_loop([] {
