@@ -77,6 +77,19 @@ void wait_for(const Creation& creation) {
   hold_jobs(false);
 }
 
+// The main window is created hidden, and its page announces itself from an animation frame; the browser would hold
+// those back for a window it takes for covered. Every process of ours sets the same, as a shared user data folder
+// requires.
+void keep_hidden_windows_rendering() {
+  constexpr wchar_t kVariable[] = L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
+  constexpr wchar_t kArgument[] = L"--disable-features=CalculateNativeWinOcclusion";
+  std::wstring arguments(32'768, L'\0');
+  arguments.resize(GetEnvironmentVariableW(kVariable, arguments.data(), static_cast<DWORD>(arguments.size())));
+  if (arguments.find(kArgument) != std::wstring::npos) return;
+  if (!arguments.empty()) arguments += L' ';
+  SetEnvironmentVariableW(kVariable, (arguments + kArgument).c_str());
+}
+
 }  // namespace
 
 Webview::Webview(HWND parent, WebviewOptions options) : parent_(parent), options_(std::move(options)) {}
@@ -100,6 +113,7 @@ Result<void> Webview::start() {
   // The runtime calls back on this thread, which must be a single-threaded apartment with a message loop.
   std::ignore = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const auto runtime = TRY(find_runtime());
+  keep_hidden_windows_rendering();
 
   auto creation = std::make_shared<Creation>();
   auto* parent = parent_;
