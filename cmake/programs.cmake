@@ -43,5 +43,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
     # GUI, static and with nothing but system DLLs, so that the one file runs anywhere and can replace itself.
     add_launcher(mirn-client window_host ${CMAKE_BINARY_DIR}/generated/launcher.rc)
     set_target_properties(mirn-client PROPERTIES OUTPUT_NAME "Mirn Client" WIN32_EXECUTABLE ON)
+  else()
+    add_launcher(mirn-client window_host)
   endif()
 endif()

@@ -5,6 +5,8 @@
 namespace mirn {
 namespace {
 
+thread_local const Json* refused_value = nullptr;
+
 bool is_empty_value(const Json& value) {
   if (value.is_string()) return as_text(value).empty();
   if (value.is_boolean()) return !as_flag(value);
@@ -14,6 +16,8 @@ bool is_empty_value(const Json& value) {
 
 }  // namespace
 
+const Json* last_refused_value() { return refused_value; }
+
 Result<void> Fields::read(const Json& value) const {
   std::vector<bool> seen(fields_.size());
   if (value.is_object()) {
@@ -21,7 +25,7 @@ Result<void> Fields::read(const Json& value) const {
   } else if (value.is_array()) {
     TRY(read_by_position(as_list(value), seen));
   } else {
-    return detail::invalid_type(value, "an object");
+    return detail::invalid_type(value, name_);
   }
   for (std::size_t index = 0; index < fields_.size(); ++index) {
     if (!seen[index] && (fields_[index].rules & kRequired)) return fail("missing field `{}`", fields_[index].key);
@@ -45,7 +49,10 @@ Result<void> Fields::read_by_key(const Json::object_t& object, std::vector<bool>
       continue;
     }
     auto was_seen = seen[field - fields_.begin()];
-    if (was_seen) return fail("duplicate field `{}`", key);
+    if (was_seen) {
+      detail::refuse(value);
+      return fail("duplicate field `{}`", key);
+    }
     was_seen = true;
     TRY(read_field(*field, value));
   }
@@ -55,6 +62,7 @@ Result<void> Fields::read_by_key(const Json::object_t& object, std::vector<bool>
 
 Result<void> Fields::read_by_position(const Json::array_t& items, std::vector<bool>& seen) const {
   if (items.size() > fields_.size()) {
+    detail::refuse(items[fields_.size()]);
     return fail("invalid length {}, expected at most {} elements", items.size(), fields_.size());
   }
   for (std::size_t index = 0; index < items.size(); ++index) {
@@ -69,6 +77,7 @@ Json Fields::write() const {
   auto object = Json::object();
   object.get_ref<Json::object_t&>().reserve(fields_.size() + (has_extra ? extra_->size() : 0));
   for (const auto& field : fields_) {
+    if ((field.rules & kOmitAbsent) && field.absent(field.member)) continue;
     auto value = field.write(field.member);
     if ((field.rules & kOmitEmpty) && is_empty_value(value)) continue;
     detail::append_member(object, field.key, std::move(value));
@@ -83,6 +92,7 @@ Json Fields::write() const {
 namespace detail {
 
 Failure invalid_type(const Json& value, std::string_view expected) {
+  refuse(value);
   return fail("invalid type: {}, expected {}", value.is_number_float() ? "fraction" : value.type_name(), expected);
 }
 
@@ -114,10 +124,13 @@ Result<std::int64_t> read_integer(const Json& value, std::int64_t min, std::uint
   const auto number = value.get<std::int64_t>();
   const bool negative = !value.is_number_unsigned() && number < 0;
   if (negative ? number < min : static_cast<std::uint64_t>(number) > max) {
+    refuse(value);
     return fail("invalid value: {}, expected an integer from {} to {}", to_json_text(value), min, max);
   }
   return number;
 }
+
+void refuse(const Json& value) { refused_value = &value; }
 
 void append_member(Json& object, std::string_view key, Json value) {
   object.get_ref<Json::object_t&>().emplace_back(key, std::move(value));

@@ -34,12 +34,15 @@ enum FieldRule : unsigned {
   kRequired = 1,       ///< A missing key is an error.
   kNullIsDefault = 2,  ///< Null reads like a missing key.
   kOmitEmpty = 4,      ///< Null, false, 0 and empty texts, lists and maps are not written.
+  kOmitAbsent = 8,     ///< An empty `optional` is not written; one that holds null is.
 };
 
 class Fields;
 
 template <class T>
-concept Record = requires(T record, Fields& fields) { record.describe(fields); };
+concept Record = requires(T record, Fields& fields) {
+  record.describe(fields);
+};
 
 template <class T>
 Result<void> read_into(const Json& value, T& target);
@@ -54,8 +57,12 @@ class Fields {
   void add(std::string_view key, T& target, unsigned rules = 0) {
     fields_.push_back({key, &target, rules,
                        [](const Json& value, void* member) { return read_into(value, *static_cast<T*>(member)); },
-                       [](const void* member) { return to_value(*static_cast<const T*>(member)); }});
+                       [](const void* member) { return to_value(*static_cast<const T*>(member)); },
+                       [](const void* member) { return is_absent(*static_cast<const T*>(member)); }});
   }
+
+  /// How a type error names the record, such as "struct Profile".
+  void name(std::string_view name) { name_ = name; }
 
   /// Collects unknown keys in the object `extra`, and writes them after the named ones.
   void keep_unknown(Json& extra) { extra_ = &extra; }
@@ -70,7 +77,17 @@ class Fields {
     unsigned rules;
     Result<void> (*read)(const Json&, void*);
     Json (*write)(const void*);
+    bool (*absent)(const void*);
   };
+
+  template <class T>
+  static bool is_absent(const T& member) {
+    if constexpr (requires { member.has_value(); }) {
+      return !member.has_value();
+    } else {
+      return false;
+    }
+  }
 
   static Result<void> read_field(const Field& field, const Json& value);
   Result<void> read_by_key(const Json::object_t& object, std::vector<bool>& seen) const;
@@ -78,6 +95,7 @@ class Fields {
 
   std::vector<Field> fields_;
   Json* extra_ = nullptr;
+  std::string_view name_ = "an object";
 };
 
 namespace detail {
@@ -86,9 +104,13 @@ template <class T>
 concept Optional = std::same_as<T, std::optional<typename T::value_type>>;
 
 template <class T>
-concept Map = requires { typename T::mapped_type; };
+concept Map = requires {
+  typename T::mapped_type;
+};
 
 Failure invalid_type(const Json& value, std::string_view expected);
+/// Notes `value` for `last_refused_value`.
+void refuse(const Json& value);
 Result<void> read_plain(const Json& value, std::string& target);
 Result<void> read_plain(const Json& value, bool& target);
 Result<void> read_plain(const Json& value, double& target);
@@ -148,6 +170,10 @@ Json to_value(const T& source) {
     return items;
   }
 }
+
+/// The value that the last failed read of this thread stopped at, so that a reader of text can say where it stands.
+/// It points into the value that was read; only meaningful right after a failure.
+const Json* last_refused_value();
 
 template <class T>
 Result<T> from_value(const Json& value) {

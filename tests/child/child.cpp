@@ -6,12 +6,19 @@
 //   noise BYTES         writes that many bytes to the output and as many to the error stream
 //   tree DEPTH          prints {"pid": id}, starts a copy of itself with "tree DEPTH-1" (none at 0) whose output
 //                       it passes on, and then waits for ever
+//   fault KIND          reports through the fault handler after "abort", "null" (a write near address 0) or "overflow"
+//   (of the stack) helper              starts "sleep 600000" as a helper that ends with this program, from a thread
+//   that ends
+//                       at once, prints {"pid": id} of it, and then waits for ever
+//   mutex NAME          holds the named mutex, prints {"existed": flag}, and then waits for ever
 //   sleep MS            waits
 //   exit CODE           ends with that code
 // The command line comes from the platform layer, which gives UTF-8 on every system.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +26,8 @@
 
 #include "base/json.h"
 #include "platform/environment.h"
+#include "platform/faults.h"
+#include "platform/named_mutex.h"
 #include "platform/subprocess.h"
 
 namespace {
@@ -47,8 +56,41 @@ void noise(std::size_t bytes) {
   std::fflush(nullptr);
 }
 
+void report_fault(std::string_view description) {
+  // Unsafe in general, since stdio locks; this program has only the one thread.
+  const auto line = "fault: " + std::string(description) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+volatile bool keep_recursing = true;
+volatile std::uintptr_t unmapped_address = 0;
+
+int recurse(int depth) {
+  std::array<volatile char, 1024> frame{};
+  frame[0] = static_cast<char>(depth);
+  return keep_recursing ? recurse(depth + 1) + frame[0] : 0;
+}
+
+void fault(const std::string& kind) {
+  platform::on_fatal_fault(report_fault);
+  if (kind == "abort") std::abort();
+  // Just above null, which the sanitizers would catch before the system does.
+  if (kind == "null") *reinterpret_cast<volatile int*>(unmapped_address + 16) = 1;
+  if (kind == "overflow") std::exit(recurse(0));
+}
+
 [[noreturn]] void wait_for_ever() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+[[noreturn]] void relay(platform::File& output) {
+  std::array<char, 4096> buffer;
+  while (const auto count = output.read(buffer).value_or(0)) {
+    std::fwrite(buffer.data(), 1, count, stdout);
+    std::fflush(stdout);
+  }
+  wait_for_ever();
 }
 
 [[noreturn]] void tree(int depth) {
@@ -65,12 +107,22 @@ void noise(std::size_t bytes) {
     print({{"error", started.error().text}});
     wait_for_ever();
   }
-  std::array<char, 4096> buffer;
-  while (const auto count = started->output.read(buffer).value_or(0)) {
-    std::fwrite(buffer.data(), 1, count, stdout);
-    std::fflush(stdout);
-  }
-  wait_for_ever();
+  relay(started->output);
+}
+
+[[noreturn]] void helper() {
+  Result<platform::Subprocess> started = fail("not started");
+  std::thread([&] {
+    started = platform::spawn(platform::Command{
+        .program = platform::executable_path().value_or(Path()),
+        .arguments = {"tree", "1"},
+        .output = platform::Stream::kPipe,
+        .job = platform::JobMode::kEndsWithLauncher,
+    });
+  }).join();
+  if (!started) print({{"error", started.error().text}});
+  if (!started) wait_for_ever();
+  relay(started->output);
 }
 
 }  // namespace
@@ -96,6 +148,14 @@ int main() {
       noise(std::stoul(next()));
     } else if (command == "tree") {
       tree(std::stoi(next()));
+    } else if (command == "fault") {
+      fault(next());
+    } else if (command == "helper") {
+      helper();
+    } else if (command == "mutex") {
+      const platform::NamedMutex mutex(next());
+      print({{"existed", mutex.existed()}});
+      wait_for_ever();
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(next())));
     } else if (command == "exit") {

@@ -66,7 +66,8 @@ std::vector<ProcessId> process_ids() {
   std::vector<ProcessId> ids;
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir("/proc"), closedir);
   if (!folder) return ids;
-  while (const dirent* entry = readdir(folder.get())) {
+  // Safe on a stream that no other thread reads.
+  while (const dirent* entry = readdir(folder.get())) {  // NOLINT(concurrency-mt-unsafe)
     ProcessId id = 0;
     const std::string_view name = entry->d_name;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
@@ -148,7 +149,9 @@ Result<void> kill_process_tree(ProcessId root) {
       const auto process = processes.find(id);
       if (process == processes.end() || stopped.contains(id)) continue;
       stopped.emplace(id, process->second.start_ticks);
-      std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
+      // Stopping ourselves would leave nobody to send the end.
+      if (id != static_cast<ProcessId>(getpid()))
+        std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
       grew = true;
     }
     if (!grew) break;

@@ -1,6 +1,7 @@
 #include "platform/crypto.h"
 
 #include "base/encoding.h"
+#include "platform/machine.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -83,6 +84,7 @@ TEST_F(SecretsTest, RoundTripAndRefuseWhatWasTamperedWith) {
 }
 
 TEST_F(SecretsTest, AnotherKeyCannotOpenIt) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the key belongs to the user, not to a folder";
   const auto sealed = must(platform::protect_secret("secret", folder / "one"));
   const auto opened = platform::unprotect_secret(sealed, folder / "two");
   EXPECT_FALSE(opened);

@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
+#include <thread>
+
 #include "platform/clock.h"
+#include "platform/machine.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -27,6 +30,25 @@ TEST_F(FilesTest, RenameReplacingSwapsInTheNewFile) {
   EXPECT_EQ(must(read_file(to)), "new");
 }
 
+TEST_F(FilesTest, ReadersOfAReplacedFileSeeTheOldOrTheNewWhole) {
+  const auto target = file("settings.json", std::string(4096, 'a'));
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    while (!done) {
+      const auto bytes = read_file(target);
+      ASSERT_TRUE(bytes) << bytes.error().text;
+      ASSERT_EQ(bytes->size(), 4096U);
+      ASSERT_EQ(bytes->find_first_not_of(bytes->front()), std::string::npos);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    const auto draft = file("settings.json.tmp", std::string(4096, static_cast<char>('a' + round % 26)));
+    must(platform::rename_replacing(draft, target));
+  }
+  done = true;
+  reader.join();
+}
+
 TEST_F(FilesTest, RenameToNewRefusesATakenName) {
   const auto from = file("a", "a");
   const auto to = file("b", "b");
@@ -42,6 +64,7 @@ TEST_F(FilesTest, RenameToNewRefusesATakenName) {
 }
 
 TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the launcher makes no links there";
   file("data.bin", "12345");
   must(platform::create_directory(folder / "sub folder"));
   must(platform::create_link(folder / "link", (folder / "sub folder").text()));

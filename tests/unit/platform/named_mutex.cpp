@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "base/encoding.h"
+#include "platform/child.h"
 #include "platform/crypto.h"
-#include "support/support.h"
 
 namespace mirn {
 namespace {
@@ -22,6 +22,19 @@ TEST(NamedMutex, ExistsWhileAnyoneHoldsIt) {
   second.reset();
   EXPECT_FALSE(platform::NamedMutex::exists(name));
   EXPECT_FALSE(platform::NamedMutex(name).existed());
+}
+
+TEST(NamedMutex, GoesWithAHolderThatWasKilled) {
+  const auto name = "Local\\MirnTest-" + to_hex(platform::random_bytes(8));
+  auto command = child_command({"mutex", name});
+  command.output = platform::Stream::kPipe;
+  auto holder = must(platform::spawn(command));
+  EXPECT_EQ(json(read_line(holder.output)), json(R"({"existed": false})"));
+  EXPECT_TRUE(platform::NamedMutex::exists(name));
+  EXPECT_TRUE(platform::NamedMutex(name).existed());
+  must(holder.process->terminate());
+  holder.process->wait();
+  EXPECT_FALSE(platform::NamedMutex::exists(name));
 }
 
 }  // namespace

@@ -121,5 +121,24 @@ TEST_F(SubprocessTest, DroppingTheJobEndsTheTreeOnlyWhereAsked) {
   }
 }
 
+// The launcher may be killed, and the thread that started a helper may have ended long before.
+TEST_F(SubprocessTest, AHelperTreeEndsWhenTheLauncherIsKilled) {
+  auto command = child_command({"helper"});
+  command.output = Stream::kPipe;
+  command.job = JobMode::kEndsWithLauncher;  // Should the test fail half-way.
+  auto launcher = must(platform::spawn(command));
+  std::vector<platform::ProcessId> helpers;
+  for (int level = 0; level < 2; ++level) {
+    const auto line = json(read_line(launcher.output));
+    ASSERT_TRUE(member(line, "pid").is_number()) << to_json_text(line);
+    helpers.push_back(static_cast<platform::ProcessId>(integer_at(line, "pid")));
+  }
+  sleep_for(std::chrono::milliseconds(100));
+  for (const auto id : helpers) EXPECT_FALSE(ends_within(id, std::chrono::milliseconds(100))) << id;
+  must(launcher.process->terminate());
+  for (const auto id : helpers) EXPECT_TRUE(ends_within(id)) << id;
+  for (const auto id : helpers) std::ignore = platform::kill_process_tree(id);
+}
+
 }  // namespace
 }  // namespace mirn

@@ -1,0 +1,132 @@
+#include <algorithm>
+
+#include "api/request.h"
+#include "base/text.h"
+#include "config/client_mod.h"
+#include "config/config_json.h"
+#include "config/overlay_settings.h"
+#include "config/settings_changes.h"
+#include "config/settings_store.h"
+#include "core/ui_events.h"
+#include "platform/window.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::size_t kMaxThemeBytes = 65'535;
+
+// These requests reply the state snapshot, from which the page redraws. No snapshot is built yet, so for now they
+// reply null; this is the one place to change.
+Reply state_after(Result<void> changed) {
+  TRY(changed);
+  return Json();
+}
+
+Result<void> check_vanilla_switch(std::string_view profile_id, bool vanilla) {
+  const auto settings = lock_settings();
+  const auto* profile = find_profile(*settings, profile_id);
+  if (!profile) return {};
+  if (vanilla && profile->locked) return fail("the Quarlix profile always plays with the Quarlix mods");
+  if (!vanilla && !client_mod_supported(profile->loader, profile->mc_version)) {
+    std::vector<std::string> versions(kClientModVersions.begin(), kClientModVersions.end());
+    return fail("the Quarlix mods require Fabric on one of: {}", join(versions, ", "));
+  }
+  return {};
+}
+
+Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
+  TRY(check_vanilla_switch(profile_id, vanilla));
+  return state_after(set_profile_vanilla(profile_id, vanilla));
+}
+
+Reply rename_profile_request(const std::string& profile_id, const std::string& name) {
+  return state_after(rename_profile(profile_id, normalize_profile_name(name)));
+}
+
+Reply pin_profile_request(const std::string& profile_id, bool pinned) {
+  return state_after(set_profile_pinned(profile_id, pinned));
+}
+
+Reply select_profile_request(const std::string& profile_id) { return state_after(select_profile(profile_id)); }
+
+Result<void> save_theme_request(const Arguments& arguments) {
+  if (arguments.empty()) {
+    const auto settings = lock_settings();  // Nothing to change, but it saves as every change does.
+    return save_config(*settings);
+  }
+  const auto& theme = arguments.value(0);
+  const auto size = settings_json_text(theme, JsonLayout::kCompact).size();
+  if (size > kMaxThemeBytes) return fail("the theme is too large ({} bytes, at most {})", size, kMaxThemeBytes);
+  return save_theme(theme);
+}
+
+Result<void> set_zoom_request(const Json& factor) {
+  const auto zoom = factor.is_number() ? as_number(factor) : 1.0;
+  if (!(zoom >= 0.8 && zoom <= 1.5)) return fail("invalid size");
+  TRY(set_ui_zoom(zoom));
+  send_ui_command(SetZoom{zoom});
+  return {};
+}
+
+// A JSON integer of 0 or more is the only kind that is read as unsigned; 60.0 and -60 are not.
+bool is_whole_number_in(const Json& value, std::initializer_list<std::uint64_t> allowed) {
+  return value.is_number_unsigned() && std::ranges::find(allowed, value.get<std::uint64_t>()) != allowed.end();
+}
+
+bool is_text_in(const Json& value, std::initializer_list<std::string_view> allowed) {
+  return value.is_string() && std::ranges::find(allowed, as_text(value)) != allowed.end();
+}
+
+bool is_allowed_extra(std::string_view key, const Json& value) {
+  if (key == "resW" || key == "resH") {
+    if (!value.is_number_unsigned()) return false;
+    const auto size = value.get<std::uint64_t>();
+    return size == 0 || (size >= 360 && size <= 7680);
+  }
+  if (key == "irFps") return is_whole_number_in(value, {30, 60});
+  if (key == "irSeconds") return is_whole_number_in(value, {15, 30, 60});
+  if (key == "ramAuto" || key == "fullscreen" || key == "startMinimized") return value.is_boolean();
+  if (key == "gcPreset") return is_text_in(value, {"g1", "zgc", "custom"});
+  if (key == "priority") return is_text_in(value, {"high", "normal"});
+  return false;
+}
+
+Reply set_extra_request(const std::string& key, const Json& value) {
+  if (!is_allowed_extra(key, value)) return fail("invalid setting {}", key);
+  return state_after(set_extra_setting(key, value));
+}
+
+Reply save_overlay_request(const Json& value) {
+  auto overlay = overlay_from_value(value);
+  if (!overlay) return fail("bad overlay settings");
+  sanitize_overlay_config(*overlay);
+  return state_after(save_overlay_config(*overlay));
+}
+
+// The dialog is shown before the lock is taken: the player may take their time.
+Result<std::string> pick_jar_request() {
+  const auto jar = platform::pick_file(0, "Mirn Client jar", {{"Minecraft mod (*.jar)", "*.jar"}});
+  if (!jar) return std::string();
+  TRY(set_mod_jar_path(jar->text()));
+  return jar->text();
+}
+
+}  // namespace
+
+RequestTable settings_requests() {
+  return {
+      {"setProfileVanilla", set_profile_vanilla_request},
+      {"renameProfile", rename_profile_request},
+      {"pinProfile", pin_profile_request},
+      {"selectProfile", select_profile_request},
+      {"saveTheme", save_theme_request},
+      {"setLegacyPalette", [](const std::string& palette) { return set_legacy_palette(palette); }},
+      {"setZoom", set_zoom_request},
+      {"setExtra", set_extra_request},
+      {"updateSkipClear", [] { return clear_update_skip(); }},
+      {"saveOverlay", save_overlay_request},
+      {"pickJar", pick_jar_request},
+  };
+}
+
+}  // namespace mirn

@@ -1,0 +1,126 @@
+#include <fmt/format.h>
+
+#include "platform/linux/window/gtk_host.h"
+
+namespace mirn::platform::gtk {
+namespace {
+
+// The page speaks to the program through `window.ipc`, whatever the host underneath. A hidden view gets no animation
+// frames, and the page waits for one before it says that it is ready: while hidden, a timer stands in.
+constexpr std::string_view kHostScript = R"js(
+Object.defineProperty(window, 'ipc', {value: Object.freeze({
+  postMessage: (text) => window.webkit.messageHandlers.ipc.postMessage(String(text)),
+})});
+(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  const cancel = window.cancelAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => document.visibilityState === 'hidden'
+    ? -setTimeout(() => callback(performance.now()), 16) : request(callback);
+  window.cancelAnimationFrame = (id) => id < 0 ? clearTimeout(-id) : cancel(id);
+})();
+)js";
+
+constexpr GdkRGBA kBackground{11 / 255.0, 11 / 255.0, 13 / 255.0, 1};
+
+WebKitWebContext* new_context(const Path& data_folder) {
+  const auto cache = data_folder / "cache";
+  auto* manager = webkit_website_data_manager_new("base-data-directory", data_folder.text().c_str(),
+                                                  "base-cache-directory", cache.text().c_str(), nullptr);
+  auto* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  return context;
+}
+
+WebKitUserContentManager* new_content(std::string_view start_script) {
+  auto* content = webkit_user_content_manager_new();
+  const auto source = fmt::format("{}{}", kHostScript, start_script);
+  auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
+  std::unique_ptr<Webview> self(new Webview(std::move(options)));
+  auto* context = new_context(self->options_.user_data_folder);
+  self->content_ = new_content(self->options_.start_script);
+  auto* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, self->options_.developer_tools);
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                             self->content_, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(context);
+  if (!self->view_) return fail("WebKitGTK could not create a webview");
+  // The window holds the view once it is added; until then, and after, this reference keeps it for us.
+  g_object_ref_sink(self->view_);
+  webkit_web_view_set_background_color(self->view_, &kBackground);
+
+  // The sender's document is the view's, not what the page might claim about itself.
+  g_signal_connect(self->content_, "script-message-received::ipc", G_CALLBACK(on_script_message), self.get());
+  if (!webkit_user_content_manager_register_script_message_handler(self->content_, "ipc")) {
+    return fail("WebKitGTK refused the message handler");
+  }
+  g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+
+  if (self->options_.url.empty()) {
+    webkit_web_view_load_html(self->view_, self->options_.html.c_str(), nullptr);
+  } else {
+    webkit_web_view_load_uri(self->view_, self->options_.url.c_str());
+  }
+  gtk_widget_show(self->widget());
+  return self;
+}
+
+Webview::~Webview() {
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_unref(view_);
+  }
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
+}
+
+void Webview::run_script(std::string_view script) {
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void Webview::set_zoom(double factor) { webkit_web_view_set_zoom_level(view_, factor); }
+
+void Webview::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, Webview* self) {
+  if (!self->options_.on_message) return;
+  auto* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  auto* text = jsc_value_to_string(value);
+  const auto* source = webkit_web_view_get_uri(self->view_);
+  self->options_.on_message(source ? source : "", text);
+  g_free(text);
+}
+
+gboolean Webview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   Webview* self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the view cannot show is saved, as a browser would.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    if (self->options_.on_new_window) self->options_.on_new_window(url);
+    return TRUE;
+  }
+  if (!self->options_.allow_navigation || self->options_.allow_navigation(url)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace mirn::platform::gtk
