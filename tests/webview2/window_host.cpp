@@ -71,9 +71,9 @@ WebviewOptions page_options(Page& page) {
   };
 }
 
-std::unique_ptr<Window> main_window() {
-  auto window =
-      create_window({.title = "Mirn Client", .size = {1280, 800}, .minimum_size = {1100, 680}, .native_frame = false});
+std::unique_ptr<Window> main_window(bool native_frame = false) {
+  auto window = create_window(
+      {.title = "Mirn Client", .size = {1280, 800}, .minimum_size = {1100, 680}, .native_frame = native_frame});
   if (!window) throw std::runtime_error(window.error().text);
   return std::move(*window);
 }
@@ -207,6 +207,14 @@ TEST(WindowTest, HiddenFramelessWindowKeepsItsLogicalSizes) {
   EXPECT_DOUBLE_EQ(window->client_size().width, 1100);
   EXPECT_DOUBLE_EQ(window->client_size().height, 680);
   EXPECT_FALSE(list_monitors().empty());
+}
+
+TEST(WindowTest, NativeFrameLiesAroundTheLogicalClientArea) {
+  auto window = main_window(true);
+  EXPECT_DOUBLE_EQ(window->client_size().width, 1280);
+  EXPECT_DOUBLE_EQ(window->client_size().height, 800);
+  EXPECT_GT(window->outer_bounds().width, 1280 * window->monitor().scale);
+  EXPECT_GT(window->outer_bounds().height, 800 * window->monitor().scale);
 }
 
 TEST(WindowTest, FullScreenCoversTheMonitorAndComesBack) {
