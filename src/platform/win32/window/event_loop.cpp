@@ -97,7 +97,7 @@ void hold_jobs(bool on) {
 void run_event_loop(std::function<void()> on_session_end) {
   win32::session_end = std::move(on_session_end);
   win32::loop_window();
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);

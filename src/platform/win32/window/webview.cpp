@@ -66,7 +66,7 @@ struct Creation {
 void wait_for(const Creation& creation) {
   hold_jobs(true);
   const auto timer = SetTimer(nullptr, 0, kCreationTimeoutMs, nullptr);
-  MSG message;
+  MSG message{};
   while (!creation.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == timer) break;
     TranslateMessage(&message);
