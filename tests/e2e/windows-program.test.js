@@ -184,6 +184,10 @@ test.describe('the Windows program @system', () => {
     await until('the window to show', () => readIfThere(record).includes('parent shown'), project.timeout);
     const [window] = await visibleWindows(program);
     expect(window).toMatchObject({ width: 1280, height: 800 });
+    // The icon group of the resources reached the window; the custom frame leaves it without decorations.
+    const { stdout: hints } = await program.onDisplay('xprop', ['-id', window.id, '_NET_WM_ICON', '_MOTIF_WM_HINTS']);
+    expect(hints).toMatch(/_NET_WM_ICON\(CARDINAL\) = \s*Icon \(\d+ x \d+\)/);
+    expect(hints).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x\w+, 0x\w+, 0x0,/);
 
     const calls = readIfThere(record).split('\n');
     const at = (start) => calls.findIndex((line) => line.startsWith(start));
