@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/window/host.h"
 #include "platform/window.h"
 
 namespace mirn::platform {
@@ -182,7 +183,7 @@ TEST(EventLoopTest, SessionEndReachesTheLoop) {
   bool ended = false;
   post_to_event_loop([] {
     // As the system does at log-off: ask, then tell.
-    HWND loop = FindWindowW(L"MirnClientLoop", nullptr);
+    HWND loop = win32::loop_window();
     EXPECT_TRUE(SendMessageW(loop, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
     SendMessageW(loop, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     quit_event_loop();
