@@ -199,7 +199,7 @@ test.describe('the Windows program @system', () => {
     expect(calls[at('Navigate ')]).toMatch(/^Navigate http:\/\/127\.0\.0\.1:\d+\/index\.html$/);
     expect(calls[at('AddScriptToExecuteOnDocumentCreated ')]).toContain('window.rpc');
 
-    await program.onDisplay('wmctrl', ['-c', 'Mirn Client']);
+    await program.onDisplay('wmctrl', ['-i', '-c', window.id]);
     expect(await program.exited).toBe(0);
     const placement = JSON.parse(readFileSync(join(program.dataDir, 'window.json'), 'utf8'));
     expect(placement).toMatchObject({ max: false, w: 1280, h: 800 });
