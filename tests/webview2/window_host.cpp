@@ -95,16 +95,15 @@ class WebviewHostTest : public testing::Test {
 
 TEST_F(WebviewHostTest, SetsUpTheWebviewBeforeItLoadsThePage) {
   const auto lines = recorded_lines();
-  EXPECT_THAT(lines, ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview",
-                                 "CreateCoreWebView2Controller", "DefaultBackgroundColor FF0B0B0D",
-                                 "IsStatusBarEnabled 0", "AreDevToolsEnabled 0", "AreDefaultContextMenusEnabled 0",
-                                 "AreBrowserAcceleratorKeysEnabled 0", StartsWith("Bounds 1280x800"), "IsVisible 1",
-                                 "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
-                                 StartsWith("AddScriptToExecuteOnDocumentCreated "),
-                                 "Navigate http://127.0.0.1:8080/index.html"));
+  EXPECT_THAT(
+      lines,
+      ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview", "CreateCoreWebView2Controller",
+                  "DefaultBackgroundColor FF0B0B0D", "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"),
+                  "IsVisible 1", "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
+                  StartsWith("AddScriptToExecuteOnDocumentCreated "), "Navigate http://127.0.0.1:8080/index.html"));
   // The message port comes first, so that the page's own start script can use it.
-  EXPECT_THAT(lines[12], HasSubstr("window.chrome.webview"));
-  EXPECT_LT(lines[12].find("postMessage"), lines[12].find("window.started = 1;"));
+  EXPECT_THAT(lines[9], HasSubstr("window.chrome.webview"));
+  EXPECT_LT(lines[9].find("postMessage"), lines[9].find("window.started = 1;"));
 }
 
 TEST_F(WebviewHostTest, HooksAnswerForThePage) {

@@ -160,17 +160,10 @@ void Webview::configure() {
     call<webview2::Color>(controller2, slot::kPutDefaultBackgroundColor, webview2::Color{255, 0x0B, 0x0B, 0x0D});
     release(controller2);
   }
-  // Without developer tools the page is the whole program: no browser menus or browser keys such as reload.
-  const BOOL tools = options_.developer_tools ? TRUE : FALSE;
+  // Context menus, browser keys and zoom keep the runtime's defaults; only the developer tools are ours to choose.
   IUnknown* settings = nullptr;
   if (SUCCEEDED(call<IUnknown**>(webview_, slot::kGetSettings, &settings)) && settings) {
-    call<BOOL>(settings, slot::kPutIsStatusBarEnabled, FALSE);
-    call<BOOL>(settings, slot::kPutAreDevToolsEnabled, tools);
-    call<BOOL>(settings, slot::kPutAreDefaultContextMenusEnabled, tools);
-    if (auto* settings3 = query(settings, iid::kSettings3)) {
-      call<BOOL>(settings3, slot::kPutAreBrowserAcceleratorKeysEnabled, tools);
-      release(settings3);
-    }
+    call<BOOL>(settings, slot::kPutAreDevToolsEnabled, options_.developer_tools ? TRUE : FALSE);
     release(settings);
   }
   fit_to_parent();
