@@ -184,6 +184,10 @@ test.describe('the Windows program @system', () => {
     await until('the window to show', () => readIfThere(record).includes('parent shown'), project.timeout);
     const [window] = await visibleWindows(program);
     expect(window).toMatchObject({ width: 1280, height: 800 });
+    // The icon group of the resources reached the window; the custom frame leaves it without decorations.
+    const { stdout: hints } = await program.onDisplay('xprop', ['-id', window.id, '_NET_WM_ICON', '_MOTIF_WM_HINTS']);
+    expect(hints).toMatch(/_NET_WM_ICON\(CARDINAL\) = \s*Icon \(\d+ x \d+\)/);
+    expect(hints).toMatch(/_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x\w+, 0x\w+, 0x0,/);
 
     const calls = readIfThere(record).split('\n');
     const at = (start) => calls.findIndex((line) => line.startsWith(start));
@@ -195,7 +199,7 @@ test.describe('the Windows program @system', () => {
     expect(calls[at('Navigate ')]).toMatch(/^Navigate http:\/\/127\.0\.0\.1:\d+\/index\.html$/);
     expect(calls[at('AddScriptToExecuteOnDocumentCreated ')]).toContain('window.rpc');
 
-    await program.onDisplay('wmctrl', ['-c', 'Mirn Client']);
+    await program.onDisplay('wmctrl', ['-i', '-c', window.id]);
     expect(await program.exited).toBe(0);
     const placement = JSON.parse(readFileSync(join(program.dataDir, 'window.json'), 'utf8'));
     expect(placement).toMatchObject({ max: false, w: 1280, h: 800 });

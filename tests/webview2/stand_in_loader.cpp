@@ -125,10 +125,7 @@ bool new_window_handled = false;
     record(std::wstring(L## #NAME) + L" " + std::to_wstring(value != 0)); \
     return S_OK;                                                          \
   }
-BOOL_SETTER(IsStatusBarEnabled)
 BOOL_SETTER(AreDevToolsEnabled)
-BOOL_SETTER(AreDefaultContextMenusEnabled)
-BOOL_SETTER(AreBrowserAcceleratorKeysEnabled)
 BOOL_SETTER(IsVisible)
 
 // Event arguments: a text, and a flag the host may set.
@@ -301,11 +298,7 @@ HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND parent, IUnknown* hand
 
 void build_objects() {
   if (controller) return;
-  settings = make(L"settings", {wv::iid::kSettings, wv::iid::kSettings3},
-                  {{slot::kPutIsStatusBarEnabled, method(&IsStatusBarEnabled)},
-                   {slot::kPutAreDevToolsEnabled, method(&AreDevToolsEnabled)},
-                   {slot::kPutAreDefaultContextMenusEnabled, method(&AreDefaultContextMenusEnabled)},
-                   {slot::kPutAreBrowserAcceleratorKeysEnabled, method(&AreBrowserAcceleratorKeysEnabled)}});
+  settings = make(L"settings", {wv::iid::kSettings}, {{slot::kPutAreDevToolsEnabled, method(&AreDevToolsEnabled)}});
   webview = make(L"webview", {wv::iid::kWebview},
                  {{slot::kGetSettings, method(&get_settings)},
                   {slot::kGetSource, method(&get_source)},

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/window/host.h"
 #include "platform/window.h"
 
 namespace mirn::platform {
@@ -71,9 +72,9 @@ WebviewOptions page_options(Page& page) {
   };
 }
 
-std::unique_ptr<Window> main_window() {
-  auto window =
-      create_window({.title = "Mirn Client", .size = {1280, 800}, .minimum_size = {1100, 680}, .native_frame = false});
+std::unique_ptr<Window> main_window(bool native_frame = false) {
+  auto window = create_window(
+      {.title = "Mirn Client", .size = {1280, 800}, .minimum_size = {1100, 680}, .native_frame = native_frame});
   if (!window) throw std::runtime_error(window.error().text);
   return std::move(*window);
 }
@@ -94,16 +95,15 @@ class WebviewHostTest : public testing::Test {
 
 TEST_F(WebviewHostTest, SetsUpTheWebviewBeforeItLoadsThePage) {
   const auto lines = recorded_lines();
-  EXPECT_THAT(lines, ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview",
-                                 "CreateCoreWebView2Controller", "DefaultBackgroundColor FF0B0B0D",
-                                 "IsStatusBarEnabled 0", "AreDevToolsEnabled 0", "AreDefaultContextMenusEnabled 0",
-                                 "AreBrowserAcceleratorKeysEnabled 0", StartsWith("Bounds 1280x800"), "IsVisible 1",
-                                 "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
-                                 StartsWith("AddScriptToExecuteOnDocumentCreated "),
-                                 "Navigate http://127.0.0.1:8080/index.html"));
+  EXPECT_THAT(
+      lines,
+      ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview", "CreateCoreWebView2Controller",
+                  "DefaultBackgroundColor FF0B0B0D", "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"),
+                  "IsVisible 1", "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
+                  StartsWith("AddScriptToExecuteOnDocumentCreated "), "Navigate http://127.0.0.1:8080/index.html"));
   // The message port comes first, so that the page's own start script can use it.
-  EXPECT_THAT(lines[12], HasSubstr("window.chrome.webview"));
-  EXPECT_LT(lines[12].find("postMessage"), lines[12].find("window.started = 1;"));
+  EXPECT_THAT(lines[9], HasSubstr("window.chrome.webview"));
+  EXPECT_LT(lines[9].find("postMessage"), lines[9].find("window.started = 1;"));
 }
 
 TEST_F(WebviewHostTest, HooksAnswerForThePage) {
@@ -163,11 +163,26 @@ TEST(EventLoopTest, RunsEveryPostedJobInOrderPastTheSystemsQueueLimit) {
   for (int i = 0; i < kJobs; ++i) ASSERT_EQ(seen[i], i);
 }
 
+TEST(EventLoopTest, JobsGoOnInOrderWhileOneRunsANestedLoop) {
+  std::vector<std::string> seen;
+  post_to_event_loop([&seen] {
+    seen.emplace_back("nested");
+    // As the system's move loop or a dialog would, while the job has not returned yet.
+    EXPECT_TRUE(pump_until([&seen] { return seen.size() == 3; }));
+    seen.emplace_back("back");
+    quit_event_loop();
+  });
+  post_to_event_loop([&seen] { seen.emplace_back("b"); });
+  post_to_event_loop([&seen] { seen.emplace_back("c"); });
+  run_event_loop({});
+  EXPECT_THAT(seen, ElementsAre("nested", "b", "c", "back"));
+}
+
 TEST(EventLoopTest, SessionEndReachesTheLoop) {
   bool ended = false;
   post_to_event_loop([] {
     // As the system does at log-off: ask, then tell.
-    HWND loop = FindWindowW(L"MirnClientLoop", nullptr);
+    HWND loop = win32::loop_window();
     EXPECT_TRUE(SendMessageW(loop, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
     SendMessageW(loop, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     quit_event_loop();
@@ -192,6 +207,14 @@ TEST(WindowTest, HiddenFramelessWindowKeepsItsLogicalSizes) {
   EXPECT_DOUBLE_EQ(window->client_size().width, 1100);
   EXPECT_DOUBLE_EQ(window->client_size().height, 680);
   EXPECT_FALSE(list_monitors().empty());
+}
+
+TEST(WindowTest, NativeFrameLiesAroundTheLogicalClientArea) {
+  auto window = main_window(true);
+  EXPECT_DOUBLE_EQ(window->client_size().width, 1280);
+  EXPECT_DOUBLE_EQ(window->client_size().height, 800);
+  EXPECT_GT(window->outer_bounds().width, 1280 * window->monitor().scale);
+  EXPECT_GT(window->outer_bounds().height, 800 * window->monitor().scale);
 }
 
 TEST(WindowTest, FullScreenCoversTheMonitorAndComesBack) {

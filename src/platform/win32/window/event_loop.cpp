@@ -22,23 +22,32 @@ JobQueue& queue() {
   return instance;
 }
 
-bool jobs_held = false;
+int holds = 0;
 std::function<void()> session_end;
 
 void post_wake(JobQueue& q) {
   if (q.window && !q.wake_posted && !q.jobs.empty()) q.wake_posted = PostMessageW(q.window, kWake, 0, 0) != FALSE;
 }
 
+// One job at a time from the shared queue: a job may run a nested loop (a window's move loop, a dialog), which
+// goes on with the jobs after it and keeps their order.
 void run_jobs() {
   auto& q = queue();
-  std::deque<std::function<void()>> jobs;
   {
     const std::lock_guard guard(q.lock);
     q.wake_posted = false;
-    if (jobs_held) return;
-    jobs.swap(q.jobs);
   }
-  for (auto& job : jobs) job();
+  for (;;) {
+    std::function<void()> job;
+    {
+      const std::lock_guard guard(q.lock);
+      if (holds > 0 || q.jobs.empty()) return;
+      job = std::move(q.jobs.front());
+      q.jobs.pop_front();
+      post_wake(q);
+    }
+    job();
+  }
 }
 
 LRESULT CALLBACK loop_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -79,8 +88,8 @@ HWND loop_window() {
 void hold_jobs(bool on) {
   auto& q = queue();
   const std::lock_guard guard(q.lock);
-  jobs_held = on;
-  if (!on) post_wake(q);
+  holds += on ? 1 : -1;
+  if (holds == 0) post_wake(q);
 }
 
 }  // namespace win32
@@ -88,7 +97,7 @@ void hold_jobs(bool on) {
 void run_event_loop(std::function<void()> on_session_end) {
   win32::session_end = std::move(on_session_end);
   win32::loop_window();
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);

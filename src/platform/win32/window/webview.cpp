@@ -66,7 +66,7 @@ struct Creation {
 void wait_for(const Creation& creation) {
   hold_jobs(true);
   const auto timer = SetTimer(nullptr, 0, kCreationTimeoutMs, nullptr);
-  MSG message;
+  MSG message{};
   while (!creation.done && GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == timer) break;
     TranslateMessage(&message);
@@ -75,6 +75,19 @@ void wait_for(const Creation& creation) {
   if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
   KillTimer(nullptr, timer);
   hold_jobs(false);
+}
+
+// The main window is created hidden, and its page announces itself from an animation frame; the browser would hold
+// those back for a window it takes for covered. Every process of ours sets the same, as a shared user data folder
+// requires.
+void keep_hidden_windows_rendering() {
+  constexpr wchar_t kVariable[] = L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
+  constexpr wchar_t kArgument[] = L"--disable-features=CalculateNativeWinOcclusion";
+  std::wstring arguments(32'768, L'\0');
+  arguments.resize(GetEnvironmentVariableW(kVariable, arguments.data(), static_cast<DWORD>(arguments.size())));
+  if (arguments.find(kArgument) != std::wstring::npos) return;
+  if (!arguments.empty()) arguments += L' ';
+  SetEnvironmentVariableW(kVariable, (arguments + kArgument).c_str());
 }
 
 }  // namespace
@@ -100,6 +113,7 @@ Result<void> Webview::start() {
   // The runtime calls back on this thread, which must be a single-threaded apartment with a message loop.
   std::ignore = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const auto runtime = TRY(find_runtime());
+  keep_hidden_windows_rendering();
 
   auto creation = std::make_shared<Creation>();
   auto* parent = parent_;
@@ -146,17 +160,10 @@ void Webview::configure() {
     call<webview2::Color>(controller2, slot::kPutDefaultBackgroundColor, webview2::Color{255, 0x0B, 0x0B, 0x0D});
     release(controller2);
   }
-  // Without developer tools the page is the whole program: no browser menus or browser keys such as reload.
-  const BOOL tools = options_.developer_tools ? TRUE : FALSE;
+  // Context menus, browser keys and zoom keep the runtime's defaults; only the developer tools are ours to choose.
   IUnknown* settings = nullptr;
   if (SUCCEEDED(call<IUnknown**>(webview_, slot::kGetSettings, &settings)) && settings) {
-    call<BOOL>(settings, slot::kPutIsStatusBarEnabled, FALSE);
-    call<BOOL>(settings, slot::kPutAreDevToolsEnabled, tools);
-    call<BOOL>(settings, slot::kPutAreDefaultContextMenusEnabled, tools);
-    if (auto* settings3 = query(settings, iid::kSettings3)) {
-      call<BOOL>(settings3, slot::kPutAreBrowserAcceleratorKeysEnabled, tools);
-      release(settings3);
-    }
+    call<BOOL>(settings, slot::kPutAreDevToolsEnabled, options_.developer_tools ? TRUE : FALSE);
     release(settings);
   }
   fit_to_parent();

@@ -27,7 +27,6 @@ inline constexpr GUID kController = {0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x
 inline constexpr GUID kController2 = {0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
 inline constexpr GUID kWebview = {0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
 inline constexpr GUID kSettings = {0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
-inline constexpr GUID kSettings3 = {0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
 
 inline constexpr GUID kEnvironmentCompleted = {
     0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
@@ -67,12 +66,7 @@ inline constexpr int kExecuteScript = 29;
 inline constexpr int kAddWebMessageReceived = 34;
 inline constexpr int kAddNewWindowRequested = 44;
 // Settings
-inline constexpr int kPutIsStatusBarEnabled = 10;
 inline constexpr int kPutAreDevToolsEnabled = 12;
-inline constexpr int kPutAreDefaultContextMenusEnabled = 14;
-inline constexpr int kPutIsZoomControlEnabled = 18;
-// Settings3
-inline constexpr int kPutAreBrowserAcceleratorKeysEnabled = 24;
 // WebMessageReceivedEventArgs
 inline constexpr int kMessageSource = 3;
 inline constexpr int kMessageAsString = 5;

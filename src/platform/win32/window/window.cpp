@@ -16,8 +16,9 @@ namespace {
 
 constexpr wchar_t kOtherWindowClass[] = L"MirnClientWindow";
 constexpr int kIconResource = 2;
-// The attribute's number since Windows 10 20H1; older systems ignore it.
+// The attribute's number since Windows 10 20H1, and before that.
 constexpr DWORD kUseImmersiveDarkMode = 20;
+constexpr DWORD kUseImmersiveDarkModeBefore20H1 = 19;
 
 double scale_of(UINT dpi) { return dpi ? dpi / 96.0 : 1.0; }
 
@@ -81,7 +82,9 @@ class Win32Window final : public Window {
     if (!window_) return os_failure();
 
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(window_, kUseImmersiveDarkMode, &dark, sizeof(dark));
+    if (FAILED(DwmSetWindowAttribute(window_, kUseImmersiveDarkMode, &dark, sizeof(dark)))) {
+      DwmSetWindowAttribute(window_, kUseImmersiveDarkModeBefore20H1, &dark, sizeof(dark));
+    }
     if (!options_.native_frame) {
       // A sliver of the frame stays inside the window, which keeps the system's shadow around it.
       const MARGINS margins{0, 0, 1, 0};
