@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/win32/handles.h"
@@ -67,6 +68,27 @@ std::string joined_text(const Path& folder, std::wstring_view name) {
   auto text = folder.text();
   if (!text.empty() && text.back() != '\\' && text.back() != '/') text += '\\';
   return text + from_wide(name);
+}
+
+constexpr int kRenameAttempts = 60;
+// Declared by newer headers only.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Replaces the target even while it is open, as Linux does; NTFS on Windows 10 can, other file systems and Wine
+// cannot.
+bool rename_with_posix_rules(const std::wstring& source, const std::wstring& target) {
+  const auto file = owned(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return false;
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto& info = *reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  std::memcpy(&info, &flags, sizeof flags);
+  info.FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info.FileName, target.data(), info.FileNameLength);
+  if (!SetFileInformationByHandle(raw(file), kFileRenameInfoEx, &info, static_cast<DWORD>(buffer.size()))) return false;
+  FlushFileBuffers(raw(file));
+  return true;
 }
 
 }  // namespace
@@ -197,9 +219,17 @@ Result<void> remove_directory(const Path& folder) {
 }
 
 Result<void> rename_replacing(const Path& from, const Path& to) {
-  if (!MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return os_failure();
-  return {};
+  const auto source = long_path(from);
+  const auto target = long_path(to);
+  if (rename_with_posix_rules(source, target)) return {};
+  // The classic rename refuses to replace a file that somebody has open, and readers close theirs soon.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    const auto code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == kRenameAttempts)
+      return os_failure(code);
+    Sleep(attempt < 10 ? 1 : 10);
+  }
 }
 
 Result<void> rename_to_new(const Path& from, const Path& to) {
@@ -215,10 +245,16 @@ Result<Path> canonical_path(const Path& path) {
   for (;;) {
     const auto size = GetFinalPathNameByHandleW(raw(file), final.data(), static_cast<DWORD>(final.size()),
                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return os_failure();
+    if (size == 0) break;
     if (size < final.size()) return Path(without_long_prefix({final.data(), size}));
     final.resize(size);
   }
+  // Wine gives no final path past 260 characters; the full one still resolves the relative pieces and short names.
+  const auto full = long_path(path);
+  std::wstring resolved(full.size() + MAX_PATH, L'\0');
+  const auto size = GetLongPathNameW(full.c_str(), resolved.data(), static_cast<DWORD>(resolved.size()));
+  if (size == 0 || size >= resolved.size()) return os_failure();
+  return Path(without_long_prefix({resolved.data(), size}));
 }
 
 Result<void> make_executable(const Path&) { return {}; }
