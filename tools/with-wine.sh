@@ -5,21 +5,32 @@
 set -euo pipefail
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/mirn/wine
-export WINEPREFIX=$cache/prefix WINEARCH=win64 WINEDEBUG=-all
+template=$cache/template
+# Each checkout gets its own prefix, and with it its own server, so that runs of different checkouts never see
+# each other's named objects and windows. It is made of hard links to one template, which takes a second.
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=$cache/prefixes/$(printf %s "$checkout" | md5sum | cut -c1-16)
+export WINEARCH=win64 WINEDEBUG=-all
 # No menu entries on the host, and no offer to install Mono or Gecko, which nothing here needs.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 
 prepare_prefix() {
   [[ -f $WINEPREFIX/.ready ]] && return
-  mkdir -p "$cache"
+  mkdir -p "$cache/prefixes"
   # Runs started side by side wait for the one that builds the prefix.
   exec 9>"$cache/.lock"
   flock 9
+  if [[ ! -f $template/.ready ]]; then
+    rm -rf "$template"
+    WINEPREFIX=$template wine wineboot --init >/dev/null 2>&1
+    WINEPREFIX=$template wineserver -w
+    touch "$template/.ready"
+  fi
   if [[ ! -f $WINEPREFIX/.ready ]]; then
     rm -rf "$WINEPREFIX"
-    wine wineboot --init >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.ready"
+    # The server writes into its registry files, so those are copies; nothing writes into the other files.
+    cp -al "$template" "$WINEPREFIX"
+    for file in "$WINEPREFIX"/*.reg; do cp --remove-destination "$template/${file##*/}" "$file"; done
   fi
   flock -u 9
   exec 9>&-
@@ -42,12 +53,33 @@ start_display() {
   export DISPLAY=:$(head -n 1 "$numbers")
 }
 
+# The server and the services that the first program starts live on, and would hold its output open.
+start_session() {
+  wineserver </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# Whoever ends this script ends the program: with a display of our own in the way, the signal is passed on.
+run() {
+  [[ -n ${xvfb:-} ]] || exec wine "$@"
+  wine "$@" <&0 &
+  program=$!
+  trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT HUP
+  local status=0
+  wait "$program" || status=$?
+  # A signal ends the wait early, while the program still winds down.
+  while kill -0 "$program" 2>/dev/null; do
+    status=0
+    wait "$program" || status=$?
+  done
+  exit "$status"
+}
+
 (($#)) || {
   echo "usage: tools/with-wine.sh program.exe [arguments...]" >&2
   exit 2
 }
 prepare_prefix
 start_display
-status=0
-wine "$@" || status=$?
-exit "$status"
+start_session
+run "$@"

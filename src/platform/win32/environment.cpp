@@ -4,9 +4,13 @@
 // After winsock2.h, which must come before windows.h.
 #include <windows.h>
 // After windows.h, which these need.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <stdlib.h>
+
+#include <cstdio>
 
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide.h"
@@ -30,6 +34,8 @@ void prepare_process(std::string_view application_id) {
   WSAStartup(MAKEWORD(2, 2), &sockets);
   // No dialog of the system for a missing disk or a crash: the launcher reports those itself.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Bytes pass through the standard streams unchanged, as on Linux.
+  for (const auto stream : {0, 1, 2}) _setmode(stream, _O_BINARY);
   std::ignore = SetCurrentProcessExplicitAppUserModelID(to_wide(application_id).c_str());
   command_line();
 }
@@ -75,6 +81,9 @@ void set_environment_variable(std::string_view name, std::optional<std::string_v
   if (wide_value && wide_value->empty()) SetEnvironmentVariableW(wide_name.c_str(), L"");
 }
 
-void exit_process(int code) { _exit(code); }
+void exit_process(int code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
 
 }  // namespace mirn::platform

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/os_error.h"
@@ -46,12 +48,17 @@ Result<FileInfo> target_info(const std::wstring& path) {
                  data.ftLastWriteTime);
 }
 
+struct CloseSearch {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using Search = std::unique_ptr<void, CloseSearch>;
+
+Search owned_search(HANDLE search) { return Search(search == INVALID_HANDLE_VALUE ? nullptr : search); }
+
 DWORD reparse_tag(const std::wstring& path) {
   WIN32_FIND_DATAW found;
-  const auto search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  FindClose(search);
-  return found.dwReserved0;
+  const auto search = owned_search(FindFirstFileW(path.c_str(), &found));
+  return search ? found.dwReserved0 : 0;
 }
 
 Result<FileInfo> link_info(const std::wstring& path, FileInfo own) {
@@ -67,6 +74,27 @@ std::string joined_text(const Path& folder, std::wstring_view name) {
   auto text = folder.text();
   if (!text.empty() && text.back() != '\\' && text.back() != '/') text += '\\';
   return text + from_wide(name);
+}
+
+constexpr int kRenameAttempts = 60;
+// Declared by newer headers only.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Replaces the target even while it is open, as Linux does; NTFS on Windows 10 can, other file systems and Wine
+// cannot.
+bool rename_with_posix_rules(const std::wstring& source, const std::wstring& target) {
+  const auto file = owned(CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return false;
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto& info = *reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  std::memcpy(&info, &flags, sizeof flags);
+  info.FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info.FileName, target.data(), info.FileNameLength);
+  if (!SetFileInformationByHandle(raw(file), kFileRenameInfoEx, &info, static_cast<DWORD>(buffer.size()))) return false;
+  FlushFileBuffers(raw(file));
+  return true;
 }
 
 }  // namespace
@@ -150,9 +178,9 @@ Result<FileInfo> file_info(const Path& path) {
 Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
   const auto pattern = long_path(folder) + L"\\*";
   WIN32_FIND_DATAW found;
-  const auto search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return os_failure();
+  const auto search = owned_search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                    nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search) return os_failure();
   std::vector<DirectoryEntry> entries;
   do {
     const std::wstring_view name = found.cFileName;
@@ -166,10 +194,8 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
       static_cast<FileInfo&>(entry) = *link_info(long_path(entry.path), entry);
     }
     entries.push_back(std::move(entry));
-  } while (FindNextFileW(search, &found));
-  const auto code = GetLastError();
-  FindClose(search);
-  if (code != ERROR_NO_MORE_FILES) return os_failure(code);
+  } while (FindNextFileW(search.get(), &found));
+  if (const auto code = GetLastError(); code != ERROR_NO_MORE_FILES) return os_failure(code);
   return entries;
 }
 
@@ -197,9 +223,17 @@ Result<void> remove_directory(const Path& folder) {
 }
 
 Result<void> rename_replacing(const Path& from, const Path& to) {
-  if (!MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return os_failure();
-  return {};
+  const auto source = long_path(from);
+  const auto target = long_path(to);
+  if (rename_with_posix_rules(source, target)) return {};
+  // The classic rename refuses to replace a file that somebody has open, and readers close theirs soon.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    const auto code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == kRenameAttempts)
+      return os_failure(code);
+    Sleep(attempt < 10 ? 1 : 10);
+  }
 }
 
 Result<void> rename_to_new(const Path& from, const Path& to) {
@@ -215,10 +249,16 @@ Result<Path> canonical_path(const Path& path) {
   for (;;) {
     const auto size = GetFinalPathNameByHandleW(raw(file), final.data(), static_cast<DWORD>(final.size()),
                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return os_failure();
+    if (size == 0) break;
     if (size < final.size()) return Path(without_long_prefix({final.data(), size}));
     final.resize(size);
   }
+  // Wine gives no final path past 260 characters; the full one still resolves the relative pieces and short names.
+  const auto full = long_path(path);
+  std::wstring resolved(full.size() + MAX_PATH, L'\0');
+  const auto size = GetLongPathNameW(full.c_str(), resolved.data(), static_cast<DWORD>(resolved.size()));
+  if (size == 0 || size >= resolved.size()) return os_failure();
+  return Path(without_long_prefix({resolved.data(), size}));
 }
 
 Result<void> make_executable(const Path&) { return {}; }

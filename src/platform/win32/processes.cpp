@@ -16,9 +16,26 @@ namespace {
 
 std::uint64_t ticks_of(FILETIME time) { return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
-std::optional<std::uint64_t> creation_or_nothing(ProcessId id) {
-  const auto order = process_creation_order(id);
-  return order ? std::optional(*order) : std::nullopt;
+std::uint64_t creation_of(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  return GetProcessTimes(process, &created, &exited, &kernel, &user) ? ticks_of(created) : 0;
+}
+
+/// The tree in one snapshot, with the creation times of its members.
+std::pair<std::set<ProcessId>, std::map<ProcessId, std::uint64_t>> tree_with_times(ProcessId root) {
+  std::vector<ProcessRecord> records;
+  for (const auto& process : list_processes()) records.push_back({process.id, process.parent_id, 0});
+  // Each time takes a call to the system, so only those processes are asked that belong by their parent ids alone,
+  // which is the tree while all times are equal.
+  const auto candidates = process_tree(records, root);
+  std::map<ProcessId, std::uint64_t> created;
+  for (auto& record : records) {
+    if (!candidates.contains(record.id)) continue;
+    // A process that cannot be asked has ended or is out of reach, and then cannot be ended either.
+    record.creation_order = process_creation_order(record.id).value_or(0);
+    created.emplace(record.id, record.creation_order);
+  }
+  return {process_tree(records, root), std::move(created)};
 }
 
 }  // namespace
@@ -35,8 +52,10 @@ std::vector<ProcessEntry> list_processes() {
 }
 
 Result<std::uint64_t> process_creation_order(ProcessId id) {
-  const auto process = owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  const auto process = owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
   if (!process) return os_failure();
+  // An ended process stays known while anybody holds a handle; its id may be given again all the same.
+  if (WaitForSingleObject(raw(process), 0) == WAIT_OBJECT_0) return os_failure(ERROR_INVALID_PARAMETER);
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(raw(process), &created, &exited, &kernel, &user)) return os_failure();
   return ticks_of(created);
@@ -53,38 +72,20 @@ Result<ProcessUsage> process_usage(ProcessId id) {
   return ProcessUsage{memory.WorkingSetSize, std::chrono::nanoseconds((ticks_of(kernel) + ticks_of(user)) * 100)};
 }
 
-std::set<ProcessId> process_parent_map(ProcessId root) {
-  std::set<ProcessId> tree{root};
-  const auto processes = list_processes();
-  // A process whose creation time cannot be read has ended or is out of reach; it counts by its parent id alone.
-  std::map<ProcessId, std::optional<std::uint64_t>> created;
-  const auto creation = [&](ProcessId id) -> const std::optional<std::uint64_t>& {
-    const auto known = created.find(id);
-    return known != created.end() ? known->second : created.emplace(id, creation_or_nothing(id)).first->second;
-  };
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const auto& process : processes) {
-      if (process.id == process.parent_id || tree.contains(process.id) || !tree.contains(process.parent_id)) continue;
-      const auto& child_time = creation(process.id);
-      const auto& parent_time = creation(process.parent_id);
-      // The parent's id was given again to a newer process, which is not this one's parent.
-      if (child_time && parent_time && *child_time < *parent_time) continue;
-      tree.insert(process.id);
-      grown = true;
-    }
-  }
-  return tree;
-}
+std::set<ProcessId> process_parent_map(ProcessId root) { return tree_with_times(root).first; }
 
 Result<void> kill_process_tree(ProcessId root) {
-  for (const auto id : process_parent_map(root)) {
+  const auto [tree, created] = tree_with_times(root);
+  for (const auto id : tree) {
     if (id == root) continue;
-    const auto process = owned(OpenProcess(PROCESS_TERMINATE, FALSE, id));
-    if (process) TerminateProcess(raw(process), 1);
+    // Once the handle is open the id cannot pass to another process, so the time tells whether it still names
+    // the one that the snapshot saw.
+    const auto process = owned(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (process && creation_of(raw(process)) == created.at(id)) TerminateProcess(raw(process), 1);
   }
-  const auto process = owned(OpenProcess(PROCESS_TERMINATE, FALSE, root));
+  const auto process = owned(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, root));
   if (!process) return os_failure();
+  if (WaitForSingleObject(raw(process), 0) == WAIT_OBJECT_0) return os_failure(ERROR_INVALID_PARAMETER);
   if (!TerminateProcess(raw(process), 1)) return os_failure();
   return {};
 }
