@@ -7,10 +7,12 @@ namespace mirn {
 // Each is defined in the file of the same name.
 RequestTable window_requests();
 RequestTable settings_requests();
+RequestTable profile_requests();
 
 inline constexpr auto kFeatures = std::to_array({
     window_requests,
     settings_requests,
+    profile_requests,
 });
 
 }  // namespace mirn
