@@ -9,7 +9,7 @@ debian_packages=(
   g++ g++-mingw-w64-x86-64-posix cmake ninja-build make ccache mold pkg-config git clang-format clang-tidy
   # Libraries, and what building them for Windows takes
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev libzip-dev zlib1g-dev libutf8proc-dev libexpected-dev libfmt-dev
-  libssl-dev libsqlite3-dev libwebkit2gtk-4.1-dev libx11-dev libgtest-dev libgmock-dev googletest
+  libssl-dev libsqlite3-dev libwebkit2gtk-4.1-dev libx11-dev libxcb1-dev libgtest-dev libgmock-dev googletest
   libz-mingw-w64-dev dpkg-dev unicode-data python3 tcl
   # Running
   ca-certificates xdg-utils libgl1-mesa-dri gstreamer1.0-plugins-good gstreamer1.0-libav fonts-dejavu-core ffmpeg

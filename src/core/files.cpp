@@ -36,11 +36,21 @@ Result<std::string> read_rest(File& file) {
   return bytes;
 }
 
+// Reads into the result itself, without a buffer on the stack: the crash hook calls this on the small stack of a
+// thread that hit a fault.
 Result<std::string> read_last_bytes(const Path& path, std::size_t max_bytes) {
   auto file = TRY(File::open(path, OpenMode::kRead));
   const auto size = TRY(file.size());
   if (size > max_bytes) TRY(file.seek(size - max_bytes));
-  return read_rest(file);
+  std::string bytes(std::min<std::uint64_t>(size, max_bytes), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const auto count = TRY(file.read(std::span(bytes).subspan(filled)));
+    if (count == 0) break;
+    filled += count;
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 // The folder is nearly always there, so it is only made after a miss.

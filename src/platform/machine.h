@@ -18,8 +18,8 @@ struct GameTarget {
   char class_path_separator;
 };
 
-inline constexpr GameTarget kWindowsTarget{
-    "windows", "windows-x64", "javaw.exe", "java.exe", "natives-windows", ".dll", ';'};
+inline constexpr GameTarget kWindowsTarget{"windows",         "windows-x64", "javaw.exe", "java.exe",
+                                           "natives-windows", ".dll",        ';'};
 inline constexpr GameTarget kLinuxTarget{"linux", "linux", "java", "java", "natives-linux", ".so", ':'};
 
 const GameTarget& game_target();

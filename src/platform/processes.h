@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ struct ProcessUsage {
   std::chrono::nanoseconds processor_time{};  ///< Kernel and user together.
 };
 
+/// What a snapshot knows of one process, for finding trees.
+struct ProcessRecord {
+  ProcessId id = 0;
+  ProcessId parent_id = 0;
+  std::uint64_t creation_order = 0;  ///< As `process_creation_order` gives it.
+};
+
+/// `root` and its descendants among `processes`. A child created before its parent is a stranger whose parent's id
+/// was reused, and so is not counted, nor is any child of a parent that the snapshot lacks.
+std::set<ProcessId> process_tree(std::span<const ProcessRecord> processes, ProcessId root);
+
 /// One snapshot; empty when the system refuses it.
 std::vector<ProcessEntry> list_processes();
 
@@ -30,7 +42,7 @@ Result<std::uint64_t> process_creation_order(ProcessId id);
 
 Result<ProcessUsage> process_usage(ProcessId id);
 
-/// `root` and its descendants. A child older than its parent is a stranger whose parent's id was reused.
+/// `root` and its descendants in one snapshot, by `process_tree`.
 std::set<ProcessId> process_parent_map(ProcessId root);
 
 /// Ends the descendants, then the root. Only the root's failure is reported.

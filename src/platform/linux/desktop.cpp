@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // XCB rather than Xlib: Xlib reports a window that vanished meanwhile to one error handler for the whole
@@ -31,16 +33,22 @@ class Display {
   xcb_window_t root() const { return root_; }
 
   xcb_atom_t atom(std::string_view name) {
+    const auto known = atoms_.find(name);
+    if (known != atoms_.end()) return known->second;
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr), std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    const auto atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    atoms_.emplace(name, atom);
+    return atom;
   }
 
-  /// The property's bytes, or nothing when the window lacks it or has gone.
-  std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+  /// The property's bytes, or nothing when the window lacks it or has gone. `type` may be `XCB_ATOM_ANY`, and
+  /// `found` then tells which it was.
+  std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, xcb_atom_t* found = nullptr) {
     const auto cookie = xcb_get_property(connection_, 0, window, name, type, 0, 1 << 20);
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr), std::free);
     if (!reply || reply->type == XCB_ATOM_NONE) return {};
+    if (found) *found = reply->type;
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
     return {static_cast<const char*>(xcb_get_property_value(reply.get())), length};
   }
@@ -61,12 +69,14 @@ class Display {
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
     xcb_send_event(connection_, 0, target, mask, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection_);
+    // The server drops what it has not handled yet when the connection closes, so wait until it has.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   }
 
  private:
   xcb_connection_t* connection_;
   xcb_window_t root_ = 0;
+  std::map<std::string, xcb_atom_t, std::less<>> atoms_;
 };
 
 constexpr std::uint32_t kIconicState = 3;
@@ -82,7 +92,7 @@ bool minimized_in(Display& display, xcb_window_t window) {
 
 // WM_CLASS holds the instance name and then the class, each ending in a zero byte.
 std::string class_of(Display& display, xcb_window_t window) {
-  const auto bytes = display.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  auto bytes = display.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
   const auto split = bytes.find('\0');
   if (split == std::string::npos) return bytes;
   std::string name = bytes.substr(split + 1);
@@ -90,9 +100,27 @@ std::string class_of(Display& display, xcb_window_t window) {
   return name.empty() ? bytes.substr(0, split) : name;
 }
 
+std::string latin1_to_utf8(std::string_view text) {
+  std::string converted;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      converted += c;
+    } else {
+      converted += static_cast<char>(0xC0 | (byte >> 6));
+      converted += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return converted;
+}
+
+// Older programs set only WM_NAME, whose STRING type is Latin-1.
 std::string title_of(Display& display, xcb_window_t window) {
   auto title = display.property(window, display.atom("_NET_WM_NAME"), display.atom("UTF8_STRING"));
-  return title.empty() ? display.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY) : title;
+  if (!title.empty()) return title;
+  xcb_atom_t type = XCB_ATOM_NONE;
+  title = display.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, &type);
+  return type == XCB_ATOM_STRING ? latin1_to_utf8(title) : title;
 }
 
 Rect bounds_of(Display& display, xcb_window_t window) {

@@ -55,15 +55,16 @@ Result<Path> executable_path() {
 ProcessId current_process_id() { return static_cast<ProcessId>(getpid()); }
 
 std::optional<std::string> environment_variable(std::string_view name) {
-  const char* value = getenv(std::string(name).c_str());
+  // Nothing sets variables once other threads run.
+  const char* value = getenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe)
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 void set_environment_variable(std::string_view name, std::optional<std::string_view> value) {
   if (value) {
-    setenv(std::string(name).c_str(), std::string(*value).c_str(), 1);
+    setenv(std::string(name).c_str(), std::string(*value).c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
   } else {
-    unsetenv(std::string(name).c_str());
+    unsetenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe)
   }
 }
 

@@ -102,7 +102,8 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
   std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
-    const dirent* entry = readdir(stream.get());
+    // Safe on a stream that no other thread reads.
+    const dirent* entry = readdir(stream.get());  // NOLINT(concurrency-mt-unsafe)
     if (!entry) break;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -179,8 +180,9 @@ Result<void> create_link(const Path& link, std::string_view target) {
 }
 
 Path temp_directory() {
-  const auto folder = environment_variable("TMPDIR");
-  return Path(folder && !folder->empty() ? *folder : "/tmp");
+  auto folder = environment_variable("TMPDIR").value_or("");
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return Path(folder.empty() ? "/tmp" : folder);
 }
 
 }  // namespace mirn::platform

@@ -21,8 +21,8 @@ Path lock_file(std::string_view name, std::string_view suffix) {
   return Path(folder + '/' + file + std::string(suffix));
 }
 
-Handle open_lock(std::string_view name, std::string_view suffix) {
-  return Handle(open(lock_file(name, suffix).text().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+Handle open_lock(std::string_view name, std::string_view suffix, int create = O_CREAT) {
+  return Handle(open(lock_file(name, suffix).text().c_str(), O_RDWR | create | O_CLOEXEC, 0600));
 }
 
 bool is_held(const Handle& file) {
@@ -37,7 +37,7 @@ bool is_held(const Handle& file) {
 // Looking and taking are one step under this gate, so two that start together cannot both find the name free.
 class Gate {
  public:
-  explicit Gate(std::string_view name) : file_(open_lock(name, ".gate")) {
+  explicit Gate(std::string_view name, int create = O_CREAT) : file_(open_lock(name, ".gate", create)) {
     if (file_) flock(static_cast<int>(file_.value()), LOCK_EX);
   }
 
@@ -55,9 +55,10 @@ NamedMutex::NamedMutex(std::string_view name) {
   if (flock(static_cast<int>(handle_.value()), LOCK_SH) != 0) handle_.close();
 }
 
+// Holders make both files, so a missing one means that nobody ever held the name since the last log-in.
 bool NamedMutex::exists(std::string_view name) {
-  const Gate gate(name);
-  const auto file = open_lock(name, ".lock");
+  const Gate gate(name, 0);
+  const auto file = open_lock(name, ".lock", 0);
   return file && is_held(file);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -10,7 +11,10 @@
 namespace mirn::platform {
 
 inline Error os_error(int code = errno) {
-  Error error{fmt::format("{} (os error {})", std::strerror(code), code), Cause::kOther, code};
+  std::array<char, 256> buffer{};
+  // The GNU form, which returns its text rather than filling the buffer in every case.
+  const char* message = strerror_r(code, buffer.data(), buffer.size());
+  Error error{fmt::format("{} (os error {})", message, code), Cause::kOther, code};
   if (code == ENOENT) error.cause = Cause::kNotFound;
   if (code == EEXIST) error.cause = Cause::kAlreadyExists;
   return error;

@@ -66,7 +66,8 @@ std::vector<ProcessId> process_ids() {
   std::vector<ProcessId> ids;
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir("/proc"), closedir);
   if (!folder) return ids;
-  while (const dirent* entry = readdir(folder.get())) {
+  // Safe on a stream that no other thread reads.
+  while (const dirent* entry = readdir(folder.get())) {  // NOLINT(concurrency-mt-unsafe)
     ProcessId id = 0;
     const std::string_view name = entry->d_name;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
@@ -84,18 +85,10 @@ std::map<ProcessId, ProcessStat> snapshot() {
 }
 
 std::set<ProcessId> tree_in(const std::map<ProcessId, ProcessStat>& processes, ProcessId root) {
-  std::set<ProcessId> tree{root};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [id, stat] : processes) {
-      if (tree.contains(id) || !tree.contains(stat.parent_id)) continue;
-      const auto parent = processes.find(stat.parent_id);
-      if (parent == processes.end() || stat.start_ticks < parent->second.start_ticks) continue;
-      tree.insert(id);
-      grew = true;
-    }
-  }
-  return tree;
+  std::vector<ProcessRecord> records;
+  records.reserve(processes.size());
+  for (const auto& [id, stat] : processes) records.push_back({id, stat.parent_id, stat.start_ticks});
+  return process_tree(records, root);
 }
 
 /// Sends the signal only while the id still names the process that the snapshot saw.
@@ -156,7 +149,9 @@ Result<void> kill_process_tree(ProcessId root) {
       const auto process = processes.find(id);
       if (process == processes.end() || stopped.contains(id)) continue;
       stopped.emplace(id, process->second.start_ticks);
-      std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
+      // Stopping ourselves would leave nobody to send the end.
+      if (id != static_cast<ProcessId>(getpid()))
+        std::ignore = signal_if_same(id, process->second.start_ticks, SIGSTOP);
       grew = true;
     }
     if (!grew) break;

@@ -48,9 +48,9 @@ bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
-// Every child is forked here. The death signal of PR_SET_PDEATHSIG follows the thread that forked, not the
-// process, so a child started from a short-lived worker would die with that worker. This thread lasts as long as
-// the launcher. It also reaps the children that were dropped while still running.
+// Every child is forked on this thread, which lasts as long as the launcher: PR_SET_PDEATHSIG fires when the
+// thread that forked ends, not the process, so a helper started by a short-lived worker would die with the worker.
+// The thread also reaps the children that were dropped while they still ran.
 class LastingThread {
  public:
   static LastingThread& get() {
@@ -192,14 +192,16 @@ class LinuxProcess final : public Process {
   std::optional<std::uint32_t> exit_code_;
 };
 
+// A job that ends with the launcher has a guardian: a shell inside the group that waits for the other end of a
+// pipe to close, which happens when the last share goes or when the launcher dies in any way, and then ends the
+// group. As a member it also keeps the group's id from being reused while it lasts. A fork of the launcher could
+// do the same without a program, but would keep a copy of every page that the launcher changes afterwards.
 class ProcessGroup final : public Job {
  public:
-  ProcessGroup(pid_t group, JobMode mode) : group_(group), mode_(mode) {}
+  ProcessGroup(pid_t group, Handle guard) : group_(group), guard_(std::move(guard)) {}
 
-  // The leader's death signal covers a launcher that is killed, but only the leader: its descendants then live
-  // on. When the launcher ends in order, this destructor ends them all.
   ~ProcessGroup() override {
-    if (mode_ == JobMode::kEndsWithLauncher) std::ignore = terminate();
+    if (guard_) std::ignore = terminate();
   }
 
   Result<void> terminate() override {
@@ -209,7 +211,7 @@ class ProcessGroup final : public Job {
 
  private:
   const pid_t group_;
-  const JobMode mode_;
+  const Handle guard_;
 };
 
 int nice_value(Priority priority) {
@@ -240,6 +242,7 @@ std::vector<std::string> environment_of(const Command& command) {
     if (variables.insert_or_assign(name, value).second) order.push_back(name);
   }
   std::vector<std::string> lines;
+  lines.reserve(order.size());
   for (const auto& name : order) lines.push_back(name + '=' + variables.find(name)->second);
   return lines;
 }
@@ -261,6 +264,7 @@ std::vector<std::string> arguments_of(const Command& command) {
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -271,10 +275,23 @@ struct Pipe {
   Handle write;
 };
 
+// A launcher started with a closed standard stream gets such a low number for a new descriptor, and the child's
+// dup2 onto the same number would neither move it nor clear its close-on-exec flag.
+Result<Handle> above_standard_streams(Handle handle) {
+  if (!handle) return os_failure();
+  if (descriptor(handle) > 2) return handle;
+  const int moved = fcntl(descriptor(handle), F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) return os_failure();
+  return Handle(moved);
+}
+
 Result<Pipe> make_pipe() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return os_failure();
-  return Pipe{Handle(ends[0]), Handle(ends[1])};
+  Handle read(ends[0]);
+  Handle write(ends[1]);
+  auto read_end = TRY(above_standard_streams(std::move(read)));
+  return Pipe{std::move(read_end), TRY(above_standard_streams(std::move(write)))};
 }
 
 // What the child reports through its status pipe when it cannot run the program.
@@ -291,7 +308,7 @@ struct Plan {
   char** environment;
   int streams[3];
   int status;
-  bool own_group;
+  pid_t group;  ///< -1 for the launcher's, 0 for a new one, or the one to join.
   bool death_signal;
   pid_t parent;
   int nice;
@@ -303,12 +320,13 @@ struct Plan {
   _exit(127);
 }
 
-void close_other_descriptors(int status) {
+/// Closes every descriptor from `first` on but `kept`, which lies above `first`.
+void close_other_descriptors(int first, int kept) {
   // Any thread may have opened a descriptor without CLOEXEC; the child gets its three streams and nothing else.
-  if (syscall(SYS_close_range, 3, status - 1, 0) == 0 && syscall(SYS_close_range, status + 1, ~0U, 0) == 0) return;
+  if (syscall(SYS_close_range, first, kept - 1, 0) == 0 && syscall(SYS_close_range, kept + 1, ~0U, 0) == 0) return;
   const int last = static_cast<int>(sysconf(_SC_OPEN_MAX));
-  for (int fd = 3; fd < last; ++fd) {
-    if (fd != status) close(fd);
+  for (int fd = first; fd < last; ++fd) {
+    if (fd != kept) close(fd);
   }
 }
 
@@ -316,9 +334,9 @@ void close_other_descriptors(int status) {
 [[noreturn]] void run_child(const Plan& plan) {
   sigset_t all;
   sigemptyset(&all);
-  sigprocmask(SIG_SETMASK, &all, nullptr);
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
   signal(SIGPIPE, SIG_DFL);
-  if (plan.own_group && setpgid(0, 0) != 0) report_from_child(plan.status, Stage::kGroup);
+  if (plan.group >= 0 && setpgid(0, plan.group) != 0) report_from_child(plan.status, Stage::kGroup);
   if (plan.death_signal) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_from_child(plan.status, Stage::kGroup);
     if (getppid() != plan.parent) _exit(127);
@@ -326,33 +344,50 @@ void close_other_descriptors(int status) {
   for (int stream = 0; stream < 3; ++stream) {
     if (dup2(plan.streams[stream], stream) < 0) report_from_child(plan.status, Stage::kStart);
   }
-  if (plan.status < 3) report_from_child(plan.status, Stage::kStart);
-  close_other_descriptors(plan.status);
+  close_other_descriptors(3, plan.status);
   if (plan.directory && chdir(plan.directory) != 0) report_from_child(plan.status, Stage::kStart);
   if (plan.nice != 0) std::ignore = setpriority(PRIO_PROCESS, 0, plan.nice);
   execve(plan.program, plan.arguments, plan.environment);
   report_from_child(plan.status, Stage::kStart);
 }
 
-Result<pid_t> fork_child(const Plan& plan) {
+struct Forked {
   pid_t child = -1;
+  pid_t guardian = -1;
   int error = 0;
+};
+
+/// Forks the child and, where given, its guardian, which learns the group in `group_text`.
+Result<Forked> fork_children(const Plan& plan, Plan* guardian, std::span<char> group_text) {
+  Forked forked;
   TRY(LastingThread::get().run([&] {
-    child = fork();
-    error = errno;
-    if (child == 0) run_child(plan);
+    forked.child = fork();
+    if (forked.child < 0) forked.error = errno;
+    if (forked.child == 0) run_child(plan);
+    if (forked.child < 0) return;
     // Also here, so that the group exists before anyone may signal it.
-    if (child > 0 && plan.own_group) setpgid(child, child);
+    if (plan.group == 0) setpgid(forked.child, forked.child);
+    if (!guardian) return;
+    *fmt::format_to_n(group_text.data(), group_text.size() - 1, "{}", forked.child).out = '\0';
+    guardian->group = forked.child;
+    forked.guardian = fork();
+    if (forked.guardian < 0) forked.error = errno;
+    if (forked.guardian == 0) run_child(*guardian);
   }));
-  if (child < 0) return os_failure(error);
-  return child;
+  if (forked.child < 0) return os_failure(forked.error);
+  return forked;
 }
 
-Result<Handle> null_device() {
-  const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (fd < 0) return os_failure();
-  return Handle(fd);
+/// What the child or the guardian reported through its status pipe, if anything.
+std::optional<ChildFailure> failure_from(Pipe& status) {
+  status.write.close();
+  ChildFailure failure{};
+  const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
+  if (received != static_cast<ssize_t>(sizeof failure)) return std::nullopt;
+  return failure;
 }
+
+Result<Handle> null_device() { return above_standard_streams(Handle(open("/dev/null", O_RDWR | O_CLOEXEC))); }
 
 }  // namespace
 
@@ -370,7 +405,7 @@ Result<Subprocess> spawn(const Command& command) {
       .directory = command.directory.empty() ? nullptr : command.directory.text().c_str(),
       .arguments = arguments.data(),
       .environment = environment.data(),
-      .own_group = command.job != JobMode::kNone,
+      .group = command.job == JobMode::kNone ? -1 : 0,
       .death_signal = command.job == JobMode::kEndsWithLauncher,
       .parent = getpid(),
       .nice = nice_value(command.priority),
@@ -390,24 +425,57 @@ Result<Subprocess> spawn(const Command& command) {
   auto status = TRY(make_pipe());
   plan.status = descriptor(status.write);
 
-  const pid_t child = TRY(fork_child(plan));
-  status.write.close();
-  child_ends.clear();
+  // The shell's "read" and "kill" are built in, so it needs no search path. Debian's shell takes no "--" there.
+  std::array<char, 16> group_text{};
+  std::array<char*, 6> guardian_arguments{
+      const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>("read -r _; kill -9 -\"$1\""),
+      const_cast<char*>("sh"), group_text.data(),       nullptr};
+  std::array<char*, 1> no_environment{nullptr};
+  std::optional<Pipe> guard;
+  std::optional<Pipe> guardian_status;
+  std::optional<Plan> guardian;
+  if (command.job == JobMode::kEndsWithLauncher) {
+    const auto protection = prefixed("could not protect the game process group: ");
+    guard = TRY(make_pipe().map_error(protection));
+    guardian_status = TRY(make_pipe().map_error(protection));
+    guardian = Plan{
+        .program = "/bin/sh",
+        .directory = "/",
+        .arguments = guardian_arguments.data(),
+        .environment = no_environment.data(),
+        .streams = {descriptor(guard->read), descriptor(null), descriptor(null)},
+        .status = descriptor(guardian_status->write),
+        .parent = plan.parent,
+    };
+  }
 
-  ChildFailure failure{};
-  const auto received = retry_interrupted([&] { return read(descriptor(status.read), &failure, sizeof failure); });
-  if (received == static_cast<ssize_t>(sizeof failure)) {
+  const auto forked = TRY(fork_children(plan, guardian ? &*guardian : nullptr, group_text));
+  const pid_t child = forked.child;
+  child_ends.clear();
+  if (guard) guard->read.close();
+  if (forked.guardian > 0) LastingThread::get().reap_later(forked.guardian);
+
+  auto failure = failure_from(status);
+  if (!failure && guardian) {
+    failure = forked.guardian < 0 ? ChildFailure{Stage::kGroup, forked.error} : failure_from(*guardian_status);
+    if (failure) failure->stage = Stage::kGroup;
+  }
+  if (failure) {
+    if (command.job != JobMode::kNone) killpg(child, SIGKILL);
+    kill(child, SIGKILL);
     retry_interrupted([&] { return waitpid(child, nullptr, 0); });
-    if (failure.stage == Stage::kGroup) {
-      return fail("could not protect the game process group: {}", os_error(failure.code));
+    if (failure->stage == Stage::kGroup) {
+      return fail("could not protect the game process group: {}", os_error(failure->code));
     }
-    return os_failure(failure.code);
+    return os_failure(failure->code);
   }
 
   // The child is ours and not reaped, so its id cannot have been reused yet.
   Handle pidfd(open_pidfd(child));
   subprocess.process = std::make_shared<LinuxProcess>(child, std::move(pidfd), true, 0);
-  if (command.job != JobMode::kNone) subprocess.job = std::make_shared<ProcessGroup>(child, command.job);
+  if (command.job != JobMode::kNone) {
+    subprocess.job = std::make_shared<ProcessGroup>(child, guard ? std::move(guard->write) : Handle());
+  }
   return subprocess;
 }
 

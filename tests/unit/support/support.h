@@ -37,7 +37,8 @@ inline std::optional<Path> test_data_dir() {
   return folder.empty() ? std::nullopt : std::optional(Path(folder));
 }
 
-/// Gives each test an empty folder, which is also its `APPDATA`. The name has a blank and a non-ASCII letter on purpose.
+/// Gives each test an empty folder, which is also its `APPDATA`. The name has a blank and a non-ASCII letter on
+/// purpose.
 class TempFolderTest : public testing::Test {
  protected:
   TempFolderTest() {

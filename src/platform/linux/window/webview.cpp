@@ -5,10 +5,20 @@
 namespace mirn::platform::gtk {
 namespace {
 
-// The page speaks to the program through `window.ipc`, whatever the host underneath.
-constexpr std::string_view kIpcShim =
-    "Object.defineProperty(window, 'ipc', {value: Object.freeze({postMessage: (text) => "
-    "window.webkit.messageHandlers.ipc.postMessage(String(text))})});\n";
+// The page speaks to the program through `window.ipc`, whatever the host underneath. A hidden view gets no animation
+// frames, and the page waits for one before it says that it is ready: while hidden, a timer stands in.
+constexpr std::string_view kHostScript = R"js(
+Object.defineProperty(window, 'ipc', {value: Object.freeze({
+  postMessage: (text) => window.webkit.messageHandlers.ipc.postMessage(String(text)),
+})});
+(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  const cancel = window.cancelAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => document.visibilityState === 'hidden'
+    ? -setTimeout(() => callback(performance.now()), 16) : request(callback);
+  window.cancelAnimationFrame = (id) => id < 0 ? clearTimeout(-id) : cancel(id);
+})();
+)js";
 
 constexpr GdkRGBA kBackground{11 / 255.0, 11 / 255.0, 13 / 255.0, 1};
 
@@ -23,7 +33,7 @@ WebKitWebContext* new_context(const Path& data_folder) {
 
 WebKitUserContentManager* new_content(std::string_view start_script) {
   auto* content = webkit_user_content_manager_new();
-  const auto source = fmt::format("{}{}", kIpcShim, start_script);
+  const auto source = fmt::format("{}{}", kHostScript, start_script);
   auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -65,10 +75,14 @@ Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
 }
 
 Webview::~Webview() {
-  g_signal_handlers_disconnect_by_data(content_, this);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_unref(view_);
-  g_object_unref(content_);
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_unref(view_);
+  }
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
 }
 
 void Webview::run_script(std::string_view script) {

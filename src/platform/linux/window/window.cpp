@@ -62,6 +62,7 @@ class GtkHostWindow final : public Window {
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_decorated(window_, options_.native_frame);
     gtk_window_set_resizable(window_, options_.resizable);
+    paint_background();
     if (options_.role == WindowRole::kMain) {
       // Another launcher tells ours from any window of the same title by this class, which X11 takes at creation.
       const std::string name(kMainWindowClass);
@@ -181,6 +182,15 @@ class GtkHostWindow final : public Window {
   }
 
  private:
+  // The webview's own background shows only once it has drawn; the window's shows before, and must not flash.
+  void paint_background() {
+    auto* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: #0B0B0D; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+
   static int logical(double size) { return static_cast<int>(std::lround(size)); }
 
   // The page asks for the move after its own mouse press, so the pointer is where the press began.

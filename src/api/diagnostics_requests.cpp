@@ -1,0 +1,14 @@
+#include "api/request.h"
+#include "core/crash_reports.h"
+
+namespace mirn {
+
+RequestTable diagnostics_requests() {
+  return {
+      {"logsOpen", open_logs_folder},
+      {"crashPending", pending_crash},
+      {"crashDismiss", dismiss_crash},
+  };
+}
+
+}  // namespace mirn

@@ -1,0 +1,48 @@
+import { test as base } from '@playwright/test';
+import { startClient } from './display.js';
+import { startLauncher } from './launcher.js';
+import { projectOf } from './programs.js';
+
+export { expect } from '@playwright/test';
+
+// Every launcher or client that a test starts is ended in teardown, and a failed test keeps what they said.
+
+async function attachOnFailure(testInfo, name, parts) {
+  if (testInfo.status === testInfo.expectedStatus) return;
+  await testInfo.attach(name, { body: parts.filter(Boolean).join('\n\n'), contentType: 'text/plain' });
+}
+
+export const test = base.extend({
+  project: async ({}, use, testInfo) => use(projectOf(testInfo)),
+
+  startLauncher: async ({ project }, use, testInfo) => {
+    const started = [];
+    await use(async (options) => {
+      const launcher = await startLauncher(project, options);
+      started.push(launcher);
+      return launcher;
+    });
+    for (const [index, launcher] of started.entries()) {
+      const lines = launcher.driver.connections.flatMap((c) => c.lines.map((l) => `${c.pid} ${JSON.stringify(l)}`));
+      await attachOnFailure(testInfo, `launcher ${index + 1}`, [
+        lines.join('\n'),
+        launcher.driver.errors.length && `driver errors:\n${launcher.driver.errors.join('\n')}`,
+        launcher.stderr && `stderr:\n${launcher.stderr}`,
+      ]);
+      await launcher.stop();
+    }
+  },
+
+  startClient: async ({ project }, use, testInfo) => {
+    const started = [];
+    await use(async (options) => {
+      const client = await startClient(project, options);
+      started.push(client);
+      return client;
+    });
+    for (const [index, client] of started.entries()) {
+      await attachOnFailure(testInfo, `client ${index + 1}`, [client.stderr]);
+      await client.stop();
+    }
+  },
+});

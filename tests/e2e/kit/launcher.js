@@ -1,0 +1,244 @@
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { PageDocument, ScriptDocument } from './documents.js';
+import { startDriver } from './driver.js';
+import { findChromium, programCommand } from './programs.js';
+
+// Starts a headless launcher against a driver of its own and plays its windows. See README.md.
+
+/** A fresh folder whose name has a blank and a non-ASCII letter, as many users' names do. */
+export function freshFolder(prefix = 'Mirn Prüfung ') {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+/**
+ * Ends the process group that `child` leads (it was spawned detached), also what stays of it once the leader has
+ * gone: a wrapper's display, or a program's helpers. The group's id stays ours while any member lives.
+ */
+export function endProcessGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  }
+}
+
+/**
+ * Starts `mirn-headless` (or `program`) of the project's build.
+ * - `page`: show the real page in Chromium, else the documents are played by requests alone;
+ * - `appData`, `runtimeDir`: to share them with another launcher; fresh ones otherwise;
+ * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates.
+ */
+export async function startLauncher(project, options = {}) {
+  const { args = [], environment = {}, page = false, monitors, program = 'mirn-headless' } = options;
+  const timeout = options.timeout ?? project.timeout;
+  const ownFolder = freshFolder();
+  const appData = options.appData ?? join(ownFolder, 'App Daten');
+  const runtimeDir = options.runtimeDir ?? join(ownFolder, 'run');
+  mkdirSync(appData, { recursive: true });
+  mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
+
+  const launcher = {
+    appData,
+    runtimeDir,
+    documents: {},
+    stdout: '',
+    stderr: '',
+    timeout,
+    processes: [],
+    /** Answers the file dialog {title, filters}: a path, or null for cancel. */
+    fileDialog: options.fileDialog ?? (() => null),
+  };
+  let browser;
+  const browserReady = page ? findChromium().then((launch) => launch()) : undefined;
+
+  const closeDocument = async (role) => {
+    const document = launcher.documents[role];
+    delete launcher.documents[role];
+    await document?.close();
+  };
+
+  const openDocument = async (connection, line) => {
+    const role = line.window;
+    const post = (text, source) =>
+      connection.send(source === undefined ? { window: role, message: text } : { window: role, message: text, source });
+    await closeDocument(role);
+    const common = { role, address: line.open, post, timeout };
+    if (!page) {
+      launcher.documents[role] = new ScriptDocument({ ...common, startScript: line.startScript });
+      return;
+    }
+    browser ??= await browserReady;
+    launcher.documents[role] = await PageDocument.open({
+      ...common,
+      browser,
+      html: line.html,
+      startScript: line.startScript,
+      onNewWindow: (url) => connection.send({ window: role, newWindow: url }),
+      askNavigation: async (url) => {
+        const from = connection.lines.length;
+        connection.send({ window: role, navigate: url });
+        const answer = await connection.waitFor((l) => l.window === role && l.navigation === url, {
+          what: `the answer to navigating to ${url}`,
+          timeout,
+          from,
+        });
+        return answer.allowed;
+      },
+    });
+  };
+
+  // Lines for a document go through this chain, so that scripts run after the document that they are meant for.
+  let reached;
+  const firstConnection = new Promise((resolve) => {
+    reached = resolve;
+  });
+  const follow = (connection) => {
+    launcher.processes.push(connection);
+    reached(connection);
+    let chain = Promise.resolve();
+    let seen = 0;
+    const step = () => {
+      for (; seen < connection.lines.length; seen++) {
+        const line = connection.lines[seen];
+        if ('open' in line) chain = chain.then(() => openDocument(connection, line));
+        if ('script' in line) chain = chain.then(() => launcher.documents[line.window]?.evaluate(line.script));
+        if ('closed' in line) chain = chain.then(() => closeDocument(line.window));
+        // A dialog left open would hold its worker until teardown: unless a test says otherwise, it is cancelled.
+        if ('pickFile' in line && 'title' in line) {
+          connection.send({ pickFile: line.pickFile, path: launcher.fileDialog(line) ?? null });
+        }
+        chain = chain.catch((error) => launcher.kitErrors.push(error));
+      }
+    };
+    connection.log.onLine = step;
+    step();
+  };
+  launcher.kitErrors = [];
+
+  const welcome = monitors ? { monitors } : {};
+  const driver = await startDriver({ welcome, onConnection: follow });
+  launcher.driver = driver;
+
+  const { command, commandArgs, env } = programCommand(project, program, args, {
+    APPDATA: appData,
+    XDG_RUNTIME_DIR: runtimeDir,
+    QUARLIX_DRIVER_PORT: String(driver.port),
+    ...environment,
+  });
+  const child = spawn(command, commandArgs, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  launcher.child = child;
+  child.stdout.setEncoding('utf8').on('data', (text) => (launcher.stdout += text));
+  child.stderr.setEncoding('utf8').on('data', (text) => (launcher.stderr += text));
+  launcher.exited = new Promise((resolve) => {
+    child.on('error', (error) => resolve({ code: null, error }));
+    child.on('exit', (code, signal) => resolve({ code, signal }));
+  });
+
+  /** The main process: the first that connected. */
+  launcher.connected = async () => {
+    let timer;
+    const first = await Promise.race([
+      firstConnection,
+      launcher.exited.then(() => new Promise((resolve) => setTimeout(() => resolve(driver.connections[0]), 100))),
+      new Promise((resolve) => {
+        timer = setTimeout(resolve, timeout);
+      }),
+    ]);
+    clearTimeout(timer);
+    if (first) return first;
+    const exit = child.exitCode ?? child.signalCode;
+    throw new Error(
+      exit === null
+        ? `${program} did not reach the driver within ${timeout} ms\n${launcher.stderr.slice(-2000)}`
+        : `${program} ended (${exit}) before it reached the driver\n${launcher.stderr.slice(-2000)}`,
+    );
+  };
+
+  /** Waits for a line of the main process. */
+  launcher.waitFor = async (test, options) => (await launcher.connected()).waitFor(test, { timeout, ...options });
+  launcher.waitForWindow = (role, key, options) =>
+    launcher.waitFor((line) => line.window === role && key in line, {
+      what: `"${key}" of the ${role} window`,
+      ...options,
+    });
+  launcher.send = async (line) => (await launcher.connected()).send(line);
+
+  /** The document of a window once it has opened and its start script has run. */
+  launcher.document = async (role = 'main') => {
+    await launcher.waitForWindow(role, 'open');
+    const deadline = Date.now() + timeout;
+    while (!launcher.documents[role]) {
+      if (launcher.kitErrors.length) throw launcher.kitErrors[0];
+      if (Date.now() > deadline) throw new Error(`the ${role} document did not open within ${timeout} ms`);
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    return launcher.documents[role];
+  };
+
+  launcher.request = async (method, args, options) => (await launcher.document()).request(method, args, options);
+  /** The reply's data, or an error with the reply's text. */
+  launcher.call = async (method, args, options) => {
+    const reply = await launcher.request(method, args, options);
+    if (!reply.ok) throw Object.assign(new Error(`${method}: ${reply.error}`), { reply });
+    return reply.data;
+  };
+  launcher.message = async (text, source, role = 'main') =>
+    launcher.send(source === undefined ? { window: role, message: text } : { window: role, message: text, source });
+
+  /** Moves the launcher's one clock and waits until its sleepers have been woken. */
+  launcher.advanceClock = async (ms) => {
+    const connection = await launcher.connected();
+    const from = connection.lines.length;
+    connection.send({ advanceClock: ms });
+    await connection.waitFor((line) => line.advancedClock === ms, {
+      what: `the clock to move ${ms} ms`,
+      timeout,
+      from,
+    });
+  };
+
+  /** Asks the program to end as a log-off would, and gives its exit. */
+  launcher.endSession = async () => {
+    await launcher.send({ sessionEnd: true });
+    return launcher.waitForExit();
+  };
+
+  launcher.waitForExit = async () => {
+    let timer;
+    const late = new Promise((resolve) => (timer = setTimeout(() => resolve(undefined), timeout)));
+    const exit = await Promise.race([launcher.exited, late]);
+    clearTimeout(timer);
+    if (!exit) throw new Error(`${program} was still running ${timeout} ms later\n${launcher.stderr.slice(-2000)}`);
+    return exit;
+  };
+
+  /** Ends whatever still runs, by id, and removes the folders that this call made. */
+  launcher.stop = async ({ keepFolders = false } = {}) => {
+    for (const document of Object.values(launcher.documents)) await document.close();
+    await browser?.close().catch(() => {});
+    const within = (ms, promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+    // Asked first, every process ends by itself and is reaped by its parent; this system's first process reaps no
+    // orphans. What is still there after that is killed.
+    for (const connection of driver.connections) if (!connection.log.ended) connection.send({ sessionEnd: true });
+    await within(2000, Promise.all([launcher.exited, ...driver.connections.map((c) => c.log.closed)]));
+    // Children that left our process group, such as a game's, said hello with their own ids.
+    if (project.platform === 'linux') {
+      for (const connection of driver.connections) {
+        if (connection.log.ended) continue;
+        try {
+          process.kill(connection.pid, 'SIGKILL');
+        } catch {}
+      }
+    }
+    endProcessGroup(child);
+    await within(5000, launcher.exited);
+    endProcessGroup(child);
+    await driver.stop();
+    if (!keepFolders) rmSync(ownFolder, { recursive: true, force: true });
+  };
+
+  return launcher;
+}

@@ -1,0 +1,56 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from '@playwright/test';
+
+// Where the programs of a build are, and how each project starts them.
+
+const root = fileURLToPath(new URL('../../..', import.meta.url));
+
+/** The project's settings, from the metadata of playwright.config.js. */
+export function projectOf(testInfo) {
+  const { platform, build, timeout } = testInfo.project.metadata;
+  return { platform, root, build: resolve(root, build), timeout };
+}
+
+/** A Linux path as Wine shows it to a Windows program. */
+export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
+
+// Wine takes APPDATA from its prefix's registry, over what the environment says; cmd sets it in the program's own.
+function underWine(file, args, appData) {
+  const unsafe = args.find((arg) => /[&|<>^%!"\r\n]/.test(arg));
+  if (unsafe !== undefined) throw new Error(`cmd would change this argument under Wine: ${unsafe}`);
+  const quoted = [file, ...args].map((arg) => (/[\s]/.test(arg) || arg === '' ? `"${arg}"` : arg));
+  const line = `${appData === undefined ? '' : `set APPDATA=${appData}&&`}${quoted.join(' ')}`;
+  return ['cmd.exe', '/c', line];
+}
+
+export function programCommand(project, program, args, variables) {
+  const env = { ...process.env };
+  for (const [name, value] of Object.entries(variables)) {
+    if (value === undefined) delete env[name];
+    else env[name] = value;
+  }
+  if (project.platform === 'wine') {
+    const file = join(project.build, `${program}.exe`);
+    if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug windows`);
+    const appData = env.APPDATA === undefined ? undefined : windowsPath(env.APPDATA);
+    return { command: join(root, 'tools/with-wine.sh'), commandArgs: underWine(windowsPath(file), args, appData), env };
+  }
+  const file = join(project.build, program);
+  if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug`);
+  return { command: file, commandArgs: args, env };
+}
+
+/** Debian's Chromium: Playwright's own download does not run here. Gives a function that launches it. */
+export async function findChromium() {
+  let executablePath;
+  try {
+    executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('chromium is not on PATH; tools/setup.sh installs it');
+  }
+  // Root in a container has no user namespaces for Chromium's sandbox.
+  return () => chromium.launch({ executablePath, chromiumSandbox: false });
+}

@@ -1,0 +1,144 @@
+#include "platform/subprocess.h"
+
+#include <thread>
+
+#include "platform/child.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+
+namespace mirn {
+namespace {
+
+using platform::JobMode;
+using platform::Stream;
+
+class SubprocessTest : public TempFolderTest {};
+
+TEST_F(SubprocessTest, ArgumentsArriveUnchanged) {
+  const std::vector<std::string> arguments{
+      "plain",   "with blank",      "",         "\"quoted\"", "in\"side",   "back\\slash", "trailing\\",
+      "two\\\\", "\\\"mixed\\\\\"", "'single'", "tab\there",  "grüße 日本", "%PATH%",      "a&b|c<d>e^f",
+  };
+  auto command = child_command({"args"});
+  command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+  command.output = Stream::kPipe;
+  auto child = must(platform::spawn(command));
+  const auto reply = json(read_line(child.output));
+  EXPECT_EQ(member(reply, "arguments"), Json(arguments));
+  EXPECT_EQ(child.process->wait(), 0U);
+}
+
+TEST_F(SubprocessTest, EnvironmentAndFolderAreTheCommands) {
+  auto command = child_command({"env", "MIRN_TEST_VALUE", "env", "PATH", "cwd"});
+  command.environment = {{"MIRN_TEST_VALUE", "wert mit ß"}};
+  command.directory = folder;
+  command.output = Stream::kPipe;
+  auto child = must(platform::spawn(command));
+  EXPECT_EQ(text_at(json(read_line(child.output)), "env"), "wert mit ß");
+  // The launcher's own variables stay.
+  EXPECT_EQ(member(json(read_line(child.output)), "env"), Json(platform::environment_variable("PATH").value()));
+  EXPECT_EQ(Path(text_at(json(read_line(child.output)), "cwd")), must(platform::canonical_path(folder)));
+  EXPECT_EQ(child.process->wait(), 0U);
+}
+
+TEST_F(SubprocessTest, PipesCarryBothWaysAndTheExitCodeComesBack) {
+  auto command = child_command({"echo", "exit", "3"});
+  command.input = command.output = Stream::kPipe;
+  auto child = must(platform::spawn(command));
+  must(child.input.write("first\nsecond"));
+  child.input.close();
+  EXPECT_EQ(read_all(child.output), "first\nsecond");
+  EXPECT_EQ(child.process->wait(), 3U);
+  EXPECT_EQ(child.process->wait_for(std::chrono::milliseconds(0)), 3U) << "the code is kept";
+  EXPECT_FALSE(child.error) << "only asked pipes are opened";
+}
+
+TEST_F(SubprocessTest, ProgramThatIsMissingGivesTheSystemsError) {
+  const auto started = platform::spawn(platform::Command{.program = folder / "missing"});
+  ASSERT_FALSE(started);
+  EXPECT_THAT(started.error().text, testing::EndsWith(" (os error 2)"));
+  EXPECT_EQ(started.error().cause, Cause::kNotFound);
+}
+
+// A pipe end that leaks into another child keeps the pipe open until that child ends, so the reader hangs.
+TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
+  const auto start = steady_now();
+  std::atomic<bool> done = false;
+  std::vector<std::shared_ptr<platform::Process>> sleepers;
+  std::thread others([&] {
+    while (!done) sleepers.push_back(must(platform::spawn(child_command({"sleep", "8000"}))).process);
+  });
+  for (int round = 0; round < 10; ++round) {
+    auto command = child_command({"args", "x"});
+    command.output = Stream::kPipe;
+    auto child = must(platform::spawn(command));
+    EXPECT_THAT(read_all(child.output), testing::HasSubstr("\"x\""));
+    child.process->wait();
+  }
+  done = true;
+  others.join();
+  EXPECT_LT(elapsed_since(start), std::chrono::seconds(4)) << "a reader waited for a sleeper";
+  EXPECT_FALSE(sleepers.empty());
+  for (const auto& sleeper : sleepers) must(sleeper->terminate());
+}
+
+TEST_F(SubprocessTest, TerminateEndsTheProcessAloneWithASignalCode) {
+  auto child = must(platform::spawn(child_command({"sleep", "60000"})));
+  EXPECT_FALSE(child.process->wait_for(std::chrono::milliseconds(50)));
+  must(child.process->terminate());
+  EXPECT_EQ(child.process->wait(), terminated_code());
+  must(child.process->terminate());
+}
+
+TEST_F(SubprocessTest, OpenProcessWatchesAProcessThatIsNotOurChild) {
+  auto child = must(platform::spawn(child_command({"sleep", "60000"})));
+  auto watcher = must(platform::open_process(child.process->id()));
+  EXPECT_EQ(watcher->id(), child.process->id());
+  EXPECT_TRUE(watcher->is_running());
+  must(watcher->terminate());
+  EXPECT_TRUE(watcher->wait_for(std::chrono::seconds(5)).has_value());
+  EXPECT_EQ(child.process->wait(), terminated_code());
+}
+
+TEST_F(SubprocessTest, JobTerminateEndsTheWholeTree) {
+  auto [child, ids] = start_tree(2, JobMode::kOutlivesLauncher);
+  ASSERT_TRUE(child.job);
+  must(child.job->terminate());
+  for (const auto id : ids) EXPECT_TRUE(ends_within(id)) << id;
+}
+
+// A game must outlive the launcher; helpers asked to end with it must not.
+TEST_F(SubprocessTest, DroppingTheJobEndsTheTreeOnlyWhereAsked) {
+  for (const auto& [mode, ends] : {std::pair{JobMode::kNone, false}, std::pair{JobMode::kOutlivesLauncher, false},
+                                   std::pair{JobMode::kEndsWithLauncher, true}}) {
+    auto [child, ids] = start_tree(1, mode);
+    EXPECT_EQ(static_cast<bool>(child.job), mode != JobMode::kNone);
+    child = {};
+    sleep_for(std::chrono::milliseconds(100));
+    for (const auto id : ids) EXPECT_EQ(ends_within(id, std::chrono::milliseconds(ends ? 5000 : 200)), ends) << id;
+    if (!ends) must(platform::kill_process_tree(ids.front()));
+    for (const auto id : ids) EXPECT_TRUE(ends_within(id));
+  }
+}
+
+// The launcher may be killed, and the thread that started a helper may have ended long before.
+TEST_F(SubprocessTest, AHelperTreeEndsWhenTheLauncherIsKilled) {
+  auto command = child_command({"helper"});
+  command.output = Stream::kPipe;
+  command.job = JobMode::kEndsWithLauncher;  // Should the test fail half-way.
+  auto launcher = must(platform::spawn(command));
+  std::vector<platform::ProcessId> helpers;
+  for (int level = 0; level < 2; ++level) {
+    const auto line = json(read_line(launcher.output));
+    ASSERT_TRUE(member(line, "pid").is_number()) << to_json_text(line);
+    helpers.push_back(static_cast<platform::ProcessId>(integer_at(line, "pid")));
+  }
+  sleep_for(std::chrono::milliseconds(100));
+  for (const auto id : helpers) EXPECT_FALSE(ends_within(id, std::chrono::milliseconds(100))) << id;
+  must(launcher.process->terminate());
+  for (const auto id : helpers) EXPECT_TRUE(ends_within(id)) << id;
+  for (const auto id : helpers) std::ignore = platform::kill_process_tree(id);
+}
+
+}  // namespace
+}  // namespace mirn
