@@ -10,6 +10,7 @@ RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
 RequestTable profile_requests();
+RequestTable folder_requests();
 
 inline constexpr auto kFeatures = std::to_array({
     window_requests,
@@ -17,6 +18,7 @@ inline constexpr auto kFeatures = std::to_array({
     system_requests,
     settings_requests,
     profile_requests,
+    folder_requests,
 });
 
 }  // namespace mirn

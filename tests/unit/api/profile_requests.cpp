@@ -121,5 +121,15 @@ TEST_F(ProfileRequests, MemoryAndOptionalMods) {
   }
 }
 
+TEST_F(ProfileRequests, FoldersOfUnknownProfilesAreNotOpened) {
+  EXPECT_EQ(error_of(request("openFolder", R"(["nobody", "mods"])")), "unknown profile");
+  EXPECT_EQ(error_of(request("openGameLogs", R"(["nobody"])")), "no profile");
+  auto config = settings_snapshot();
+  config.selected_profile = "gone";
+  must(replace_config(config));
+  EXPECT_EQ(error_of(request("openGameLogs", "[]")), "no profile") << "the selected profile is asked";
+  EXPECT_FALSE(path_exists(instance_dir("nobody")));
+}
+
 }  // namespace
 }  // namespace mirn
