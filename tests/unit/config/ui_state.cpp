@@ -2,6 +2,7 @@
 
 #include "api/dispatcher.h"
 #include "core/files.h"
+#include "core/threads.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -44,6 +45,30 @@ TEST_F(UiState, Errors) {
   EXPECT_EQ(error_of(dispatch_request("uiStateSave", Arguments(Json()))), "missing ui state");
   must(create_directories(ui_state_path().with_suffix(".tmp")));
   EXPECT_THAT(error_of(save_ui_state(Json::object())), testing::StartsWith("ui state: "));
+}
+
+TEST_F(UiState, OverlappingSavesNeverPublishATornFile) {
+  std::atomic<bool> saving = true;
+  auto reader = must(start_thread([&] {
+    while (saving) {
+      const auto text = read_file(ui_state_path());
+      if (!text) continue;
+      EXPECT_TRUE(parse_json(*text).has_value()) << text->substr(0, 40);
+    }
+  }));
+  {
+    std::vector<std::jthread> savers;
+    for (int index = 0; index < 16; ++index) {
+      savers.push_back(must(start_thread([index] {
+        Json state = Json::object();
+        state["mirn.value"] = std::string(60'000, static_cast<char>('a' + index));
+        for (int round = 0; round < 5; ++round) must(save_ui_state(state));
+      })));
+    }
+  }
+  saving = false;
+  reader.join();
+  EXPECT_EQ(text_at(must(read_json_file(ui_state_path())), "mirn.value").size(), 60'000);
 }
 
 }  // namespace
