@@ -1,13 +1,20 @@
 #include <algorithm>
 
+#include "api/game_activity.h"
 #include "api/request.h"
+#include "api/state_snapshot.h"
 #include "base/text.h"
+#include "config/brand_and_shop_files.h"
 #include "config/client_mod.h"
 #include "config/config_json.h"
 #include "config/overlay_settings.h"
+#include "config/settings_backup.h"
 #include "config/settings_changes.h"
+#include "config/settings_form.h"
 #include "config/settings_store.h"
+#include "config/ui_state.h"
 #include "core/ui_events.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 
 namespace mirn {
@@ -15,19 +22,62 @@ namespace {
 
 constexpr std::size_t kMaxThemeBytes = 65'535;
 
-// These requests reply the state snapshot, from which the page redraws. No snapshot is built yet, so for now they
-// reply null; this is the one place to change.
-Reply state_after(Result<void> changed) {
-  TRY(changed);
-  return Json();
+Reply save_settings_request(const Arguments& arguments) {
+  if (arguments.empty()) return fail("missing settings");
+  return state_after(apply_settings(arguments.value(0)));
 }
 
-Result<void> check_vanilla_switch(std::string_view profile_id, bool vanilla) {
+Result<void> set_brand_request(const Json& brand) {
+  Result<void> saved;
+  {
+    auto settings = lock_settings();
+    if (brand == "quarlix" || brand == "tesmoor") settings->brand = as_text(brand);
+    saved = save_config(*settings);
+    // Under the same lock, so that the file follows the setting even when the save failed.
+    write_brand_file(settings->brand);
+  }
+  return saved;
+}
+
+Result<Json> ui_state_save_request(const Arguments& arguments) {
+  if (arguments.empty()) return fail("missing ui state");
+  return save_ui_state(arguments.value(0));
+}
+
+Result<Json> settings_export_request() {
+  const auto file = TRY(export_settings_backup());
+  std::ignore = platform::reveal_in_explorer(file);
+  Json reply = Json::object();
+  reply["file"] = file.text();
+  return reply;
+}
+
+Result<Json> import_settings_backup(const Path& file) {
+  auto settings = TRY(read_settings_backup(file));
+  if (game_active()) return fail("close Minecraft first");
+  const auto profiles = TRY(restore_settings_backup(std::move(settings)));
+  Json reply = Json::object();
+  reply["profiles"] = profiles;
+  return reply;
+}
+
+Result<Json> settings_import_request() {
+  const auto file = platform::pick_file(0, "Restore Mirn settings", {{"Mirn settings backup (*.json)", "*.json"}});
+  if (!file) return Json();
+  return import_settings_backup(*file);
+}
+
+bool is_locked_profile(std::string_view profile_id) {
   const auto settings = lock_settings();
   const auto* profile = find_profile(*settings, profile_id);
-  if (!profile) return {};
-  if (vanilla && profile->locked) return fail("the Quarlix profile always plays with the Quarlix mods");
-  if (!vanilla && !client_mod_supported(profile->loader, profile->mc_version)) {
+  return profile && profile->locked;
+}
+
+// Switching the client mod back on needs a profile that it can run in.
+Result<void> check_client_mod_fits(std::string_view profile_id) {
+  const auto settings = lock_settings();
+  const auto* profile = find_profile(*settings, profile_id);
+  if (profile && !client_mod_supported(profile->loader, profile->mc_version)) {
     std::vector<std::string> versions(kClientModVersions.begin(), kClientModVersions.end());
     return fail("the Quarlix mods require Fabric on one of: {}", join(versions, ", "));
   }
@@ -35,7 +85,10 @@ Result<void> check_vanilla_switch(std::string_view profile_id, bool vanilla) {
 }
 
 Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
-  TRY(check_vanilla_switch(profile_id, vanilla));
+  if (vanilla && is_locked_profile(profile_id)) return fail("the Quarlix profile always plays with the Quarlix mods");
+  // Not while the settings lock is held: the game registry has a lock of its own.
+  if (game_active(profile_id)) return fail("stop this game first");
+  if (!vanilla) TRY(check_client_mod_fits(profile_id));
   return state_after(set_profile_vanilla(profile_id, vanilla));
 }
 
@@ -115,6 +168,12 @@ Result<std::string> pick_jar_request() {
 
 RequestTable settings_requests() {
   return {
+      {"state", build_state_snapshot},
+      {"saveSettings", save_settings_request},
+      {"setBrand", set_brand_request},
+      {"uiStateSave", ui_state_save_request},
+      {"settingsExport", settings_export_request},
+      {"settingsImport", settings_import_request},
       {"setProfileVanilla", set_profile_vanilla_request},
       {"renameProfile", rename_profile_request},
       {"pinProfile", pin_profile_request},
