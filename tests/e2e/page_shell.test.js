@@ -104,3 +104,108 @@ test('markup in a profile name stays text', async ({ startLauncher }) => {
   expect(await page.evaluate(() => window.hacked)).toBeUndefined();
   expect(await page.locator('.toast img').count()).toBe(0);
 });
+
+test('replies settle requests in any order, before or after they register', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await shownPage(launcher);
+  const outcome = await page.evaluate(async () => {
+    const real = window.rpc;
+    let next = 9000;
+    // A channel that answers at once, before `call` has stored its promise, and one that never answers.
+    window.rpc = () => {
+      const id = next++;
+      window.__launcherEvent({
+        type: 'rpc',
+        data: { id, ok: id !== 9001, data: id, error: '', diagnostic: { code: 'x' } },
+      });
+      return id;
+    };
+    const early = await window.call('anything');
+    const failed = await window.call('anything').catch((e) => [e.message, e.diagnostic]);
+    window.rpc = undefined;
+    const missing = await window.call('state').catch((e) => e.message);
+    window.rpc = real;
+    return { early, failed, missing };
+  });
+  expect(outcome).toEqual({
+    early: 9000,
+    failed: ['Unknown error', { code: 'x' }],
+    missing: 'Launcher backend not available',
+  });
+});
+
+test('navigation, dialogs, toasts and the bell follow their rules', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await shownPage(launcher);
+  const changes = await page.evaluate(() => {
+    const seen = [];
+    document.addEventListener('pagechange', (e) => seen.push(e.detail));
+    window.go('nowhere');
+    window.go('mods');
+    window.go('mods');
+    return seen;
+  });
+  expect(changes).toEqual(['mods', 'mods']);
+  await expect(page.locator('nav.side [data-page="mods"]')).toHaveClass(/active/);
+  await page.evaluate(() => window.go('design'));
+  await expect(page.locator('nav.side .active')).toHaveCount(0);
+  await expect(page.locator('#tbSettings')).toHaveClass(/active/);
+
+  // Escape in full screen closes only the dialog.
+  await page.evaluate(() => document.body.classList.add('fullscreen'));
+  await page.locator('#sideLogo').click();
+  await expect(page.locator('.modal')).toHaveCount(1);
+  await page.keyboard.press('Escape');
+  await expect(page.locator('.modal')).toHaveCount(0);
+  await expect(page.locator('body')).toHaveClass(/fullscreen/);
+
+  await page.evaluate(() => {
+    window.toast('first', 'error');
+    window.toast('second', 'ok');
+    for (let i = 0; i < 31; i++) window.notify('info', `note ${i}`);
+  });
+  await expect(page.locator('body > .toast')).toHaveCount(1);
+  await expect(page.locator('body > .toast')).toHaveText('second');
+  await expect(page.locator('#bellCount')).toHaveText('30');
+  await page.locator('#tbBell').click();
+  await expect(page.locator('.bell-item')).toHaveCount(30);
+  await expect(page.locator('.bell-item').first()).toContainText('note 30');
+  await expect(page.locator('#bellCount')).toBeHidden();
+});
+
+test('German swaps texts in place, keeps blanks, follows later changes and switches back', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await shownPage(launcher);
+  await page.evaluate(() => window.I18N.set('de'));
+  const tr = await page.evaluate(() =>
+    [' Home ', 'Last seen 3 days ago', '1 hour ago', '2 hours ago', 'Nothing known here'].map(window.I18N.tr),
+  );
+  expect(tr).toEqual([' Start ', 'Zuletzt gesehen vor 3 Tagen', 'vor 1 Stunde', 'vor 2 Stunden', 'Nothing known here']);
+
+  await page.evaluate(() => {
+    const box = document.createElement('div');
+    box.id = 'probe';
+    box.dataset.tip = 'Settings';
+    box.append(document.createElement('span'), document.createElement('code'));
+    box.firstChild.textContent = 'Home';
+    box.lastChild.textContent = 'Home';
+    document.body.append(box);
+  });
+  await expect(page.locator('#probe span')).toHaveText('Start');
+  await expect(page.locator('#probe code')).toHaveText('Home');
+  await expect(page.locator('#probe')).toHaveAttribute('data-tip', 'Einstellungen');
+  await page.evaluate(() => {
+    document.querySelector('#probe span').firstChild.nodeValue = 'Wardrobe';
+    document.querySelector('#probe').setAttribute('data-tip', 'Notifications');
+  });
+  await expect(page.locator('#probe span')).toHaveText('Garderobe');
+  await expect(page.locator('#probe')).toHaveAttribute('data-tip', 'Benachrichtigungen');
+  await page.evaluate(() => window.I18N.set('en'));
+  await expect(page.locator('#probe span')).toHaveText('Wardrobe');
+  await expect(page.locator('#probe')).toHaveAttribute('data-tip', 'Notifications');
+  await expect(page.locator('html')).toHaveAttribute('lang', 'en');
+  await page.evaluate(() => localStorage.setItem('quarlix.lang', 'auto'));
+  expect(await page.evaluate(() => window.I18N.setting)).toBe('en');
+});

@@ -35,7 +35,9 @@ export const PARENT_ENTRY = {
 
 export function markEntry(page) {
   const entry = PARENT_ENTRY[page] ?? page;
-  for (const el of $$('[data-page]')) el.classList.toggle('active', el.dataset.page === entry);
+  for (const el of $$('[data-page], #titlebar .tb-icon[data-goto]')) {
+    el.classList.toggle('active', (el.dataset.page ?? el.dataset.goto) === entry);
+  }
   for (const el of $$('nav.side [data-page]')) {
     if (el.dataset.page === entry) el.setAttribute('aria-current', 'page');
     else el.removeAttribute('aria-current');

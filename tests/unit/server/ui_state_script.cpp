@@ -1,6 +1,7 @@
 #include "server/ui_state_script.h"
 
 #include "config/ui_state.h"
+#include "server/ui_request.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -29,6 +30,16 @@ TEST_F(UiStateScript, CarriesTheFileAsItIsOrAnEmptyState) {
     must(write_file(ui_state_path(), file));
     EXPECT_EQ(ui_state_script(), script_with(data)) << file;
   }
+}
+
+TEST_F(UiStateScript, IsServedFreshBeforeTheFrontEndsFiles) {
+  must(write_file(ui_state_path(), R"({"quarlix.lang":"de"})"));
+  const auto answer = handle_ui_request("127.0.0.1:47629", "/ui-state.js?t=1", 47629);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, ui_state_script());
+  EXPECT_EQ(answer.headers, std::vector({ui_header("Content-Type", "text/javascript; charset=utf-8"),
+                                         ui_header("Cache-Control", "no-store")}));
+  EXPECT_EQ(handle_ui_request("evil.example:47629", "/ui-state.js", 47629).status, 403);
 }
 
 }  // namespace
