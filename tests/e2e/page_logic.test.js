@@ -3,6 +3,7 @@ import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
 import { collect, mirror } from '../../web/shell/persist.js';
 import { updateLines, updateProgress, updateStep } from '../../web/shell/screens.js';
+import { designUnits } from '../../web/shell/system.js';
 import { DEFAULT, fontSizeOf, lockTheme, normalize, properties, ZORV } from '../../web/shell/theme.js';
 import { ago, agoShort, fmtNum } from '../../web/shell/util.js';
 
@@ -134,4 +135,27 @@ test('times ago and short numbers', () => {
   ];
   for (const [time, long, short] of cases) expect([ago(time, now), agoShort(time, now)]).toEqual([long, short]);
   expect([999, 1500, 1_250_000, 12_500_000, null].map(fmtNum)).toEqual(['999', '1K', '1.3M', '13M', '0']);
+});
+
+test('design units cover whole screen pixels at every ratio', () => {
+  expect(designUnits(1)).toEqual({
+    '--u': '3px',
+    '--u3': '9px',
+    '--l1': '1px',
+    '--l2': '2px',
+    '--sq': '10px',
+    '--sq8': '8px',
+    '--pc-btn': '12.8px',
+    '--pc-big': '19.2px',
+    '--pc-h1': '25.6px',
+    '--pc-h2': '19.2px',
+  });
+  const at125 = designUnits(1.25);
+  // 3 * 1.25 = 3.75 screen pixels rounds to 4, so a unit is 4 / 1.25 px; the font rounds its halves down.
+  expect([at125['--u'], at125['--u3'], at125['--l1'], at125['--pc-btn']]).toEqual([
+    '3.2px',
+    '9.6px',
+    '0.8px',
+    '10.24px',
+  ]);
 });

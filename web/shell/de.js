@@ -65,4 +65,8 @@ export default {
   'Game log': 'Spiel-Log',
   Mirn: 'Mirn',
   'Mirn online': 'Mirn online',
+  'Mirn Client closed unexpectedly': 'Mirn Client wurde unerwartet beendet',
+  'The last run ended with a fault. The report below stays on this computer.':
+    'Der letzte Start endete mit einem Fehler. Der Bericht unten bleibt auf diesem Computer.',
+  'Open logs': 'Logs öffnen',
 };

@@ -60,7 +60,5 @@ export function receive(event) {
   }
 }
 
-window.__launcherEvent = receive;
-
 /** A request whose failure does not matter to the user (window commands, presence). */
 export const quietly = (method, ...args) => call(method, ...args).catch(() => {});

@@ -4,10 +4,11 @@ import { html, render, trusted } from './html.js';
 import { I18N, startLanguages } from './i18n.js';
 import { spriteMarkup } from './icons.js';
 import { go, registerLoader } from './navigation.js';
-import { call, on, quietly } from './rpc.js';
+import { call, on, quietly, receive } from './rpc.js';
 import { Boot, UpdateScreen } from './screens.js';
 import { currentPage, S, setSnapshot } from './state.js';
 import { installStatusBar } from './statusbar.js';
+import { installSystem } from './system.js';
 import { installTabs } from './tabs.js';
 import { $, $$, pick } from './util.js';
 import { installWindow, setMaximized } from './window.js';
@@ -186,6 +187,7 @@ async function startSequence() {
 
 /** Starts the shell; features have registered their loaders and renderers by then. */
 export function startShell() {
+  window.__launcherEvent = receive;
   render(document.getElementById('sprite'), trusted(spriteMarkup()));
   Object.assign(window, { call, on, go, toast, notify, modal, refreshState, renderAll, I18N, Boot, UpdateScreen });
   Object.defineProperty(window, 'S', { get: () => S, configurable: true });
@@ -197,6 +199,7 @@ export function startShell() {
   delegateClicks();
   pageEvents();
   titleBarButtons();
+  installSystem();
   startLanguages();
   Boot.paint();
   setTimeout(() => Boot.finish(), 15000);

@@ -41,6 +41,9 @@ function draw() {
   const select = $('#setLang');
   select.value = I18N.setting;
   select.addEventListener('change', () => I18N.set(select.value));
+  document.addEventListener('langchange', ({ detail }) => {
+    select.value = detail;
+  });
   body.addEventListener(
     'toggle',
     async (event) => {
