@@ -53,19 +53,33 @@ start_display() {
   export DISPLAY=:$(head -n 1 "$numbers")
 }
 
-(($#)) || {
-  echo "usage: tools/with-wine.sh program.exe [arguments...]" >&2
-  exit 2
-}
 # The server and the services that the first program starts live on, and would hold its output open.
 start_session() {
   wineserver </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# Whoever ends this script ends the program: with a display of our own in the way, the signal is passed on.
+run() {
+  [[ -n ${xvfb:-} ]] || exec wine "$@"
+  wine "$@" <&0 &
+  program=$!
+  trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT HUP
+  local status=0
+  wait "$program" || status=$?
+  # A signal ends the wait early, while the program still winds down.
+  while kill -0 "$program" 2>/dev/null; do
+    status=0
+    wait "$program" || status=$?
+  done
+  exit "$status"
+}
+
+(($#)) || {
+  echo "usage: tools/with-wine.sh program.exe [arguments...]" >&2
+  exit 2
+}
 prepare_prefix
 start_display
 start_session
-status=0
-wine "$@" || status=$?
-exit "$status"
+run "$@"

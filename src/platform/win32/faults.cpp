@@ -65,8 +65,22 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-void on_abort(int) {
-  if (fault_report) fault_report("abort");
+const char* signal_name(int signal) {
+  switch (signal) {
+    case SIGSEGV:
+      return "SIGSEGV (segmentation fault)";
+    case SIGILL:
+      return "SIGILL (illegal instruction)";
+    case SIGFPE:
+      return "SIGFPE (arithmetic fault)";
+    default:
+      return "SIGABRT (aborted)";
+  }
+}
+
+// The C library's signals: abort, and what a program raises itself.
+void on_signal(int signal) {
+  if (fault_report) fault_report(signal_name(signal));
   // The exit code of an aborted program on Windows.
   TerminateProcess(GetCurrentProcess(), 3);
 }
@@ -79,7 +93,7 @@ void on_fatal_fault(void (*report)(std::string_view description)) {
   ULONG reserve = 64 * 1024;
   SetThreadStackGuarantee(&reserve);
   SetUnhandledExceptionFilter(on_exception);
-  std::signal(SIGABRT, on_abort);
+  for (const auto signal : {SIGSEGV, SIGILL, SIGFPE, SIGABRT}) std::signal(signal, on_signal);
 }
 
 }  // namespace mirn::platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/os_error.h"
@@ -47,12 +48,17 @@ Result<FileInfo> target_info(const std::wstring& path) {
                  data.ftLastWriteTime);
 }
 
+struct CloseSearch {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using Search = std::unique_ptr<void, CloseSearch>;
+
+Search owned_search(HANDLE search) { return Search(search == INVALID_HANDLE_VALUE ? nullptr : search); }
+
 DWORD reparse_tag(const std::wstring& path) {
   WIN32_FIND_DATAW found;
-  const auto search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  FindClose(search);
-  return found.dwReserved0;
+  const auto search = owned_search(FindFirstFileW(path.c_str(), &found));
+  return search ? found.dwReserved0 : 0;
 }
 
 Result<FileInfo> link_info(const std::wstring& path, FileInfo own) {
@@ -172,9 +178,9 @@ Result<FileInfo> file_info(const Path& path) {
 Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
   const auto pattern = long_path(folder) + L"\\*";
   WIN32_FIND_DATAW found;
-  const auto search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return os_failure();
+  const auto search = owned_search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                                    nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search) return os_failure();
   std::vector<DirectoryEntry> entries;
   do {
     const std::wstring_view name = found.cFileName;
@@ -188,10 +194,8 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
       static_cast<FileInfo&>(entry) = *link_info(long_path(entry.path), entry);
     }
     entries.push_back(std::move(entry));
-  } while (FindNextFileW(search, &found));
-  const auto code = GetLastError();
-  FindClose(search);
-  if (code != ERROR_NO_MORE_FILES) return os_failure(code);
+  } while (FindNextFileW(search.get(), &found));
+  if (const auto code = GetLastError(); code != ERROR_NO_MORE_FILES) return os_failure(code);
   return entries;
 }
 

@@ -123,15 +123,15 @@ bool same_name(std::wstring_view a, std::wstring_view b) {
 /// by a NUL, and a NUL after the last.
 std::wstring environment_block(const Command& command) {
   std::vector<std::pair<std::wstring, std::wstring>> variables;
-  const auto strings = GetEnvironmentStringsW();
-  for (auto entry = strings; entry && *entry; entry += wcslen(entry) + 1) {
+  const std::unique_ptr<wchar_t, decltype(&FreeEnvironmentStringsW)> strings(GetEnvironmentStringsW(),
+                                                                             FreeEnvironmentStringsW);
+  for (auto entry = strings.get(); entry && *entry; entry += wcslen(entry) + 1) {
     const std::wstring_view text = entry;
     // Names such as "=C:" start with the separator; they belong to the system and pass on unchanged.
     const auto separator = text.find(L'=', 1);
     if (separator == std::wstring_view::npos) continue;
     variables.emplace_back(text.substr(0, separator), text.substr(separator + 1));
   }
-  FreeEnvironmentStringsW(strings);
   for (const auto& [name, value] : command.environment) {
     const auto wide_name = to_wide(name);
     const auto known =
@@ -222,12 +222,21 @@ Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& stre
   const auto directory = to_wide(command.directory.text());
   auto environment = command.environment.empty() ? std::wstring() : environment_block(command);
 
-  PROCESS_INFORMATION created{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags,
-                      environment.empty() ? nullptr : environment.data(),
-                      directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created))
-    return os_failure();
-  return created;
+  const auto start = [&](DWORD extra) {
+    PROCESS_INFORMATION created{};
+    const bool started =
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags | extra,
+                       environment.empty() ? nullptr : environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created);
+    return started ? std::optional(created) : std::nullopt;
+  };
+  // A launcher that was itself started inside a job, by a terminal say, would take the game down with it.
+  if (command.job == JobMode::kOutlivesLauncher) {
+    if (const auto created = start(CREATE_BREAKAWAY_FROM_JOB)) return *created;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return os_failure();
+  }
+  if (const auto created = start(0)) return *created;
+  return os_failure();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(FatalFaults, AreReportedBeforeTheProcessEnds) {
     auto command = child_command({"fault", kind});
     command.output = platform::Stream::kPipe;
     auto child = must(platform::spawn(command));
-    EXPECT_THAT(read_all(child.output), testing::MatchesRegex("fault: .+\n")) << kind;
+    EXPECT_THAT(read_all(child.output), FullyMatches("fault: .+\n")) << kind;
     EXPECT_NE(child.process->wait(), 0U) << kind;
   }
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <re2/re2.h>
+
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -36,6 +38,11 @@ MATCHER(IsOsErrorText, "is a system message with its error number") {
   if (open == std::string_view::npos || open == 0 || !text.ends_with(')')) return false;
   const auto digits = text.substr(open + 11, text.size() - open - 12);
   return !digits.empty() && std::ranges::all_of(digits, is_ascii_digit);
+}
+
+/// The whole text matches the RE2 pattern. In place of the test library's own, which on Windows knows no classes.
+MATCHER_P(FullyMatches, pattern, fmt::format("fully matches \"{}\"", std::string_view(pattern))) {
+  return RE2::FullMatch(std::string_view(arg), RE2(std::string_view(pattern)));
 }
 
 inline Json json(std::string_view text) { return must(parse_json(text)); }
