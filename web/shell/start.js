@@ -55,6 +55,19 @@ export async function refreshState() {
 /** Launch and pack hooks that the profile and launch pages fill in; without them a click does nothing. */
 export const actions = { launch: null, open: null, psettings: null, editpack: null, signIn: null, accounts: null };
 
+/** Shows the diagnostic of a failed launch; the mods pages may supply a richer dialog through `actions.diagnostic`. */
+export function showDiagnostic(diagnostic, profileId) {
+  if (actions.diagnostic) return actions.diagnostic(diagnostic, profileId);
+  if (!diagnostic) return;
+  const de = I18N.lang === 'de';
+  modal(
+    html`<h2 class="modal-title">${de ? 'Start fehlgeschlagen' : 'The game could not start'}</h2>
+      <p class="modal-text">${de ? diagnostic.de : diagnostic.en}</p>
+      <textarea class="code-box" readonly rows="6" data-no-i18n>${diagnostic.details ?? ''}</textarea>
+      <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+  );
+}
+
 function delegateClicks() {
   document.addEventListener('click', (event) => {
     const target = event.target;
@@ -189,7 +202,20 @@ async function startSequence() {
 export function startShell() {
   window.__launcherEvent = receive;
   render(document.getElementById('sprite'), trusted(spriteMarkup()));
-  Object.assign(window, { call, on, go, toast, notify, modal, refreshState, renderAll, I18N, Boot, UpdateScreen });
+  Object.assign(window, {
+    call,
+    on,
+    go,
+    toast,
+    notify,
+    modal,
+    refreshState,
+    renderAll,
+    showDiagnostic,
+    I18N,
+    Boot,
+    UpdateScreen,
+  });
   Object.defineProperty(window, 'S', { get: () => S, configurable: true });
   Object.defineProperty(window, 'currentPage', { get: () => currentPage, configurable: true });
   installWindow();
