@@ -209,3 +209,46 @@ test('German swaps texts in place, keeps blanks, follows later changes and switc
   await page.evaluate(() => localStorage.setItem('quarlix.lang', 'auto'));
   expect(await page.evaluate(() => window.I18N.setting)).toBe('en');
 });
+
+test('the title bar sends window commands only from its free space, and the native frame hides its own', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await shownPage(launcher);
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.sentWindow = [];
+    window.rpc = (method, args) => {
+      if (method === 'window') window.sentWindow.push(args);
+      return real(method, args);
+    };
+  });
+  const bar = page.locator('#titlebar');
+  const box = await bar.boundingBox();
+  const nav = await page.locator('nav.side').boundingBox();
+  // Free space of the bar: between the word mark and the navigation.
+  await page.mouse.move(nav.x - 8, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.locator('.account-pick').dispatchEvent('mousedown', { button: 0 });
+  await page.locator('#tbBell').dispatchEvent('mousedown', { button: 0 });
+  await page.locator('[data-edge="17"]').dispatchEvent('mousedown', { button: 0 });
+  await page.locator('[data-win="minimize"]').click();
+  await page.keyboard.press('F11');
+  await expect
+    .poll(() => page.evaluate(() => window.sentWindow))
+    .toEqual([['drag'], ['resize', 17], ['minimize'], ['fullscreen']]);
+
+  await page.evaluate(() => {
+    window.__launcherEvent({ type: 'window', data: { maximized: true, fullscreen: false } });
+  });
+  await expect(page.locator('[data-win="maximize"] use')).toHaveAttribute('href', '#w-restore');
+  await expect(page.locator('[data-edge="12"]')).toBeHidden();
+  await page.evaluate(() => {
+    window.__launcherEvent({ type: 'window', data: { maximized: false, fullscreen: false } });
+    window.S.customFrame = false;
+    window.renderAll();
+  });
+  await expect(page.locator('.win-btns')).toBeHidden();
+  await expect(page.locator('[data-edge="12"]')).toBeHidden();
+});

@@ -105,8 +105,19 @@ export const updateStep = (p) => {
 const MB = 1048576;
 const mb = (bytes) => (bytes / MB).toFixed(1);
 
+const LINE_WORDS = {
+  en: { checking: 'checking the file…', ok: 'Checksum OK', now: 'restarting now', left: (s) => `about ${s} s left` },
+  de: {
+    checking: 'Datei wird geprüft…',
+    ok: 'Prüfsumme OK',
+    now: 'startet jetzt neu',
+    left: (s) => `noch etwa ${s} s`,
+  },
+};
+
 /** The size and time lines of the card. */
-export function updateLines(u, p, speed) {
+export function updateLines(u, p, speed, lang = 'en') {
+  const words = LINE_WORDS[lang] ?? LINE_WORDS.en;
   const step = updateStep(p);
   const total = Math.max(u.total, 0);
   const real = u.state === 'downloading' ? u.done || 0 : total;
@@ -116,13 +127,13 @@ export function updateLines(u, p, speed) {
     size = total ? `${mb(shown)} / ${mb(total)} MB` : `${mb(shown)} MB`;
     if (u.state === 'downloading' && speed > 0) size += ` · ${mb(speed)} MB/s`;
   } else {
-    size = `${total ? `${mb(total)} MB · ` : ''}${step === 1 ? 'checking the file…' : 'Checksum OK'}`;
+    size = `${total ? `${mb(total)} MB · ` : ''}${step === 1 ? words.checking : words.ok}`;
   }
   let time;
-  if (p >= 1) time = 'restarting now';
+  if (p >= 1) time = words.now;
   else {
     const left = u.state === 'downloading' && speed > 0 && total ? Math.ceil((total - (u.done || 0)) / speed) : 0;
-    time = `about ${left} s left`;
+    time = words.left(left);
   }
   return { size, time };
 }
@@ -156,7 +167,7 @@ function createUpdateScreen() {
     $('#updTitle').textContent = UPDATE_STEPS[step].title;
     $('#updPct').textContent = `${Math.floor(p * 100)}%`;
     $('#updBar').style.width = `${(p * 100).toFixed(1)}%`;
-    const lines = updateLines(u, p, speed);
+    const lines = updateLines(u, p, speed, document.documentElement.lang);
     $('#updSize').textContent = lines.size;
     $('#updTime').textContent = lines.time;
     $$('#updSteps li').forEach((li, i) => {
