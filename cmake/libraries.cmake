@@ -25,5 +25,10 @@ else()
 endif()
 
 find_package(GTest REQUIRED CONFIG)
-add_interface(libcurl curl z system_libraries)
+if(WIN32)
+  # The static libcurl lands after the system libraries on the link line, so it names the ones it needs again.
+  add_interface(libcurl curl z system_libraries ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
+else()
+  add_interface(libcurl curl z system_libraries)
+endif()
 add_interface(libzip zip z system_libraries)

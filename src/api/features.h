@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+
 #include "api/request.h"
 
 namespace mirn {
 
 // Each is defined in the file of the same name.
+RequestTable bridge_requests();
 RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
@@ -12,7 +15,9 @@ RequestTable settings_requests();
 RequestTable profile_requests();
 RequestTable folder_requests();
 
+/// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
+    bridge_requests,
     window_requests,
     diagnostics_requests,
     system_requests,
@@ -20,5 +25,9 @@ inline constexpr auto kFeatures = std::to_array({
     profile_requests,
     folder_requests,
 });
+
+/// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
+/// tier list. Their handlers read the same three values (text 1, text 2, flag 1), which positional parameters give.
+inline constexpr std::array<RequestTable (*)(), 0> kCommunityFeatures{};
 
 }  // namespace mirn

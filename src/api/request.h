@@ -33,7 +33,8 @@ class Arguments {
     if constexpr (std::same_as<T, Arguments>) {
       return *this;
     } else if constexpr (std::same_as<T, Json>) {
-      return value(index);
+      // Only record readers see repeated keys, which they refuse; a plain value keeps the last of each.
+      return without_duplicate_keys(value(index));
     } else if constexpr (std::same_as<T, bool>) {
       return as_flag(value(index));
     } else if constexpr (std::same_as<T, double>) {

@@ -1,0 +1,99 @@
+#include "server/ui_server.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "base/on_exit.h"
+#include "core/threads.h"
+#include "platform/sockets.h"
+#include "server/ui_request.h"
+
+namespace mirn {
+namespace {
+
+/// Each connection gets a thread of its own while it lasts, so that an idle keep-alive connection or a slow answer
+/// holds up only itself. Beyond the cap, new connections wait in the system's backlog.
+class ConnectionThreads final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> connection) override {
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return open_ < kMostConnections; });
+      ++open_;
+    }
+    auto serve = [this, connection = std::move(connection)] {
+      const OnExit release([this] { closed(); });
+      connection();
+    };
+    // Served on the accepting thread rather than left without an answer or a close.
+    if (!start_detached(serve)) serve();
+  }
+
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return open_ == 0; });
+  }
+
+ private:
+  static constexpr int kMostConnections = 256;
+
+  void closed() {
+    const std::scoped_lock lock(mutex_);
+    --open_;
+    room_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable room_;
+  int open_ = 0;
+};
+
+void answer(const httplib::Request& request, httplib::Response& response, std::uint16_t port) {
+  const auto host = request.has_header("Host") ? std::optional(request.get_header_value("Host")) : std::nullopt;
+  const auto answer = handle_ui_request(host, request.target, port);
+  response.status = answer.status;
+  for (const auto& [name, value] : answer.headers) response.set_header(std::string(name), std::string(value));
+  response.body = answer.body;
+  // The library cuts bodies to a Range header on its own; the routes that serve ranges do so themselves.
+  const_cast<httplib::Request&>(request).ranges.clear();
+  // A body is never read here, so it must not be taken for the next request on the connection.
+  if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+    response.set_header("Connection", "close");
+  }
+}
+
+std::shared_ptr<httplib::Server> make_server() {
+  auto server = std::make_shared<httplib::Server>();
+  server->new_task_queue = [] { return new ConnectionThreads; };
+  server->set_socket_options(
+      [](socket_t socket) { platform::make_exclusive_listener(static_cast<std::intptr_t>(socket)); });
+  return server;
+}
+
+Result<std::uint16_t> bind_first_free(httplib::Server& server, std::span<const std::uint16_t> preferred) {
+  for (const auto port : preferred) {
+    if (server.bind_to_port("127.0.0.1", port)) return port;
+  }
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return fail("local UI server: {}", platform::last_socket_error());
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+Result<std::uint16_t> start_ui_server(std::span<const std::uint16_t> preferred) {
+  // Never stopped: the socket and the threads end with the process.
+  const auto server = make_server();
+  const auto port = TRY(bind_first_free(*server, preferred));
+  server->set_pre_routing_handler([port](const httplib::Request& request, httplib::Response& response) {
+    answer(request, response, port);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  TRY(start_detached([server] { server->listen_after_bind(); }).map_error(prefixed("local UI server: ")));
+  return port;
+}
+
+}  // namespace mirn

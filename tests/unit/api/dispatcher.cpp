@@ -1,0 +1,31 @@
+#include "api/dispatcher.h"
+
+#include "support/support.h"
+
+namespace mirn {
+namespace {
+
+TEST(Dispatcher, FindsExactNamesOnly) {
+  struct Case {
+    std::string_view method;
+    std::string_view args;
+    std::string_view outcome;  ///< The reply as JSON, or the error text.
+  };
+  for (const auto& [method, args, outcome] : std::to_array<Case>({
+           {"uiReady", "null", "null"},
+           {"openUrl", R"(["http://example.com"])", "only https links"},
+           {"openUrl", "[]", "only https links"},
+           {"UiReady", "null", R"("UiReady" is not available in this launcher yet)"},
+           {"uiReady ", "null", R"("uiReady " is not available in this launcher yet)"},
+           {"stats", "null", R"("stats" is not available in this launcher yet)"},
+           {"aMethodOf22BytesLong__", "null", R"("aMethodOf22BytesLong__" is not available in this launcher yet)"},
+           {"", "null", R"("" is not available in this launcher yet)"},
+       })) {
+    SCOPED_TRACE(method);
+    const auto reply = dispatch_request(method, Arguments(json(args)));
+    EXPECT_EQ(reply ? to_json_text(*reply) : error_of(reply), outcome);
+  }
+}
+
+}  // namespace
+}  // namespace mirn
