@@ -6,10 +6,10 @@
 //   noise BYTES         writes that many bytes to the output and as many to the error stream
 //   tree DEPTH          prints {"pid": id}, starts a copy of itself with "tree DEPTH-1" (none at 0) whose output
 //                       it passes on, and then waits for ever
-//   fault KIND          reports through the fault handler after "abort", "null" (a write near address 0) or "overflow"
-//   (of the stack) helper              starts "sleep 600000" as a helper that ends with this program, from a thread
-//   that ends
-//                       at once, prints {"pid": id} of it, and then waits for ever
+//   fault KIND          reports through the fault handler after "abort", "null" (a write near address 0)
+//                       or "overflow" (of the stack)
+//   helper              starts "tree 1" as a helper that ends with this program, from a thread that ends at once,
+//                       passes on its output, and then waits for ever
 //   mutex NAME          holds the named mutex, prints {"existed": flag}, and then waits for ever
 //   sleep MS            waits
 //   exit CODE           ends with that code

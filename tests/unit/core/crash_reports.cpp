@@ -31,7 +31,7 @@ TEST_F(CrashReportTest, WritesTheReportAndThePendingRecord) {
 
   const auto names = report_files();
   ASSERT_EQ(names.size(), 1);
-  EXPECT_THAT(names[0], testing::MatchesRegex("launcher-[1-9][0-9]*\\.txt"));
+  EXPECT_THAT(names[0], FullyMatches("launcher-[1-9][0-9]*\\.txt"));
   const auto file = crash_dir() / must(FileName::check(names[0]));
   EXPECT_EQ(must(read_file(file)), "line one\nline twö");
 
@@ -126,10 +126,10 @@ TEST_F(CrashReportTest, TheHookLogsEveryFailureAndReportsTheFirst) {
   const auto lines = split_lines(log);
   ASSERT_GE(lines.size(), 5);
   const auto* const stamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
-  EXPECT_THAT(std::string(lines[0]), testing::MatchesRegex(fmt::format("{}", stamp)));
-  EXPECT_THAT(std::string(lines[1]), testing::MatchesRegex(fmt::format("{}before", stamp)));
+  EXPECT_THAT(std::string(lines[0]), FullyMatches(fmt::format("{}", stamp)));
+  EXPECT_THAT(std::string(lines[1]), FullyMatches(fmt::format("{}before", stamp)));
   EXPECT_EQ(lines[2], "without stamp");
-  EXPECT_THAT(std::string(lines[3]), testing::MatchesRegex(fmt::format("{}crash: src/a.cpp:1:2", stamp)));
+  EXPECT_THAT(std::string(lines[3]), FullyMatches(fmt::format("{}crash: src/a.cpp:1:2", stamp)));
   EXPECT_EQ(lines[4], "first failure's message");
   EXPECT_EQ(std::ranges::count_if(lines, [](auto line) { return contains(line, " crash: "); }), 2);
   EXPECT_TRUE(contains(log, " crash: " + long_line + "\n"));

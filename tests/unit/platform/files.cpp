@@ -64,7 +64,8 @@ TEST_F(FilesTest, RenameToNewRefusesATakenName) {
 }
 
 TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
-  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the launcher makes no links there";
+  // Windows makes no links, so there only the file and the folder are listed.
+  const bool links = platform::game_target().os_name != "windows";
   file("data.bin", "12345");
   must(platform::create_directory(folder / "sub folder"));
   must(platform::create_link(folder / "link", (folder / "sub folder").text()));
@@ -72,30 +73,34 @@ TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
 
   auto entries = must(platform::list_directory(folder));
   std::ranges::sort(entries, std::less(), &platform::DirectoryEntry::name);
-  ASSERT_EQ(entries.size(), 4U);
   struct Expected {
     std::string name;
     platform::FileKind kind;
     bool is_link;
   };
-  const std::vector<Expected> expected{{"dangling", platform::FileKind::kOther, true},
-                                       {"data.bin", platform::FileKind::kFile, false},
-                                       {"link", platform::FileKind::kDirectory, true},
-                                       {"sub folder", platform::FileKind::kDirectory, false}};
+  std::vector<Expected> expected{{"dangling", platform::FileKind::kOther, true},
+                                 {"data.bin", platform::FileKind::kFile, false},
+                                 {"link", platform::FileKind::kDirectory, true},
+                                 {"sub folder", platform::FileKind::kDirectory, false}};
+  std::erase_if(expected, [&](const Expected& entry) { return entry.is_link && !links; });
+  ASSERT_EQ(entries.size(), expected.size());
   for (std::size_t index = 0; index < expected.size(); ++index) {
     const auto& entry = entries[index];
     EXPECT_EQ(entry.name, expected[index].name);
     EXPECT_EQ(entry.path, must(folder.child(entry.name)));
     EXPECT_EQ(entry.kind, expected[index].kind) << entry.name;
     EXPECT_EQ(entry.is_link, expected[index].is_link) << entry.name;
+    if (entry.name == "data.bin") {
+      EXPECT_EQ(entry.size, 5U);
+    }
   }
-  EXPECT_EQ(entries[1].size, 5U);
+  EXPECT_TRUE(failed_with(platform::list_directory(folder / "gone"), Cause::kNotFound));
+  if (!links) return;
 
   // Removing a link to a folder leaves the folder.
   must(platform::remove_directory(folder / "link"));
   EXPECT_TRUE(is_directory(folder / "sub folder"));
   must(platform::remove_directory(folder / "dangling"));
-  EXPECT_TRUE(failed_with(platform::list_directory(folder / "gone"), Cause::kNotFound));
 }
 
 TEST_F(FilesTest, ModifiedTimeKeepsItsFraction) {
@@ -117,7 +122,25 @@ TEST_F(FilesTest, ErrorsGiveTheSystemsMessageAndCause) {
 
   const auto taken = platform::File::open(file("taken", ""), OpenMode::kCreateNew);
   EXPECT_TRUE(failed_with(taken, Cause::kAlreadyExists));
-  EXPECT_THAT(error_of(taken), testing::MatchesRegex(".+ \\(os error [0-9]+\\)"));
+  EXPECT_THAT(error_of(taken), IsOsErrorText());
+}
+
+// Windows needs its long form past 260 characters, and UTF-16 for every letter beyond ASCII.
+TEST_F(FilesTest, LongAndNonAsciiPathsWork) {
+  auto deep = folder;
+  for (int level = 0; level < 6; ++level) deep = must(deep.child("Überordner 日本 " + std::string(40, 'x')));
+  ASSERT_GT(deep.text().size(), 300U);
+  must(create_directories(deep));
+  const auto path = must(deep.child("données.json"));
+  must(write_file(path, "{}"));
+  EXPECT_EQ(must(read_file(path)), "{}");
+  EXPECT_EQ(must(platform::file_info(path)).size, 2U);
+  EXPECT_EQ(must(platform::list_directory(deep)).at(0).name, "données.json");
+  EXPECT_EQ(must(platform::canonical_path(path)), must(platform::canonical_path(deep)) / "données.json");
+  must(platform::rename_replacing(path, deep / "moved"));
+  EXPECT_TRUE(is_file(deep / "moved"));
+  must(remove_tree(must(folder.child("Überordner 日本 " + std::string(40, 'x')))));
+  EXPECT_TRUE(must(platform::list_directory(folder)).empty());
 }
 
 TEST_F(FilesTest, FileReadsWritesAndSeeks) {

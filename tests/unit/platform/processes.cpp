@@ -51,8 +51,10 @@ TEST(Processes, KillTreeOfAnEndedRootFails) {
   auto child = must(platform::spawn(child_command({"exit", "0"})));
   const auto id = child.process->id();
   EXPECT_EQ(child.process->wait(), 0U);
+  // A handle of ours would keep the ended process known to Windows.
+  child = {};
   const auto killed = platform::kill_process_tree(id);
-  EXPECT_THAT(error_of(killed), testing::MatchesRegex(".+ \\(os error [0-9]+\\)"));
+  EXPECT_THAT(error_of(killed), IsOsErrorText());
   EXPECT_FALSE(platform::process_creation_order(id));
 }
 

@@ -1,0 +1,7 @@
+#include "platform/registry.h"
+
+namespace mirn::platform {
+
+std::optional<std::string> read_user_registry_text(std::string_view, std::string_view) { return std::nullopt; }
+
+}  // namespace mirn::platform

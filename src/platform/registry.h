@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The current user's part of the Windows registry. Linux has none and reports nothing. Any thread may call this.
+
+namespace mirn::platform {
+
+/// A text value under HKEY_CURRENT_USER, such as `Software\...\Uninstall\X` and `InstallLocation`, up to its first
+/// NUL. Nothing when the key or the value is missing, or is no text, or when its first 65,536 bytes hold no NUL.
+std::optional<std::string> read_user_registry_text(std::string_view key, std::string_view value);
+
+}  // namespace mirn::platform

@@ -1,0 +1,62 @@
+#include "platform/desktop.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide.h"
+
+namespace mirn::platform {
+namespace {
+
+HWND window_of(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+
+std::string class_of(HWND window) {
+  std::wstring name(256, L'\0');
+  name.resize(GetClassNameW(window, name.data(), static_cast<int>(name.size())));
+  return from_wide(name);
+}
+
+std::string title_of(HWND window) {
+  std::wstring title(GetWindowTextLengthW(window) + 1, L'\0');
+  title.resize(GetWindowTextW(window, title.data(), static_cast<int>(title.size())));
+  return from_wide(title);
+}
+
+BOOL CALLBACK add_window(HWND window, LPARAM list) {
+  DesktopWindow entry;
+  entry.handle = reinterpret_cast<WindowHandle>(window);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  entry.process = process;
+  entry.class_name = class_of(window);
+  entry.title = title_of(window);
+  entry.visible = IsWindowVisible(window);
+  entry.minimized = IsIconic(window);
+  if (RECT bounds; GetWindowRect(window, &bounds))
+    entry.bounds = {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+  reinterpret_cast<std::vector<DesktopWindow>*>(list)->push_back(std::move(entry));
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<DesktopWindow> list_desktop_windows() {
+  std::vector<DesktopWindow> windows;
+  EnumWindows(add_window, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+WindowHandle foreground_window() { return reinterpret_cast<WindowHandle>(GetForegroundWindow()); }
+
+bool is_window_minimized(WindowHandle window) { return IsIconic(window_of(window)); }
+
+void raise_window(WindowHandle window) {
+  // Restoring a window that is not minimised would take it out of its maximised state.
+  ShowWindow(window_of(window), IsIconic(window_of(window)) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(window_of(window));
+}
+
+void request_window_close(WindowHandle window) { PostMessageW(window_of(window), WM_CLOSE, 0, 0); }
+
+void allow_foreground_change() { AllowSetForegroundWindow(ASFW_ANY); }
+
+}  // namespace mirn::platform

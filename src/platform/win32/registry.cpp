@@ -1,0 +1,55 @@
+#include "platform/registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/wide.h"
+
+namespace mirn::platform {
+namespace {
+
+constexpr std::size_t kRoomInChars = 65'536 / sizeof(wchar_t);
+
+class Key {
+ public:
+  explicit Key(HKEY key) : key_(key) {}
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_;
+};
+
+}  // namespace
+
+std::optional<std::string> read_user_registry_text(std::string_view key, std::string_view value) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    return std::nullopt;
+  const Key owner(opened);
+  const auto name = to_wide(value);
+
+  // The room is zeroed, so a short value stored without its NUL still ends inside it.
+  std::vector<wchar_t> data(kRoomInChars, L'\0');
+  DWORD type = 0;
+  auto size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  auto status = RegQueryValueExW(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  if (status == ERROR_MORE_DATA) {
+    data.assign(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    status = RegQueryValueExW(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  }
+  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+
+  const auto room = data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), kRoomInChars));
+  const auto end = std::find(data.begin(), room, L'\0');
+  if (end == room) return std::nullopt;
+  return from_wide({data.data(), static_cast<std::size_t>(end - data.begin())});
+}
+
+}  // namespace mirn::platform
