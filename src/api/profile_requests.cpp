@@ -8,6 +8,7 @@
 
 namespace mirn {
 namespace {
+
 bool is_locked_profile(std::string_view profile_id) {
   const auto settings = lock_settings();
   const auto* profile = find_profile(*settings, profile_id);
