@@ -1,10 +1,48 @@
 #include "api/game_activity.h"
 #include "api/request.h"
 #include "api/state_snapshot.h"
+#include "base/text.h"
+#include "config/client_mod.h"
 #include "config/settings_changes.h"
+#include "config/settings_store.h"
 
 namespace mirn {
 namespace {
+
+bool is_locked_profile(std::string_view profile_id) {
+  const auto settings = lock_settings();
+  const auto* profile = find_profile(*settings, profile_id);
+  return profile && profile->locked;
+}
+
+// Switching the client mod back on needs a profile that it can run in.
+Result<void> check_client_mod_fits(std::string_view profile_id) {
+  const auto settings = lock_settings();
+  const auto* profile = find_profile(*settings, profile_id);
+  if (profile && !client_mod_supported(profile->loader, profile->mc_version)) {
+    std::vector<std::string> versions(kClientModVersions.begin(), kClientModVersions.end());
+    return fail("the Quarlix mods require Fabric on one of: {}", join(versions, ", "));
+  }
+  return {};
+}
+
+Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
+  if (vanilla && is_locked_profile(profile_id)) return fail("the Quarlix profile always plays with the Quarlix mods");
+  // Not while the settings lock is held: the game registry has a lock of its own.
+  if (game_active(profile_id)) return fail("stop this game first");
+  if (!vanilla) TRY(check_client_mod_fits(profile_id));
+  return state_after(set_profile_vanilla(profile_id, vanilla));
+}
+
+Reply rename_profile_request(const std::string& profile_id, const std::string& name) {
+  return state_after(rename_profile(profile_id, normalize_profile_name(name)));
+}
+
+Reply pin_profile_request(const std::string& profile_id, bool pinned) {
+  return state_after(set_profile_pinned(profile_id, pinned));
+}
+
+Reply select_profile_request(const std::string& profile_id) { return state_after(select_profile(profile_id)); }
 
 Reply create_profile_request(const std::string& name, bool vanilla) {
   return state_after(create_profile(name, vanilla));
@@ -32,8 +70,14 @@ Reply set_optional_mod_request(const std::string& profile_id, const std::string&
 
 RequestTable profile_requests() {
   return {
-      {"createProfile", create_profile_request},    {"createPack", create_pack_request},
-      {"deleteProfile", delete_profile_request},    {"setProfileMemory", set_profile_memory_request},
+      {"setProfileVanilla", set_profile_vanilla_request},
+      {"renameProfile", rename_profile_request},
+      {"pinProfile", pin_profile_request},
+      {"selectProfile", select_profile_request},
+      {"createProfile", create_profile_request},
+      {"createPack", create_pack_request},
+      {"deleteProfile", delete_profile_request},
+      {"setProfileMemory", set_profile_memory_request},
       {"setOptionalMod", set_optional_mod_request},
   };
 }

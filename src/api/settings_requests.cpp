@@ -5,7 +5,6 @@
 #include "api/state_snapshot.h"
 #include "base/text.h"
 #include "config/brand_and_shop_files.h"
-#include "config/client_mod.h"
 #include "config/config_json.h"
 #include "config/overlay_settings.h"
 #include "config/settings_backup.h"
@@ -66,41 +65,6 @@ Result<Json> settings_import_request() {
   if (!file) return Json();
   return import_settings_backup(*file);
 }
-
-bool is_locked_profile(std::string_view profile_id) {
-  const auto settings = lock_settings();
-  const auto* profile = find_profile(*settings, profile_id);
-  return profile && profile->locked;
-}
-
-// Switching the client mod back on needs a profile that it can run in.
-Result<void> check_client_mod_fits(std::string_view profile_id) {
-  const auto settings = lock_settings();
-  const auto* profile = find_profile(*settings, profile_id);
-  if (profile && !client_mod_supported(profile->loader, profile->mc_version)) {
-    std::vector<std::string> versions(kClientModVersions.begin(), kClientModVersions.end());
-    return fail("the Quarlix mods require Fabric on one of: {}", join(versions, ", "));
-  }
-  return {};
-}
-
-Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
-  if (vanilla && is_locked_profile(profile_id)) return fail("the Quarlix profile always plays with the Quarlix mods");
-  // Not while the settings lock is held: the game registry has a lock of its own.
-  if (game_active(profile_id)) return fail("stop this game first");
-  if (!vanilla) TRY(check_client_mod_fits(profile_id));
-  return state_after(set_profile_vanilla(profile_id, vanilla));
-}
-
-Reply rename_profile_request(const std::string& profile_id, const std::string& name) {
-  return state_after(rename_profile(profile_id, normalize_profile_name(name)));
-}
-
-Reply pin_profile_request(const std::string& profile_id, bool pinned) {
-  return state_after(set_profile_pinned(profile_id, pinned));
-}
-
-Reply select_profile_request(const std::string& profile_id) { return state_after(select_profile(profile_id)); }
 
 Result<void> save_theme_request(const Arguments& arguments) {
   if (arguments.empty()) {
@@ -174,10 +138,6 @@ RequestTable settings_requests() {
       {"uiStateSave", ui_state_save_request},
       {"settingsExport", settings_export_request},
       {"settingsImport", settings_import_request},
-      {"setProfileVanilla", set_profile_vanilla_request},
-      {"renameProfile", rename_profile_request},
-      {"pinProfile", pin_profile_request},
-      {"selectProfile", select_profile_request},
       {"saveTheme", save_theme_request},
       {"setLegacyPalette", [](const std::string& palette) { return set_legacy_palette(palette); }},
       {"setZoom", set_zoom_request},

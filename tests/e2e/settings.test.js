@@ -76,3 +76,24 @@ test('a backup moves to another installation without the secrets, and a hostile 
   picked = null;
   expect(await fresh.call('settingsImport')).toBeNull();
 });
+
+test('the saved UI state comes back as the script that runs before the page', async ({ startLauncher }) => {
+  const launcher = await startLauncher();
+  const opened = await launcher.waitForWindow('main', 'open');
+  const script = () => fetch(new URL('/ui-state.js', opened.open)).then((answer) => answer.text());
+  expect(await script()).toContain('var d={};');
+
+  await launcher.call('uiStateSave', [{ 'mirn.scene': '</script>', 'quarlix-setup': 'done', 'mirn.n': 3 }]);
+  const answer = await fetch(new URL('/ui-state.js', opened.open));
+  expect(answer.headers.get('content-type')).toBe('text/javascript; charset=utf-8');
+  expect(answer.headers.get('cache-control')).toBe('no-store');
+  const storage = new Map();
+  const window = {};
+  const localStorage = { getItem: (key) => storage.get(key) ?? null, setItem: (key, value) => storage.set(key, value) };
+  new Function('window', 'localStorage', await answer.text())(window, localStorage);
+  expect([...storage]).toEqual([
+    ['mirn.scene', '</script>'],
+    ['quarlix-setup', 'done'],
+  ]);
+  expect(window.__uiStateLoaded).toBe(true);
+});

@@ -32,14 +32,17 @@ TEST_F(UiStateScript, CarriesTheFileAsItIsOrAnEmptyState) {
   }
 }
 
-TEST_F(UiStateScript, IsServedFreshBeforeTheFrontEndsFiles) {
-  must(write_file(ui_state_path(), R"({"quarlix.lang":"de"})"));
-  const auto answer = handle_ui_request("127.0.0.1:47629", "/ui-state.js?t=1", 47629);
-  EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answer.body, ui_state_script());
-  EXPECT_EQ(answer.headers, std::vector({ui_header("Content-Type", "text/javascript; charset=utf-8"),
-                                         ui_header("Cache-Control", "no-store")}));
-  EXPECT_EQ(handle_ui_request("evil.example:47629", "/ui-state.js", 47629).status, 403);
+TEST_F(UiStateScript, IsServedAtItsExactPathAndNeverCached) {
+  must(write_file(ui_state_path(), R"({"mirn.a":"b"})"));
+  for (const auto* target : {"/ui-state.js", "/ui-state.js?t=1", "/ui%2Dstate.js"}) {
+    const auto answer = handle_ui_request("127.0.0.1:47629", target, 47629);
+    EXPECT_EQ(answer.status, 200) << target;
+    EXPECT_EQ(answer.body, ui_state_script()) << target;
+    EXPECT_EQ(answer.headers, (std::vector{ui_header("Content-Type", "text/javascript; charset=utf-8"),
+                                           ui_header("Cache-Control", "no-store")}));
+  }
+  EXPECT_NE(handle_ui_request("127.0.0.1:47629", "/ui-state.jsx", 47629).body, ui_state_script());
+  EXPECT_EQ(handle_ui_request("evil.example", "/ui-state.js", 47629).status, 403);
 }
 
 }  // namespace
