@@ -192,7 +192,9 @@ export default async function generate(folder) {
   for (const size of PNG_SIZES) await save(folder, `brand/mirn-mark-${size}.png`, await render(size).png().toBuffer());
   await save(folder, 'brand/mirn-client.ico', await icoFile());
   await save(folder, 'brand/mirn-icon-64.png', await render(64).png().toBuffer());
-  await save(folder, 'brand/logo-wide.svg', logoSvg(GOLD, GOLD_DARK, 'CLIENT'));
-  await save(folder, 'brand/logo-wide-tesmoor.svg', logoSvg('#3FD26A', '#1F9A45', 'TESMOOR'));
+  // Twice the shown size, so the pixels stay square on high-density screens too.
+  const lockup = (svg) => sharp(Buffer.from(svg), { density: 144 }).png().toBuffer();
+  await save(folder, 'brand/logo-wide.png', await lockup(logoSvg(GOLD, GOLD_DARK, 'CLIENT')));
+  await save(folder, 'brand/logo-wide-tesmoor.png', await lockup(logoSvg('#3FD26A', '#1F9A45', 'TESMOOR')));
   await save(folder, 'art/backdrop.svg', backdropSvg());
 }

@@ -10,7 +10,7 @@ import { currentPage, S, setSnapshot } from './state.js';
 import { installStatusBar } from './statusbar.js';
 import { installSystem } from './system.js';
 import { installTabs } from './tabs.js';
-import { $, $$, pick } from './util.js';
+import { $, $$, brand, pick } from './util.js';
 import { installWindow, setMaximized } from './window.js';
 
 const renderers = [];
@@ -147,7 +147,7 @@ async function restartUpdate() {
 function about() {
   modal(
     html`<div class="about">
-      <img class="about-logo" src="brand/logo-wide.svg" alt="" width="220" height="64" />
+      <img class="about-logo" src="${brand() === 'tesmoor' ? 'brand/logo-wide-tesmoor.png' : 'brand/logo-wide.png'}" alt="" width="260" height="76" />
       <h2 class="modal-title">Mirn Client</h2>
       <p class="modal-text muted">Version ${S?.version ?? ''}</p>
       <div class="row-card">
@@ -184,7 +184,7 @@ async function startSequence() {
     return;
   }
   Boot.mark(0);
-  if (S.config?.brand === 'tesmoor') for (const img of $$('.scr-logo')) img.src = 'brand/logo-wide-tesmoor.svg';
+  if (S.config?.brand === 'tesmoor') for (const img of $$('.scr-logo')) img.src = 'brand/logo-wide-tesmoor.png';
   if (S.update?.current) $('#bootVersion').textContent = `Mirn Client ${S.update.current}`;
   document.dispatchEvent(new CustomEvent('snapshotready', { detail: S }));
   Boot.mark(1);
