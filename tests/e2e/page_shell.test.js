@@ -105,6 +105,15 @@ test('markup in a profile name stays text', async ({ startLauncher }) => {
   await expect(page.locator('.toast-text')).toHaveText(name);
   expect(await page.evaluate(() => window.hacked)).toBeUndefined();
   expect(await page.locator('.toast img').count()).toBe(0);
+
+  // A notice from the program, in the page's language, escaped as well.
+  await page.evaluate((text) => {
+    window.__launcherEvent({ type: 'sessionNotice', data: { en: `Session of ${text} ended`, de: 'Sitzung beendet' } });
+  }, name);
+  await expect(page.locator('.modal .modal-title')).toHaveText('Minecraft session');
+  await expect(page.locator('.modal .modal-text')).toHaveText(`Session of ${name} ended`);
+  expect(await page.locator('.modal img').count()).toBe(0);
+  expect(await page.evaluate(() => window.hacked)).toBeUndefined();
 });
 
 test('replies settle requests in any order, before or after they register', async ({ startLauncher }) => {

@@ -198,6 +198,7 @@ function bodyClasses(body, theme, brand) {
   body.classList.toggle('theme-compact', theme.preset === 'compact');
   body.classList.toggle('design-zorv', theme.buttonStyle === 'zorv');
   if (theme.animations === false) body.classList.add('no-anim');
+  body.classList.toggle('aurora', theme.aurora !== false);
   body.dataset.brand = brand;
 }
 

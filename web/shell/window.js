@@ -30,7 +30,8 @@ function installTooltips() {
   };
   document.addEventListener('pointerover', (event) => {
     const owner = event.target.closest?.('[data-tip]');
-    if (!owner) return hide();
+    // A navigation entry whose label shows needs no tip.
+    if (!owner || owner.querySelector('.nav-label')?.offsetParent) return hide();
     if (tip?.owner === owner) return;
     hide();
     tip = document.createElement('div');
