@@ -69,4 +69,7 @@ export default {
   'The last run ended with a fault. The report below stays on this computer.':
     'Der letzte Start endete mit einem Fehler. Der Bericht unten bleibt auf diesem Computer.',
   'Open logs': 'Logs öffnen',
+  'Loading…': 'Lädt…',
+  'Try again': 'Nochmal versuchen',
+  'The game could not start': 'Das Spiel konnte nicht starten',
 };

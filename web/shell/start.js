@@ -61,7 +61,7 @@ export function showDiagnostic(diagnostic, profileId) {
   if (!diagnostic) return;
   const de = I18N.lang === 'de';
   modal(
-    html`<h2 class="modal-title">${de ? 'Start fehlgeschlagen' : 'The game could not start'}</h2>
+    html`<h2 class="modal-title">The game could not start</h2>
       <p class="modal-text">${de ? diagnostic.de : diagnostic.en}</p>
       <textarea class="code-box" readonly rows="6" data-no-i18n>${diagnostic.details ?? ''}</textarea>
       <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,

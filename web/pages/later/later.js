@@ -1,5 +1,6 @@
 // Sections whose feature is not in this version yet: each shows what it will hold, and nothing that pretends.
 import { html, render } from '#shell/html.js';
+import { emptyState } from '#shell/states.js';
 import { icon } from '#shell/util.js';
 
 export const LATER = {
@@ -24,14 +25,13 @@ export const LATER = {
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };
 
-export function laterState(title, name, text) {
-  return html`<div class="empty-state">
-    <div class="empty-art">${icon(name, 'ico-xl')}</div>
-    <h2 class="empty-title">${title}</h2>
-    <p class="empty-text">${text}</p>
-    <p class="empty-note">${icon('clock')}<span>Coming with a later update</span></p>
-  </div>`;
-}
+export const laterState = (title, name, text) =>
+  emptyState({
+    name,
+    title,
+    text,
+    action: html`<p class="empty-note">${icon('clock')}<span>Coming with a later update</span></p>`,
+  });
 
 /** Fills every section that has no content of its own yet. */
 export function fillLater() {
