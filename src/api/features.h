@@ -13,6 +13,8 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable profile_requests();
+RequestTable folder_requests();
 RequestTable loader_requests();
 RequestTable catalogue_requests();
 
@@ -24,6 +26,8 @@ inline constexpr auto kFeatures = std::to_array({
     diagnostics_requests,
     system_requests,
     settings_requests,
+    profile_requests,
+    folder_requests,
     loader_requests,
     catalogue_requests,
 });
