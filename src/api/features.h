@@ -13,6 +13,8 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable profile_requests();
+RequestTable folder_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -22,6 +24,8 @@ inline constexpr auto kFeatures = std::to_array({
     diagnostics_requests,
     system_requests,
     settings_requests,
+    profile_requests,
+    folder_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
