@@ -13,10 +13,10 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
-RequestTable loader_requests();
-RequestTable catalogue_requests();
 RequestTable profile_requests();
 RequestTable folder_requests();
+RequestTable loader_requests();
+RequestTable catalogue_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -26,10 +26,10 @@ inline constexpr auto kFeatures = std::to_array({
     diagnostics_requests,
     system_requests,
     settings_requests,
-    loader_requests,
-    catalogue_requests,
     profile_requests,
     folder_requests,
+    loader_requests,
+    catalogue_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

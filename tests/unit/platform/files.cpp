@@ -105,7 +105,9 @@ TEST_F(FilesTest, ListDirectoryDescribesEachEntry) {
 
 TEST_F(FilesTest, ModifiedTimeKeepsItsFraction) {
   bool fraction = false;
-  const auto before = unix_time_ms();
+  // The system's clock, since tests that advance the launcher's own clock do not move the file system's.
+  const auto before =
+      std::chrono::duration_cast<Milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (int round = 0; round < 5 && !fraction; ++round) {
     const auto info = must(platform::file_info(file("f" + std::to_string(round), "x")));
     EXPECT_NEAR(static_cast<double>(info.modified_ms()), static_cast<double>(before), 5000.0);
