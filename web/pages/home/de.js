@@ -20,4 +20,16 @@ export default {
   Vanilla: 'Vanilla',
   Custom: 'Eigenes',
   Modpack: 'Modpack',
+  "What's new": 'Neuigkeiten',
+  New: 'Neu',
+  Improved: 'Verbessert',
+  Fixed: 'Behoben',
+  "Open it again: Settings › Updates › What's new": 'Wieder öffnen: Einstellungen › Updates › Neuigkeiten',
+  'Got it': 'Verstanden',
+  'A home with your newest profiles, the partnered servers, news and friends.':
+    'Ein Start mit deinen neuesten Profilen, den Partnerservern, News und Freunden.',
+  'Create packs in three steps, pin, rename and delete them.':
+    'Packs in drei Schritten erstellen, anheften, umbenennen und löschen.',
+  'Settings in cards with a search, a backup you can take along, and keyboard shortcuts.':
+    'Einstellungen in Karten mit Suche, ein Backup zum Mitnehmen und Tastenkürzel.',
 };

@@ -6,7 +6,6 @@ import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { emptyState } from '#shell/states.js';
 import { $, agoShort, brand, icon, packLogo, pick, profile } from '#shell/util.js';
 import {
   artOf,
@@ -19,6 +18,7 @@ import {
   versionArtLoaded,
 } from '../profiles/packs.js';
 import { paintArt } from '../profiles/profiles.js';
+import { pictureSets } from './rules.js';
 
 export let dockPid = '';
 let newsItems = [];
@@ -40,36 +40,6 @@ export function joinProfile() {
   const played = (S?.config?.profiles ?? []).filter((p) => p.lastPlayed);
   const fitting = S?.mcVersion ? played.filter((p) => p.mcVersion === S.mcVersion) : played;
   return byLastPlayed(fitting)[0]?.id ?? 'quarlix';
-}
-
-const ALTERNATIVES = [
-  ['version-vanilla.jpg'],
-  ['zorv-bg.jpg'],
-  ['news/panorama.jpg'],
-  ['pano-sky.webp'],
-  ['pano-hills.webp', 'pano-sky.webp'],
-  ['pano-float.webp', 'version-vanilla.jpg'],
-];
-
-/** Pictures per profile, so that no two visible cards look alike while other pictures remain. */
-export function pictureSets(profiles, art = (v) => artOf(v, true)) {
-  const groups = new Map();
-  for (const p of profiles) {
-    const picture = art(p.mcVersion);
-    if (!groups.has(picture)) groups.set(picture, []);
-    groups.get(picture).push(p);
-  }
-  const offered = ALTERNATIVES.filter(([first]) => !groups.has(first));
-  const sets = new Map();
-  for (const picture of [...groups.keys()].sort()) {
-    const members = groups
-      .get(picture)
-      .sort((a, b) => !!b.vanilla - !!a.vanilla || String(a.id).localeCompare(String(b.id)));
-    for (const [i, p] of members.entries()) {
-      sets.set(p.id, i === 0 ? [picture, 'zorv-bg.jpg'] : (offered.shift() ?? [picture, 'zorv-bg.jpg']));
-    }
-  }
-  return sets;
 }
 
 const cssLayers = (set) => set.map((address) => `url("${String(address).replace(/["\\\n]/g, '')}")`).join(', ');
@@ -157,14 +127,14 @@ function serversMarkup() {
 const allowedImage = (address) =>
   typeof address === 'string' && (/^https:\/\//.test(address) || /^news\/[a-z0-9_-]+\.(jpg|png)$/.test(address));
 
+// Inside a card a whole empty state would be a box in a box: one quiet line says it.
+const quiet = (name, text, action = '') =>
+  html`<div class="empty-line">${icon(name)}<span>${text}</span>${action}</div>`;
+
 function newsMarkup() {
   const posts = newsItems.slice(0, 2);
   if (!posts.length) {
-    return emptyState({
-      name: 'list',
-      title: 'No news right now.',
-      text: pick('Posts from the community show up here.', 'Beiträge der Community erscheinen hier.'),
-    });
+    return quiet('list', 'No news right now.');
   }
   return html`${posts.map(
     (post, index) => html`<button class="news-card ${
@@ -185,14 +155,13 @@ function newsMarkup() {
 function friendsMarkup() {
   const chat = S?.chat;
   if (!chat?.loggedIn) {
-    return emptyState({
-      name: 'users',
-      title: pick('Friends', 'Freunde'),
-      text: 'Connect the chat to see your friends here.',
-      action: html`<button class="btn" data-goto="chat">${icon('chat')}<span>Connect</span></button>`,
-    });
+    return quiet(
+      'users',
+      'Connect the chat to see your friends here.',
+      html`<button class="btn" data-goto="chat">${icon('chat')}<span>Connect</span></button>`,
+    );
   }
-  return emptyState({ name: 'users', title: 'Loading friends…' });
+  return quiet('users', 'Loading friends…');
 }
 
 function lowerRow() {
@@ -224,7 +193,7 @@ export function renderOneHome() {
         <div class="home-cards" id="homeCards"></div>
         <div class="home-row">
           <section class="card home-servers"><h3 class="section-title">Partnered servers</h3><div id="homeServers" class="srv-list"></div></section>
-          <section class="card home-news"><h3 class="section-title">News <button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
+          <section class="card home-news"><h3 class="section-title"><span>News</span><button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
           <section class="card home-friends"><h3 class="section-title">Friends</h3><div id="homeFriends"></div></section>
         </div>
       </div>`,

@@ -1,4 +1,5 @@
 // What the profile pages and the home share: a profile's kind, loader name, picture and last-played text.
+import { tr } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { ago, pick } from '#shell/util.js';
@@ -43,7 +44,8 @@ export function lastPlayedLabel(p) {
   const state = runState(p.id);
   if (state === 'running') return pick('Playing now', 'Spielt gerade');
   if (state === 'starting') return pick('Starting…', 'Startet…');
-  return ago(p.lastPlayed);
+  // Part of longer lines, so it is translated here rather than by the page walk.
+  return tr(ago(p.lastPlayed));
 }
 
 let versionArt = null;

@@ -47,7 +47,6 @@ function card(p) {
     <div class="pf-actions">
       <button class="btn accent" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
       <button class="btn" data-editpack="${p.id}">${icon('box')}<span>Edit pack</span></button>
-      <button class="btn icon-only" data-export="${p.id}" aria-label="Export" data-tip="Export">${icon('download')}</button>
       <button class="btn icon-only" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
     </div>
   </article>`;

@@ -1,0 +1,45 @@
+// The home's rules that need no page: which picture each card takes, and which version is newer.
+import { artOf } from '../profiles/packs.js';
+
+const ALTERNATIVES = [
+  ['version-vanilla.jpg'],
+  ['zorv-bg.jpg'],
+  ['news/panorama.jpg'],
+  ['pano-sky.webp'],
+  ['pano-hills.webp', 'pano-sky.webp'],
+  ['pano-float.webp', 'version-vanilla.jpg'],
+];
+
+/** Pictures per profile, so that no two visible cards look alike while other pictures remain. */
+export function pictureSets(profiles, art = (v) => artOf(v, true)) {
+  const groups = new Map();
+  for (const p of profiles) {
+    const picture = art(p.mcVersion);
+    if (!groups.has(picture)) groups.set(picture, []);
+    groups.get(picture).push(p);
+  }
+  const offered = ALTERNATIVES.filter(([first]) => !groups.has(first));
+  const sets = new Map();
+  for (const picture of [...groups.keys()].sort()) {
+    const members = groups
+      .get(picture)
+      .sort((a, b) => !!b.vanilla - !!a.vanilla || String(a.id).localeCompare(String(b.id)));
+    for (const [i, p] of members.entries()) {
+      sets.set(p.id, i === 0 ? [picture, 'zorv-bg.jpg'] : (offered.shift() ?? [picture, 'zorv-bg.jpg']));
+    }
+  }
+  return sets;
+}
+
+/** True when a is newer than b: parts split at "." and "-", each a whole number (else 0), missing parts 0. */
+export function isNewer(a, b) {
+  const parts = (v) =>
+    String(v ?? '')
+      .split(/[.-]/)
+      .map((p) => (/^\d+$/.test(p) ? Number(p) : 0));
+  const [x, y] = [parts(a), parts(b)];
+  for (let i = 0; i < Math.max(x.length, y.length); i++) {
+    if ((x[i] ?? 0) !== (y[i] ?? 0)) return (x[i] ?? 0) > (y[i] ?? 0);
+  }
+  return false;
+}
