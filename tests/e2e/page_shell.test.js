@@ -159,6 +159,20 @@ test('navigation, dialogs, toasts and the bell follow their rules', async ({ sta
   });
   expect(changes).toEqual(['mods', 'mods']);
   await expect(page.locator('nav.side [data-page="mods"]')).toHaveClass(/active/);
+
+  // Group tabs: the tab of the page shown does not show it again; another tab does, and lights its group's entry.
+  await page.evaluate(() => window.go('profiles'));
+  const tabChanges = await page.evaluate(async () => {
+    const seen = [];
+    document.addEventListener('pagechange', (e) => seen.push(e.detail));
+    document.querySelector('#page-profiles .group-tabs [data-tab="profiles"]').click();
+    document.querySelector('#page-profiles .group-tabs [data-tab="client"]').click();
+    await new Promise((resolve) => setTimeout(resolve));
+    return seen;
+  });
+  expect(tabChanges).toEqual(['client']);
+  await expect(page.locator('#page-client .group-tabs [data-tab="client"]')).toHaveAttribute('aria-selected', 'true');
+  await expect(page.locator('nav.side [data-page="profiles"]')).toHaveClass(/active/);
   await page.evaluate(() => window.go('design'));
   await expect(page.locator('nav.side .active')).toHaveCount(0);
   await expect(page.locator('#tbSettings')).toHaveClass(/active/);

@@ -39,12 +39,14 @@ export const isMarkup = (value) => value instanceof Markup;
 /** Markup from a trusted constant of our own source (an icon sprite), never from a value. */
 export const trusted = (text) => new Markup(String(text));
 
-// Parsed in a separate inert document: scripts in it never run, whatever reaches it.
+// Parsed in a separate inert document, inside a template so that rows and cells parse anywhere: scripts in it never
+// run, whatever reaches it.
 function fragment(markup) {
   if (!(markup instanceof Markup)) throw new TypeError('markup must come from html');
-  const parsed = new DOMParser().parseFromString(`<body>${markup[MARKUP]}`, 'text/html');
+  const parsed = new DOMParser().parseFromString(`<template>${markup[MARKUP]}</template>`, 'text/html');
   const nodes = document.createDocumentFragment();
-  for (const node of [...parsed.body.childNodes]) nodes.append(document.adoptNode(node));
+  for (const node of [...parsed.querySelector('template').content.childNodes])
+    nodes.append(document.importNode(node, true));
   return nodes;
 }
 
