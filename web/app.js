@@ -2,7 +2,9 @@
 import designTexts from '#pages/design/de.js';
 import '#pages/design/design.js';
 import homeTexts from '#pages/home/de.js';
+import '#pages/home/account.js';
 import '#pages/home/home.js';
+import '#pages/home/news.js';
 import '#pages/home/whatsnew.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';

@@ -113,6 +113,9 @@ test('markup in a profile name or a news post stays text', async ({ startLaunche
   await expect(page.locator('.news-card b')).toHaveText(name);
   await expect(page.locator('.news-card .chip')).toHaveText('<b>x</b>');
   await expect(page.locator('.news-card')).toHaveClass(/\bph\b/);
-  expect(await page.locator('#main img[src="x"], .news-card b b').count()).toBe(0);
+  await page.evaluate(() => window.go('community'));
+  await expect(page.locator('.cm-featured .cm-title')).toHaveText(name);
+  await expect(page.locator('.cm-featured .cm-banner')).toHaveClass(/\bph\b/);
+  expect(await page.locator('#main img[src="x"], .news-card b b, .cm b b').count()).toBe(0);
   expect(await page.evaluate(() => window.hacked)).toBeUndefined();
 });

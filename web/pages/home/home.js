@@ -18,7 +18,7 @@ import {
   versionArtLoaded,
 } from '../profiles/packs.js';
 import { paintArt } from '../profiles/profiles.js';
-import { pictureSets } from './rules.js';
+import { allowedImage, pictureSets } from './rules.js';
 
 export let dockPid = '';
 let newsItems = [];
@@ -123,9 +123,6 @@ function serversMarkup() {
   })}
   <button class="srv tier tilt" data-goto="pvp">${icon('trophy')}<span class="srv-text"><b>Stelmor</b><span class="muted">Tierlist &amp; duels</span></span></button>`;
 }
-
-const allowedImage = (address) =>
-  typeof address === 'string' && (/^https:\/\//.test(address) || /^news\/[a-z0-9_-]+\.(jpg|png)$/.test(address));
 
 // Inside a card a whole empty state would be a box in a box: one quiet line says it.
 const quiet = (name, text, action = '') =>
@@ -268,7 +265,7 @@ function wireHome() {
     const folder = event.target.closest('[data-pfolder]');
     if (folder) call('openFolder', folder.dataset.pfolder).catch((e) => toast(e.message, 'error'));
     const post = event.target.closest('[data-post]');
-    if (post) window.cmOpen?.(newsItems[Number(post.dataset.post)]);
+    if (post) window.cmOpen(newsItems[Number(post.dataset.post)]);
   });
 }
 

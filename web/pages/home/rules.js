@@ -43,3 +43,7 @@ export function isNewer(a, b) {
   }
   return false;
 }
+
+/** A picture address that may be shown: https, or a picture shipped with the page. */
+export const allowedImage = (address) =>
+  typeof address === 'string' && (/^https:\/\//.test(address) || /^news\/[a-z0-9_-]+\.(jpg|png)$/.test(address));

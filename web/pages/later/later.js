@@ -5,8 +5,6 @@ import { icon } from '#shell/util.js';
 
 export const LATER = {
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
-  community: ['News', 'list', 'Posts and updates from the community.'],
-  article: ['News', 'list', 'A news post opens here.'],
   mods: ['Mods', 'package', 'Search, install and update mods for your profiles.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
   shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
