@@ -133,3 +133,4 @@ function wire() {
 
 wire();
 registerRenderer(renderAccountBlock);
+document.addEventListener('langchange', renderAccountBlock);

@@ -390,6 +390,12 @@ registerRenderer(() => {
   renderOneHome();
 });
 document.addEventListener('pagechange', () => renderDock());
+// Texts built from values are chosen when drawn, so a new language draws them again.
+document.addEventListener('langchange', () => {
+  heroKey = '';
+  dockKey = '';
+  renderOneHome();
+});
 setInterval(() => homeVisible() && lowerRow(), 15000);
 setInterval(() => homeVisible() && liveCount(), 45000);
 Object.assign(window, { renderOneHome, renderDock, dockMenu, joinProfile, loadNews });
