@@ -119,3 +119,88 @@ test('markup in a profile name or a news post stays text', async ({ startLaunche
   expect(await page.locator('#main img[src="x"], .news-card b b, .cm b b').count()).toBe(0);
   expect(await page.evaluate(() => window.hacked)).toBeUndefined();
 });
+
+test('the wizard filters versions and counts only the latest loader reply', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await shownPage(launcher);
+  // The version and loader catalogues answer through the channel, the loaders of 1.20.1 late.
+  await page.evaluate(() => {
+    const real = window.rpc;
+    let next = 8_000_000;
+    const versions = [
+      { id: '1.21.4', type: 'release' },
+      { id: '24w14a', type: 'snapshot' },
+      { id: '1.20.1', type: 'release' },
+      { id: 'b1.7.3', type: 'old_beta' },
+    ];
+    const loaders = (version) => [
+      { id: 'vanilla', name: 'Vanilla', available: true },
+      { id: 'fabric', name: 'Fabric', available: true },
+      { id: 'forge', name: 'Forge', available: version === '1.20.1' },
+    ];
+    window.rpc = (method, args) => {
+      if (method !== 'mcVersions' && method !== 'packLoaders') return real(method, args);
+      const id = next++;
+      const data = method === 'mcVersions' ? versions : loaders(args[0]);
+      const wait = method === 'packLoaders' && args[0] === '1.20.1' ? 600 : 0;
+      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id, ok: true, data } }), wait);
+      return id;
+    };
+  });
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#newProfile').click();
+  await page.locator('.wz-tile[data-client="0"]').click();
+  await page.locator('[data-next]').click();
+  const listed = page.locator('.wz-list [data-version] > span:first-child');
+  await expect(listed).toHaveText(['1.21.4', '1.20.1']);
+  await page.locator('[data-filter="snapshot"]').check();
+  await expect(listed).toHaveCount(3);
+  await page.locator('[data-filter="release"]').uncheck();
+  await page.locator('[data-filter="snapshot"]').uncheck();
+  // All three off turns Releases back on.
+  await expect(page.locator('[data-filter="release"]')).toBeChecked();
+  await expect(listed).toHaveText(['1.21.4', '1.20.1']);
+
+  await page.locator('[data-version="1.20.1"]').click();
+  await page.locator('[data-next]').click();
+  await page.locator('[data-back]').click();
+  await page.locator('[data-version="1.21.4"]').click();
+  await page.locator('[data-next]').click();
+  await expect(page.locator('[data-loader="forge"]')).toBeDisabled();
+  await page.waitForTimeout(800);
+  // The late answer for 1.20.1 came after the one for 1.21.4 and changed nothing.
+  await expect(page.locator('[data-loader="forge"]')).toBeDisabled();
+  await expect(page.locator('[data-loader="forge"]')).toContainText('Forge is not available for Minecraft 1.21.4');
+  await page.locator('[data-loader="vanilla"]').click();
+  await expect(page.locator('#wzName')).toHaveValue('1.21.4');
+  await page.locator('[data-create]').click();
+  await expect(page.locator('.pf-card .pf-name')).toContainText(['1.21.4']);
+  const made = (await launcher.call('state')).config.profiles.at(-1);
+  expect(made).toMatchObject({ name: '1.21.4', mcVersion: '1.21.4', loader: 'vanilla', vanilla: true });
+});
+
+test('the settings search shows every matching card, and a wrong size is refused before it is sent', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.go('settings'));
+  await expect(page.locator('.sx-card:visible')).toHaveCount(1);
+  await page.locator('#setSearch').fill('java');
+  await expect(page.locator('.sx-card:visible')).toHaveAttribute('data-card', 'Memory & Java');
+  await expect(page.locator('.sx-entry.active')).toHaveCount(0);
+  await page.locator('#setSearch').fill('');
+  await expect(page.locator('.sx-card:visible')).toHaveAttribute('data-card', 'Start');
+
+  await page.locator('[data-entry="Game window"]').click();
+  await page.locator('#setResW').fill('100');
+  await page.locator('#setResW').press('Tab');
+  await expect(page.locator('body > .toast')).toContainText('360 to 7680');
+  await page.locator('#setResW').fill('1920');
+  await page.locator('#setResH').fill('1080');
+  await page.locator('#setResH').press('Tab');
+  await expect.poll(() => launcher.call('state').then((s) => [s.config.resW, s.config.resH])).toEqual([1920, 1080]);
+
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('[data-entry="Data & storage"]')).toHaveText('Daten & Speicher');
+});

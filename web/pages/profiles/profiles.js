@@ -393,6 +393,14 @@ export function newProfile() {
   draw();
 }
 
+// The final look keys on `bnew`; every page but the home fades in when shown.
+document.body.classList.add('bnew');
+document.addEventListener('pagechange', ({ detail }) => {
+  const section = document.getElementById(`page-${detail}`);
+  for (const el of document.querySelectorAll('main#main > .page.bp-in')) el.classList.remove('bp-in');
+  if (section && detail !== 'home') section.classList.add('bp-in');
+});
+
 registerLoader('profiles', renderProfiles);
 registerRenderer(() => currentPage === 'profiles' && renderProfiles());
 actions.newProfile = newProfile;

@@ -1,10 +1,10 @@
 // The settings page: one card at a time, chosen from a side menu or found by a search; the form saves as a whole,
 // the extra settings and the zoom at once.
-import { modal, toast } from '#shell/feedback.js';
+import { modal, notify, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
-import { call } from '#shell/rpc.js';
+import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { $, $$, icon, pick } from '#shell/util.js';
@@ -523,7 +523,38 @@ function wire() {
   });
 }
 
+function events() {
+  on('notice', (data) => {
+    const text = typeof data === 'string' ? data : (data?.text ?? '');
+    if (!text) return;
+    notify('info', text);
+    toast(text);
+  });
+  on('clientUpdate', (data) =>
+    notify(
+      'download',
+      pick(
+        `Mirn Client ${data?.version ?? ''} is out - restart Minecraft to get it (it is installed on the next start).`,
+        `Mirn Client ${data?.version ?? ''} ist da - starte Minecraft neu, um ihn zu bekommen (er wird beim nächsten Start installiert).`,
+      ),
+    ),
+  );
+  on('settingsChanged', (fields) => {
+    if (!S || !fields || typeof fields !== 'object') return;
+    Object.assign(S.config, fields);
+    if (currentPage === 'settings') renderSettings();
+  });
+  // Heard before the shell merges the event into the state, so the two are merged here as well.
+  on('update', (data) => {
+    const update = { ...(S?.update ?? {}), ...(data ?? {}) };
+    const line = $('#setUpdate');
+    if (line) line.textContent = updateLine(update);
+    $('#setRestart')?.toggleAttribute('hidden', update.state !== 'ready');
+  });
+}
+
 wire();
+events();
 registerLoader('settings', renderSettings);
 registerRenderer(() => currentPage === 'settings' && renderSettings());
 Object.assign(window, { renderSettings, renderUpdate: () => currentPage === 'settings' && renderSettings() });
