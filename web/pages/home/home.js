@@ -381,6 +381,62 @@ if (!actions.launch) {
     toast(pick('Starting games comes with a later update.', 'Spiele starten kommt mit einem späteren Update.'));
 }
 
+// The shell slides in once the boot screen is gone. A window hidden during the start can stall timers and
+// animations, so several later signals also take the classes away: the shell must never stay hidden.
+function opening() {
+  const boot = document.getElementById('bootScreen');
+  const still = boot && !boot.classList.contains('hidden');
+  const calm =
+    document.body.classList.contains('no-anim') || window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  if (!still || calm) return;
+  const body = document.body;
+  body.classList.add('one-entering');
+  let goneAt = 0;
+  const end = () => body.classList.remove('one-entering', 'one-enter');
+  document.addEventListener('bootdone', () => {
+    goneAt = Date.now();
+    body.classList.remove('one-entering');
+    body.classList.add('one-enter');
+    setTimeout(() => body.classList.remove('one-enter'), 1400);
+  });
+  const watch = setInterval(() => {
+    if (boot.classList.contains('hidden') && !goneAt) goneAt = Date.now();
+    if (goneAt && Date.now() - goneAt > 1500) {
+      end();
+      clearInterval(watch);
+    }
+  }, 1000);
+  const early = () => boot.classList.contains('hidden') && end();
+  document.addEventListener('visibilitychange', early);
+  window.addEventListener('focus', early);
+  document.addEventListener('pointermove', early, { once: true });
+}
+
+// The hero follows the pointer through two properties from -0.5 to 0.5, at most once a frame.
+function followPointer() {
+  const hero = () => $('#homeHero');
+  let frame = 0;
+  document.addEventListener('pointermove', (event) => {
+    const el = hero();
+    if (frame || !el?.contains(event.target)) return;
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      const r = el.getBoundingClientRect();
+      el.style.setProperty('--px', ((event.clientX - r.left) / r.width - 0.5).toFixed(3));
+      el.style.setProperty('--py', ((event.clientY - r.top) / r.height - 0.5).toFixed(3));
+    });
+  });
+  document.addEventListener('pointerout', (event) => {
+    const el = hero();
+    if (el && event.target === el && !el.contains(event.relatedTarget)) {
+      el.style.setProperty('--px', '0');
+      el.style.setProperty('--py', '0');
+    }
+  });
+}
+
+opening();
+followPointer();
 wireHome();
 registerLoader('home', () => {
   renderOneHome();
