@@ -1,5 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { isNewer, pictureSets } from '../../web/pages/home/rules.js';
+import { isNewer, joinAddress, pictureSets, serverList } from '../../web/pages/home/rules.js';
 
 // The home's pure rules, run in Node without a browser.
 
@@ -37,4 +37,35 @@ test('versions compare by whole-number parts', () => {
     ['2.0.0', '', true],
   ];
   for (const [a, b, newer] of cases) expect(isNewer(a, b), `${a} > ${b}`).toBe(newer);
+});
+
+test('servers: the community, the partner, then recent ones, each address once and five at most', () => {
+  const state = {
+    host: 'play.community.test',
+    partnerHost: 'partner.test',
+    config: {
+      recentServers: [
+        { host: 'PLAY.Community.test', name: 'again' },
+        { host: '', name: 'no address' },
+        { host: 'a.test', name: 'A', lastPlayed: 1 },
+        { host: 'A.TEST', name: 'A twice' },
+        { host: 'b.test' },
+        { host: 'c.test' },
+        { host: 'd.test' },
+      ],
+    },
+  };
+  const list = serverList(state);
+  expect(list.map((s) => s.host)).toEqual(['play.community.test', 'partner.test', 'a.test', 'b.test', 'c.test']);
+  expect(list[3].name).toBe('b.test');
+});
+
+test("the partner's brand joins the partner server only on the community's version", () => {
+  const state = (brand) => ({ mcVersion: '1.21.4', partnerHost: 'partner.test', config: { brand } });
+  const cases = [
+    ['tesmoor', '1.21.4', 'partner.test'],
+    ['tesmoor', '1.20.1', ''],
+    ['quarlix', '1.21.4', ''],
+  ];
+  for (const [brand, version, join] of cases) expect(joinAddress({ mcVersion: version }, state(brand))).toBe(join);
 });

@@ -6,7 +6,7 @@ import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, agoShort, brand, icon, packLogo, pick, profile } from '#shell/util.js';
+import { $, brand, icon, pick, profile } from '#shell/util.js';
 import {
   artOf,
   artTitle,
@@ -18,13 +18,10 @@ import {
   versionArtLoaded,
 } from '../profiles/packs.js';
 import { paintArt } from '../profiles/profiles.js';
-import { allowedImage, pictureSets } from './rules.js';
+import { allowedImage, COMMUNITY, joinAddress, PARTNER, pictureSets, serverList } from './rules.js';
 
 export let dockPid = '';
 let newsItems = [];
-
-const COMMUNITY = 'Quarlix';
-const PARTNER = 'Tesmoor';
 
 /** The profile that the hero and the dock show: the chosen one while it exists, else the one played last. */
 export function heroProfile() {
@@ -32,8 +29,7 @@ export function heroProfile() {
   return profiles.find((p) => p.id === dockPid) ?? byLastPlayed(profiles)[0] ?? null;
 }
 
-/** The partner server is joined only with the partner's brand and a profile on the community's version. */
-const joinOf = (p) => (brand() === 'tesmoor' && p?.mcVersion === S?.mcVersion ? (S?.partnerHost ?? '') : '');
+const joinOf = (p) => joinAddress(p, S);
 
 /** Of the played profiles on the community's version, the one played last; else the built-in profile. */
 export function joinProfile() {
@@ -94,25 +90,8 @@ function cardsMarkup(visible, hero, sets) {
   <button class="home-card all tilt" data-goto="profiles">${icon('grid')}<b>All profiles</b><span class="home-card-meta">${S.config.profiles.length}</span></button>`;
 }
 
-/** The community server, the partner, then recent servers with an address, five at most, each address once. */
-export function serverList(state = S) {
-  const list = [
-    { name: COMMUNITY, host: state?.host ?? '', chips: ['Lifesteal', 'Hardcore', 'FFA'], logo: packLogo(), own: true },
-    { name: PARTNER, host: state?.partnerHost ?? '', chips: ['Partner'] },
-  ];
-  const seen = new Set(list.map((s) => s.host.toLowerCase()).filter(Boolean));
-  for (const recent of state?.config?.recentServers ?? []) {
-    if (list.length >= 5) break;
-    const host = String(recent?.host ?? '');
-    if (!host || seen.has(host.toLowerCase())) continue;
-    seen.add(host.toLowerCase());
-    list.push({ name: recent.name || host, host, when: agoShort(recent.lastPlayed), profile: recent.profile });
-  }
-  return list;
-}
-
 function serversMarkup() {
-  return html`${serverList().map((s) => {
+  return html`${serverList(S).map((s) => {
     const p = s.profile && profile(s.profile) ? s.profile : joinProfile();
     return html`<div class="srv tilt">
       <span class="srv-logo">${s.logo ? html`<img src="${s.logo}" alt="" width="32" height="32" />` : icon('server')}</span>

@@ -1,5 +1,13 @@
 // The home's rules that need no page: which picture each card takes, and which version is newer.
+import { agoShort, packLogo } from '#shell/util.js';
 import { artOf } from '../profiles/packs.js';
+
+export const COMMUNITY = 'Quarlix';
+export const PARTNER = 'Tesmoor';
+
+/** The partner server is joined only with the partner's brand and a profile on the community's version. */
+export const joinAddress = (p, state) =>
+  state?.config?.brand === 'tesmoor' && p?.mcVersion === state?.mcVersion ? (state?.partnerHost ?? '') : '';
 
 const ALTERNATIVES = [
   ['version-vanilla.jpg'],
@@ -47,3 +55,20 @@ export function isNewer(a, b) {
 /** A picture address that may be shown: https, or a picture shipped with the page. */
 export const allowedImage = (address) =>
   typeof address === 'string' && (/^https:\/\//.test(address) || /^news\/[a-z0-9_-]+\.(jpg|png)$/.test(address));
+
+/** The community server, the partner, then recent servers with an address, five at most, each address once. */
+export function serverList(state) {
+  const list = [
+    { name: COMMUNITY, host: state?.host ?? '', chips: ['Lifesteal', 'Hardcore', 'FFA'], logo: packLogo(), own: true },
+    { name: PARTNER, host: state?.partnerHost ?? '', chips: ['Partner'] },
+  ];
+  const seen = new Set(list.map((s) => s.host.toLowerCase()).filter(Boolean));
+  for (const recent of state?.config?.recentServers ?? []) {
+    if (list.length >= 5) break;
+    const host = String(recent?.host ?? '');
+    if (!host || seen.has(host.toLowerCase())) continue;
+    seen.add(host.toLowerCase());
+    list.push({ name: recent.name || host, host, when: agoShort(recent.lastPlayed), profile: recent.profile });
+  }
+  return list;
+}
