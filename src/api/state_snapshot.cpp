@@ -135,6 +135,9 @@ Json build_state_snapshot() {
   state["chat"] = chat_state(backend);
   state["update"] = update_state(config);
   state["game"] = idle_game_state();
+  // Deployment values the page needs: the partner community's server and the player-head service.
+  state["partnerHost"] = deployment_text("tesmoorServer");
+  state["avatarUrl"] = deployment_text("avatarUrl");
   return state;
 }
 
