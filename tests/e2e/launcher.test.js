@@ -297,3 +297,10 @@ test('the page being ready times the start, once', async ({ startLauncher }) => 
   expect((await launcher.call('perfSummary')).launcher.count).toBe(1);
   expect(readJson(dataFile(launcher, 'perf.json')).launcher[0].ms).toBeLessThan(60_000);
 });
+
+test('the start writes the brand file from the settings @system', async ({ startLauncher }) => {
+  const appData = dataFolderWith({ 'config.json': { brand: 'tesmoor' } });
+  const launcher = await startLauncher({ appData });
+  await launcher.waitForWindow('main', 'show');
+  expect(readJson(dataFile(launcher, 'brand.json'))).toMatchObject({ brand: 'tesmoor', updated: expect.any(Number) });
+});
