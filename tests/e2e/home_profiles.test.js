@@ -1,9 +1,19 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
 // The home, the profile pages and the settings page in Chromium against the real core: what the user makes and
-// changes there is in config.json and on the page again after a restart.
+// changes there is in config.json and on the page again after a restart. The catalogues that the pages ask for are
+// the stand-ins.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+});
 
 async function shownPage(launcher) {
   const { page } = await launcher.document();
@@ -17,7 +27,7 @@ const onDisk = (launcher) =>
 test('a pack made in the wizard is renamed, pinned and deleted, and settings outlive a restart', async ({
   startLauncher,
 }) => {
-  const first = await startLauncher({ page: true });
+  const first = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(first);
   await page.evaluate(() => window.go('profiles'));
   await page.locator('#newProfile').click();
@@ -25,7 +35,6 @@ test('a pack made in the wizard is renamed, pinned and deleted, and settings out
   await page.locator('[data-next]').click();
   const version = await page.locator('.wz-list .list-row.active').getAttribute('data-version');
   await page.locator('[data-next]').click();
-  // The loader catalogue is not there yet: the wizard falls back to Fabric.
   await expect(page.locator('[data-loader="fabric"]')).toBeEnabled();
   await expect(page.locator('#wzName')).toHaveValue(`Mirn ${version}`);
   await page.locator('#wzName').fill('Survival');
@@ -63,7 +72,7 @@ test('a pack made in the wizard is renamed, pinned and deleted, and settings out
   await first.endSession();
   await first.waitForExit();
 
-  const second = await startLauncher({ page: true, appData: first.appData });
+  const second = await startLauncher({ page: true, appData: first.appData, environment: services.env });
   const again = await shownPage(second);
   await again.evaluate(() => window.go('profiles'));
   const kept = again.locator('.pf-card', { hasText: 'Hardcore' });
@@ -85,7 +94,7 @@ test('a pack made in the wizard is renamed, pinned and deleted, and settings out
 });
 
 test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {
-  const launcher = await startLauncher({ page: true });
+  const launcher = await startLauncher({ page: true, environment: services.env });
   const name = '<img src=x onerror="window.hacked=1">';
   const shown = name.slice(0, 32).trim();
   await launcher.call('createPack', [name, '1.21.4', 'vanilla', true]);
@@ -121,7 +130,7 @@ test('markup in a profile name or a news post stays text', async ({ startLaunche
 });
 
 test('the wizard filters versions and counts only the latest loader reply', async ({ startLauncher }) => {
-  const launcher = await startLauncher({ page: true });
+  const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   // The version and loader catalogues answer through the channel, the loaders of 1.20.1 late.
   await page.evaluate(() => {
@@ -182,7 +191,7 @@ test('the wizard filters versions and counts only the latest loader reply', asyn
 test('the settings search shows every matching card, and a wrong size is refused before it is sent', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true });
+  const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   await page.evaluate(() => window.go('settings'));
   await expect(page.locator('.sx-card:visible')).toHaveCount(1);
