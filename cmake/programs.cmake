@@ -24,9 +24,26 @@ else()
   add_host(window_host linux/window PkgConfig::webkit)
 endif()
 
+if(WIN32)
+  enable_language(RC)
+  # The product's resources: icon group 2, which the windows load, the version and the manifest.
+  string(REPLACE "." "," MIRN_VERSION_COMMAS "${PROJECT_VERSION},0")
+  set(MIRN_VERSION_DOTS "${PROJECT_VERSION}.0")
+  set(MIRN_ICON ${front_end}/brand/mirn-client.ico)
+  set(MIRN_MANIFEST ${CMAKE_BINARY_DIR}/generated/launcher.manifest)
+  configure_file(src/platform/win32/program/launcher.manifest.in ${MIRN_MANIFEST} @ONLY)
+  configure_file(src/platform/win32/program/launcher.rc.in ${CMAKE_BINARY_DIR}/generated/launcher.rc @ONLY)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/generated/launcher.rc PROPERTIES OBJECT_DEPENDS
+                              "${front_end}/files.pack;${MIRN_MANIFEST}")
+endif()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
   add_launcher(mirn-headless headless_host)
-  if(NOT WIN32)
+  if(WIN32)
+    # GUI, static and with nothing but system DLLs, so that the one file runs anywhere and can replace itself.
+    add_launcher(mirn-client window_host ${CMAKE_BINARY_DIR}/generated/launcher.rc)
+    set_target_properties(mirn-client PROPERTIES OUTPUT_NAME "Mirn Client" WIN32_EXECUTABLE ON)
+  else()
     add_launcher(mirn-client window_host)
   endif()
 endif()

@@ -7,6 +7,7 @@ namespace mirn {
 namespace {
 
 Guarded<UiSender> ui_sender;
+Guarded<std::optional<std::promise<SignInResult>>> sign_in_slot;
 
 }  // namespace
 
@@ -30,6 +31,23 @@ void show_toast(std::string_view kind, std::string_view text) {
 void log_and_show(std::string_view text) {
   log_line(text);
   emit_page_event("log", text);
+}
+
+std::future<SignInResult> expect_sign_in_result() {
+  std::promise<SignInResult> sender;
+  auto receiver = sender.get_future();
+  const auto slot = sign_in_slot.lock();
+  if (*slot) (*slot)->set_value(SignInResult{fail("Microsoft sign-in was cancelled")});
+  *slot = std::move(sender);
+  return receiver;
+}
+
+void deliver_sign_in_result(SignInResult result) {
+  // Sent under the lock, so that a sign-in started meanwhile cannot receive the older result.
+  const auto slot = sign_in_slot.lock();
+  if (!*slot) return;
+  (*slot)->set_value(std::move(result));
+  slot->reset();
 }
 
 }  // namespace mirn

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,5 +58,12 @@ void show_toast(std::string_view kind, std::string_view text);
 
 /// Writes the line to the log file and to the page's activity log.
 void log_and_show(std::string_view text);
+
+/// For the sign-in request that is about to wait: the slot now holds its sender. A sign-in still waiting in the slot
+/// hears "Microsoft sign-in was cancelled".
+std::future<SignInResult> expect_sign_in_result();
+
+/// Hands the result to the waiting sign-in, which then leaves the slot. Dropped when none waits.
+void deliver_sign_in_result(SignInResult result);
 
 }  // namespace mirn

@@ -1,0 +1,80 @@
+#include "app/launcher.h"
+
+#include <stdexcept>
+
+#include "app/crash_marker.h"
+#include "app/launcher_settings.h"
+#include "app/main_window.h"
+#include "app/main_window_events.h"
+#include "app/single_instance.h"
+#include "core/crash_reports.h"
+#include "core/deployment.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/paths.h"
+#include "core/threads.h"
+#include "core/ui_events.h"
+#include "core/version.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "server/ui_server.h"
+
+namespace mirn {
+namespace {
+
+constexpr auto kReadyFallback = 3s;
+
+void keep_previous_log() {
+  std::ignore = create_directories(logs_dir());
+  const auto log = logs_dir() / "launcher.log";
+  if (path_exists(log)) std::ignore = platform::rename_replacing(log, logs_dir() / "launcher-prev.log");
+}
+
+void report_unusable_deployment() {
+  const auto& deployment = load_deployment();
+  if (deployment) return;
+  log_line("{}", deployment.error());
+  platform::show_error_box(deployment.error().text);
+}
+
+std::uint16_t start_local_ui_server() {
+  auto port = start_ui_server();
+  // Without a port there is no page to show: an unexpected failure of the process.
+  if (!port) throw std::runtime_error(port.error().text);
+  return *port;
+}
+
+// Shows the window even when the page never reports that it is ready.
+void show_window_fallback() {
+  sleep_for(kReadyFallback);
+  send_ui_command(WindowCommand{"ready", 0});
+}
+
+void shut_down(std::int64_t started_ms) { remove_crash_marker(started_ms); }
+
+}  // namespace
+
+void run_launcher() {
+  const auto instance = claim_single_instance();
+  if (instance == Instance::kSameVersionRuns) return;
+  keep_previous_log();
+  // The other launcher still runs, so the marker that it wrote is no sign of a crash.
+  if (instance != Instance::kOtherVersionStays) report_unclean_exit();
+  const auto started_ms = write_crash_marker();
+  prune_crash_reports();
+  open_log_file(logs_dir() / "launcher.log");
+  install_crash_hook();
+  report_unusable_deployment();
+
+  load_and_normalise_settings();
+  const auto port = start_local_ui_server();
+  const auto look = window_look();
+  install_ui_sender(send_to_event_loop);
+  auto window = open_main_window(port, look);
+  if (!window) return;
+  log_line("Mirn Client {} started", launcher_version());
+  run_in_background(show_window_fallback);
+  run_main_window_loop(std::move(window), [started_ms] { shut_down(started_ms); });
+}
+
+}  // namespace mirn

@@ -1,0 +1,38 @@
+#include "app/process_main.h"
+
+#include <array>
+#include <utility>
+
+#include "app/launcher.h"
+#include "core/perf.h"
+#include "core/threads.h"
+#include "platform/environment.h"
+
+namespace mirn {
+
+Mode choose_mode(const std::vector<std::string>& arguments) {
+  static constexpr auto kModes = std::to_array<std::pair<std::string_view, Mode>>({
+      {"--updater-demo", Mode::kUpdaterDemo},
+      {"--console", Mode::kConsole},
+      {"--updater", Mode::kUpdater},
+      {"--overlay", Mode::kOverlay},
+  });
+  if (arguments.size() < 2) return Mode::kLauncher;
+  for (const auto& [flag, mode] : kModes) {
+    if (arguments[1] == flag) return mode;
+  }
+  return Mode::kLauncher;
+}
+
+void process_main() {
+  set_process_start_instant(steady_now());
+  // WebView2 takes its first background colour, ARGB, from here, before the page paints.
+  platform::set_environment_variable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "FF0B0B0D");
+  const auto& arguments = platform::command_line();
+  platform::prepare_process("Quarlix.MirnClient");
+
+  if (choose_mode(arguments) != Mode::kLauncher) return;
+  run_guarded(run_launcher);
+}
+
+}  // namespace mirn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+// What workers may know of the launcher's main window. Start-up writes the handle and the frame once, before the
+// threads that read them exist; the maximised flag follows every resize.
+
+namespace mirn {
+
+/// 0 until the window is placed, and in the other programs. Readers that find 0 skip their window work.
+platform::WindowHandle main_window_handle();
+void set_main_window_handle(platform::WindowHandle handle);
+
+/// True when the page draws the title bar and the window edges itself.
+bool custom_frame();
+void set_custom_frame(bool on);
+
+bool main_window_maximized();
+void set_main_window_maximized(bool on);
+
+}  // namespace mirn
