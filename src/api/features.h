@@ -13,6 +13,7 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable account_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -22,6 +23,7 @@ inline constexpr auto kFeatures = std::to_array({
     diagnostics_requests,
     system_requests,
     settings_requests,
+    account_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
