@@ -70,6 +70,7 @@ TEST_F(MinecraftSession, ParallelCallersCauseOneRefresh) {
 
 TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused) {
   NEED_SIGN_IN_STAND_INS();
+  ClockShift clock;
   sign_in_as(*services, "bo@example.test");
   auto account = *active_account();
   account.expires_at = now_in_seconds() + 301;  // Just outside the margin: no refresh.
@@ -81,10 +82,10 @@ TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused
 
   account.expires_at = now_in_seconds() + 86400;
   set_stored(account);
-  advance_clock(899'000ms);
+  clock.advance(899'000ms);
   std::ignore = must(valid_session());
   EXPECT_EQ(count(*services, "/minecraft/profile"), profiles + 1);
-  advance_clock(1'000ms);
+  clock.advance(1'000ms);
   services->command({{"do", "offline"}, {"value", true}});
   EXPECT_EQ(must(valid_session()).access_token, account.access_token) << "offline keeps the stored token";
   services->command({{"do", "offline"}, {"value", false}});

@@ -50,6 +50,23 @@ inline Json sign_in_as(StandIns& services, std::string_view email, std::optional
   return nullptr;
 }
 
+/// Moves the one clock and puts it back at the end of the test, as other tests compare it with file times.
+class ClockShift {
+ public:
+  ClockShift() = default;
+  ClockShift(const ClockShift&) = delete;
+  ClockShift& operator=(const ClockShift&) = delete;
+  ~ClockShift() { advance_clock(-moved_); }
+
+  void advance(Milliseconds duration) {
+    moved_ += duration;
+    advance_clock(duration);
+  }
+
+ private:
+  Milliseconds moved_{0};
+};
+
 #define NEED_SIGN_IN_STAND_INS()                 \
   NEED_STAND_INS();                              \
   if (deployment_text("signInClientId").empty()) \
