@@ -77,10 +77,8 @@ Result<void> hand_over(const SessionWatch& watch, const std::string& uuid, const
 
 void session_request_loop(SessionWatch watch) {
   const CancelScope scope(watch.game.stop);
-  while (!watch.game.stop.is_cancelled()) {
-    sleep_for(1s);
-    answer_session_request(watch);
-  }
+  // The pause ends early once the game has ended, so no pass runs after it.
+  while (sleep_cancellable(1s)) answer_session_request(watch);
   remove_session_handoff(watch.game.game_dir);
 }
 
@@ -89,8 +87,7 @@ void session_expiry_notice_loop(SessionWatch watch) {
   bool notice_sent = false;
   while (true) {
     for (int second = 0; second < kNoticeEverySeconds; ++second) {
-      if (watch.game.stop.is_cancelled()) return;
-      sleep_for(1s);
+      if (!sleep_cancellable(1s)) return;
     }
     notice_sent = check_session_expiry(watch, notice_sent);
   }

@@ -57,7 +57,7 @@ function filesBelow(folder) {
 const ADA = { name: 'AdaBuilds', uuid: '2f9c7a41b3e04d0f8a66c1d25e7b9f03' };
 const BO = { name: 'BoMines', uuid: '7d1e0b95c4a84f6e9b23d8a0f1c5e742' };
 
-test('a signed-in account is stored, survives a restart and leaves no readable token anywhere', async ({
+test('a signed-in account is stored, survives a restart and leaves no readable token anywhere @system', async ({
   startLauncher,
 }) => {
   const launcher = await startSignedOut(startLauncher);

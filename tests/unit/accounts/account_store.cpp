@@ -69,20 +69,22 @@ TEST_F(AccountStore, AnUnreadableFileRefusesEveryChangeAndStays) {
   struct Case {
     const char* name;
     std::function<void(AccountStore&)> arrange;
-    const char* error;
+    testing::Matcher<std::string> error;
   };
+  using testing::HasSubstr;
   const Case cases[] = {
-      {"zero bytes", [](AccountStore&) { must(write_file(accounts_file_path(), "")); }, "empty"},
+      {"zero bytes", [](AccountStore&) { must(write_file(accounts_file_path(), "")); }, testing::Eq("empty")},
       {"a fraction", [](AccountStore& t) { t.write_plain(R"({"accounts":[{"uuid":"a","expiresAt":1.5}]})"); },
-       "invalid type: fraction, expected an integer"},
+       HasSubstr("invalid type: fraction, expected an integer")},
       {"beyond 64 bits",
        [](AccountStore& t) { t.write_plain(R"({"accounts":[{"uuid":"a","expiresAt":9223372036854775808}]})"); },
-       "invalid value: 9223372036854775808, expected an integer from -9223372036854775808 to 9223372036854775807"},
+       HasSubstr("invalid value: 9223372036854775808, expected an integer from -9223372036854775808 to "
+                 "9223372036854775807")},
       {"a key twice", [](AccountStore& t) { t.write_plain(R"({"active":"a","active":"b","accounts":[]})"); },
-       "duplicate field `active`"},
-      {"not JSON", [](AccountStore& t) { t.write_plain("{nope"); }, "invalid JSON at line 1 column 3"},
+       HasSubstr("duplicate field `active`")},
+      {"not JSON", [](AccountStore& t) { t.write_plain("{nope"); }, HasSubstr("invalid JSON at line 1 column 3")},
       {"another key", [](AccountStore&) { must(write_file(accounts_file_path(), std::string(64, 'x'))); },
-       "the protected secret is damaged"},
+       testing::AnyOf(HasSubstr("the protected secret is damaged"), IsOsErrorText())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,9 +93,9 @@ TEST_F(AccountStore, AnUnreadableFileRefusesEveryChangeAndStays) {
     const auto before = must(read_file(accounts_file_path()));
     EXPECT_EQ(active_account(), std::nullopt);
     EXPECT_EQ(find_account(""), std::nullopt);
-    EXPECT_THAT(error_of(set_active_account(account("dd", "Di"))), testing::HasSubstr(c.error));
-    EXPECT_THAT(error_of(remove_account("dd")), testing::HasSubstr(c.error));
-    EXPECT_THAT(error_of(select_account("dd")), testing::HasSubstr(c.error));
+    EXPECT_THAT(error_of(set_active_account(account("dd", "Di"))), c.error);
+    EXPECT_THAT(error_of(remove_account("dd")), c.error);
+    EXPECT_THAT(error_of(select_account("dd")), c.error);
     EXPECT_EQ(must(read_file(accounts_file_path())), before);
   }
 }

@@ -54,6 +54,29 @@ TEST_F(SessionHandoff, HandsTheStoredTokenToTheGameThatAsked) {
   EXPECT_FALSE(path_exists(answer())) << "the token must not outlive the game";
 }
 
+TEST_F(SessionHandoff, TheWatchersAnswerWhileTheGameRunsAndTakeTheTokenAwayAfter) {
+  ClockShift clock;
+  const auto stop = watch.game.stop;
+  must(start_session_watchers(watch.game));
+  ask(watch.game.game_dir.text());
+  const auto answered = poll_until(
+      [&] {
+        clock.advance(1'000ms);
+        return is_file(answer());
+      },
+      10s, 10ms);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(handed_token(), "stored-token");
+
+  stop.cancel();
+  EXPECT_TRUE(poll_until(
+      [&] {
+        clock.advance(1'000ms);
+        return !path_exists(answer());
+      },
+      10s, 10ms));
+}
+
 TEST_F(SessionHandoff, DropsStaleForeignAndOrphanedRequests) {
   struct Case {
     const char* name;
