@@ -10,7 +10,11 @@ const REDIRECT = `https://${ACCOUNT_HOST}/oauth20_desktop.srf`;
 const SCOPE = 'XboxLive.signin offline_access';
 const AUTHORIZE_KEYS = ['client_id', 'response_type', 'redirect_uri', 'scope', 'cobrandid', 'prompt', 'state'];
 
-/** What each kind of refusal does, and at which step. */
+/**
+ * Refusals, by the step that refuses: "user-declines" (authorize page), "code-refused" and "expired-refresh" (token
+ * endpoint), the keys of XERR and "no-claims" (XSTS), "minecraft-refuses" and "busy" (Minecraft login), "no-licence"
+ * (profile).
+ */
 const XERR = { 'no-xbox': 2148916233, child: 2148916238, banned: 2148916227, 'xsts-other': 2148916230 };
 
 const token = (kind) => `${kind}-${randomBytes(12).toString('hex')}`;
