@@ -43,18 +43,36 @@ std::string text_at_pointer(const Json& body, const char* pointer) {
 
 bool has_pointer(const Json& body, const char* pointer) { return body.contains(Json::json_pointer(pointer)); }
 
-Json read_json_body(const HttpResponse& response) {
-  if (response.body.size() > kMaxBody || !is_valid_utf8(response.body)) return nullptr;
-  auto parsed = parse_json(response.body);
+Json read_json_body(const std::string& body) {
+  if (!is_valid_utf8(body)) return nullptr;
+  auto parsed = parse_json(body);
   return parsed ? std::move(*parsed) : Json();
 }
 
+// Reads at most 4 MiB: a larger body ends the transfer and reads as null, beside the status.
 Result<ServiceReply> send(HttpRequest request) {
   TRY(check_cancelled());
   request.cancellable = true;
-  const auto response = TRY(api_agent().send(request));
+  ServiceReply reply;
+  std::string body;
+  bool too_large = false;
+  const auto head = api_agent().stream(request, {.on_head = [&](const HttpHead& head) -> Result<void> {
+                                                   reply.status = head.status;
+                                                   return {};
+                                                 },
+                                                 .on_body = [&](std::string_view piece) -> Result<void> {
+                                                   if (body.size() + piece.size() > kMaxBody) {
+                                                     too_large = true;
+                                                     return fail("the reply is too large");
+                                                   }
+                                                   body += piece;
+                                                   return {};
+                                                 }});
+  if (!head && !too_large) return Failure(head.error());
   TRY(check_cancelled());
-  return ServiceReply{response.status, read_json_body(response)};
+  if (head) reply.status = head->status;
+  reply.body = too_large ? Json() : read_json_body(body);
+  return reply;
 }
 
 bool is_form_safe(char c) { return is_ascii_alphanumeric(c) || contains("!()*-._~", std::string_view(&c, 1)); }

@@ -96,6 +96,23 @@ TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused
   EXPECT_EQ(find_account(account.uuid)->access_token, renewed.access_token);
 }
 
+TEST_F(MinecraftSession, RepliesThatAreNoJsonOrLargerThan4MiBReadAsNull) {
+  NEED_STAND_INS();
+  const std::string exactly(4'194'302, 'x');  // With its quotes, 4 MiB.
+  const std::pair<std::string, Json> cases[] = {
+      {R"({"id":"a"})", json(R"({"id":"a"})")},
+      {"<html>busy</html>", nullptr},
+      {to_json_text(exactly), exactly},
+      {to_json_text(exactly + "x"), nullptr},
+  };
+  for (const auto& [body, expected] : cases) {
+    services->fault("api.minecraftservices.com/minecraft/profile", {{"status", 200}, {"body", body}, {"times", 1}});
+    const auto reply = must(get_minecraft_profile("token"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, expected) << body.substr(0, 40);
+  }
+}
+
 TEST_F(MinecraftSession, RefreshFailures) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
