@@ -90,11 +90,11 @@ export default function microsoft({ host, deployment }) {
     return value;
   }
 
-  /** The user behind a token of this kind; spent tokens (codes) are removed. */
+  /** The user behind a token of this kind. A spent one (a code, a used refresh token) stays known but is refused. */
   function redeem(value, kind, { spend = false } = {}) {
     const entry = state.tokens.get(value);
-    check(entry?.kind === kind, `unknown ${kind} token`);
-    if (spend) state.tokens.delete(value);
+    check(entry?.kind === kind && !entry.spent, `unknown or spent ${kind} token`);
+    if (spend) entry.spent = true;
     return entry;
   }
 
