@@ -47,6 +47,17 @@ TEST_F(MinecraftSession, SigningInStoresTheActiveAccountAndSwitchesToDirectLaunc
       list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
 }
 
+TEST_F(MinecraftSession, ALoginWithoutALifetimeIsRefreshedAtItsNextUse) {
+  NEED_SIGN_IN_STAND_INS();
+  services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "expiresIn"}, {"value", nullptr}});
+  sign_in_as(*services, "ada@example.test");
+  services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "expiresIn"}, {"value", 86400}});
+  EXPECT_NEAR(static_cast<double>(active_account()->expires_at), static_cast<double>(now_in_seconds()), 5);
+  const auto refreshes = count(*services, "oauth20_token.srf");
+  EXPECT_GT(must(valid_session()).expires_at, now_in_seconds() + 80'000);
+  EXPECT_EQ(count(*services, "oauth20_token.srf"), refreshes + 1);
+}
+
 TEST_F(MinecraftSession, ParallelCallersCauseOneRefresh) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
