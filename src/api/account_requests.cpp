@@ -2,27 +2,21 @@
 #include "accounts/microsoft_sign_in.h"
 #include "accounts/minecraft_session.h"
 #include "api/request.h"
+#include "api/state_snapshot.h"
 #include "config/settings_changes.h"
 #include "core/threads.h"
 
 namespace mirn {
 namespace {
 
-// The page redraws its account menu from the reply.
-Reply accounts_state(Result<void> changed) {
-  TRY(changed);
-  return accounts_view();
-}
+Reply logout() { return state_after(set_active_account(std::nullopt)); }
 
-Reply logout() { return accounts_state(set_active_account(std::nullopt)); }
-
-Reply remove_account_request(const std::string& uuid) { return accounts_state(remove_account(uuid)); }
+Reply remove_account_request(const std::string& uuid) { return state_after(remove_account(uuid)); }
 
 Reply select_account_request(const std::string& uuid) {
-  if (const auto active = active_account(); active && uuid_equals(active->uuid, uuid)) return accounts_view();
+  if (const auto active = active_account(); active && uuid_equals(active->uuid, uuid)) return build_state_snapshot();
   TRY(select_account(uuid));
-  TRY(set_launch_mode_direct());
-  return accounts_view();
+  return state_after(set_launch_mode_direct());
 }
 
 Reply login_start() {

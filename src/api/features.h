@@ -13,6 +13,8 @@ RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable profile_requests();
+RequestTable folder_requests();
 RequestTable account_requests();
 
 /// The first level of method names: the launcher's own features.
@@ -23,6 +25,8 @@ inline constexpr auto kFeatures = std::to_array({
     diagnostics_requests,
     system_requests,
     settings_requests,
+    profile_requests,
+    folder_requests,
     account_requests,
 });
 

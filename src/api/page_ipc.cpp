@@ -58,7 +58,7 @@ Result<IpcCall> read_by_position(const Json::array_t& items) {
   return call;
 }
 
-void start_page_request(IpcCall call) {
+void start_page_request(const IpcCall& call) {
   // Every request gets its own thread, so that a slow one (a download, a game start) holds up nothing else.
   if (start_detached([call] { run_page_request(call); })) return;
   emit_page_event("rpc", page_reply(call, fail("internal error")));
@@ -81,7 +81,7 @@ void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::strin
   auto call = read_ipc_call(text);
   if (!call) return;
   if (call->method == "uiReady") send_ui_command(WindowCommand{"ready", 0});
-  start_page_request(std::move(*call));
+  start_page_request(*call);
 }
 
 void run_page_request(const IpcCall& call, Dispatcher dispatch) {

@@ -83,17 +83,17 @@ test('a signed-in account is stored, survives a restart and leaves no readable t
 
   const again = await startSignedOut(startLauncher, { appData: launcher.appData });
   await again.document('main');
-  // Selecting the active account changes nothing and replies the accounts as they are stored.
-  expect(await again.call('selectAccount', [ADA.uuid])).toEqual({
+  // Selecting the active account changes nothing and replies the state with the accounts as they are stored.
+  expect(await again.call('selectAccount', [ADA.uuid])).toMatchObject({
     account: { name: ADA.name, uuid: ADA.uuid },
     accounts: { active: ADA.uuid, accounts: [{ uuid: BO.uuid, name: BO.name }, { ...ADA }] },
   });
   expect(await again.call('selectAccount', [BO.uuid.toUpperCase()])).toMatchObject({ account: BO });
-  expect(await again.call('removeAccount', [BO.uuid])).toEqual({
+  expect(await again.call('removeAccount', [BO.uuid])).toMatchObject({
     account: ADA,
     accounts: { active: ADA.uuid, accounts: [ADA] },
   });
-  expect(await again.call('logout')).toEqual({ account: null, accounts: { active: '', accounts: [] } });
+  expect(await again.call('logout')).toMatchObject({ account: null, accounts: { active: '', accounts: [] } });
 });
 
 test('each refusal of the services ends the sign-in with its own text and stores nothing', async ({
@@ -125,7 +125,7 @@ test('each refusal of the services ends the sign-in with its own text and stores
     expect(login.diagnostic, refusal).toMatchObject({ details: text });
   }
   expect(services.microsoft.violations).toEqual([]);
-  expect(await launcher.call('logout')).toEqual({ account: null, accounts: { active: '', accounts: [] } });
+  expect(await launcher.call('state')).toMatchObject({ account: null, accounts: { active: '', accounts: [] } });
 });
 
 test('cancelling, closing the window and a second sign-in each end the waiting one as cancelled', async ({

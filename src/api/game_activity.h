@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace mirn {
+
+/// True while a game of the profile, or of any profile when the id is empty, is being prepared, starting or
+/// running, with or without a process yet. Changes of settings that a game reads wait for false.
+/// No game can be started by this build yet, so nothing is ever active.
+bool game_active(std::string_view profile_id = {});
+
+}  // namespace mirn
