@@ -14,7 +14,7 @@ debian_packages=(
   # Running
   ca-certificates xdg-utils libgl1-mesa-dri gstreamer1.0-plugins-good gstreamer1.0-libav fonts-dejavu-core ffmpeg
   # Testing
-  wine wine64 xvfb xauth openbox xdotool wmctrl x11-utils dbus-x11 imagemagick chromium default-jdk openssl curl unzip
+  wine wine64 xvfb xauth openbox xdotool wmctrl x11-utils dbus-x11 imagemagick chromium default-jdk openssl curl unzip nginx
 )
 
 as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }

@@ -22,14 +22,13 @@ struct LastStatus {
 void emit_status(std::string_view stage, std::uint64_t done, std::uint64_t total) {
   static std::mutex lock;
   static LastStatus last;
-  {
-    const std::scoped_lock held(lock);
-    if (last.sent && done >= 1 && last.stage == stage && last.total == total) {
-      if (done <= last.done) return;
-      if (done < total && elapsed_since(last.at) < 50ms) return;
-    }
-    last = {std::string(stage), done, total, steady_now(), true};
+  // Sent under the lock too, so that the page sees the count rise.
+  const std::scoped_lock held(lock);
+  if (last.sent && done >= 1 && last.stage == stage && last.total == total) {
+    if (done <= last.done) return;
+    if (done < total && elapsed_since(last.at) < 50ms) return;
   }
+  last = {std::string(stage), done, total, steady_now(), true};
   emit_page_event("status", Json{{"stage", stage}, {"done", done}, {"total", total}});
 }
 

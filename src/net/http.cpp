@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -237,7 +238,13 @@ Result<HttpHead> HttpAgent::stream(const HttpRequest& request, const HttpStream&
   std::vector<std::string> lines;
   for (const auto& header : request.headers) lines.push_back(fmt::format("{}: {}", header.name, header.value));
   // The client would send "Expect: 100-continue" for larger bodies and wait for an answer that some servers never give.
-  if (request.method != "GET" && request.method != "HEAD") lines.emplace_back("Expect:");
+  if (request.method != "GET" && request.method != "HEAD") {
+    lines.emplace_back("Expect:");
+    // Else the client would call every body a form.
+    const bool typed = std::ranges::any_of(
+        request.headers, [](const HttpHeader& header) { return equals_ignore_case(header.name, "Content-Type"); });
+    if (!typed) lines.emplace_back("Content-Type:");
+  }
   const auto headers = header_list(lines);
 
   auto handle = state_->take();

@@ -122,6 +122,16 @@ TEST(Transport, ResponsesOfferHeadersAndTheFinalAddress) {
             fmt::format("Quarlix-Launcher/{}", launcher_version()));
 }
 
+TEST(Transport, BodiesOfOtherMethods) {
+  NEED_STAND_INS();
+  const auto echo = [](HttpRequest request) { return json(must(api_agent().send(request)).body); };
+  EXPECT_EQ(echo({"POST", "https://transport.test/echo", {{"Content-Type", "application/json"}}, R"({"a":1})"}),
+            json(R"({"method": "POST", "type": "application/json", "body": "{\"a\":1}"})"));
+  EXPECT_EQ(echo({"PUT", "https://transport.test/echo", {}, "plain"}),
+            json(R"({"method": "PUT", "type": null, "body": "plain"})"));
+  EXPECT_EQ(echo({"DELETE", "https://transport.test/echo"}), json(R"({"method": "DELETE", "type": null, "body": ""})"));
+}
+
 TEST(Transport, AuthorizationStaysWithItsHost) {
   NEED_STAND_INS();
   const std::vector<HttpHeader> token{{"Authorization", "Bearer secret"}};

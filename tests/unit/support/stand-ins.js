@@ -50,6 +50,11 @@ services
   .get('/to-self', () => redirect('/authorization'))
   .get('/authorization', authorization);
 services.host('other.test').get('/authorization', authorization);
+services.host('transport.test').any('/echo', (request) => ({
+  method: request.method,
+  type: request.headers['content-type'] ?? null,
+  body: request.text(),
+}));
 
 const commands = {
   fault: ({ pattern, regex, id, ...effect }) => {

@@ -1,0 +1,166 @@
+// A cold install of the asset objects of a real index (their count and sizes; the contents are random) from nginx
+// over loopback TLS, beside curl fetching the same files with 16 transfers at once and verifying nothing; then the
+// check of the same files again, which must send no request.
+import { execFile, spawn } from 'node:child_process';
+import { createHash, randomBytes } from 'node:crypto';
+import { once as nextEvent } from 'node:events';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir, userInfo } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { trustedAuthority } from '../../tests/services/kit/authority.js';
+import { cachedFolder } from '../../tests/services/kit/cache.js';
+
+const run = promisify(execFile);
+const WORKERS = 16;
+const MEMORY_LIMIT_MIB = 64;
+
+function assetIndex() {
+  const folder = process.env.QUARLIX_TEST_DATA;
+  const file = folder && join(folder, 'mojang', 'asset-indexes', '32.json');
+  return file && existsSync(file) ? JSON.parse(readFileSync(file)) : null;
+}
+
+/** Files of the index's sizes under objects/{xx}/{sha1}, made once and kept. */
+async function objects(index) {
+  const sizes = Object.values(index.objects).map(({ size }) => size);
+  return cachedFolder('bench-objects', [JSON.stringify(sizes)], async (folder) => {
+    const list = sizes.map((size) => {
+      const content = randomBytes(size);
+      const sha1 = createHash('sha1').update(content).digest('hex');
+      mkdirSync(join(folder, 'objects', sha1.slice(0, 2)), { recursive: true });
+      writeFileSync(join(folder, 'objects', sha1.slice(0, 2), sha1), content);
+      return { sha1, size };
+    });
+    writeFileSync(join(folder, 'list.json'), JSON.stringify(list));
+  });
+}
+
+async function freePort() {
+  const server = createServer().listen(0, '127.0.0.1');
+  await nextEvent(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  return port;
+}
+
+async function startNginx(work, root) {
+  const { key, cert } = await (await trustedAuthority()).issue('127.0.0.1');
+  writeFileSync(join(work, 'key.pem'), key);
+  writeFileSync(join(work, 'cert.pem'), cert);
+  const port = await freePort();
+  const temp = (name) => `${name}_temp_path ${join(work, name)};`;
+  writeFileSync(
+    join(work, 'nginx.conf'),
+    `daemon off; worker_processes 4; ${userInfo().uid === 0 ? 'user root;' : ''} pid ${join(work, 'nginx.pid')}; error_log ${join(work, 'error.log')};
+     events { worker_connections 1024; }
+     http {
+       access_log ${join(work, 'access.log')}; sendfile on; tcp_nopush on; keepalive_requests 100000;
+       ${['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map(temp).join(' ')}
+       server {
+         listen 127.0.0.1:${port} ssl; ssl_certificate ${join(work, 'cert.pem')};
+         ssl_certificate_key ${join(work, 'key.pem')}; root ${join(root, 'objects')};
+       }
+     }`,
+  );
+  const nginx = spawn('/usr/sbin/nginx', ['-p', work, '-c', join(work, 'nginx.conf')], { stdio: 'ignore' });
+  for (let i = 0; i < 100 && !existsSync(join(work, 'nginx.pid')); i++) await new Promise((r) => setTimeout(r, 50));
+  return { url: `https://127.0.0.1:${port}`, stop: () => nginx.kill() };
+}
+
+const requestsServed = (work) => readFileSync(join(work, 'access.log'), 'utf8').split('\n').length - 1;
+
+async function timed(action) {
+  const start = process.hrtime.bigint();
+  const result = await action();
+  return { ms: Number(process.hrtime.bigint() - start) / 1e6, result };
+}
+
+export default async function measure({ build }) {
+  const index = assetIndex();
+  if (!index) {
+    console.log('  skipped: QUARLIX_TEST_DATA holds no asset index 32');
+    return [];
+  }
+  const root = await objects(index);
+  const list = JSON.parse(readFileSync(join(root, 'list.json')));
+  const work = join(tmpdir(), `mirn-bench-downloads-${process.pid}`);
+  rmSync(work, { recursive: true, force: true });
+  mkdirSync(work);
+  const server = await startNginx(work, root);
+  const { caFile } = await trustedAuthority();
+  const env = { ...process.env, SSL_CERT_FILE: caFile, APPDATA: join(work, 'app data') };
+  for (const name of ['ALL_PROXY', 'all_proxy', 'HTTPS_PROXY', 'https_proxy', 'HTTP_PROXY', 'http_proxy']) {
+    delete env[name];
+  }
+  try {
+    const path = ({ sha1 }) => `${sha1.slice(0, 2)}/${sha1}`;
+    const url = (object) => `${server.url}/${path(object)}`;
+    writeFileSync(
+      join(work, 'curl.conf'),
+      list.map((object) => `url = "${url(object)}"\noutput = "${join(work, 'curl', path(object))}"\n`).join(''),
+    );
+    writeFileSync(
+      join(work, 'tasks.txt'),
+      list.map((object) => `${url(object)}\t${path(object)}\t${object.sha1}\t${object.size}\n`).join(''),
+    );
+    const curl = await timed(() =>
+      run(
+        'curl',
+        [
+          '--parallel',
+          '--parallel-max',
+          `${WORKERS}`,
+          '--create-dirs',
+          '--fail',
+          '--cacert',
+          caFile,
+          '-sS',
+          '-K',
+          join(work, 'curl.conf'),
+        ],
+        { env },
+      ),
+    );
+    rmSync(join(work, 'curl'), { recursive: true });
+
+    const ours = () =>
+      run(join(build, 'bench-downloads'), [join(work, 'tasks.txt'), join(work, 'objects'), `${WORKERS}`], { env });
+    const cold = await timed(ours);
+    const [, peakKib] = cold.result.stdout.trim().split(' ').map(Number);
+    const before = requestsServed(work);
+    const warm = await timed(ours);
+    const repeated = requestsServed(work) - before;
+
+    return [
+      {
+        name: `cold install of ${list.length} objects`,
+        value: cold.ms,
+        reference: curl.ms,
+        unit: 'ms',
+        limit: 1,
+        note: `reference: curl --parallel-max ${WORKERS}`,
+      },
+      {
+        name: 'peak memory of the cold install',
+        value: peakKib / 1024,
+        reference: MEMORY_LIMIT_MIB,
+        unit: 'MiB',
+        limit: 1,
+        note: 'reference: the budget',
+      },
+      {
+        name: 'checking the same files again',
+        value: warm.ms,
+        reference: curl.ms,
+        unit: 'ms',
+        limit: repeated === 0 ? 0.1 : 0,
+        note: `${repeated} requests; reference: the curl install`,
+      },
+    ];
+  } finally {
+    server.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
