@@ -29,7 +29,7 @@ Result<Json> current_settings() {
 
 Path backup_folder() {
   if (const auto home = platform::environment_variable("USERPROFILE")) {
-    const auto downloads = Path(*home) / "Downloads";
+    auto downloads = Path(*home) / "Downloads";
     if (!home->empty() && is_directory(downloads)) return downloads;
   }
   return data_dir();
