@@ -8,6 +8,7 @@
 #include "config/settings_store.h"
 #include "core/deployment.h"
 #include "core/files.h"
+#include "core/main_window_state.h"
 #include "core/paths.h"
 #include "core/version.h"
 
@@ -111,8 +112,7 @@ Json build_state_snapshot() {
   auto accounts = accounts_view();
   state["account"] = std::move(accounts["account"]);
   state["accounts"] = std::move(accounts["accounts"]);
-  // No game can be started and no window opened by this build yet: their values are the empty ones until those
-  // parts arrive.
+  // No game can be started by this build yet: its values are the empty ones until that part arrives.
   state["launching"] = false;
   state["gameRunning"] = false;
   state["version"] = launcher_version();
@@ -123,8 +123,8 @@ Json build_state_snapshot() {
   state["host"] = deployment_text("communityServer");
   state["dataDir"] = data_dir().text();
   state["officialName"] = official_name();
-  state["maximized"] = false;
-  state["customFrame"] = true;
+  state["maximized"] = main_window_maximized();
+  state["customFrame"] = custom_frame();
   state["backendUrl"] = backend;
   state["chat"] = chat_state(backend);
   state["update"] = update_state(config);
