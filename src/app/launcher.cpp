@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/background_services.h"
 #include "app/crash_marker.h"
 #include "app/launcher_settings.h"
 #include "app/main_window.h"
@@ -73,6 +74,7 @@ void run_launcher() {
   auto window = open_main_window(port, look);
   if (!window) return;
   log_line("Mirn Client {} started", launcher_version());
+  start_background_services();
   run_in_background(show_window_fallback);
   run_main_window_loop(std::move(window), [started_ms] { shut_down(started_ms); });
 }

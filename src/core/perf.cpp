@@ -65,9 +65,9 @@ void record_timing(std::string_view name, std::uint64_t elapsed_ms, const Json& 
 }
 
 void mark_ui_ready() {
-  if (ui_ready_marked.exchange(true)) return;
+  // A process that never set its start (a test of something else) leaves the mark to one that did.
   const auto start = process_start_instant();
-  if (!start) return;
+  if (!start || ui_ready_marked.exchange(true)) return;
   record_timing("launcher", static_cast<std::uint64_t>(elapsed_since(*start).count()), nullptr);
 }
 

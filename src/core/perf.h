@@ -21,7 +21,8 @@ Path perf_path();
 /// Appends one sample of `name` and replaces the file. Every failure is ignored; calls take turns.
 void record_timing(std::string_view name, std::uint64_t elapsed_ms, const Json& info);
 
-/// The first call of a process records "launcher", the time since the process started; later calls do nothing.
+/// The first call after the start was set records "launcher", the time since the process started; later calls do
+/// nothing.
 void mark_ui_ready();
 
 /// {median, last, count} of the usable samples of `name` in the file's content, or null when there are none.

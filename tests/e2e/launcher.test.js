@@ -288,3 +288,19 @@ test('an unusable deployment file is reported at start, and the launcher still o
   await launcher.waitForWindow('main', 'show');
   expect(readFileSync(dataFile(launcher, 'logs/launcher.log'), 'utf8')).toContain(box.errorBox);
 });
+
+test('the page being ready times the start, once', async ({ startLauncher }) => {
+  const launcher = await startLauncher();
+  await launcher.waitForWindow('main', 'show');
+  await expect.poll(async () => (await launcher.call('perfSummary')).launcher?.count ?? 0).toBe(1);
+  await launcher.request('uiReady');
+  expect((await launcher.call('perfSummary')).launcher.count).toBe(1);
+  expect(readJson(dataFile(launcher, 'perf.json')).launcher[0].ms).toBeLessThan(60_000);
+});
+
+test('the start writes the brand file from the settings @system', async ({ startLauncher }) => {
+  const appData = dataFolderWith({ 'config.json': { brand: 'tesmoor' } });
+  const launcher = await startLauncher({ appData });
+  await launcher.waitForWindow('main', 'show');
+  expect(readJson(dataFile(launcher, 'brand.json'))).toMatchObject({ brand: 'tesmoor', updated: expect.any(Number) });
+});

@@ -97,3 +97,44 @@ test('the saved UI state comes back as the script that runs before the page', as
   ]);
   expect(window.__uiStateLoaded).toBe(true);
 });
+
+test('another process never reads a torn settings file, and a kill in the middle of saves loses nothing', async ({
+  startLauncher,
+}) => {
+  const appData = freshFolder();
+  const file = join(appData, '.quarlix-launcher', 'config.json');
+  try {
+    for (let round = 0; round < 3; round++) {
+      const launcher = await startLauncher({ appData });
+      await launcher.waitForWindow('main', 'show');
+      let reading = true;
+      let reads = 0;
+      const reader = (async () => {
+        while (reading) {
+          const text = readFileSync(file, 'utf8');
+          expect(() => JSON.parse(text), `read ${reads}`).not.toThrow();
+          reads++;
+          await new Promise((resolve) => setImmediate(resolve));
+        }
+      })();
+      const saves = Array.from({ length: 40 }, (_, index) =>
+        launcher.request('renameProfile', ['quarlix', `Round ${round} save ${index} ✓`]),
+      );
+      // Killed while saves are still under way: the file is the old one or a new one, never a part.
+      await Promise.race([Promise.all(saves), new Promise((resolve) => setTimeout(resolve, 15 * (round + 1)))]);
+      process.kill(launcher.child.pid, 'SIGKILL');
+      await launcher.waitForExit();
+      reading = false;
+      await reader;
+      expect(reads).toBeGreaterThan(0);
+      const saved = JSON.parse(readFileSync(file, 'utf8'));
+      expect(saved.profiles.map((profile) => profile.id)).toContain('quarlix');
+      await launcher.stop();
+    }
+    const after = await startLauncher({ appData });
+    await after.waitForWindow('main', 'show');
+    expect((await after.call('state')).config.profiles[0].name).toMatch(/^(Mirn Client|Round \d save \d+ ✓)$/);
+  } finally {
+    rmSync(appData, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,19 @@
+#include "app/background_services.h"
+
+#include "config/brand_and_shop_files.h"
+#include "config/settings_store.h"
+
+namespace mirn {
+namespace {
+
+// The client mod reads the brand from this file; the lock keeps it in step with a brand change being saved.
+void write_current_brand_file() {
+  const auto settings = lock_settings();
+  write_brand_file(settings->brand);
+}
+
+}  // namespace
+
+void start_background_services() { write_current_brand_file(); }
+
+}  // namespace mirn
