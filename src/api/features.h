@@ -17,6 +17,7 @@ RequestTable profile_requests();
 RequestTable folder_requests();
 RequestTable loader_requests();
 RequestTable catalogue_requests();
+RequestTable account_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -30,6 +31,7 @@ inline constexpr auto kFeatures = std::to_array({
     folder_requests,
     loader_requests,
     catalogue_requests,
+    account_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

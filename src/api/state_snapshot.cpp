@@ -1,5 +1,6 @@
 #include "api/state_snapshot.h"
 
+#include "accounts/account_store.h"
 #include "base/text.h"
 #include "config/builtin.h"
 #include "config/client_mod.h"
@@ -38,13 +39,6 @@ Json mod_loaders() {
     loaders.push_back(std::move(entry));
   }
   return loaders;
-}
-
-Json no_accounts() {
-  Json accounts = Json::object();
-  accounts["active"] = "";
-  accounts["accounts"] = Json::array();
-  return accounts;
 }
 
 // The name of the profile that the official launcher has signed in, from the active account when it has one.
@@ -115,10 +109,10 @@ Json build_state_snapshot() {
   state["config"] = config_to_value(config);
   state["optionalMods"] = recommended_mods();
   state["requiredMods"] = Json::array({"fabric-api", "cloth-config", "ukulib", "ukus-armor-hud"});
-  // No accounts can be stored and no game started by this build yet: their values are the empty ones until those
-  // parts arrive.
-  state["account"] = nullptr;
-  state["accounts"] = no_accounts();
+  auto accounts = accounts_view();
+  state["account"] = std::move(accounts["account"]);
+  state["accounts"] = std::move(accounts["accounts"]);
+  // No game can be started by this build yet: its values are the empty ones until that part arrives.
   state["launching"] = false;
   state["gameRunning"] = false;
   state["version"] = launcher_version();

@@ -1,5 +1,6 @@
 #include "app/sign_in_window.h"
 
+#include "accounts/microsoft_sign_in.h"
 #include "app/main_window_events.h"
 #include "base/text.h"
 #include "core/deployment.h"
@@ -36,10 +37,6 @@ bool is_redirect(std::string_view text) {
 }
 
 }  // namespace
-
-std::string sign_in_redirect_url() {
-  return fmt::format("{}{}", deployment_text("microsoftAccountUrl"), kRedirectPath);
-}
 
 bool filter_sign_in_navigation(std::string_view url) {
   if (!is_redirect(url)) return true;

@@ -12,9 +12,6 @@
 
 namespace mirn {
 
-/// The desktop redirect address of the Microsoft account host.
-std::string sign_in_redirect_url();
-
 /// Refuses the redirect and sends it as the sign-in result; allows every other navigation.
 bool filter_sign_in_navigation(std::string_view url);
 

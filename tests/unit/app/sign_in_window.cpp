@@ -1,5 +1,7 @@
 #include "app/sign_in_window.h"
 
+#include "accounts/microsoft_sign_in.h"
+
 #include "base/text.h"
 #include "support/support.h"
 #include "support/ui_recorder.h"

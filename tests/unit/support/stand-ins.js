@@ -4,7 +4,10 @@
 //   node stand-ins.js -- program [args]  runs the program with that environment and MIRN_STAND_INS={control}
 import { spawn } from 'node:child_process';
 import { once as nextEvent } from 'node:events';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { buffer } from 'node:stream/consumers';
 import { gzipSync } from 'node:zlib';
 import { startServices } from '../../services/index.js';
@@ -13,8 +16,17 @@ import { redirect, reply } from '../../services/kit/router.js';
 const services = await startServices();
 const released = new Map();
 
+// The launcher reads the stand-ins' deployment values, such as the sign-in client id, from this file.
+const folder = mkdtempSync(join(tmpdir(), 'mirn stand-ins '));
+const deploymentFile = join(folder, 'deployment.json');
+writeFileSync(deploymentFile, JSON.stringify(services.deployment));
+
 // The name-lookup fallback is seen only for hosts that the client resolves itself.
-const env = { ...services.env, NO_PROXY: `${services.env.NO_PROXY},fallback.invalid` };
+const env = {
+  ...services.env,
+  NO_PROXY: `${services.env.NO_PROXY},fallback.invalid`,
+  QUARLIX_DEPLOYMENT: deploymentFile,
+};
 
 /** Outside the proxy: takes the commands, and answers whoever else reaches it without a proxy. */
 const directHits = [];
@@ -64,6 +76,13 @@ const commands = {
       .map(({ method, url, status, headers }) => ({ method, url, status, headers })),
   }),
   direct: () => ({ requests: directHits }),
+  /** Calls a method of a service's state, such as `microsoft.refuse`, and gives its result. */
+  call: async ({ service, method, args = [] }) => ({ result: (await services[service][method](...args)) ?? null }),
+  /** Sets a plain value of a service's state. */
+  set: ({ service, key, value }) => {
+    services[service][key] = value;
+  },
+  get: ({ service, key }) => ({ value: services[service][key] }),
 };
 
 async function control(incoming, response) {
@@ -85,6 +104,7 @@ async function control(incoming, response) {
 async function stop(code) {
   direct.close();
   await services.stop();
+  rmSync(folder, { recursive: true, force: true });
   process.exit(code);
 }
 
