@@ -8,18 +8,24 @@ namespace mirn {
 
 // Each is defined in the file of the same name.
 RequestTable bridge_requests();
+RequestTable net_requests();
 RequestTable window_requests();
 RequestTable diagnostics_requests();
 RequestTable system_requests();
 RequestTable settings_requests();
+RequestTable loader_requests();
+RequestTable catalogue_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
     bridge_requests,
+    net_requests,
     window_requests,
     diagnostics_requests,
     system_requests,
     settings_requests,
+    loader_requests,
+    catalogue_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -15,6 +15,10 @@ std::string encode_base64(std::string_view bytes);
 /// Nothing when the text holds anything but the standard alphabet and its padding, which may be left out.
 std::optional<std::string> decode_base64(std::string_view text);
 
+/// One path segment or query value: ASCII letters, digits and "-._~" stay, every other byte becomes `%XX` in upper
+/// case, a blank too. Query components of the mod services write a blank as '+', which this never does.
+std::string percent_encode(std::string_view text);
+
 /// Turns each `%XX` into its byte and leaves everything else, '+' included. The result is valid UTF-8.
 std::string decode_url_path(std::string_view path);
 

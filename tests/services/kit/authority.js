@@ -21,12 +21,13 @@ export const authority = once(async (name) => {
 
   const issue = once(async (host) => {
     const signer = ['-CA', caFile, '-CAkey', join(home, 'key.pem')];
+    // An address also as a name: Schannel, checking against a CA file of its own, matches names only.
     const extensions = [
-      `subjectAltName=${isIP(host) ? 'IP' : 'DNS'}:${host}`,
+      `subjectAltName=${isIP(host) ? `IP:${host},DNS:${host}` : `DNS:${host}`}`,
       'basicConstraints=CA:FALSE',
       'extendedKeyUsage=serverAuth',
     ].flatMap((extension) => ['-addext', extension]);
-    const folder = await cachedFolder('certificate', [host, readFileSync(caFile)], (draft) =>
+    const folder = await cachedFolder('certificate', [host, readFileSync(caFile), ...extensions], (draft) =>
       createCertificate(draft, host, [...signer, ...extensions]),
     );
     return { key: readFileSync(join(folder, 'key.pem')), cert: readFileSync(join(folder, 'cert.pem')) };
