@@ -15,6 +15,7 @@ RequestTable system_requests();
 RequestTable settings_requests();
 RequestTable loader_requests();
 RequestTable catalogue_requests();
+RequestTable game_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -26,6 +27,7 @@ inline constexpr auto kFeatures = std::to_array({
     settings_requests,
     loader_requests,
     catalogue_requests,
+    game_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
