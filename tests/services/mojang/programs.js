@@ -1,6 +1,8 @@
+import { readFileSync } from 'node:fs';
 import { gameTextures } from '../game-textures/index.js';
 import { once } from '../kit/cache.js';
 import { jar } from '../kit/content.js';
+import { compileJava } from '../kit/java.js';
 
 // What the downloads contain. The game and the server are plugged in here.
 
@@ -8,7 +10,16 @@ export const MAIN_CLASS = 'net.minecraft.client.main.Main';
 
 const textures = once(async () => Object.fromEntries(await gameTextures()));
 
-export const clientJar = once(async (id) => jar({ 'version.json': { id }, ...(await textures()) }));
+/** The stand-in game of game/Main.java: a window, the lines the launcher reads, and a scripted end. */
+const gameClasses = once(async () =>
+  compileJava({
+    [`${MAIN_CLASS.replaceAll('.', '/')}.java`]: readFileSync(new URL('./game/Main.java', import.meta.url), 'utf8'),
+  }),
+);
+
+export const clientJar = once(async (id) =>
+  jar({ 'version.json': { id }, ...(await textures()), ...(await gameClasses()) }),
+);
 
 export const serverJar = once(async (id) => jar({ 'version.json': { id } }));
 
