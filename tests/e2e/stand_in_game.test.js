@@ -5,20 +5,29 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { clientJar, MAIN_CLASS } from '../services/mojang/programs.js';
 import { expect, test } from './kit/fixtures.js';
+import { windowsPath } from './kit/programs.js';
 
-// The stand-in game in the client jar, on a real Java: what later launch tests rely on.
+// The stand-in game, on a real Java natively and as the native javaw.exe under Wine: what launch tests rely on.
 
 const run = promisify(execFile);
 
 let folder;
 let jar;
-test.beforeEach(async ({ project }) => {
-  test.skip(project.platform === 'wine', 'the Java stand-in runs natively');
-  folder = mkdtempSync(join(tmpdir(), 'mirn game '));
+let project;
+test.beforeEach(async ({ project: current }) => {
+  project = current;
+  folder = mkdtempSync(join(tmpdir(), 'mirn game ü '));
   jar = join(folder, 'client.jar');
   writeFileSync(jar, await clientJar('1.21.11'));
 });
 test.afterEach(() => folder && rmSync(folder, { recursive: true, force: true }));
+
+function gameCommand(java) {
+  if (project.platform !== 'wine') return ['java', ['-Djava.awt.headless=true', ...java]];
+  const game = join(project.build, 'stand-in-game', 'javaw.exe');
+  const windows = java.map((argument) => (argument.startsWith('/') ? windowsPath(argument) : argument));
+  return [join(project.root, 'tools/with-wine.sh'), [windowsPath(game), ...windows]];
+}
 
 async function play(script, { file = false, args = [] } = {}) {
   const gameDir = join(folder, 'instance');
@@ -29,16 +38,16 @@ async function play(script, { file = false, args = [] } = {}) {
   } else {
     property.push(`-Dstandin.script=${script}`);
   }
-  const java = ['-Djava.awt.headless=true', ...property, '-cp', jar, MAIN_CLASS, '--gameDir', gameDir, ...args];
-  const ended = await run('java', java).then(
+  const java = [...property, '-cp', jar, MAIN_CLASS, '--gameDir', gameDir, ...args];
+  const ended = await run(...gameCommand(java)).then(
     ({ stdout }) => ({ code: 0, stdout }),
     (error) => ({ code: error.code, stdout: error.stdout }),
   );
   const log = readFileSync(join(gameDir, 'logs', 'latest.log'), 'utf8');
-  return { ...ended, lines: ended.stdout.split('\n').filter(Boolean), log, gameDir };
+  return { ...ended, lines: ended.stdout.split(/\r?\n/).filter(Boolean), log, gameDir };
 }
 
-test('the stand-in game prints what the launcher reads and ends as its script says', async () => {
+test('the stand-in game prints what the launcher reads and ends as its script says @system', async () => {
   const cases = [
     {
       script: 'exit:0',
@@ -65,7 +74,7 @@ test('the stand-in game prints what the launcher reads and ends as its script sa
   }
 });
 
-test('the stand-in game joins the server of its command line and writes a crash report from its file', async () => {
+test('the stand-in game joins the server of its command line and writes a crash report from its file @system', async () => {
   const joined = await play('exit:0', { args: ['--quickPlayMultiplayer', 'play.example.net:25570'] });
   expect(joined.stdout).toContain('Connecting to play.example.net, 25570');
   const old = await play('exit:0', { args: ['--server', 'old.example.net', '--port', '25565'] });
