@@ -7,13 +7,14 @@
 #include "base/text.h"
 #include "catalogue/libraries.h"
 #include "config/extra.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/system_info.h"
 #include "core/version.h"
 
 namespace mirn {
 
 namespace {
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
 
 // Any Unicode white space, which RE2's \s (ASCII only) would miss.
 const RE2& white_space() {
@@ -48,7 +49,8 @@ bool chooses_collector(std::string_view argument) {
 
 std::int64_t heap_size_mb(const GameArguments& game) {
   if (game.profile->memory_mb > 0) return game.profile->memory_mb;
-  if (extra_bool(*game.settings, "ramAuto")) return recommended_memory_mb(game.physical_memory);
+  if (extra_bool(*game.settings, "ramAuto"))
+    return static_cast<std::int64_t>(recommended_memory_mb(game.physical_memory));
   return game.settings->memory_mb;
 }
 
@@ -135,16 +137,6 @@ std::pair<int, int> major_minor(std::string_view version) {
 }
 
 }  // namespace
-
-std::int64_t recommended_memory_mb(std::uint64_t physical_bytes) {
-  if (physical_bytes < kMiB) return 4096;
-  const auto mib = physical_bytes / kMiB;
-  if (mib < 7000) return 2560;
-  if (mib < 12000) return 3584;
-  if (mib < 24000) return 4096;
-  if (mib < 48000) return 6144;
-  return 8192;
-}
 
 bool is_safe_join_address(std::string_view address) {
   return !address.empty() && address.size() <= 255 && std::ranges::all_of(address, [](char c) {
@@ -246,6 +238,13 @@ std::string_view logging_configuration_text() {
   </Loggers>
 </Configuration>
 )";
+}
+
+Result<Path> provide_logging_configuration() {
+  const auto file = data_dir() / "log4j-no-lookups.xml";
+  if (read_file(file).value_or("") != logging_configuration_text())
+    TRY(replace_file(file, logging_configuration_text()));
+  return file;
 }
 
 PlaceholderTable placeholder_table(const GameArguments& game, const platform::GameTarget& target) {

@@ -45,9 +45,6 @@ struct GameArguments {
 
 using PlaceholderTable = std::map<std::string, std::string, std::less<>>;
 
-/// Megabytes of heap for the machine's physical memory; 4096 when the system does not say.
-std::int64_t recommended_memory_mb(std::uint64_t physical_bytes);
-
 /// 1 to 255 characters of ASCII letters, digits, '.', '-', ':' and '_'.
 bool is_safe_join_address(std::string_view address);
 
@@ -71,6 +68,9 @@ bool has_vulnerable_logger(const std::vector<Library>& libraries);
 /// Our logging configuration: plain lines on the console and in logs/latest.log, and no message that holds "${".
 /// Uses only what the oldest log4j 2 that the game shipped knows.
 std::string_view logging_configuration_text();
+/// Writes it into the data folder unless it is there already; returns its path. Fails with the write error. Any
+/// thread; launches of two games write the same bytes.
+Result<Path> provide_logging_configuration();
 
 PlaceholderTable placeholder_table(const GameArguments& game, const platform::GameTarget& target);
 std::vector<std::string> build_game_command_line(const GameArguments& game, const platform::GameTarget& target);

@@ -76,13 +76,6 @@ TEST(CommandLine, ChoosesTheHeap) {
     fixture.game.physical_memory = c.physical_mib * 1024 * 1024;
     EXPECT_EQ(fixture.build().front(), c.expected) << c.profile_mb << " " << c.automatic;
   }
-  constexpr std::uint64_t kMiB = 1024 * 1024;
-  EXPECT_EQ(recommended_memory_mb(6999 * kMiB), 2560);
-  EXPECT_EQ(recommended_memory_mb(7000 * kMiB), 3584);
-  EXPECT_EQ(recommended_memory_mb(23999 * kMiB), 4096);
-  EXPECT_EQ(recommended_memory_mb(47999 * kMiB), 6144);
-  EXPECT_EQ(recommended_memory_mb(48000 * kMiB), 8192);
-  EXPECT_EQ(recommended_memory_mb(1000), 4096);
 }
 
 TEST(CommandLine, ChoosesTheCollectorByPresetJavaAndOwnOptions) {
@@ -162,6 +155,16 @@ TEST(CommandLine, ProtectsOldLoggersFromLookups) {
   EXPECT_FALSE(has_vulnerable_logger(libraries("2.25.2")));
   EXPECT_FALSE(has_vulnerable_logger({Library{.name = "org.apache.logging.log4j:log4j-api:2.8.1"}}));
   EXPECT_THAT(logging_configuration_text(), HasSubstr(R"(regex="(?s).*\$\{.*" onMatch="DENY")"));
+}
+
+class LoggingConfiguration : public TempFolderTest {};
+
+TEST_F(LoggingConfiguration, IsWrittenOnceIntoTheDataFolder) {
+  const auto file = must(provide_logging_configuration());
+  EXPECT_EQ(must(read_file(file)), logging_configuration_text());
+  must(write_file(file, "changed"));
+  EXPECT_EQ(must(provide_logging_configuration()), file);
+  EXPECT_EQ(must(read_file(file)), logging_configuration_text());
 }
 
 TEST(CommandLine, TakesTheLoadersArgumentsAndMainClass) {
