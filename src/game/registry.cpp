@@ -31,17 +31,6 @@ GameRecord fresh_record(const std::string& profile) {
 
 std::uint64_t unix_seconds() { return static_cast<std::uint64_t>(unix_time_ms() / 1000); }
 
-void minimize_for_game(std::string_view reason) {
-  const auto window = main_window_handle();
-  if (window == 0 || (reason != "running" && reason != "window")) return;
-  if (lock_settings()->no_minimize_play) return;
-  if (auto_minimize_done.exchange(true)) return;
-  if (platform::is_window_minimized(window)) return;
-  minimized_for_game = true;
-  minimized_at = unix_time_ms();
-  platform::minimize_without_activation(window);
-}
-
 void apply_main_window_rules(std::string_view state, bool any_active) {
   const auto window = main_window_handle();
   if (window == 0 || state == "starting") return;
@@ -57,6 +46,23 @@ void apply_main_window_rules(std::string_view state, bool any_active) {
 }
 
 }  // namespace
+
+void minimize_for_game(std::string_view reason) {
+  const auto window = main_window_handle();
+  if (window == 0 || (reason != "running" && reason != "window")) return;
+  if (lock_settings()->no_minimize_play) return;
+  if (auto_minimize_done.exchange(true)) return;
+  if (platform::is_window_minimized(window)) return;
+  minimized_for_game = true;
+  minimized_at = unix_time_ms();
+  platform::minimize_without_activation(window);
+}
+
+void forget_game_minimize_once_restored() {
+  const auto window = main_window_handle();
+  if (window == 0 || !minimized_for_game || platform::is_window_minimized(window)) return;
+  if (unix_time_ms() - minimized_at > 3000) minimized_for_game = false;
+}
 
 RegistryLock lock_game_registry() { return registry().lock(); }
 

@@ -77,6 +77,13 @@ void attach_game_process(const std::string& profile, std::optional<platform::Sub
 /// `gameState` and moves the main window as the change asks.
 void set_game_state(const std::string& profile, std::string_view state, std::string_view detail);
 
+/// Minimises the launcher at most once while games run, for "running" or "window", unless `noMinimizePlay` is set.
+/// Any thread; it touches the main window through its handle.
+void minimize_for_game(std::string_view reason);
+/// For the power-save watcher: once the user has brought the window back, more than 3 s after the launcher
+/// minimised it, the launcher no longer restores it by itself when the games end.
+void forget_game_minimize_once_restored();
+
 Json game_entry_json(const GameRecord& record);
 /// The `gameState` payload: the primary game's entry, then `games`. Takes the lock.
 Json game_state_payload();
