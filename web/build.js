@@ -59,30 +59,55 @@ async function timesOf(source) {
   return { modified: seconds(info.mtimeMs), created: seconds(info.birthtimeMs) };
 }
 
+// Addresses that begin with "/" name files of the pack itself (art, brand, the UI state script): they stay as written.
+const packAddresses = {
+  name: 'pack-addresses',
+  setup(build) {
+    build.onResolve({ filter: /^\// }, (args) => (args.importer ? { path: args.path, external: true } : undefined));
+  },
+};
+
+const COMMON = {
+  outdir: web,
+  write: false,
+  bundle: true,
+  minify: true,
+  charset: 'utf8',
+  target: ['chrome110', 'safari17'],
+  loader: { '.svg': 'text', '.woff2': 'file', '.woff': 'file' },
+  plugins: [packAddresses],
+  assetNames: 'fonts/[name]',
+  logLevel: 'warning',
+};
+
+// Scripts of the document head run before the body is parsed, so they are classic scripts of their own.
+const CLASSIC = new Set(['head.js']);
+
 /** Each script and style sheet directly in web/ is an entry; `import()` splits off a chunk. */
 async function bundle() {
   const entries = (await readdir(web)).filter((name) => /\.(js|css)$/.test(name) && name !== 'build.js');
-  const { outputFiles } = await build({
-    entryPoints: entries.map((name) => join(web, name)),
-    outdir: web,
-    write: false,
-    bundle: true,
-    splitting: true,
-    format: 'esm',
-    minify: true,
-    charset: 'utf8',
-    target: ['chrome110', 'safari17'],
-    loader: { '.svg': 'text', '.woff2': 'file' },
-    external: ['/*'],
-    chunkNames: 'chunks/[name]-[hash]',
-    assetNames: 'fonts/[name]',
-    logLevel: 'warning',
-  });
+  const [modules, classic] = await Promise.all([
+    build({
+      ...COMMON,
+      entryPoints: entries.filter((name) => !CLASSIC.has(name)).map((name) => join(web, name)),
+      splitting: true,
+      format: 'esm',
+      chunkNames: 'chunks/[name]-[hash]',
+    }),
+    build({
+      ...COMMON,
+      entryPoints: entries.filter((name) => CLASSIC.has(name)).map((name) => join(web, name)),
+      format: 'iife',
+    }),
+  ]);
   // A bundle carries the times of its entry file; chunks and assets have no one source.
-  return outputFiles.map((file) => {
-    const path = relative(web, file.path);
-    return [path, file.contents, entries.includes(path) ? join(web, path) : null];
-  });
+  const seen = new Set();
+  return [...modules.outputFiles, ...classic.outputFiles]
+    .filter((file) => !seen.has(file.path) && seen.add(file.path))
+    .map((file) => {
+      const path = relative(web, file.path);
+      return [path, file.contents, entries.includes(path) ? join(web, path) : null];
+    });
 }
 
 async function readFolder(folder) {

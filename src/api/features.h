@@ -16,6 +16,8 @@ RequestTable settings_requests();
 RequestTable loader_requests();
 RequestTable catalogue_requests();
 RequestTable game_requests();
+RequestTable profile_requests();
+RequestTable folder_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -28,6 +30,8 @@ inline constexpr auto kFeatures = std::to_array({
     loader_requests,
     catalogue_requests,
     game_requests,
+    profile_requests,
+    folder_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -1,13 +1,19 @@
 #include <algorithm>
 
+#include "api/game_activity.h"
 #include "api/request.h"
+#include "api/state_snapshot.h"
 #include "base/text.h"
-#include "config/client_mod.h"
+#include "config/brand_and_shop_files.h"
 #include "config/config_json.h"
 #include "config/overlay_settings.h"
+#include "config/settings_backup.h"
 #include "config/settings_changes.h"
+#include "config/settings_form.h"
 #include "config/settings_store.h"
+#include "config/ui_state.h"
 #include "core/ui_events.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 
 namespace mirn {
@@ -15,39 +21,50 @@ namespace {
 
 constexpr std::size_t kMaxThemeBytes = 65'535;
 
-// These requests reply the state snapshot, from which the page redraws. No snapshot is built yet, so for now they
-// reply null; this is the one place to change.
-Reply state_after(Result<void> changed) {
-  TRY(changed);
-  return Json();
+Reply save_settings_request(const Arguments& arguments) {
+  if (arguments.empty()) return fail("missing settings");
+  return state_after(apply_settings(arguments.value(0)));
 }
 
-Result<void> check_vanilla_switch(std::string_view profile_id, bool vanilla) {
-  const auto settings = lock_settings();
-  const auto* profile = find_profile(*settings, profile_id);
-  if (!profile) return {};
-  if (vanilla && profile->locked) return fail("the Quarlix profile always plays with the Quarlix mods");
-  if (!vanilla && !client_mod_supported(profile->loader, profile->mc_version)) {
-    std::vector<std::string> versions(kClientModVersions.begin(), kClientModVersions.end());
-    return fail("the Quarlix mods require Fabric on one of: {}", join(versions, ", "));
+Result<void> set_brand_request(const Json& brand) {
+  Result<void> saved;
+  {
+    auto settings = lock_settings();
+    if (brand == "quarlix" || brand == "tesmoor") settings->brand = as_text(brand);
+    saved = save_config(*settings);
+    // Under the same lock, so that the file follows the setting even when the save failed.
+    write_brand_file(settings->brand);
   }
-  return {};
+  return saved;
 }
 
-Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
-  TRY(check_vanilla_switch(profile_id, vanilla));
-  return state_after(set_profile_vanilla(profile_id, vanilla));
+Result<Json> ui_state_save_request(const Arguments& arguments) {
+  if (arguments.empty()) return fail("missing ui state");
+  return save_ui_state(arguments.value(0));
 }
 
-Reply rename_profile_request(const std::string& profile_id, const std::string& name) {
-  return state_after(rename_profile(profile_id, normalize_profile_name(name)));
+Result<Json> settings_export_request() {
+  const auto file = TRY(export_settings_backup());
+  std::ignore = platform::reveal_in_explorer(file);
+  Json reply = Json::object();
+  reply["file"] = file.text();
+  return reply;
 }
 
-Reply pin_profile_request(const std::string& profile_id, bool pinned) {
-  return state_after(set_profile_pinned(profile_id, pinned));
+Result<Json> import_settings_backup(const Path& file) {
+  auto settings = TRY(read_settings_backup(file));
+  if (game_active()) return fail("close Minecraft first");
+  const auto profiles = TRY(restore_settings_backup(std::move(settings)));
+  Json reply = Json::object();
+  reply["profiles"] = profiles;
+  return reply;
 }
 
-Reply select_profile_request(const std::string& profile_id) { return state_after(select_profile(profile_id)); }
+Result<Json> settings_import_request() {
+  const auto file = platform::pick_file(0, "Restore Mirn settings", {{"Mirn settings backup (*.json)", "*.json"}});
+  if (!file) return Json();
+  return import_settings_backup(*file);
+}
 
 Result<void> save_theme_request(const Arguments& arguments) {
   if (arguments.empty()) {
@@ -115,10 +132,12 @@ Result<std::string> pick_jar_request() {
 
 RequestTable settings_requests() {
   return {
-      {"setProfileVanilla", set_profile_vanilla_request},
-      {"renameProfile", rename_profile_request},
-      {"pinProfile", pin_profile_request},
-      {"selectProfile", select_profile_request},
+      {"state", build_state_snapshot},
+      {"saveSettings", save_settings_request},
+      {"setBrand", set_brand_request},
+      {"uiStateSave", ui_state_save_request},
+      {"settingsExport", settings_export_request},
+      {"settingsImport", settings_import_request},
       {"saveTheme", save_theme_request},
       {"setLegacyPalette", [](const std::string& palette) { return set_legacy_palette(palette); }},
       {"setZoom", set_zoom_request},

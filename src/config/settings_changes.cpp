@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "config/builtin.h"
+#include "config/client_mod.h"
 #include "config/extra.h"
 #include "config/settings_store.h"
 #include "core/files.h"
@@ -48,6 +49,21 @@ void fix_empty_name(Profile& profile) {
 void move_to_end(std::vector<std::string>& list, std::string_view item) {
   std::erase(list, item);
   list.emplace_back(item);
+}
+
+// The id is the lower-cased name made safe for a folder, then the first free of "{}-2", "{}-3", ...
+std::string free_profile_id(const Config& config, std::string_view name) {
+  const auto base = to_lower_ascii(sanitize_id(name));
+  auto id = base;
+  for (int counter = 2; find_profile(config, id); ++counter) id = fmt::format("{}-{}", base, counter);
+  return id;
+}
+
+// Letters, digits, '.', '_', '-' and blanks; the version names folders, so "." and ".." are refused too.
+bool is_game_version(std::string_view version) {
+  if (version.empty() || version.size() > 40 || version == "." || version == "..") return false;
+  return std::ranges::all_of(
+      version, [](char c) { return is_ascii_alphanumeric(c) || c == '.' || c == '_' || c == '-' || c == ' '; });
 }
 
 }  // namespace
@@ -135,6 +151,72 @@ Result<void> set_mod_jar_path(std::string_view path) {
 
 Result<void> replace_config(Config config) {
   return change_settings([&](Config& stored) { stored = std::move(config); });
+}
+
+Result<void> create_profile(std::string_view name, bool vanilla) {
+  const auto fitted = normalize_profile_name(name);
+  if (fitted.empty()) return fail("please enter a name");
+  return change_settings([&](Config& config) {
+    auto profile = default_profile();
+    profile.id = free_profile_id(config, fitted);
+    profile.name = fitted;
+    profile.locked = false;
+    profile.vanilla = vanilla;
+    config.profiles.push_back(std::move(profile));
+  });
+}
+
+Result<void> create_pack(std::string_view name, std::string_view mc_version, std::string_view loader, bool vanilla) {
+  const auto fitted = normalize_profile_name(name);
+  if (fitted.empty()) return fail("please enter a name");
+  const auto version = trim(mc_version);
+  if (!is_game_version(version)) return fail("invalid Minecraft version");
+  const auto canonical = normalize_loader(loader);
+  const bool supported = client_mod_supported(canonical, version);
+  return change_settings([&](Config& config) {
+    auto profile = default_profile();
+    profile.id = free_profile_id(config, fitted);
+    profile.name = fitted;
+    profile.locked = false;
+    profile.mc_version = version;
+    profile.loader = canonical;
+    profile.vanilla = vanilla || !supported;
+    if (!supported) profile.optional.clear();
+    config.selected_profile = profile.id;
+    config.profiles.push_back(std::move(profile));
+  });
+}
+
+Result<void> delete_profile(std::string_view profile_id) {
+  auto settings = lock_settings();
+  const auto found = std::ranges::find(settings->profiles, profile_id, &Profile::id);
+  std::optional<Failure> refused;
+  if (found == settings->profiles.end()) {
+    refused = fail("unknown profile");
+  } else if (found->locked) {
+    refused = fail("the Quarlix profile can't be deleted");
+  } else {
+    settings->profiles.erase(found);
+    if (settings->selected_profile == profile_id) settings->selected_profile = kBuiltinProfileId;
+  }
+  TRY(save_config(*settings));
+  if (refused) return *refused;
+  return {};
+}
+
+Result<void> set_profile_memory(std::string_view profile_id, std::int64_t memory_mb) {
+  return change_profile(profile_id, [&](Config&, Profile& profile) {
+    profile.memory_mb = memory_mb;
+    fix_empty_name(profile);
+  });
+}
+
+Result<void> set_profile_optional_mod(std::string_view profile_id, std::string_view mod_id, bool on) {
+  return change_profile(profile_id, [&](Config&, Profile& profile) {
+    std::erase(profile.optional, mod_id);
+    if (on) profile.optional.emplace_back(mod_id);
+    fix_empty_name(profile);
+  });
 }
 
 Result<std::int64_t> raise_profile_memory(std::string_view profile_id, std::int64_t wanted_mb) {

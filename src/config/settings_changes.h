@@ -40,6 +40,20 @@ Result<void> save_overlay_config(const OverlayConfig& overlay);
 Result<void> set_mod_jar_path(std::string_view path);
 Result<void> replace_config(Config config);
 
+/// A new profile from the built-in one, appended; the selection stays. Fails for a name that is empty after
+/// `normalize_profile_name`.
+Result<void> create_profile(std::string_view name, bool vanilla);
+/// A new profile of the given game version and loader, appended and selected. Without the client mod for them it
+/// plays vanilla and has no optional mods. Fails for an empty name or a version that is no plain name.
+Result<void> create_pack(std::string_view name, std::string_view mc_version, std::string_view loader, bool vanilla);
+/// Removes the profile's record; its instance folder stays. The built-in profile is refused. An id that was
+/// selected gives way to the built-in profile. The caller has made sure that its game is idle.
+Result<void> delete_profile(std::string_view profile_id);
+/// Stored as given, without a range test.
+Result<void> set_profile_memory(std::string_view profile_id, std::int64_t memory_mb);
+/// Switched on, the mod moves to the end of `optional`; switched off, every copy goes.
+Result<void> set_profile_optional_mod(std::string_view profile_id, std::string_view mod_id, bool on);
+
 /// Raises the profile's heap by at most 1024 MiB toward `wanted_mb`, or lowers it to that, from the profile's own size
 /// or else the setting. Gives the new size; fails without saving when the profile has gone.
 Result<std::int64_t> raise_profile_memory(std::string_view profile_id, std::int64_t wanted_mb);

@@ -114,9 +114,7 @@ std::string find_developer_client_jar() {
 
 }  // namespace
 
-Config load_config() {
-  auto config = read_settings_file(config_path());
-
+void repair_settings(Config& config) {
   if (!find_profile(config, kBuiltinProfileId)) config.profiles.insert(config.profiles.begin(), default_profile());
   if (config.selected_profile.empty()) config.selected_profile = kBuiltinProfileId;
   run_migrations(config);
@@ -125,6 +123,11 @@ Config load_config() {
   for (auto& profile : config.profiles) {
     if (profile.id == kBuiltinProfileId && profile.name == "Quarlix") profile.name = "Mirn Client";
   }
+}
+
+Config load_config() {
+  auto config = read_settings_file(config_path());
+  repair_settings(config);
   return config;
 }
 

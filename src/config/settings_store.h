@@ -34,4 +34,8 @@ Path config_path();
 /// the file until a later copy succeeds. Runs inside the first `lock_settings`.
 Config load_config();
 
+/// What the load does to a file's record: the built-in profile and a selection, the mod migrations, values outside
+/// their sets put back. Also for settings that come from elsewhere, such as a backup.
+void repair_settings(Config& config);
+
 }  // namespace mirn

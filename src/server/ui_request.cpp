@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "server/embedded_files.h"
+#include "server/ui_state_script.h"
 
 namespace mirn {
 namespace {
@@ -40,7 +41,13 @@ UiAnswer embedded_file(std::string_view path) {
 UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port) {
   if (!is_our_host(host, port)) return forbidden();
   // The media and data routes claim their prefixes here, ahead of the front end's files.
-  return embedded_file(path_of(target));
+  const auto path = path_of(target);
+  if (path == "/ui-state.js") {
+    return {200,
+            {ui_header("Content-Type", "text/javascript; charset=utf-8"), ui_header("Cache-Control", "no-store")},
+            ui_state_script()};
+  }
+  return embedded_file(path);
 }
 
 }  // namespace mirn

@@ -116,10 +116,9 @@ test('idle keep-alive connections and a stalled request hold up no other @system
   }
 });
 
-test('the start page shows the launcher in the real page', async ({ startLauncher }) => {
+test('the real page gets its snapshot over the channel', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true });
   const document = await launcher.document();
-  await expect(document.page.locator('h1')).toHaveText('Mirn Client');
-  await expect(document.page.locator('#machine')).toHaveText(/processor threads/);
+  await expect(document.page.locator('#tbTitle')).toHaveText(/^Mirn Client \d/);
   expect(document.scriptErrors).toEqual([]);
 });

@@ -1,0 +1,99 @@
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
+
+// The settings as the page changes them: every change answers with the state, lands in config.json and is there
+// again after a restart; a backup carries the settings to another installation without its secrets.
+
+const dataDir = (launcher) => join(launcher.appData, '.quarlix-launcher');
+const onDisk = (launcher) => JSON.parse(readFileSync(join(dataDir(launcher), 'config.json'), 'utf8'));
+
+test('changes answer with the state and outlive a restart', async ({ startLauncher }) => {
+  const appData = freshFolder();
+  try {
+    const first = await startLauncher({ appData });
+    await first.waitForWindow('main', 'show');
+    const state = await first.call('saveSettings', [{ memoryMb: 6144, launchMode: 'Official', edition: 'bedrock' }]);
+    expect(Object.keys(state).slice(0, 3)).toEqual(['config', 'optionalMods', 'requiredMods']);
+    expect(state.config).toMatchObject({ memoryMb: 6144, launchMode: 'direct', edition: 'bedrock' });
+
+    const packed = await first.call('createPack', ['  Forge Pack ', '1.20.1', 'Forge', false]);
+    expect(packed.config.selectedProfile).toBe('forge_pack');
+    expect(packed.config.profiles.at(-1)).toMatchObject({ name: 'Forge Pack', loader: 'forge', vanilla: true });
+    const refused = await first.request('setProfileVanilla', ['forge_pack', false]);
+    expect(refused).toMatchObject({ ok: false, error: expect.stringContaining('require Fabric') });
+    expect(await first.call('uiStateSave', [{ 'mirn.page': 'home', other: 'x' }])).toBe(true);
+    expect(onDisk(first).profiles.map((profile) => profile.id)).toEqual(['quarlix', 'forge_pack']);
+    await first.endSession();
+    await first.waitForExit();
+
+    const second = await startLauncher({ appData });
+    await second.waitForWindow('main', 'show');
+    const again = await second.call('state');
+    expect(again.config).toMatchObject({ memoryMb: 6144, edition: 'bedrock', selectedProfile: 'forge_pack' });
+    expect(readFileSync(join(dataDir(second), 'ui-state.json'), 'utf8')).toBe('{"mirn.page":"home"}');
+  } finally {
+    rmSync(appData, { recursive: true, force: true });
+  }
+});
+
+test('a backup moves to another installation without the secrets, and a hostile one changes nothing', async ({
+  startLauncher,
+}) => {
+  const old = await startLauncher({ environment: { USERPROFILE: undefined } });
+  await old.waitForWindow('main', 'show');
+  await old.call('saveSettings', [{ javaPath: '/old/java' }]);
+  await old.call('setExtra', ['resW', 1920]);
+  await old.call('createProfile', ['Survival', false]);
+  const { file } = await old.call('settingsExport');
+  expect(file.startsWith(dataDir(old))).toBe(true);
+  const backup = JSON.parse(readFileSync(file, 'utf8'));
+  expect(backup).toMatchObject({ kind: 'mirn-settings-backup', config: { resW: 1920 } });
+
+  // What the page cannot send: a secret in the file, as another program might have left it.
+  const withSecret = join(dataDir(old), 'with secret.json');
+  backup.config.accessToken = 'leaked';
+  writeFileSync(withSecret, JSON.stringify(backup));
+  const hostile = join(dataDir(old), 'hostile.json');
+  writeFileSync(hostile, JSON.stringify({ ...backup, config: { ...backup.config, profiles: [{ mcVersion: '..' }] } }));
+
+  let picked = hostile;
+  const fresh = await startLauncher({ fileDialog: () => picked });
+  await fresh.waitForWindow('main', 'show');
+  await fresh.call('saveSettings', [{ javaPath: '/new/java' }]);
+  const before = readFileSync(join(dataDir(fresh), 'config.json'), 'utf8');
+  expect(await fresh.request('settingsImport')).toMatchObject({ ok: false });
+  expect(readFileSync(join(dataDir(fresh), 'config.json'), 'utf8')).toBe(before);
+
+  picked = withSecret;
+  expect(await fresh.call('settingsImport')).toEqual({ profiles: 2 });
+  const imported = onDisk(fresh);
+  expect(imported).toMatchObject({ javaPath: '/new/java', resW: 1920 });
+  expect(imported.accessToken).toBeUndefined();
+  expect(imported.profiles.map((profile) => profile.id)).toEqual(['quarlix', 'survival']);
+
+  picked = null;
+  expect(await fresh.call('settingsImport')).toBeNull();
+});
+
+test('the saved UI state comes back as the script that runs before the page', async ({ startLauncher }) => {
+  const launcher = await startLauncher();
+  const opened = await launcher.waitForWindow('main', 'open');
+  const script = () => fetch(new URL('/ui-state.js', opened.open)).then((answer) => answer.text());
+  expect(await script()).toContain('var d={};');
+
+  await launcher.call('uiStateSave', [{ 'mirn.scene': '</script>', 'quarlix-setup': 'done', 'mirn.n': 3 }]);
+  const answer = await fetch(new URL('/ui-state.js', opened.open));
+  expect(answer.headers.get('content-type')).toBe('text/javascript; charset=utf-8');
+  expect(answer.headers.get('cache-control')).toBe('no-store');
+  const storage = new Map();
+  const window = {};
+  const localStorage = { getItem: (key) => storage.get(key) ?? null, setItem: (key, value) => storage.set(key, value) };
+  new Function('window', 'localStorage', await answer.text())(window, localStorage);
+  expect([...storage]).toEqual([
+    ['mirn.scene', '</script>'],
+    ['quarlix-setup', 'done'],
+  ]);
+  expect(window.__uiStateLoaded).toBe(true);
+});

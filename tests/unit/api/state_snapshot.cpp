@@ -1,0 +1,92 @@
+#include "api/state_snapshot.h"
+
+#include "api/dispatcher.h"
+#include "config/builtin.h"
+#include "config/settings_changes.h"
+#include "config/settings_store.h"
+#include "core/paths.h"
+#include "support/support.h"
+
+namespace mirn {
+namespace {
+
+class StateSnapshot : public TempFolderTest {
+ protected:
+  StateSnapshot() {
+    auto config = default_config();
+    config.profiles = {default_profile()};
+    config.selected_profile = "quarlix";
+    config.backend_url = "https://backend.example.test/";
+    config.extra = json(R"({"uiZoom": 1.1})");
+    config.update_channel = "beta";
+    must(replace_config(std::move(config)));
+  }
+
+  void write_official_accounts(std::string_view name, std::string_view text) {
+    must(write_file(base_dir() / ".minecraft" / must(FileName::check(name)), text));
+  }
+};
+
+TEST_F(StateSnapshot, HasItsKeysInOrderAndHoldsNoToken) {
+  const auto state = must(dispatch_request("state", Arguments(Json())));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : state.items()) keys.push_back(key);
+  EXPECT_THAT(keys, testing::ElementsAre("config", "optionalMods", "requiredMods", "account", "accounts", "launching",
+                                         "gameRunning", "version", "mcVersion", "quarlixVersions", "loaders", "host",
+                                         "dataDir", "officialName", "maximized", "customFrame", "backendUrl", "chat",
+                                         "update", "game", "partnerHost", "avatarUrl"));
+
+  EXPECT_FALSE(state["config"].contains("extra")) << "the extra keys stand at the top level";
+  EXPECT_EQ(state["config"]["uiZoom"], 1.1);
+  EXPECT_EQ(state["optionalMods"].size(), kRecommendedMods.size());
+  EXPECT_EQ(state["optionalMods"][12].dump(),
+            R"({"slug":"modmenu","name":"Mod Menu","description":"A list of your installed mods","default":false})");
+  EXPECT_EQ(state["quarlixVersions"].dump(), R"(["1.21.11","26.1.2","26.2","26.3"])");
+  EXPECT_EQ(state["loaders"][4].dump(), R"({"id":"neoforge","name":"NeoForge"})");
+  EXPECT_EQ(state["accounts"].dump(), R"({"active":"","accounts":[]})");
+  EXPECT_EQ(state["dataDir"], data_dir().text());
+  EXPECT_EQ(state["backendUrl"], "https://backend.example.test");
+  EXPECT_EQ(state["chat"].dump(), R"({"loggedIn":false,"backendUrl":"https://backend.example.test"})");
+  EXPECT_EQ(state["update"]["channel"], "beta");
+  EXPECT_EQ(state["game"]["state"], "idle");
+  for (const auto* word : {"token", "Token", "password", "secret"}) {
+    EXPECT_THAT(state.dump(), testing::Not(testing::HasSubstr(word)));
+  }
+}
+
+TEST_F(StateSnapshot, OfficialNameIsReadFreshFromEitherAccountsFile) {
+  EXPECT_EQ(build_state_snapshot()["officialName"], "") << "no .minecraft folder";
+
+  const struct {
+    std::string_view file;
+    std::string_view text;
+    std::string_view name;
+  } cases[] = {
+      {"launcher_accounts.json", "not json", ""},
+      {"launcher_accounts.json", R"({"accounts": []})", ""},
+      {"launcher_accounts.json",
+       R"({"activeAccountLocalId": "b", "accounts": {"a": {"minecraftProfile": {"name": "First"}},
+                                                     "b": {"minecraftProfile": {"name": "Active"}}}})",
+       "Active"},
+      {"launcher_accounts.json",
+       R"({"activeAccountLocalId": "b", "accounts": {"a": {"minecraftProfile": {"name": ""}},
+                                                     "b": {"minecraftProfile": {}},
+                                                     "c": {"minecraftProfile": {"name": "Third"}}}})",
+       "Third"},
+      {"launcher_accounts_microsoft_store.json", R"({"accounts": {"x": {"minecraftProfile": {"name": "Store"}}}})",
+       "Store"},
+  };
+  for (const auto& [file, text, name] : cases) {
+    write_official_accounts(file, text);
+    EXPECT_EQ(build_state_snapshot()["officialName"], name) << text;
+  }
+}
+
+TEST_F(StateSnapshot, ChangingRequestsReplyTheStateAfterTheChange) {
+  const auto state = must(dispatch_request("setExtra", Arguments(json(R"(["resW", 1280])"))));
+  EXPECT_EQ(state["config"]["resW"], 1280);
+  EXPECT_EQ(state["config"]["uiZoom"], 1.1);
+}
+
+}  // namespace
+}  // namespace mirn

@@ -1,0 +1,42 @@
+// Sections whose feature is not in this version yet: each shows what it will hold, and nothing that pretends.
+import { html, render } from '#shell/html.js';
+import { emptyState } from '#shell/states.js';
+import { icon } from '#shell/util.js';
+
+export const LATER = {
+  home: ['Home', 'home', 'Your profiles, news and the community server will meet here.'],
+  pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
+  community: ['News', 'list', 'Posts and updates from the community.'],
+  article: ['News', 'list', 'A news post opens here.'],
+  profiles: ['Profiles', 'grid', 'Create, pin and start your game profiles.'],
+  pack: ['Profile', 'box', 'The contents and settings of one profile.'],
+  mods: ['Mods', 'package', 'Search, install and update mods for your profiles.'],
+  clips: ['Clips', 'film', 'Short recordings of your games.'],
+  shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
+  wardrobe: ['Wardrobe', 'shirt', 'Cosmetics, skins, capes and emotes for your player.'],
+  skinchanger: ['Skin changer', 'user', 'Change your skin and try it on the player model.'],
+  partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
+  hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
+  chat: ['Chat', 'chat', 'Friends and messages.'],
+  client: ['Modules', 'sliders', 'The client modules of the in-game mod.'],
+  bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
+  stats: ['Stats', 'chart', 'Your play time and achievements.'],
+  console: ['Console', 'terminal', 'The output of the running game.'],
+  replays: ['Replays', 'video', 'Recorded games to watch again.'],
+};
+
+export const laterState = (title, name, text) =>
+  emptyState({
+    name,
+    title,
+    text,
+    action: html`<p class="empty-note">${icon('clock')}<span>Coming with a later update</span></p>`,
+  });
+
+/** Fills every section that has no content of its own yet. */
+export function fillLater() {
+  for (const [page, [title, name, text]] of Object.entries(LATER)) {
+    const body = document.querySelector(`#page-${page} > .page-body`);
+    if (body && !body.childElementCount) render(body, laterState(title, name, text));
+  }
+}

@@ -1,0 +1,69 @@
+// Navigation between the page sections. Features register a loader for their page and listen to `pagechange`.
+import { quietly } from './rpc.js';
+import { setCurrentPage } from './state.js';
+import { $, $$ } from './util.js';
+
+const loaders = new Map();
+const beforeShow = new Map();
+
+/** The loader runs every time its page is shown, before `pagechange`. */
+export function registerLoader(page, loader) {
+  loaders.set(page, loader);
+}
+
+/** Runs before the page is marked, e.g. the wardrobe leaving its shop view. */
+export function registerBeforeShow(page, step) {
+  beforeShow.set(page, step);
+}
+
+// Pages without an entry of their own light up the entry they belong to.
+export const PARENT_ENTRY = {
+  community: 'home',
+  news: 'home',
+  article: 'home',
+  stats: 'home',
+  shop: 'wardrobe',
+  skinchanger: 'wardrobe',
+  pvp: 'partners',
+  chat: 'partners',
+  hosting: 'partners',
+  bedrock: 'profiles',
+  client: 'profiles',
+  pack: 'profiles',
+  design: 'settings',
+};
+
+export function markEntry(page) {
+  const entry = PARENT_ENTRY[page] ?? page;
+  for (const el of $$('[data-page], #titlebar .tb-icon[data-goto]')) {
+    el.classList.toggle('active', (el.dataset.page ?? el.dataset.goto) === entry);
+  }
+  for (const el of $$('nav.side [data-page]')) {
+    if (el.dataset.page === entry) el.setAttribute('aria-current', 'page');
+    else el.removeAttribute('aria-current');
+  }
+}
+
+export function go(page) {
+  const section = document.getElementById(`page-${page}`);
+  if (!section?.classList.contains('page')) return;
+  beforeShow.get(page)?.();
+  setCurrentPage(page);
+  markEntry(page);
+  for (const el of $$('main#main > .page')) el.classList.toggle('active', el === section);
+  const main = $('#main');
+  if (main) main.scrollTop = 0;
+  try {
+    loaders.get(page)?.();
+  } catch (error) {
+    console.error(`loader of ${page} failed`, error);
+  }
+  quietly('chatVisible', page === 'chat');
+  quietly('presence', page);
+  if (page !== 'settings') {
+    try {
+      localStorage.setItem('mirn.lastPage', page);
+    } catch {}
+  }
+  document.dispatchEvent(new CustomEvent('pagechange', { detail: page }));
+}
