@@ -240,6 +240,8 @@ std::vector<std::string> windows_command_line(const VersionJson& version, const 
   Profile profile;
   profile.vanilla = true;
   Config settings;
+  set_extra_setting_value(settings, "resW", 1920);
+  set_extra_setting_value(settings, "resH", 1080);
   const VersionJson loader;
   GameArguments game{.profile = &profile, .settings = &settings, .base = &version, .loader = &loader};
   game.launch_version_id = version.id;
@@ -293,7 +295,9 @@ TEST(CommandLine, EveryRealVersionGivesACompleteWindowsCommandLine) {
     EXPECT_THAT(arguments, Contains(testing::StartsWith("-Djava.library.path=C:\\Data\\natives\\x"))) << name;
     EXPECT_THAT(arguments, Contains("Steve")) << name;
     EXPECT_THAT(arguments, Contains("eyJtoken")) << name;
-    EXPECT_EQ(after(arguments, "--quickPlayMultiplayer"), "mc.example.org:25565") << name;
+    EXPECT_THAT(std::vector(arguments.end() - 6, arguments.end()),
+                ElementsAre("--quickPlayMultiplayer", "mc.example.org:25565", "--width", "1920", "--height", "1080"))
+        << name;
     EXPECT_EQ(std::ranges::count(arguments, "-Dlog4j2.formatMsgNoLookups=true"),
               has_vulnerable_logger(version.libraries) ? 1 : 0)
         << name;
@@ -311,6 +315,7 @@ TEST(CommandLine, RealVersionsFrom2009To2026) {
     std::string_view main_class;
     std::vector<std::string> pieces;  ///< In this order, not necessarily next to each other.
     bool old_logger;
+    std::vector<std::string> class_path_run = {};  ///< Libraries that follow each other on the class path.
   };
   const std::string kClassPath = "(the class path)";
   const std::string launcher = fmt::format("-Dminecraft.launcher.version={}", launcher_version());
@@ -341,8 +346,10 @@ TEST(CommandLine, RealVersionsFrom2009To2026) {
        "net.minecraft.client.main.Main",
        {"-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump",
         "-Djna.tmpdir=C:\\Data\\natives\\x", "--assetIndex", "29", "--clientId", "", "--xuid", "2535",
-        "--quickPlayMultiplayer", "mc.example.org:25565"},
-       false},
+        "--quickPlayMultiplayer", "mc.example.org:25565", "--width", "1920", "--height", "1080"},
+       false,
+       {"org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3.jar", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar",
+        "org/slf4j/slf4j-api/2.0.17/slf4j-api-2.0.17.jar"}},
       {"26.2",
        "net.minecraft.client.main.Main",
        {"-XX:+AutoCreateSharedArchive", "--enable-native-access=ALL-UNNAMED",
@@ -366,6 +373,12 @@ TEST(CommandLine, RealVersionsFrom2009To2026) {
       from = found + 1;
     }
     EXPECT_EQ(std::ranges::count(arguments, "-Dlog4j2.formatMsgNoLookups=true"), c.old_logger ? 1 : 0) << c.id;
+    std::vector<std::string> run;
+    for (const auto& library : c.class_path_run)
+      run.push_back((Path(R"(C:\Data\libraries)") / must(RelativePath::check(library))).text());
+    if (!run.empty()) {
+      EXPECT_THAT(class_path, HasSubstr(join(run, ";"))) << c.id;
+    }
   }
 }
 
