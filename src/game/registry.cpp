@@ -232,10 +232,4 @@ void clear_game_log(const std::string& profile) {
   game_record(*games, resolved).lines.clear();
 }
 
-void reset_game_registry() {
-  *lock_game_registry() = GameRegistry{};
-  auto_minimize_done = false;
-  minimized_for_game = false;
-}
-
 }  // namespace mirn

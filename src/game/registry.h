@@ -94,7 +94,4 @@ Json game_state_payload(GameRegistry& registry);
 Json read_game_log(const std::string& profile);
 void clear_game_log(const std::string& profile);
 
-/// For unit tests: forgets every game.
-void reset_game_registry();
-
 }  // namespace mirn

@@ -43,9 +43,4 @@ void emit_status(std::string_view stage, std::uint64_t done, std::uint64_t total
   emit_page_event("status", event);
 }
 
-void reset_status_throttle() {
-  const std::lock_guard lock(throttle_lock);
-  last_status.reset();
-}
-
 }  // namespace mirn

@@ -12,7 +12,4 @@ namespace mirn {
 /// thread; events leave in the order in which they passed the throttle.
 void emit_status(std::string_view stage, std::uint64_t done, std::uint64_t total);
 
-/// For unit tests: forgets the last event.
-void reset_status_throttle();
-
 }  // namespace mirn

@@ -15,7 +15,7 @@ namespace {
 class LauncherWindowWhilePlaying : public testing::Test {
  protected:
   LauncherWindowWhilePlaying() {
-    reset_game_registry();
+    *lock_game_registry() = GameRegistry{};
     WNDCLASSW kind{};
     kind.lpfnWndProc = DefWindowProcW;
     kind.hInstance = GetModuleHandleW(nullptr);
@@ -30,7 +30,7 @@ class LauncherWindowWhilePlaying : public testing::Test {
     set_main_window_handle(0);
     lock_settings()->no_minimize_play = false;
     DestroyWindow(window);
-    reset_game_registry();
+    *lock_game_registry() = GameRegistry{};
   }
 
   static void play(const std::string& profile, const char* state) {

@@ -15,10 +15,10 @@ using testing::ElementsAre;
 class GameRegistryTest : public testing::Test {
  protected:
   GameRegistryTest() {
-    reset_game_registry();
+    *lock_game_registry() = GameRegistry{};
     recorder.take();
   }
-  ~GameRegistryTest() override { reset_game_registry(); }
+  ~GameRegistryTest() override { *lock_game_registry() = GameRegistry{}; }
 
   static void launch(const std::string& profile) {
     register_launch(profile);
@@ -186,7 +186,6 @@ TEST_F(GameRegistryTest, AConsoleWindowStartedAfterAStopIsEnded) {
 
 TEST(Status, ThinsEventsWithinOneStage) {
   UiRecorder recorder;
-  reset_status_throttle();
   recorder.take();
   struct Step {
     std::string_view stage;
