@@ -55,7 +55,7 @@ test('the stand-in game prints what the launcher reads and ends as its script sa
       has: ['[main/INFO]: Setting user: Steve', 'Sound engine started', '/INFO]: Stopping!'],
     },
     { script: 'stall exit:3', code: 3, lacks: ['Sound engine started', 'Stopping!'] },
-    { script: 'print:3 token exit:0', code: 0, has: ['Line 3', '(Session ID is token:secret:u-1)'] },
+    { script: 'print:3,token,exit:0', code: 0, has: ['Line 3', '(Session ID is token:secret:u-1)'] },
     { script: 'crash', code: 255, has: ['---- Minecraft Crash Report ----', '#@!@# Game crashed!'] },
     { script: 'die', code: 1, lacks: ['Stopping!'] },
   ];

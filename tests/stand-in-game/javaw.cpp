@@ -3,8 +3,9 @@
 // of the game's class, and ends as its script says. The script is the option -Dstandin.script=... or the file
 // standin-script.txt in the game directory, with the steps of the Java stand-in (game/Main.java of the services).
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -152,7 +153,8 @@ void run(const std::string& step, const std::map<std::string, std::string>& opti
   }
 }
 
-std::vector<std::string> words(const std::string& text) {
+std::vector<std::string> words(std::string text) {
+  std::replace(text.begin(), text.end(), ',', ' ');
   std::vector<std::string> found;
   std::istringstream stream(text);
   for (std::string word; stream >> word;) found.push_back(word);

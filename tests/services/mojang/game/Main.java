@@ -22,7 +22,7 @@ import java.util.Map;
 /**
  * The game as the launcher sees it: its lines on standard output and in logs/latest.log, a window, crash reports, and
  * an exit as its script says. The script is the property "standin.script" or the file standin-script.txt in the game
- * directory: steps separated by blanks, run after start-up.
+ * directory: steps separated by blanks or commas (the launcher splits its Java options at blanks), run after start-up.
  *
  * <pre>
  *   load        prints "Sound engine started" and joins the server of the command line (done first unless named)
@@ -131,7 +131,7 @@ public final class Main {
     if (text == null && file.isFile()) text = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
     List<String> steps = new ArrayList<>();
     if (text == null) return steps;
-    for (String step : text.trim().split("\\s+")) {
+    for (String step : text.trim().split("[\\s,]+")) {
       if (!step.isEmpty()) steps.add(step);
     }
     return steps;
