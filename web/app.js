@@ -1,6 +1,14 @@
 // The main window's page: the shell, then every feature, then the start.
 import designTexts from '#pages/design/de.js';
 import '#pages/design/design.js';
+import homeTexts from '#pages/home/de.js';
+import '#pages/home/account.js';
+import '#pages/home/home.js';
+import '#pages/home/news.js';
+import '#pages/home/whatsnew.js';
+import profileTexts from '#pages/profiles/de.js';
+import '#pages/profiles/editor.js';
+import '#pages/profiles/profiles.js';
 import laterTexts from '#pages/later/de.js';
 import { fillLater } from '#pages/later/later.js';
 import settingsTexts from '#pages/settings/de.js';
@@ -9,6 +17,6 @@ import shellTexts from '#shell/de.js';
 import { addTexts } from '#shell/i18n.js';
 import { startShell } from '#shell/start.js';
 
-for (const texts of [shellTexts, laterTexts, settingsTexts, designTexts]) addTexts(texts);
+for (const texts of [shellTexts, laterTexts, settingsTexts, designTexts, homeTexts, profileTexts]) addTexts(texts);
 fillLater();
 startShell();

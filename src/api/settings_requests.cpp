@@ -12,6 +12,7 @@
 #include "config/settings_form.h"
 #include "config/settings_store.h"
 #include "config/ui_state.h"
+#include "core/main_window_state.h"
 #include "core/ui_events.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -61,7 +62,8 @@ Result<Json> import_settings_backup(const Path& file) {
 }
 
 Result<Json> settings_import_request() {
-  const auto file = platform::pick_file(0, "Restore Mirn settings", {{"Mirn settings backup (*.json)", "*.json"}});
+  const auto file =
+      platform::pick_file(main_window_handle(), "Restore Mirn settings", {{"Mirn settings backup (*.json)", "*.json"}});
   if (!file) return Json();
   return import_settings_backup(*file);
 }
@@ -122,7 +124,7 @@ Reply save_overlay_request(const Json& value) {
 
 // The dialog is shown before the lock is taken: the player may take their time.
 Result<std::string> pick_jar_request() {
-  const auto jar = platform::pick_file(0, "Mirn Client jar", {{"Minecraft mod (*.jar)", "*.jar"}});
+  const auto jar = platform::pick_file(main_window_handle(), "Mirn Client jar", {{"Minecraft mod (*.jar)", "*.jar"}});
   if (!jar) return std::string();
   TRY(set_mod_jar_path(jar->text()));
   return jar->text();

@@ -7,6 +7,7 @@
 #include "config/settings_store.h"
 #include "core/deployment.h"
 #include "core/files.h"
+#include "core/main_window_state.h"
 #include "core/paths.h"
 #include "core/version.h"
 #include "game/registry.h"
@@ -103,8 +104,8 @@ Json build_state_snapshot() {
   state["config"] = config_to_value(config);
   state["optionalMods"] = recommended_mods();
   state["requiredMods"] = Json::array({"fabric-api", "cloth-config", "ukulib", "ukus-armor-hud"});
-  // No accounts can be stored, no launch requested and no window opened by this build yet: their values are the empty
-  // ones until those parts arrive.
+  // No accounts can be stored and no launch requested by this build yet: their values are the empty ones until those
+  // parts arrive.
   state["account"] = nullptr;
   state["accounts"] = no_accounts();
   state["launching"] = false;
@@ -117,8 +118,8 @@ Json build_state_snapshot() {
   state["host"] = deployment_text("communityServer");
   state["dataDir"] = data_dir().text();
   state["officialName"] = official_name();
-  state["maximized"] = false;
-  state["customFrame"] = true;
+  state["maximized"] = main_window_maximized();
+  state["customFrame"] = custom_frame();
   state["backendUrl"] = backend;
   state["chat"] = chat_state(backend);
   state["update"] = update_state(config);

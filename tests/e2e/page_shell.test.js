@@ -75,6 +75,7 @@ test('language, accent and brand come back from the program with empty browser s
   const first = await startLauncher({ page: true });
   const { page } = await shownPage(first);
   await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Language"]').click();
   await page.locator('#setLang').selectOption('de');
   await expect(page.locator('nav.side [data-page="home"] .nav-label')).toHaveText('Start');
   await page.evaluate(() => window.go('design'));

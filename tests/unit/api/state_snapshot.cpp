@@ -4,6 +4,7 @@
 #include "config/builtin.h"
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
+#include "core/main_window_state.h"
 #include "core/paths.h"
 #include "support/support.h"
 
@@ -80,6 +81,20 @@ TEST_F(StateSnapshot, OfficialNameIsReadFreshFromEitherAccountsFile) {
     write_official_accounts(file, text);
     EXPECT_EQ(build_state_snapshot()["officialName"], name) << text;
   }
+}
+
+TEST_F(StateSnapshot, WindowFlagsAreTheMainWindowsOwn) {
+  const auto frame = custom_frame();
+  const auto maximized = main_window_maximized();
+  for (const bool on : {true, false}) {
+    set_custom_frame(on);
+    set_main_window_maximized(!on);
+    const auto state = build_state_snapshot();
+    EXPECT_EQ(state["customFrame"], on);
+    EXPECT_EQ(state["maximized"], !on);
+  }
+  set_custom_frame(frame);
+  set_main_window_maximized(maximized);
 }
 
 TEST_F(StateSnapshot, ChangingRequestsReplyTheStateAfterTheChange) {

@@ -4,12 +4,7 @@ import { emptyState } from '#shell/states.js';
 import { icon } from '#shell/util.js';
 
 export const LATER = {
-  home: ['Home', 'home', 'Your profiles, news and the community server will meet here.'],
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
-  community: ['News', 'list', 'Posts and updates from the community.'],
-  article: ['News', 'list', 'A news post opens here.'],
-  profiles: ['Profiles', 'grid', 'Create, pin and start your game profiles.'],
-  pack: ['Profile', 'box', 'The contents and settings of one profile.'],
   mods: ['Mods', 'package', 'Search, install and update mods for your profiles.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
   shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],

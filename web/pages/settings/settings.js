@@ -1,8 +1,14 @@
-// The settings page's language choice and the licences of the open-source parts.
+// The settings page: one card at a time, chosen from a side menu or found by a search; the form saves as a whole,
+// the extra settings and the zoom at once.
+import { modal, notify, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
-import { $, icon } from '#shell/util.js';
+import { call, on } from '#shell/rpc.js';
+import { registerRenderer } from '#shell/start.js';
+import { currentPage, S, setSnapshot } from '#shell/state.js';
+import { $, $$, icon, pick } from '#shell/util.js';
+import { takeState } from '../profiles/profiles.js';
 
 export const LICENSES = [
   ['three.js', 'licenses/three.txt'],
@@ -12,39 +18,492 @@ export const LICENSES = [
   ['Noto Sans font', 'licenses/noto-sans.txt'],
 ];
 
-function draw() {
-  const body = $('#page-settings > .page-body');
-  if (!body || $('#setLang')) return;
-  render(
-    body,
-    html`<section class="card">
-        <h2 class="section-title">Language</h2>
-        <label class="field-row"><span>Launcher language</span>
-          <select id="setLang" class="select">
-            <option value="en">English</option>
-            <option value="de">Deutsch</option>
-          </select>
-        </label>
-      </section>
-      <details class="card sx-lic">
-        <summary class="section-title">Licenses &amp; credits</summary>
+export const MENU = [
+  ['Launcher', ['Start', 'Personalize', 'Appearance', 'Language', 'Window', 'Notifications']],
+  ['Game', ['Memory & Java', 'Game window', 'Instant replay', 'Mirn Client']],
+  ['Account', ['Account']],
+  ['Information', ['Updates', 'Help & support', 'Data & storage', 'About']],
+];
+
+const START_PAGES = [
+  ['home', 'Home'],
+  ['last', 'Last page'],
+  ['profiles', 'Profiles'],
+  ['mods', 'Mods'],
+  ['wardrobe', 'Wardrobe'],
+  ['partners', 'Servers'],
+];
+
+const SHORTCUTS = [
+  ['Ctrl + 1 … 9', 'The entries of the main navigation'],
+  ['Ctrl + ,', 'Settings'],
+  ['F11', 'Full screen'],
+  ['Esc', 'Close a dialog'],
+];
+
+// Choices held until Save.
+const pending = { launchMode: null, windowFrame: null, updateChannel: null };
+let chosen = 'Start';
+
+const prefs = () => {
+  try {
+    return JSON.parse(localStorage.getItem('mirn.prefs') || '{}') ?? {};
+  } catch {
+    return {};
+  }
+};
+const setPref = (key, value) => localStorage.setItem('mirn.prefs', JSON.stringify({ ...prefs(), [key]: value }));
+
+const gb = (mb) => `${(mb / 1024).toFixed(1)} GB`;
+const extra = (key, fallback) => S?.config?.[key] ?? fallback;
+
+const seg = (name, value, options) =>
+  html`<div class="segmented" role="radiogroup" data-choice="${name}">${options.map(
+    ([v, label]) =>
+      html`<button type="button" class="seg ${v === value ? 'active' : ''}" role="radio" aria-checked="${v === value ? 'true' : 'false'}" data-value="${v}">${label}</button>`,
+  )}</div>`;
+
+const toggle = (id, label, on, hint = '') =>
+  html`<label class="switch-row"><span>${label}${hint ? html`<small class="muted">${hint}</small>` : ''}</span>
+    <input type="checkbox" class="switch" id="${id}" ${on ? 'checked' : ''} /></label>`;
+
+const textField = (id, label, value, placeholder = '') =>
+  html`<label class="field-row"><span>${label}</span><input class="input" id="${id}" value="${value ?? ''}" placeholder="${placeholder}" spellcheck="false" data-no-i18n /></label>`;
+
+const card = (title, name, content) =>
+  html`<section class="card sx-card" data-card="${title}"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</section>`;
+
+function cards(c) {
+  const frame = pending.windowFrame ?? c.windowFrame ?? 'custom';
+  const channel = pending.updateChannel ?? c.updateChannel ?? 'release';
+  const mode = pending.launchMode ?? c.launchMode ?? 'direct';
+  const memory = c.memoryMb > 0 ? c.memoryMb : 4096;
+  const ramAuto = extra('ramAuto', false);
+  const zoom = Number(extra('uiZoom', 1)) || 1;
+  const account = S.account?.name
+    ? pick(`Logged in as ${S.account.name}`, `Angemeldet als ${S.account.name}`)
+    : S.officialName
+      ? pick(`Minecraft Launcher account: ${S.officialName}`, `Minecraft-Launcher-Konto: ${S.officialName}`)
+      : 'Not logged in. Sign in with Microsoft to start directly.';
+  return html`
+    ${card(
+      'Start',
+      'rocket',
+      html`<label class="field-row"><span>Start page</span>
+          <select class="select" id="setStartPage">${START_PAGES.map(
+            ([v, label]) =>
+              html`<option value="${v}" ${(prefs().startPage ?? 'home') === v ? 'selected' : ''}>${label}</option>`,
+          )}</select></label>
+        ${toggle('setStartMin', 'Start minimised', extra('startMinimized', false), 'When the launcher starts with the computer')}`,
+    )}
+    ${card(
+      'Personalize',
+      'sparkles',
+      html`<div class="field-row"><span>Interface size</span>
+          <div class="sx-range"><input type="range" id="setZoom" min="0.8" max="1.5" step="0.05" value="${zoom}" /><output id="setZoomText">${Math.round(zoom * 100)}%</output></div></div>
+        <div class="field-row"><span>Colours, brand and motion</span><button class="btn" data-goto="design">${icon('palette')}<span>Open Design</span></button></div>`,
+    )}
+    ${card(
+      'Appearance',
+      'palette',
+      html`<div class="field-row"><span>Window frame</span>${seg('windowFrame', frame, [
+        ['custom', 'Mirn'],
+        ['system', 'System'],
+      ])}</div>
+        ${c.legacyElectronTheme ? toggle('setLegacy', 'Old theme', true, 'Once off, it stays off') : ''}`,
+    )}
+    ${card(
+      'Language',
+      'globe',
+      html`<label class="field-row"><span>Launcher language</span>
+        <select id="setLang" class="select"><option value="en">English</option><option value="de">Deutsch</option></select></label>`,
+    )}
+    ${card(
+      'Window',
+      'monitor',
+      html`${toggle('setCloseOnLaunch', 'Hide the launcher when the game starts', c.closeOnLaunch)}
+        ${toggle('setMinimizePlay', 'Minimise while playing', !c.noMinimizePlay)}
+        ${toggle('setConsoleWindow', 'Open the game console', !c.noConsoleWindow)}`,
+    )}
+    ${card('Notifications', 'bell', html`${toggle('setDiscord', 'Show what you play on Discord', !c.noDiscord)}`)}
+    ${card(
+      'Memory & Java',
+      'cpu',
+      html`${toggle('setRamAuto', 'Automatic memory', ramAuto, S.sysInfo?.autoMb ? pick(`${gb(S.sysInfo.autoMb)} on this computer`, `${gb(S.sysInfo.autoMb)} auf diesem Computer`) : '')}
+        <div class="field-row"><span>Memory</span>
+          <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
+        <p class="muted sx-sys" id="setSys"></p>
+        <div class="field-row"><span>Garbage collector</span>${seg('gcPreset', extra('gcPreset', 'g1'), [
+          ['g1', 'G1'],
+          ['zgc', 'ZGC'],
+          ['custom', 'Custom'],
+        ])}</div>
+        <div class="field-row"><span>Process priority</span>${seg('priority', extra('priority', 'normal'), [
+          ['normal', 'Normal'],
+          ['high', 'High'],
+        ])}</div>
+        ${textField('setJava', 'Java path', c.javaPath, pick('Bundled Java', 'Mitgelieferte Java'))}
+        ${textField('setJvmArgs', 'JVM arguments', c.jvmArgs)}`,
+    )}
+    ${card(
+      'Game window',
+      'monitor',
+      html`<div class="field-row"><span>Resolution</span><div class="sx-res">
+          <input class="input" id="setResW" inputmode="numeric" value="${extra('resW', 0) || ''}" placeholder="${pick('Width', 'Breite')}" data-no-i18n />
+          <span>×</span>
+          <input class="input" id="setResH" inputmode="numeric" value="${extra('resH', 0) || ''}" placeholder="${pick('Height', 'Höhe')}" data-no-i18n /></div></div>
+        <p class="muted">Leave both empty for the game's own size.</p>
+        ${toggle('setFullscreen', 'Start in full screen', extra('fullscreen', false))}`,
+    )}
+    ${card(
+      'Instant replay',
+      'video',
+      html`<div class="field-row"><span>Frames per second</span>${seg('irFps', Number(extra('irFps', 60)), [
+        [30, '30'],
+        [60, '60'],
+      ])}</div>
+        <div class="field-row"><span>Length</span>${seg('irSeconds', Number(extra('irSeconds', 30)), [
+          [15, '15 s'],
+          [30, '30 s'],
+          [60, '60 s'],
+        ])}</div>`,
+    )}
+    ${card(
+      'Mirn Client',
+      'star',
+      html`<div class="field-row"><span>Launch mode</span>${seg('launchMode', mode, [
+        ['direct', 'Direct'],
+        ['official', 'Minecraft Launcher'],
+      ])}</div>
+        <div class="field-row"><span>Client mod jar</span><div class="sx-pick">
+          <input class="input" id="setModJar" value="${c.modJarPath ?? ''}" placeholder="${pick('Downloaded automatically', 'Wird automatisch geladen')}" spellcheck="false" data-no-i18n />
+          <button class="btn" id="setPickJar">${icon('folder')}<span>Choose</span></button></div></div>
+        ${textField('setModUpdate', 'Mod update address', c.modUpdateUrl)}`,
+    )}
+    ${card(
+      'Account',
+      'user',
+      html`<p class="sx-line">${account}</p>
+        <div class="button-row"><button class="btn" id="setLogout" disabled>${icon('logout')}<span>Log out</span></button></div>`,
+    )}
+    ${card(
+      'Updates',
+      'download',
+      html`<p class="sx-line" id="setUpdate">${updateLine()}</p>
+        <div class="field-row"><span>Update channel</span>${seg('updateChannel', channel, [
+          ['release', 'Stable'],
+          ['beta', 'Beta'],
+        ])}</div>
+        <div class="button-row"><button class="btn" id="updWhatsNew">${icon('sparkles')}<span>What's new</span></button>
+          <button class="btn accent" id="setRestart" ${S.update?.state === 'ready' ? '' : 'hidden'}>${icon('refresh')}<span>Restart to update</span></button></div>`,
+    )}
+    ${card(
+      'Help & support',
+      'help',
+      html`<h3 class="sx-sub">Keyboard shortcuts</h3>
+        <dl class="sx-keys">${SHORTCUTS.map(([keys, what]) => html`<dt><kbd data-no-i18n>${keys}</kbd></dt><dd>${what}</dd>`)}</dl>
+        <div class="button-row">
+          <button class="btn" id="setLogs">${icon('log')}<span>Launcher logs</span></button>
+          <button class="btn" id="setGameLogs">${icon('terminal')}<span>Game logs</span></button>
+          <button class="btn" id="setCrash">${icon('alert')}<span>Last crash report</span></button>
+          <button class="btn" id="setPerf">${icon('clock')}<span>Start timings</span></button>
+        </div>`,
+    )}
+    ${card(
+      'Data & storage',
+      'database',
+      html`<div class="field-row"><span>Data folder</span><button class="btn" data-folder="data">${icon('folder')}<span>Open</span></button></div>
+        <p class="muted sx-path" data-no-i18n>${S.dataDir ?? ''}</p>
+        <div class="field-row"><span>Settings backup</span><div class="button-row">
+          <button class="btn" id="setExport">${icon('download')}<span>Export</span></button>
+          <button class="btn" id="setImport">${icon('package')}<span>Import</span></button></div></div>
+        ${textField('setNewsUrl', 'News address', c.newsUrl)}
+        ${textField('setBackend', 'Backend address', c.backendUrl, 'https://')}`,
+    )}
+    ${card(
+      'About',
+      'info',
+      html`<p class="sx-line" data-no-i18n>Mirn Client ${S.version ?? ''} · Minecraft ${S.mcVersion ?? ''}</p>
+        <p class="muted sx-path" data-no-i18n>${S.dataDir ?? ''}</p>
+        <h3 class="sx-sub">Licenses &amp; credits</h3>
         <p class="muted">Open-source parts and their licenses</p>
-        <ul class="license-list">
-          ${LICENSES.map(
-            ([name, file]) => html`<li><details class="license" data-file="${file}">
-              <summary>${icon('info')}<span>${name}</span></summary><pre class="license-text" data-no-i18n></pre>
-            </details></li>`,
-          )}
-        </ul>
-      </details>`,
+        <ul class="license-list">${LICENSES.map(
+          ([name, file]) => html`<li><details class="license" data-file="${file}">
+            <summary>${icon('info')}<span>${name}</span></summary><pre class="license-text" data-no-i18n></pre></details></li>`,
+        )}</ul>`,
+    )}`;
+}
+
+export function updateLine(update = S?.update ?? {}) {
+  const v = update.available ?? update.version ?? '';
+  switch (update.state) {
+    case 'checking':
+      return pick('Checking for updates…', 'Suche nach Updates…');
+    case 'downloading':
+      return pick(`Downloading version ${v}…`, `Version ${v} wird geladen…`);
+    case 'ready':
+      return pick(
+        `Version ${v} is ready - restart the launcher to use it.`,
+        `Version ${v} ist bereit - starte den Launcher neu, um sie zu nutzen.`,
+      );
+    case 'latest':
+      return pick(
+        `You have the newest version (${update.current ?? ''}).`,
+        `Du hast die neueste Version (${update.current ?? ''}).`,
+      );
+    case 'error':
+      return pick(
+        `Update check failed: ${update.error || 'unknown error'}`,
+        `Update-Prüfung fehlgeschlagen: ${update.error || 'unbekannter Fehler'}`,
+      );
+    case 'dev':
+      return pick(
+        'This launcher cannot write to its own folder: download it again or move it to update.',
+        'Dieser Launcher kann nicht in seinen eigenen Ordner schreiben: lade ihn neu herunter oder verschiebe ihn.',
+      );
+    default:
+      return pick(
+        `Version ${update.current ?? S?.version ?? ''} · the launcher, the Mirn Client and mods update themselves.`,
+        `Version ${update.current ?? S?.version ?? ''} · der Launcher, der Mirn Client und Mods aktualisieren sich selbst.`,
+      );
+  }
+}
+
+/** The card's group in the side menu: by its English heading, else "More". */
+export function groupOf(title) {
+  return MENU.find(([, entries]) => entries.includes(title))?.[0] ?? 'More';
+}
+
+function menuMarkup(titles) {
+  const groups = [...MENU.map(([g]) => g), 'More'];
+  return html`<label class="sx-search">${icon('search')}<input class="input" id="setSearch" type="search" placeholder="Search settings" /></label>
+    ${groups.map((g) => {
+      const mine = titles.filter((t) => groupOf(t) === g);
+      return mine.length
+        ? html`<p class="sx-group">${g}</p>${mine.map((t) => html`<button class="sx-entry ${t === chosen ? 'active' : ''}" data-entry="${t}">${t}</button>`)}`
+        : '';
+    })}`;
+}
+
+function showCards(search = '') {
+  const needle = search.trim().toLowerCase();
+  for (const el of $$('.sx-card'))
+    el.hidden = needle ? !el.textContent.toLowerCase().includes(needle) : el.dataset.card !== chosen;
+  for (const el of $$('.sx-entry')) el.classList.toggle('active', !needle && el.dataset.entry === chosen);
+  const none = $('#sxNone');
+  if (none) none.hidden = !needle || $$('.sx-card').some((el) => !el.hidden);
+}
+
+export function renderSettings() {
+  const root = $('#page-settings > .page-body');
+  if (!root || !S) return;
+  const c = S.config ?? {};
+  const search = $('#setSearch')?.value ?? '';
+  render(
+    root,
+    html`<div class="sx">
+      <nav class="sx-menu card" id="sxMenu" aria-label="Settings"></nav>
+      <div class="sx-cards">
+        ${cards(c)}
+        <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
+        <div class="sx-save"><button class="btn accent" id="setSave">${icon('check')}<span>Save</span></button></div>
+      </div>
+    </div>`,
   );
-  const select = $('#setLang');
-  select.value = I18N.setting;
-  select.addEventListener('change', () => I18N.set(select.value));
-  document.addEventListener('langchange', ({ detail }) => {
-    select.value = detail;
+  const titles = $$('.sx-card', root).map((el) => el.dataset.card);
+  render($('#sxMenu'), menuMarkup(titles));
+  $('#setSearch').value = search;
+  $('#setLang').value = I18N.setting;
+  showCards(search);
+  if (!S.sysInfo) {
+    call('sysInfo').then(
+      (info) => {
+        const line = $('#setSys');
+        if (line && info?.ramMb)
+          line.textContent = pick(
+            `${gb(info.ramMb)} memory · ${info.threads} threads`,
+            `${gb(info.ramMb)} Arbeitsspeicher · ${info.threads} Threads`,
+          );
+      },
+      () => {},
+    );
+  }
+}
+
+function form() {
+  const value = (id) => $(`#${id}`)?.value ?? '';
+  const on = (id) => !!$(`#${id}`)?.checked;
+  const c = S.config;
+  return {
+    launchMode: pending.launchMode ?? c.launchMode,
+    memoryMb: Number(value('setMemory')) || c.memoryMb,
+    javaPath: value('setJava'),
+    jvmArgs: value('setJvmArgs'),
+    closeOnLaunch: on('setCloseOnLaunch'),
+    consoleWindow: on('setConsoleWindow'),
+    minimizePlay: on('setMinimizePlay'),
+    discord: on('setDiscord'),
+    modJarPath: value('setModJar'),
+    legacyElectronTheme: $('#setLegacy') ? on('setLegacy') : false,
+    modUpdateUrl: value('setModUpdate'),
+    newsUrl: value('setNewsUrl'),
+    windowFrame: pending.windowFrame ?? c.windowFrame ?? 'custom',
+    backendUrl: value('setBackend'),
+    updateChannel: pending.updateChannel ?? c.updateChannel ?? 'release',
+  };
+}
+
+async function save() {
+  const frameBefore = S.config.windowFrame ?? 'custom';
+  const sent = form();
+  try {
+    takeState(await call('saveSettings', sent));
+    for (const key of Object.keys(pending)) pending[key] = null;
+    toast(
+      sent.windowFrame !== frameBefore
+        ? pick(
+            'Saved - the window frame changes after a restart',
+            'Gespeichert - der Fensterrahmen ändert sich nach einem Neustart',
+          )
+        : pick('Settings saved', 'Einstellungen gespeichert'),
+      'ok',
+    );
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
+
+// The reply is kept without a redraw, so that what is typed elsewhere on the page stays until Save.
+async function setExtra(key, value) {
+  try {
+    const reply = await call('setExtra', key, value);
+    if (reply?.config) setSnapshot(reply);
+  } catch (error) {
+    toast(error.message, 'error');
+    renderSettings();
+  }
+}
+
+async function resolution() {
+  const read = (id) => {
+    const text = $(`#${id}`).value.trim();
+    return text === '' ? 0 : Number(text);
+  };
+  const [w, h] = [read('setResW'), read('setResH')];
+  if (![w, h].every((n) => Number.isInteger(n) && (n === 0 || (n >= 360 && n <= 7680)))) {
+    toast(
+      pick(
+        'A size is a whole number from 360 to 7680, or empty',
+        'Eine Größe ist eine ganze Zahl von 360 bis 7680 oder leer',
+      ),
+      'error',
+    );
+    return;
+  }
+  await setExtra('resW', w);
+  await setExtra('resH', h);
+}
+
+async function showReply(method, title, describe) {
+  try {
+    const reply = await call(method);
+    modal(
+      html`<h2 class="modal-title">${title}</h2>${describe(reply)}<div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+    );
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+const perfRows = (summary) => {
+  const row = (label, s) =>
+    html`<dt>${label}</dt><dd data-no-i18n>${s?.count ? `${Math.round(s.last)} ms · ${pick('median', 'Median')} ${Math.round(s.median)} ms` : '–'}</dd>`;
+  return html`<dl class="sx-keys">${row('Launcher start', summary?.launcher)}${row('Game start', summary?.game)}</dl>`;
+};
+
+function wire() {
+  const root = $('#page-settings > .page-body');
+  root.addEventListener('click', async (event) => {
+    const t = event.target.closest('button');
+    if (!t || t.disabled) return;
+    const choice = t.closest('[data-choice]');
+    if (t.dataset.entry) {
+      chosen = t.dataset.entry;
+      $('#setSearch').value = '';
+      showCards();
+    } else if (choice) {
+      const name = choice.dataset.choice;
+      const value =
+        EXTRA_CHOICES.includes(name) && /^\d+$/.test(t.dataset.value) ? Number(t.dataset.value) : t.dataset.value;
+      for (const b of choice.querySelectorAll('.seg')) {
+        b.classList.toggle('active', b === t);
+        b.setAttribute('aria-checked', String(b === t));
+      }
+      if (name in pending) pending[name] = value;
+      else setExtra(name, value);
+    } else if (t.id === 'setSave') save();
+    else if (t.id === 'setPickJar') {
+      try {
+        const path = await call('pickJar');
+        if (path) $('#setModJar').value = path;
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    } else if (t.id === 'setExport') {
+      try {
+        const reply = await call('settingsExport');
+        toast(pick(`Backup saved: ${reply?.file ?? ''}`, `Backup gespeichert: ${reply?.file ?? ''}`), 'ok');
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    } else if (t.id === 'setImport') {
+      try {
+        const reply = await call('settingsImport');
+        if (!reply) return;
+        await window.refreshState();
+        toast(
+          pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
+          'ok',
+        );
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    } else if (t.id === 'setLogs') call('logsOpen').catch((e) => toast(e.message, 'error'));
+    else if (t.id === 'setGameLogs') call('openGameLogs').catch((e) => toast(e.message, 'error'));
+    else if (t.id === 'setPerf') showReply('perfSummary', 'Start timings', perfRows);
+    else if (t.id === 'setCrash')
+      showReply('crashPending', 'Last crash report', (report) =>
+        report?.text
+          ? html`<textarea class="code-box" readonly rows="8" data-no-i18n>${report.text}</textarea>`
+          : html`<p class="modal-text">No crash report. The last run ended normally.</p>`,
+      );
+    else if (t.id === 'updWhatsNew') window.WhatsNew?.show();
+    else if (t.id === 'setRestart') document.dispatchEvent(new CustomEvent('restartupdate'));
   });
-  body.addEventListener(
+  root.addEventListener('input', (event) => {
+    const t = event.target;
+    if (t.id === 'setSearch') showCards(t.value);
+    else if (t.id === 'setZoom') $('#setZoomText').textContent = `${Math.round(Number(t.value) * 100)}%`;
+    else if (t.id === 'setMemory') $('#setMemoryText').textContent = gb(Number(t.value));
+  });
+  root.addEventListener('change', (event) => {
+    const t = event.target;
+    if (t.id === 'setLang') I18N.set(t.value);
+    else if (t.id === 'setStartPage') setPref('startPage', t.value);
+    else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked);
+    else if (t.id === 'setRamAuto') setExtra('ramAuto', t.checked);
+    else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked);
+    else if (t.id === 'setResW' || t.id === 'setResH') resolution();
+    else if (t.id === 'setZoom')
+      call('setZoom', Number(t.value))
+        .then(() => {
+          S.config.uiZoom = Number(t.value);
+        })
+        .catch((e) => toast(e.message, 'error'));
+  });
+  root.addEventListener(
     'toggle',
     async (event) => {
       const item = event.target;
@@ -58,7 +517,44 @@ function draw() {
     },
     true,
   );
+  document.addEventListener('langchange', ({ detail }) => {
+    const select = $('#setLang');
+    if (select) select.value = detail;
+  });
 }
 
-draw();
-registerLoader('settings', draw);
+function events() {
+  on('notice', (data) => {
+    const text = typeof data === 'string' ? data : (data?.text ?? '');
+    if (!text) return;
+    notify('info', text);
+    toast(text);
+  });
+  on('clientUpdate', (data) =>
+    notify(
+      'download',
+      pick(
+        `Mirn Client ${data?.version ?? ''} is out - restart Minecraft to get it (it is installed on the next start).`,
+        `Mirn Client ${data?.version ?? ''} ist da - starte Minecraft neu, um ihn zu bekommen (er wird beim nächsten Start installiert).`,
+      ),
+    ),
+  );
+  on('settingsChanged', (fields) => {
+    if (!S || !fields || typeof fields !== 'object') return;
+    Object.assign(S.config, fields);
+    if (currentPage === 'settings') renderSettings();
+  });
+  // Heard before the shell merges the event into the state, so the two are merged here as well.
+  on('update', (data) => {
+    const update = { ...(S?.update ?? {}), ...(data ?? {}) };
+    const line = $('#setUpdate');
+    if (line) line.textContent = updateLine(update);
+    $('#setRestart')?.toggleAttribute('hidden', update.state !== 'ready');
+  });
+}
+
+wire();
+events();
+registerLoader('settings', renderSettings);
+registerRenderer(() => currentPage === 'settings' && renderSettings());
+Object.assign(window, { renderSettings, renderUpdate: () => currentPage === 'settings' && renderSettings() });

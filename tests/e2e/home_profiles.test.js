@@ -1,0 +1,206 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test } from './kit/fixtures.js';
+
+// The home, the profile pages and the settings page in Chromium against the real core: what the user makes and
+// changes there is in config.json and on the page again after a restart.
+
+async function shownPage(launcher) {
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  return page;
+}
+
+const onDisk = (launcher) =>
+  JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
+
+test('a pack made in the wizard is renamed, pinned and deleted, and settings outlive a restart', async ({
+  startLauncher,
+}) => {
+  const first = await startLauncher({ page: true });
+  const page = await shownPage(first);
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#newProfile').click();
+  await page.locator('.wz-tile[data-client="1"]').click();
+  await page.locator('[data-next]').click();
+  const version = await page.locator('.wz-list .list-row.active').getAttribute('data-version');
+  await page.locator('[data-next]').click();
+  // The loader catalogue is not there yet: the wizard falls back to Fabric.
+  await expect(page.locator('[data-loader="fabric"]')).toBeEnabled();
+  await expect(page.locator('#wzName')).toHaveValue(`Mirn ${version}`);
+  await page.locator('#wzName').fill('Survival');
+  await page.locator('#wzName').press('Enter');
+  await expect(page.locator('.modal')).toHaveCount(0);
+  await expect(page.locator('.pf-card .pf-name')).toContainText(['Survival']);
+
+  const card = page.locator('.pf-card', { hasText: 'Survival' });
+  await card.locator('[data-pin]').click();
+  await expect(card.locator('[data-pin]')).toHaveClass(/\bon\b/);
+  await page.locator('[data-ptab="pinned"]').click();
+  await expect(page.locator('.pf-card')).toHaveCount(1);
+  await page.locator('#profileSearch').fill('nothing like it');
+  await expect(page.locator('#pfGrid .empty-title')).toHaveText('Pin a profile with the star');
+  await page.locator('#profileSearch').fill('');
+  await page.locator('[data-ptab="java"]').click();
+
+  await card.locator('[data-psettings]').click();
+  await expect(page.locator('#page-pack')).toHaveClass(/\bactive\b/);
+  await page.locator('#pkName').fill('Hardcore');
+  await page.locator('#pkAuto').uncheck();
+  await page.locator('#pkMem').fill('6144');
+  await page.locator('#pkSave').click();
+  await expect(page.locator('.pk-name')).toHaveText('Hardcore');
+
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Memory & Java"]').click();
+  await page.locator('#setJava').fill('/opt/java/bin/java');
+  await page.locator('[data-choice="priority"] [data-value="high"]').click();
+  await page.locator('[data-entry="Appearance"]').click();
+  await page.locator('[data-choice="windowFrame"] [data-value="system"]').click();
+  await page.locator('#setSave').click();
+  await expect(page.locator('body > .toast')).toHaveText('Saved - the window frame changes after a restart');
+  expect(onDisk(first)).toMatchObject({ javaPath: '/opt/java/bin/java', windowFrame: 'system', priority: 'high' });
+  await first.endSession();
+  await first.waitForExit();
+
+  const second = await startLauncher({ page: true, appData: first.appData });
+  const again = await shownPage(second);
+  await again.evaluate(() => window.go('profiles'));
+  const kept = again.locator('.pf-card', { hasText: 'Hardcore' });
+  await expect(kept.locator('[data-pin]')).toHaveClass(/\bon\b/);
+  await again.evaluate(() => window.go('settings'));
+  await again.locator('[data-entry="Memory & Java"]').click();
+  await expect(again.locator('#setJava')).toHaveValue('/opt/java/bin/java');
+  await expect(again.locator('[data-choice="priority"] .seg.active')).toHaveAttribute('data-value', 'high');
+  const id = onDisk(second).profiles.find((p) => p.name === 'Hardcore').id;
+  expect(onDisk(second).profiles.find((p) => p.id === id).memoryMb).toBe(6144);
+
+  await again.evaluate(() => window.go('profiles'));
+  await kept.locator('[data-psettings]').click();
+  await again.locator('#pkDelete').click();
+  await again.locator('#pkDelete').click();
+  await expect(again.locator('#page-profiles')).toHaveClass(/\bactive\b/);
+  await expect(again.locator('.pf-card', { hasText: 'Hardcore' })).toHaveCount(0);
+  expect(onDisk(second).profiles.map((p) => p.id)).not.toContain(id);
+});
+
+test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const name = '<img src=x onerror="window.hacked=1">';
+  const shown = name.slice(0, 32).trim();
+  await launcher.call('createPack', [name, '1.21.4', 'vanilla', true]);
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.refreshState());
+  await page.evaluate(() => window.go('home'));
+  await page.locator('.home-card', { hasText: shown }).click();
+  await expect(page.locator('.hero-title')).toHaveText(shown);
+  await page.evaluate(() => window.go('profiles'));
+  await expect(page.locator('.pf-name').last()).toHaveText(shown);
+
+  // News comes from the community later; here the channel answers with a hostile post.
+  const post = { title: name, text: name, tag: '<b>x</b>', image: 'javascript:alert(1)', date: name };
+  await page.evaluate((p) => {
+    const real = window.rpc;
+    window.rpc = (method, args) => {
+      if (method !== 'news') return real(method, args);
+      const id = 7_000_000;
+      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id, ok: true, data: [p] } }));
+      return id;
+    };
+    return window.loadNews();
+  }, post);
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('.news-card b')).toHaveText(name);
+  await expect(page.locator('.news-card .chip')).toHaveText('<b>x</b>');
+  await expect(page.locator('.news-card')).toHaveClass(/\bph\b/);
+  await page.evaluate(() => window.go('community'));
+  await expect(page.locator('.cm-featured .cm-title')).toHaveText(name);
+  await expect(page.locator('.cm-featured .cm-banner')).toHaveClass(/\bph\b/);
+  expect(await page.locator('#main img[src="x"], .news-card b b, .cm b b').count()).toBe(0);
+  expect(await page.evaluate(() => window.hacked)).toBeUndefined();
+});
+
+test('the wizard filters versions and counts only the latest loader reply', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await shownPage(launcher);
+  // The version and loader catalogues answer through the channel, the loaders of 1.20.1 late.
+  await page.evaluate(() => {
+    const real = window.rpc;
+    let next = 8_000_000;
+    const versions = [
+      { id: '1.21.4', type: 'release' },
+      { id: '24w14a', type: 'snapshot' },
+      { id: '1.20.1', type: 'release' },
+      { id: 'b1.7.3', type: 'old_beta' },
+    ];
+    const loaders = (version) => [
+      { id: 'vanilla', name: 'Vanilla', available: true },
+      { id: 'fabric', name: 'Fabric', available: true },
+      { id: 'forge', name: 'Forge', available: version === '1.20.1' },
+    ];
+    window.rpc = (method, args) => {
+      if (method !== 'mcVersions' && method !== 'packLoaders') return real(method, args);
+      const id = next++;
+      const data = method === 'mcVersions' ? versions : loaders(args[0]);
+      const wait = method === 'packLoaders' && args[0] === '1.20.1' ? 600 : 0;
+      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id, ok: true, data } }), wait);
+      return id;
+    };
+  });
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#newProfile').click();
+  await page.locator('.wz-tile[data-client="0"]').click();
+  await page.locator('[data-next]').click();
+  const listed = page.locator('.wz-list [data-version] > span:first-child');
+  await expect(listed).toHaveText(['1.21.4', '1.20.1']);
+  await page.locator('[data-filter="snapshot"]').check();
+  await expect(listed).toHaveCount(3);
+  await page.locator('[data-filter="release"]').uncheck();
+  await page.locator('[data-filter="snapshot"]').uncheck();
+  // All three off turns Releases back on.
+  await expect(page.locator('[data-filter="release"]')).toBeChecked();
+  await expect(listed).toHaveText(['1.21.4', '1.20.1']);
+
+  await page.locator('[data-version="1.20.1"]').click();
+  await page.locator('[data-next]').click();
+  await page.locator('[data-back]').click();
+  await page.locator('[data-version="1.21.4"]').click();
+  await page.locator('[data-next]').click();
+  await expect(page.locator('[data-loader="forge"]')).toBeDisabled();
+  await page.waitForTimeout(800);
+  // The late answer for 1.20.1 came after the one for 1.21.4 and changed nothing.
+  await expect(page.locator('[data-loader="forge"]')).toBeDisabled();
+  await expect(page.locator('[data-loader="forge"]')).toContainText('Forge is not available for Minecraft 1.21.4');
+  await page.locator('[data-loader="vanilla"]').click();
+  await expect(page.locator('#wzName')).toHaveValue('1.21.4');
+  await page.locator('[data-create]').click();
+  await expect(page.locator('.pf-card .pf-name')).toContainText(['1.21.4']);
+  const made = (await launcher.call('state')).config.profiles.at(-1);
+  expect(made).toMatchObject({ name: '1.21.4', mcVersion: '1.21.4', loader: 'vanilla', vanilla: true });
+});
+
+test('the settings search shows every matching card, and a wrong size is refused before it is sent', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.go('settings'));
+  await expect(page.locator('.sx-card:visible')).toHaveCount(1);
+  await page.locator('#setSearch').fill('java');
+  await expect(page.locator('.sx-card:visible')).toHaveAttribute('data-card', 'Memory & Java');
+  await expect(page.locator('.sx-entry.active')).toHaveCount(0);
+  await page.locator('#setSearch').fill('');
+  await expect(page.locator('.sx-card:visible')).toHaveAttribute('data-card', 'Start');
+
+  await page.locator('[data-entry="Game window"]').click();
+  await page.locator('#setResW').fill('100');
+  await page.locator('#setResW').press('Tab');
+  await expect(page.locator('body > .toast')).toContainText('360 to 7680');
+  await page.locator('#setResW').fill('1920');
+  await page.locator('#setResH').fill('1080');
+  await page.locator('#setResH').press('Tab');
+  await expect.poll(() => launcher.call('state').then((s) => [s.config.resW, s.config.resH])).toEqual([1920, 1080]);
+
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('[data-entry="Data & storage"]')).toHaveText('Daten & Speicher');
+});

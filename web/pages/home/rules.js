@@ -1,0 +1,74 @@
+// The home's rules that need no page: which picture each card takes, and which version is newer.
+import { agoShort, packLogo } from '#shell/util.js';
+import { artOf } from '../profiles/packs.js';
+
+export const COMMUNITY = 'Quarlix';
+export const PARTNER = 'Tesmoor';
+
+/** The partner server is joined only with the partner's brand and a profile on the community's version. */
+export const joinAddress = (p, state) =>
+  state?.config?.brand === 'tesmoor' && p?.mcVersion === state?.mcVersion ? (state?.partnerHost ?? '') : '';
+
+const ALTERNATIVES = [
+  ['version-vanilla.jpg'],
+  ['zorv-bg.jpg'],
+  ['news/panorama.jpg'],
+  ['pano-sky.webp'],
+  ['pano-hills.webp', 'pano-sky.webp'],
+  ['pano-float.webp', 'version-vanilla.jpg'],
+];
+
+/** Pictures per profile, so that no two visible cards look alike while other pictures remain. */
+export function pictureSets(profiles, art = (v) => artOf(v, true)) {
+  const groups = new Map();
+  for (const p of profiles) {
+    const picture = art(p.mcVersion);
+    if (!groups.has(picture)) groups.set(picture, []);
+    groups.get(picture).push(p);
+  }
+  const offered = ALTERNATIVES.filter(([first]) => !groups.has(first));
+  const sets = new Map();
+  for (const picture of [...groups.keys()].sort()) {
+    const members = groups
+      .get(picture)
+      .sort((a, b) => !!b.vanilla - !!a.vanilla || String(a.id).localeCompare(String(b.id)));
+    for (const [i, p] of members.entries()) {
+      sets.set(p.id, i === 0 ? [picture, 'zorv-bg.jpg'] : (offered.shift() ?? [picture, 'zorv-bg.jpg']));
+    }
+  }
+  return sets;
+}
+
+/** True when a is newer than b: parts split at "." and "-", each a whole number (else 0), missing parts 0. */
+export function isNewer(a, b) {
+  const parts = (v) =>
+    String(v ?? '')
+      .split(/[.-]/)
+      .map((p) => (/^\d+$/.test(p) ? Number(p) : 0));
+  const [x, y] = [parts(a), parts(b)];
+  for (let i = 0; i < Math.max(x.length, y.length); i++) {
+    if ((x[i] ?? 0) !== (y[i] ?? 0)) return (x[i] ?? 0) > (y[i] ?? 0);
+  }
+  return false;
+}
+
+/** A picture address that may be shown: https, or a picture shipped with the page. */
+export const allowedImage = (address) =>
+  typeof address === 'string' && (/^https:\/\//.test(address) || /^news\/[a-z0-9_-]+\.(jpg|png)$/.test(address));
+
+/** The community server, the partner, then recent servers with an address, five at most, each address once. */
+export function serverList(state) {
+  const list = [
+    { name: COMMUNITY, host: state?.host ?? '', chips: ['Lifesteal', 'Hardcore', 'FFA'], logo: packLogo(), own: true },
+    { name: PARTNER, host: state?.partnerHost ?? '', chips: ['Partner'] },
+  ];
+  const seen = new Set(list.map((s) => s.host.toLowerCase()).filter(Boolean));
+  for (const recent of state?.config?.recentServers ?? []) {
+    if (list.length >= 5) break;
+    const host = String(recent?.host ?? '');
+    if (!host || seen.has(host.toLowerCase())) continue;
+    seen.add(host.toLowerCase());
+    list.push({ name: recent.name || host, host, when: agoShort(recent.lastPlayed), profile: recent.profile });
+  }
+  return list;
+}

@@ -1,0 +1,212 @@
+// The editor of one profile: its contents, its worlds and its own settings.
+import { toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { go, registerLoader } from '#shell/navigation.js';
+import { call } from '#shell/rpc.js';
+import { actions, registerRenderer } from '#shell/start.js';
+import { currentPage, S } from '#shell/state.js';
+import { $, icon, pick, profile } from '#shell/util.js';
+import { laterState } from '../later/later.js';
+import { artOf, isClientPack, lastPlayedLabel, loaderName, profileKind } from './packs.js';
+import { paintArt, takeState } from './profiles.js';
+
+let packId = '';
+let packTab = 'content';
+let deleteArmed = 0;
+
+const body = () => $('#page-pack > .page-body');
+const memoryText = (mb) => (mb > 0 ? `${(mb / 1024).toFixed(1)} GB` : pick('Automatic', 'Automatisch'));
+
+const FOLDERS = [
+  ['mods', 'Mods'],
+  ['resourcepacks', 'Resource packs'],
+  ['shaderpacks', 'Shaders'],
+  ['saves', 'Worlds'],
+  ['', 'Game folder'],
+];
+
+function side(p) {
+  return html`<aside class="pk-side card">
+    <div class="pk-art" data-art="${artOf(p.mcVersion, true)}"></div>
+    <p class="pk-kind muted">${profileKind(p)} · ${loaderName(p.loader)} ${p.mcVersion}</p>
+    <h2 class="pk-name" data-no-i18n>${p.name}</h2>
+    <p class="chip small">${p.vanilla || !isClientPack(p) ? 'Without Mirn Client' : 'Mirn Client'}</p>
+    <button class="btn accent big" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
+    <details class="pk-folders"><summary class="btn">${icon('folder')}<span>Open folder</span></summary>
+      <div class="popover">${FOLDERS.map(([sub, label]) => html`<button class="list-row" data-sub="${sub}">${label}</button>`)}</div>
+    </details>
+    <button class="btn" data-goto="console">${icon('terminal')}<span>Game console</span></button>
+    <dl class="pk-facts">
+      <dt>Last played</dt><dd>${lastPlayedLabel(p)}</dd>
+      <dt>Memory</dt><dd>${memoryText(p.memoryMb ?? 0)}</dd>
+    </dl>
+  </aside>`;
+}
+
+function settingsTab(p) {
+  const auto = !(p.memoryMb > 0);
+  const value = p.memoryMb > 0 ? p.memoryMb : 4096;
+  const clientSwitch = isClientPack(p) && !p.locked;
+  return html`<div class="card pk-form">
+    <h3 class="section-title">Profile settings</h3>
+    <label class="field-row"><span>Name</span>
+      <input class="input" id="pkName" maxlength="32" value="${p.name}" ${p.locked ? 'disabled' : ''} data-no-i18n /></label>
+    <div class="field-row"><span>Memory</span>
+      <div class="pk-memory">
+        <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} /><span>Automatic</span></label>
+        <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} />
+        <output id="pkMemText">${memoryText(auto ? 0 : value)}</output>
+      </div>
+    </div>
+    ${
+      clientSwitch
+        ? html`<label class="switch-row"><span>Mirn Client</span>
+            <input type="checkbox" class="switch" id="pkClient" ${p.vanilla ? '' : 'checked'} /></label>`
+        : ''
+    }
+    <div class="field-row"><span>Version</span><span class="muted">${loaderName(p.loader)} ${p.mcVersion}${p.loaderVersion ? ` · ${p.loaderVersion}` : ''}</span></div>
+    <div class="button-row">
+      <button class="btn accent" id="pkSave">${icon('check')}<span>Save</span></button>
+      ${p.locked ? '' : html`<button class="btn danger" id="pkDelete">${icon('trash')}<span>Delete profile</span></button>`}
+    </div>
+  </div>`;
+}
+
+function tabBody(p) {
+  if (packTab === 'settings') return settingsTab(p);
+  if (packTab === 'worlds')
+    return laterState(
+      'Worlds',
+      'image',
+      pick('The worlds of this profile will show here.', 'Die Welten dieses Profils erscheinen hier.'),
+    );
+  return laterState(
+    'Content',
+    'package',
+    pick('The mods of this profile will show here.', 'Die Mods dieses Profils erscheinen hier.'),
+  );
+}
+
+export function renderPack() {
+  const root = body();
+  if (!root || !S) return;
+  // Opened without a choice, the editor shows the selected profile.
+  if (!packId) packId = S.config?.selectedProfile ?? '';
+  const p = profile(packId);
+  if (!p) {
+    if (currentPage === 'pack') go('profiles');
+    return;
+  }
+  render(
+    root,
+    html`<div class="pk">
+      ${side(p)}
+      <div class="pk-main">
+        <div class="segmented" role="tablist">
+          ${[
+            ['content', 'Content', 'package'],
+            ['worlds', 'Worlds', 'image'],
+            ['settings', 'Settings', 'gear'],
+          ].map(
+            ([id, label, name]) =>
+              html`<button class="seg ${packTab === id ? 'active' : ''}" role="tab" aria-selected="${packTab === id ? 'true' : 'false'}" data-pktab="${id}">${icon(name)}<span>${label}</span></button>`,
+          )}
+        </div>
+        <div class="pk-tab">${tabBody(p)}</div>
+      </div>
+    </div>`,
+  );
+  paintArt(root);
+}
+
+export function openPack(id, tab = 'content') {
+  if (!profile(id)) return go('profiles');
+  packId = id;
+  packTab = tab;
+  deleteArmed = 0;
+  go('pack');
+}
+
+async function save() {
+  const p = profile(packId);
+  const name = $('#pkName').value.trim();
+  const memory = $('#pkAuto').checked ? 0 : Number($('#pkMem').value);
+  try {
+    if (!p.locked && name !== p.name) takeState(await call('renameProfile', packId, name));
+    takeState(await call('setProfileMemory', packId, memory));
+    toast(pick('Saved', 'Gespeichert'), 'ok');
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+async function remove(button) {
+  if (Date.now() - deleteArmed > 3000) {
+    deleteArmed = Date.now();
+    button.classList.add('armed');
+    button.querySelector('span').textContent = pick('Click again to delete', 'Zum Löschen erneut klicken');
+    return;
+  }
+  try {
+    takeState(await call('deleteProfile', packId));
+    go('profiles');
+    toast(pick('Profile removed (its folder stays)', 'Profil entfernt (der Ordner bleibt)'), 'ok');
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+async function switchClient(input) {
+  const p = profile(packId);
+  try {
+    takeState(await call('setProfileVanilla', packId, !input.checked));
+    toast(
+      input.checked
+        ? pick(
+            `${p.name} plays with the Mirn Client again (from the next start)`,
+            `${p.name} spielt wieder mit dem Mirn Client (ab dem nächsten Start)`,
+          )
+        : pick(
+            `${p.name} now plays without the Mirn Client (from the next start)`,
+            `${p.name} spielt jetzt ohne den Mirn Client (ab dem nächsten Start)`,
+          ),
+      'ok',
+    );
+  } catch (error) {
+    input.checked = !input.checked;
+    toast(error.message, 'error');
+  }
+}
+
+function wire() {
+  const root = body();
+  root?.addEventListener('click', (event) => {
+    const t = event.target.closest('button');
+    if (!t) return;
+    if (t.dataset.pktab) {
+      packTab = t.dataset.pktab;
+      renderPack();
+    } else if (t.dataset.sub !== undefined) {
+      t.closest('details').open = false;
+      call('openFolder', packId, t.dataset.sub).catch((e) => toast(e.message, 'error'));
+    } else if (t.id === 'pkSave') save();
+    else if (t.id === 'pkDelete') remove(t);
+  });
+  root?.addEventListener('input', (event) => {
+    if (event.target.id === 'pkMem') $('#pkMemText').textContent = memoryText(Number(event.target.value));
+  });
+  root?.addEventListener('change', (event) => {
+    if (event.target.id === 'pkAuto') {
+      $('#pkMem').disabled = event.target.checked;
+      $('#pkMemText').textContent = memoryText(event.target.checked ? 0 : Number($('#pkMem').value));
+    } else if (event.target.id === 'pkClient') switchClient(event.target);
+  });
+}
+
+wire();
+registerLoader('pack', renderPack);
+registerRenderer(() => currentPage === 'pack' && renderPack());
+// One handler serves every Edit and Profile-settings button of the page.
+actions.editpack = (id) => openPack(id, 'content');
+actions.psettings = (id) => openPack(id, 'settings');
+Object.assign(window, { openPack, editPack: (id) => openPack(id), profileSettings: (id) => openPack(id, 'settings') });
