@@ -18,6 +18,7 @@ RequestTable folder_requests();
 RequestTable loader_requests();
 RequestTable catalogue_requests();
 RequestTable account_requests();
+RequestTable game_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -32,6 +33,7 @@ inline constexpr auto kFeatures = std::to_array({
     loader_requests,
     catalogue_requests,
     account_requests,
+    game_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

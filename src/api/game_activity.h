@@ -5,8 +5,7 @@
 namespace mirn {
 
 /// True while a game of the profile, or of any profile when the id is empty, is being prepared, starting or
-/// running, with or without a process yet. Changes of settings that a game reads wait for false.
-/// No game can be started by this build yet, so nothing is ever active.
+/// running, with or without a process yet. Changes of settings that a game reads wait for false. Any thread.
 bool game_active(std::string_view profile_id = {});
 
 }  // namespace mirn

@@ -11,6 +11,7 @@
 #include "core/main_window_state.h"
 #include "core/paths.h"
 #include "core/version.h"
+#include "game/registry.h"
 
 namespace mirn {
 namespace {
@@ -87,18 +88,6 @@ Json update_state(const Config& config) {
   return update;
 }
 
-Json idle_game_state() {
-  Json game = Json::object();
-  game["state"] = "idle";
-  game["detail"] = "";
-  game["mode"] = "";
-  game["profile"] = "";
-  game["stopping"] = false;
-  game["canStop"] = false;
-  game["games"] = Json::array();
-  return game;
-}
-
 }  // namespace
 
 Json build_state_snapshot() {
@@ -112,9 +101,9 @@ Json build_state_snapshot() {
   auto accounts = accounts_view();
   state["account"] = std::move(accounts["account"]);
   state["accounts"] = std::move(accounts["accounts"]);
-  // No game can be started by this build yet: its values are the empty ones until that part arrives.
+  // No launch can be requested by this build yet: `launching` stays false until that part arrives.
   state["launching"] = false;
-  state["gameRunning"] = false;
+  state["gameRunning"] = !game_running_or_starting().empty();
   state["version"] = launcher_version();
   state["mcVersion"] = kClientModVersions.front();
   state["quarlixVersions"] = Json::array();
@@ -128,7 +117,7 @@ Json build_state_snapshot() {
   state["backendUrl"] = backend;
   state["chat"] = chat_state(backend);
   state["update"] = update_state(config);
-  state["game"] = idle_game_state();
+  state["game"] = game_state_payload();
   // Deployment values the page needs: the partner community's server and the player-head service.
   state["partnerHost"] = deployment_text("tesmoorServer");
   state["avatarUrl"] = deployment_text("avatarUrl");

@@ -40,6 +40,11 @@ bool is_window_minimized(WindowHandle window);
 /// Restores the window and brings it to the front.
 void raise_window(WindowHandle window);
 
+/// Takes the window out of the always-on-top band, without moving or activating it.
+void lower_from_topmost(WindowHandle window);
+/// Minimises or restores the window without giving it the focus, so that a game keeps its own.
+void minimize_without_activation(WindowHandle window);
+void restore_without_activation(WindowHandle window);
 /// As if the user had pressed its close button.
 void request_window_close(WindowHandle window);
 

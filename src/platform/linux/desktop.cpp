@@ -188,6 +188,29 @@ void raise_window(WindowHandle window) {
                kToWindowManager);
 }
 
+void lower_from_topmost(WindowHandle window) {
+  Display display;
+  if (!display || window == 0) return;
+  constexpr std::uint32_t kRemove = 0;
+  display.send(display.root(), static_cast<xcb_window_t>(window), display.atom("_NET_WM_STATE"),
+               {kRemove, display.atom("_NET_WM_STATE_ABOVE"), 0, kFromPager, 0}, kToWindowManager);
+}
+
+void minimize_without_activation(WindowHandle window) {
+  Display display;
+  if (!display || window == 0) return;
+  display.send(display.root(), static_cast<xcb_window_t>(window), display.atom("WM_CHANGE_STATE"),
+               {kIconicState, 0, 0, 0, 0}, kToWindowManager);
+}
+
+void restore_without_activation(WindowHandle window) {
+  Display display;
+  if (!display || window == 0) return;
+  // Mapping an iconic window makes it normal again; the window manager decides about the focus.
+  xcb_map_window(display.connection(), static_cast<xcb_window_t>(window));
+  std::free(xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr));
+}
+
 void request_window_close(WindowHandle window) {
   Display display;
   if (!display || window == 0) return;

@@ -55,6 +55,14 @@ void raise_window(WindowHandle window) {
   SetForegroundWindow(window_of(window));
 }
 
+void lower_from_topmost(WindowHandle window) {
+  SetWindowPos(window_of(window), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void minimize_without_activation(WindowHandle window) { ShowWindow(window_of(window), SW_SHOWMINNOACTIVE); }
+
+void restore_without_activation(WindowHandle window) { ShowWindow(window_of(window), SW_SHOWNOACTIVATE); }
+
 void request_window_close(WindowHandle window) { PostMessageW(window_of(window), WM_CLOSE, 0, 0); }
 
 void allow_foreground_change() { AllowSetForegroundWindow(ASFW_ANY); }

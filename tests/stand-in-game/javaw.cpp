@@ -1,0 +1,218 @@
+// The stand-in game as a Windows program in place of javaw.exe, for runs under Wine where no Java is: it takes the
+// Java command line, prints the lines the launcher reads, writes logs\latest.log and crash reports, shows a window
+// of the game's class, and ends as its script says. The script is the option -Dstandin.script=... or the file
+// standin-script.txt in the game directory, with the steps of the Java stand-in (game/Main.java of the services).
+
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::mutex output_lock;
+std::ofstream latest_log;
+std::filesystem::path game_dir = ".";
+HWND window = nullptr;
+
+std::string to_utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring to_wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string time_of_day(const char* format) {
+  const auto now = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &now);
+  char text[64];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+void write(const std::string& text) {
+  const std::string line = text + "\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  latest_log << text << '\n';
+  latest_log.flush();
+}
+
+void line(const std::string& thread, const std::string& level, const std::string& text) {
+  const std::lock_guard lock(output_lock);
+  write("[" + time_of_day("%H:%M:%S") + "] [" + thread + "/" + level + "]: " + text);
+}
+
+[[noreturn]] void end(int code) {
+  {
+    const std::lock_guard lock(output_lock);
+    latest_log.flush();
+  }
+  ExitProcess(static_cast<UINT>(code));
+}
+
+void stop() { line("Render thread", "INFO", "Stopping!"); }
+
+[[noreturn]] void crash() {
+  const auto folder = game_dir / "crash-reports";
+  std::filesystem::create_directories(folder);
+  const auto report = folder / ("crash-" + time_of_day("%Y-%m-%d_%H.%M.%S") + "-client.txt");
+  const std::string text =
+      "---- Minecraft Crash Report ----\n// Who set us up the TNT?\n\nTime: " + time_of_day("%Y-%m-%d %H:%M:%S") +
+      "\nDescription: Scripted crash\n\njava.lang.IllegalStateException: Scripted crash\n"
+      "\tat net.minecraft.client.main.Main.crash(Main.java)\n";
+  std::ofstream(report, std::ios::binary) << text;
+  {
+    const std::lock_guard lock(output_lock);
+    std::istringstream lines(text);
+    for (std::string part; std::getline(lines, part);) write(part);
+  }
+  line("Render thread", "FATAL", "#@!@# Game crashed! Crash report saved to: #@!@# " + to_utf8(report.wstring()));
+  end(-1);
+}
+
+LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) {
+    stop();
+    end(0);
+  }
+  return DefWindowProcW(handle, message, wparam, lparam);
+}
+
+void open_window(const std::string& title, int width, int height) {
+  WNDCLASSW kind{};
+  kind.lpfnWndProc = window_procedure;
+  kind.hInstance = GetModuleHandleW(nullptr);
+  // The class name of the game's own window library.
+  kind.lpszClassName = L"GLFW30";
+  RegisterClassW(&kind);
+  window = CreateWindowExW(0, kind.lpszClassName, to_wide(title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, width, height, nullptr, nullptr, kind.hInstance, nullptr);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+void run(const std::string& step, const std::map<std::string, std::string>& options) {
+  const auto colon = step.find(':');
+  const auto name = step.substr(0, colon);
+  const auto value = colon == std::string::npos ? std::string() : step.substr(colon + 1);
+  const auto option = [&](const std::string& key, const std::string& fallback) {
+    const auto found = options.find(key);
+    return found == options.end() ? fallback : found->second;
+  };
+  if (name == "load") {
+    line("Render thread", "INFO", "Sound engine started");
+    auto server = option("quickPlayMultiplayer", option("server", ""));
+    if (!server.empty()) {
+      const auto at = server.rfind(':');
+      const auto host = at == std::string::npos ? server : server.substr(0, at);
+      const auto port = at == std::string::npos ? option("port", "25565") : server.substr(at + 1);
+      line("Render thread", "INFO", "Connecting to " + host + ", " + port);
+    }
+  } else if (name == "wait") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(value)));
+  } else if (name == "print") {
+    for (int i = 1; i <= std::stoi(value); ++i) line("Render thread", "INFO", "Line " + std::to_string(i));
+  } else if (name == "say") {
+    auto text = value;
+    for (auto& c : text) c = c == '_' ? ' ' : c;
+    line("Render thread", "INFO", text);
+  } else if (name == "token") {
+    line("main", "INFO", "(Session ID is token:" + option("accessToken", "") + ":" + option("uuid", "") + ")");
+  } else if (name == "exit") {
+    const int code = std::stoi(value);
+    if (code == 0) stop();
+    end(code);
+  } else if (name == "crash") {
+    crash();
+  } else if (name == "die") {
+    ExitProcess(1);
+  }
+}
+
+std::vector<std::string> words(std::string text) {
+  std::replace(text.begin(), text.end(), ',', ' ');
+  std::vector<std::string> found;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) found.push_back(word);
+  return found;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(to_utf8(wide[i]));
+  LocalFree(wide);
+
+  // Java's own options come before the main class; the game's after it, each "--name value".
+  std::string script;
+  bool has_script = false;
+  std::map<std::string, std::string> options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto& argument = arguments[i];
+    if (argument.rfind("-Dstandin.script=", 0) == 0) {
+      script = argument.substr(17);
+      has_script = true;
+    } else if (argument.rfind("--", 0) == 0) {
+      const bool has_value = i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0;
+      options[argument.substr(2)] = has_value ? arguments[++i] : "true";
+    }
+  }
+  if (options.contains("gameDir")) game_dir = std::filesystem::path(to_wide(options["gameDir"]));
+  std::filesystem::create_directories(game_dir / "logs");
+  latest_log.open(game_dir / "logs" / "latest.log", std::ios::binary | std::ios::trunc);
+  if (!has_script) {
+    std::ifstream file(game_dir / "standin-script.txt", std::ios::binary);
+    script.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  auto steps = words(script);
+  const auto has = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) != steps.end(); };
+
+  const auto version = options.contains("version") ? options["version"] : "unknown";
+  line("main", "INFO", "Setting user: " + (options.contains("username") ? options["username"] : "Player"));
+  line("main", "INFO", "Backend library: LWJGL version 3.3.3 stand-in");
+  line("Render thread", "INFO", "Game version " + version + ", directory " + to_utf8(game_dir.wstring()));
+  if (!has("nowindow")) {
+    const int width = options.contains("width") ? std::stoi(options["width"]) : 854;
+    const int height = options.contains("height") ? std::stoi(options["height"]) : 480;
+    open_window("Minecraft* " + version, width, height);
+  }
+  if (!has("load") && !has("stall")) steps.insert(steps.begin(), "load");
+
+  std::thread([steps, options] {
+    for (const auto& step : steps) run(step, options);
+  }).detach();
+  // Nothing posts a quit: the window or the script ends the process.
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
