@@ -37,7 +37,9 @@ struct Plan {
 bool link_stays_inside(const RelativePath& link, std::string_view target) {
   if (target.empty() || target.starts_with('/') || target.starts_with('\\') || contains(target, ":")) return false;
   auto depth = static_cast<std::ptrdiff_t>(split(link.text(), '/').size()) - 1;
-  for (const auto piece : split(replace_all(target, "\\", "/"), '/')) {
+  // The pieces are views: the text that they point into must outlive the loop.
+  const auto slashed = replace_all(target, "\\", "/");
+  for (const auto piece : split(slashed, '/')) {
     if (piece == "..") {
       if (--depth < 0) return false;
     } else if (!piece.empty() && piece != ".") {

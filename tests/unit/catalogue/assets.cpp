@@ -101,13 +101,15 @@ TEST_F(Assets, TheIndexOrTheVersionCanFail) {
 
 TEST_F(Assets, TheMarkerFollowsTheDigestOfTheIndex) {
   auto version = version_with_index("29", json(R"({"objects": {}})"));
-  EXPECT_FALSE(asset_marker_fresh(version, 100));
+  // A day of age: other tests move the launcher's clock on by minutes, which the file's time does not follow.
+  constexpr std::uint64_t kDay = 86'400;
+  EXPECT_FALSE(asset_marker_fresh(version, kDay));
   write_asset_marker(version);
   EXPECT_EQ(must(read_file(assets_dir() / "indexes" / "29.mirn-ok")), version.asset_index->sha1);
-  EXPECT_TRUE(asset_marker_fresh(version, 100));
+  EXPECT_TRUE(asset_marker_fresh(version, kDay));
   EXPECT_FALSE(asset_marker_fresh(version, 0));
   version.asset_index->sha1 = std::string(kSha1);
-  EXPECT_FALSE(asset_marker_fresh(version, 100));
+  EXPECT_FALSE(asset_marker_fresh(version, kDay));
 }
 
 TEST_F(Assets, ReadsEveryRealIndex) {
