@@ -7,6 +7,7 @@
 
 #include "base/on_exit.h"
 #include "base/text.h"
+#include "core/cancel.h"
 
 namespace mirn {
 namespace {
@@ -102,9 +103,10 @@ std::string digest_of(platform::DigestKind kind, std::string_view bytes) {
 Result<std::string> digest_of_file(platform::DigestKind kind, const Path& path) {
   auto file = TRY(File::open(path, OpenMode::kRead));
   platform::Hasher hasher(kind);
-  TRY(read_chunks(file, [&](std::string_view chunk) {
+  TRY(read_chunks(file, [&](std::string_view chunk) -> Result<void> {
+    TRY(check_cancelled());
     hasher.update(chunk);
-    return Result<void>();
+    return {};
   }));
   return hasher.finish();
 }

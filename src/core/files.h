@@ -31,6 +31,7 @@ std::vector<platform::DirectoryEntry> entries_of(const Path& folder);
 
 /// Lower-case hexadecimal.
 std::string digest_of(platform::DigestKind kind, std::string_view bytes);
+/// Stops with "cancelled" once this thread's token is set: a runtime or a game jar takes a while.
 Result<std::string> digest_of_file(platform::DigestKind kind, const Path& path);
 
 /// With its parents; an existing folder is fine.

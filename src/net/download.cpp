@@ -17,21 +17,8 @@ namespace {
 
 constexpr int kAttempts = 3;
 constexpr Milliseconds kPauses[] = {700ms, 1400ms};
-constexpr std::size_t kHashChunk = 256 * 1024;
 
 std::int64_t since_1970(const platform::FileInfo& info) { return std::max<std::int64_t>(info.modified_ns, 0); }
-
-Result<std::string> digest_file(platform::DigestKind kind, const Path& path) {
-  auto file = TRY(platform::File::open(path, platform::OpenMode::kRead));
-  platform::Hasher hasher(kind);
-  std::vector<char> buffer(kHashChunk);
-  for (;;) {
-    TRY(check_cancelled());
-    const auto size = TRY(file.read(buffer));
-    if (size == 0) return hasher.finish();
-    hasher.update({buffer.data(), size});
-  }
-}
 
 /// Streams the body into "{path}.part", hashing it on the way, and renames it over `path`.
 Result<std::string> attempt_download(std::string_view url, const Path& path, std::string_view sha1) {
@@ -73,8 +60,8 @@ bool sha1_matches(std::string_view expected, std::string_view actual) {
   return expected.size() == actual.size() && equals_ignore_case(expected, actual);
 }
 
-Result<std::string> sha1_file_hex(const Path& path) { return digest_file(platform::DigestKind::kSha1, path); }
-Result<std::string> sha256_file_hex(const Path& path) { return digest_file(platform::DigestKind::kSha256, path); }
+Result<std::string> sha1_file_hex(const Path& path) { return digest_of_file(platform::DigestKind::kSha1, path); }
+Result<std::string> sha256_file_hex(const Path& path) { return digest_of_file(platform::DigestKind::kSha256, path); }
 
 Result<void> fetch_file(std::string_view url, const Path& path, std::string_view sha1) {
   TRY(check_cancelled());
