@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/guarded.h"
+#include "game/loaded_signal.h"
+#include "platform/files.h"
+#include "platform/subprocess.h"
+
+namespace mirn {
+
+/// The launcher's copy of one start's output, or nothing when it could not be opened; both output readers write it.
+using GameLogSlot = std::shared_ptr<Guarded<std::optional<platform::File>>>;
+
+/// The one line handler for a game's log: the game's own lines, the launcher's "[Launcher] " lines about it and, in
+/// the console process, the lines of its `latest.log`. Keeps the last lines in the game's record and forwards them
+/// to the page in batches. Any thread; an empty list does nothing.
+void process_game_lines(const std::string& profile, std::vector<std::string> lines);
+
+/// Thread body: reads one output stream of the game until it ends, and closes it.
+void read_game_output(std::string profile, platform::File stream, GameLogSlot log);
+
+/// Thread body: turns "starting" into "running" once the game's window shows. The exit watcher sends on `stop`
+/// after the game has ended.
+void watch_game_window(std::shared_ptr<LoadedSignal> stop, std::string profile);
+
+/// What the exit watcher takes over from the launch once the game runs.
+struct GameExitWatch {
+  std::string profile;
+  platform::Subprocess child;  ///< Without its pipes: the output readers own those.
+  std::shared_ptr<LoadedSignal> window_stop;
+  std::vector<std::jthread> output_readers;
+};
+
+/// Thread body: waits for the game to end, tells a crash from a clean exit and settles the game's state.
+void watch_game_exit(GameExitWatch watch);
+
+}  // namespace mirn
