@@ -81,6 +81,7 @@ std::string error_text(zip_error_t& error) {
 
 struct ZipReader::Archive {
   zip_t* zip = nullptr;
+  std::string bytes;
 
   ~Archive() {
     if (zip) zip_discard(zip);
@@ -109,6 +110,23 @@ Result<ZipReader> ZipReader::open(const Path& path) {
   return ZipReader(std::move(archive));
 }
 
+Result<ZipReader> ZipReader::open_bytes(std::string bytes) {
+  // The source refers to the bytes, which therefore live in the archive record beside it.
+  auto archive = std::make_unique<Archive>();
+  archive->bytes = std::move(bytes);
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* zip_source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
+  if (!zip_source) return fail("{}", error_text(error));
+  auto* zip = zip_open_from_source(zip_source, ZIP_RDONLY, &error);
+  if (!zip) {
+    zip_source_free(zip_source);
+    return fail("{}", error_text(error));
+  }
+  archive->zip = zip;
+  return ZipReader(std::move(archive));
+}
+
 ZipReader::ZipReader(std::unique_ptr<Archive> archive) : archive_(std::move(archive)) {}
 ZipReader::ZipReader(ZipReader&&) noexcept = default;
 ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
@@ -122,6 +140,32 @@ Result<std::string> ZipReader::entry_name(std::size_t index) const {
   const char* name = zip_get_name(archive_->zip, index, ZIP_FL_ENC_GUESS);
   if (!name) return fail("{}", zip_strerror(archive_->zip));
   return std::string(name);
+}
+
+std::optional<std::size_t> ZipReader::find(const std::string& name) const {
+  const auto index = zip_name_locate(archive_->zip, name.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+Result<std::string> ZipReader::read_entry(std::size_t index, std::size_t limit) const {
+  auto* entry = zip_fopen_index(archive_->zip, index, 0);
+  if (!entry) return fail("{}", zip_strerror(archive_->zip));
+  std::string content;
+  char buffer[64 * 1024];
+  while (content.size() < limit) {
+    const auto wanted = std::min<std::size_t>(sizeof buffer, limit - content.size());
+    const auto read = zip_fread(entry, buffer, wanted);
+    if (read < 0) {
+      std::string text = zip_file_strerror(entry);
+      zip_fclose(entry);
+      return fail("{}", text);
+    }
+    if (read == 0) break;
+    content.append(buffer, static_cast<std::size_t>(read));
+  }
+  zip_fclose(entry);  // A cut entry cannot be checked against its checksum.
+  return content;
 }
 
 Result<std::string> ZipReader::read_entry(std::size_t index) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/path.h"
@@ -14,6 +15,8 @@ class ZipReader {
  public:
   /// Fails with the system's text when the file cannot be opened, else with the zip library's.
   static Result<ZipReader> open(const Path& path);
+  /// An archive held in memory, such as a jar inside a jar.
+  static Result<ZipReader> open_bytes(std::string bytes);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
@@ -25,6 +28,10 @@ class ZipReader {
   Result<std::string> entry_name(std::size_t index) const;
   /// The whole content, inflated.
   Result<std::string> read_entry(std::size_t index) const;
+  /// At most `limit` bytes of the content, with no error for a longer entry.
+  Result<std::string> read_entry(std::size_t index, std::size_t limit) const;
+  /// The index of the entry stored under exactly this name.
+  std::optional<std::size_t> find(const std::string& name) const;
 
   struct Archive;
 
