@@ -19,6 +19,7 @@ RequestTable loader_requests();
 RequestTable catalogue_requests();
 RequestTable account_requests();
 RequestTable game_requests();
+RequestTable pack_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -34,6 +35,7 @@ inline constexpr auto kFeatures = std::to_array({
     catalogue_requests,
     account_requests,
     game_requests,
+    pack_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -1,7 +1,9 @@
 #include "app/background_services.h"
 
 #include "config/brand_and_shop_files.h"
+#include "community/remote_config.h"
 #include "config/settings_store.h"
+#include "core/threads.h"
 
 namespace mirn {
 namespace {
@@ -14,6 +16,9 @@ void write_current_brand_file() {
 
 }  // namespace
 
-void start_background_services() { write_current_brand_file(); }
+void start_background_services() {
+  write_current_brand_file();
+  run_in_background(remote_config_loop);
+}
 
 }  // namespace mirn
