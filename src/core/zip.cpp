@@ -83,6 +83,7 @@ std::string error_text(zip_error_t& error) {
 
 struct ZipReader::Archive {
   zip_t* zip = nullptr;
+  std::string bytes;
 
   ~Archive() {
     if (zip) zip_discard(zip);
@@ -107,6 +108,23 @@ Result<ZipReader> ZipReader::open(const Path& path) {
     return fail("{}", error_text(error));
   }
   auto archive = std::make_unique<Archive>();
+  archive->zip = zip;
+  return ZipReader(std::move(archive));
+}
+
+Result<ZipReader> ZipReader::open_bytes(std::string bytes) {
+  // The source refers to the bytes, which therefore live in the archive record beside it.
+  auto archive = std::make_unique<Archive>();
+  archive->bytes = std::move(bytes);
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* zip_source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
+  if (!zip_source) return fail("{}", error_text(error));
+  auto* zip = zip_open_from_source(zip_source, ZIP_RDONLY, &error);
+  if (!zip) {
+    zip_source_free(zip_source);
+    return fail("{}", error_text(error));
+  }
   archive->zip = zip;
   return ZipReader(std::move(archive));
 }

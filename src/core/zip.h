@@ -19,6 +19,8 @@ class ZipReader {
  public:
   /// Fails with the system's text when the file cannot be opened, else with the zip library's.
   static Result<ZipReader> open(const Path& path);
+  /// An archive held in memory, such as a jar inside a jar.
+  static Result<ZipReader> open_bytes(std::string bytes);
 
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
