@@ -4,6 +4,7 @@
 #include "community/remote_config.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
+#include "mods/client_mod_supply.h"
 
 namespace mirn {
 namespace {
@@ -19,6 +20,7 @@ void write_current_brand_file() {
 void start_background_services() {
   write_current_brand_file();
   run_in_background(remote_config_loop);
+  run_in_background(watch_client_release);
 }
 
 }  // namespace mirn
