@@ -17,9 +17,11 @@ function makePack(work) {
   mkdirSync(join(tree, 'overrides', 'mods'), { recursive: true });
   mkdirSync(join(tree, 'overrides', 'config'), { recursive: true });
   writeFileSync(join(tree, 'zpack.json'), JSON.stringify({ format: 1, name: 'Bench Pack', loader: 'fabric' }));
-  for (let i = 0; i < JARS; i++) writeFileSync(join(tree, 'overrides', 'mods', `mod-${i}.jar`), randomBytes(JAR_MIB << 20));
+  for (let i = 0; i < JARS; i++)
+    writeFileSync(join(tree, 'overrides', 'mods', `mod-${i}.jar`), randomBytes(JAR_MIB << 20));
   const line = 'option.value=true # a setting that compresses well\n';
-  for (let i = 0; i < 64; i++) writeFileSync(join(tree, 'overrides', 'config', `c-${i}.txt`), line.repeat((1 << 20) / line.length));
+  for (let i = 0; i < 64; i++)
+    writeFileSync(join(tree, 'overrides', 'config', `c-${i}.txt`), line.repeat((1 << 20) / line.length));
   return tree;
 }
 

@@ -55,8 +55,9 @@ Reply legacy_mod_versions(const std::string& project, const std::string& request
   const auto slug = trim(project);
   if (slug.empty()) return fail("missing Modrinth project");
   const std::string game_version = requested_version.empty() ? std::string(kDefaultGameVersion) : requested_version;
-  const auto query = fmt::format("game_versions={}&loaders={}", url_encode_component(to_json_text(Json::array({game_version}))),
-                                 url_encode_component(R"(["fabric"])"));
+  const auto query =
+      fmt::format("game_versions={}&loaders={}", url_encode_component(to_json_text(Json::array({game_version}))),
+                  url_encode_component(R"(["fabric"])"));
   const auto url = fmt::format("{}/project/{}/version?{}", modrinth_api_base(), percent_encode(slug), query);
   const auto versions = TRY(http_get_mr_versions(url));
   auto rows = Json::array();

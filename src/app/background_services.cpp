@@ -1,7 +1,7 @@
 #include "app/background_services.h"
 
-#include "config/brand_and_shop_files.h"
 #include "community/remote_config.h"
+#include "config/brand_and_shop_files.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
 #include "mods/client_mod_supply.h"

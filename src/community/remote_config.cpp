@@ -108,7 +108,7 @@ std::string backend_base_url() {
     setting = std::string(trim(settings->backend_url));
   }
   std::string_view base = setting.size() >= 8 && setting.starts_with("https://") ? std::string_view(setting)
-                                                                                   : deployment_text("backendUrl");
+                                                                                 : deployment_text("backendUrl");
   while (base.ends_with('/')) base.remove_suffix(1);
   return std::string(base);
 }

@@ -289,11 +289,11 @@ zip_int64_t call_target(void* state, void* data, zip_uint64_t length, zip_source
       delete &target;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(
-          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-          ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
-          ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-          ZIP_SOURCE_REMOVE, -1);
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                            ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                            ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
     default:
       return fail_target(target, ZIP_ER_OPNOTSUPP);
   }
@@ -370,7 +370,8 @@ struct ZipWriter::Archive {
     const auto entry = static_cast<zip_uint64_t>(index);
     const auto compression = method == Method::kStore ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
     // 1980-01-01 00:00:00, the format's first day.
-    if (zip_set_file_compression(zip, entry, compression, 0) != 0 || zip_file_set_dostime(zip, entry, 0, 0x21, 0) != 0) {
+    if (zip_set_file_compression(zip, entry, compression, 0) != 0 ||
+        zip_file_set_dostime(zip, entry, 0, 0x21, 0) != 0) {
       return fail("{}", zip_strerror(zip));
     }
     return {};

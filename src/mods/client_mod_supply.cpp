@@ -46,10 +46,14 @@ std::optional<Path> developer_build(std::string_view mc_version) {
   auto home = platform::environment_variable("USERPROFILE");
   if (!home) home = platform::environment_variable("HOME");
   const auto desktop = (home ? Path(*home) / "Desktop" : Path("Desktop")) / "quarlix related stuff";
-  if (mc_version == "26.1.2") project = desktop / "Quarlix-clientmod-26.1-full";
-  else if (mc_version == "26.2") project = desktop / "Quarlix-clientmod-26.2-full";
-  else if (mc_version == "26.3") project = desktop / "Quarlix-clientmod-26.3-full";
-  else return std::nullopt;
+  if (mc_version == "26.1.2")
+    project = desktop / "Quarlix-clientmod-26.1-full";
+  else if (mc_version == "26.2")
+    project = desktop / "Quarlix-clientmod-26.2-full";
+  else if (mc_version == "26.3")
+    project = desktop / "Quarlix-clientmod-26.3-full";
+  else
+    return std::nullopt;
   return project / "build" / "libs" / "quarlix-client.jar";
 }
 
@@ -229,7 +233,8 @@ void remove_extra_client_copies(const Path& mods_folder, std::string_view kept, 
     if (entry.is_directory() || equals_ignore_case(entry.name, kept)) continue;
     if (!to_lower_ascii(entry.name).ends_with(".jar")) continue;
     if (read_mod_metadata(entry.path).id != kClientModId) continue;
-    if (platform::remove_file(entry.path)) sink(fmt::format("Removed an extra copy of the Mirn Client: {}", entry.name));
+    if (platform::remove_file(entry.path))
+      sink(fmt::format("Removed an extra copy of the Mirn Client: {}", entry.name));
   }
 }
 

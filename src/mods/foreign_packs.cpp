@@ -140,22 +140,21 @@ std::int64_t count_member(const Json& item, std::string_view key) {
 
 // One CurseForge file into mods/ (or resourcepacks/ for a zip), through a part file in mods/.
 Result<void> fetch_curseforge_file(const Path& instance, std::int64_t project, std::int64_t file_id) {
-  const auto url = fmt::format("{}/api/v1/mods/{}/files/{}/download", deployment_text("curseforgeUrl"), project,
-                               file_id);
+  const auto url =
+      fmt::format("{}/api/v1/mods/{}/files/{}/download", deployment_text("curseforgeUrl"), project, file_id);
   const auto mods = instance / "mods";
   std::optional<Path> part;
   std::string name;
   platform::File out;
-  const auto head = download_agent().stream(
-      {.url = url, .cancellable = true},
-      {.on_head = [&](const HttpHead& got) -> Result<void> {
-         if (got.status != 200) return fail("HTTP {}", got.status);
-         name = curseforge_file_name(got.final_url, project, file_id);
-         part = TRY(mods.child(name + ".part"));
-         out = TRY(platform::File::open(*part, platform::OpenMode::kTruncate));
-         return {};
-       },
-       .on_body = [&](std::string_view piece) { return out.write(piece); }});
+  const auto head = download_agent().stream({.url = url, .cancellable = true},
+                                            {.on_head = [&](const HttpHead& got) -> Result<void> {
+                                               if (got.status != 200) return fail("HTTP {}", got.status);
+                                               name = curseforge_file_name(got.final_url, project, file_id);
+                                               part = TRY(mods.child(name + ".part"));
+                                               out = TRY(platform::File::open(*part, platform::OpenMode::kTruncate));
+                                               return {};
+                                             },
+                                             .on_body = [&](std::string_view piece) { return out.write(piece); }});
   out.close();
   if (!head) {
     if (part) std::ignore = remove_file_if_present(*part);
@@ -226,8 +225,10 @@ Result<std::string> import_mmc_instance(const ZipReader& archive, const std::str
     const auto folder = index.substr(0, slash);
     if (!folder.empty() && folder != ".") prefix = folder + "/";
   }
-  const auto pack = TRY(read_archive_json(archive, prefix + "mmc-pack.json").map_error(prefixed("broken mmc-pack.json: ")));
-  std::string name = prefix.empty() ? "" : std::string(last_path_part(std::string_view(prefix).substr(0, prefix.size() - 1)));
+  const auto pack =
+      TRY(read_archive_json(archive, prefix + "mmc-pack.json").map_error(prefixed("broken mmc-pack.json: ")));
+  std::string name =
+      prefix.empty() ? "" : std::string(last_path_part(std::string_view(prefix).substr(0, prefix.size() - 1)));
   if (const auto cfg = archive.find(prefix + "instance.cfg")) {
     auto text = archive.read_entry(*cfg, std::size_t{1} << 20U).value_or("");
     if (!is_valid_utf8(text)) text.clear();
@@ -243,7 +244,8 @@ Result<std::string> import_mmc_instance(const ZipReader& archive, const std::str
     emit_status("Copying the instance", 0, 1);
     const auto names = archive_entry_names(archive);
     const auto dotted = prefix + ".minecraft/";
-    const bool has_dotted = std::ranges::any_of(names, [&](const std::string& entry) { return entry.starts_with(dotted); });
+    const bool has_dotted =
+        std::ranges::any_of(names, [&](const std::string& entry) { return entry.starts_with(dotted); });
     const auto root = has_dotted ? dotted : prefix + "minecraft/";
     const auto files = TRY(extract_archive_tree(archive, root, instance_dir(profile.id)));
     log_and_show(fmt::format("Copied {} files", files));
@@ -290,9 +292,10 @@ Result<std::string> import_curseforge_pack(const ZipReader& archive) {
     emit_status("Copying the pack's files", total, total);
     TRY(extract_archive_tree(archive, folder + "/", instance));
     if (failures > 0) {
-      log_and_show(fmt::format("{} mods could not be downloaded (some authors block downloads outside the CurseForge "
-                               "app) - add them to the mods folder by hand",
-                               failures));
+      log_and_show(
+          fmt::format("{} mods could not be downloaded (some authors block downloads outside the CurseForge "
+                      "app) - add them to the mods folder by hand",
+                      failures));
     }
     return profile.id;
   }());

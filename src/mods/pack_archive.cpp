@@ -81,8 +81,8 @@ std::vector<std::string> top_level_names(const std::vector<std::string>& names) 
 std::string pack_file_name(std::string_view name) {
   std::string result;
   for (const char32_t c : to_chars(name)) {
-    const bool kept = c < 0x80 && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '.' || c == '_' || c == '+' ||
-                                   c == '-');
+    const bool kept =
+        c < 0x80 && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '.' || c == '_' || c == '+' || c == '-');
     result += kept ? static_cast<char>(c) : '_';
   }
   return result;

@@ -22,8 +22,8 @@
 namespace mirn {
 namespace {
 
-constexpr FixedName kExportTable[] = {"mods",        "config",     "resourcepacks", "shaderpacks",
-                                      "options.txt", "optionsshaders.txt", "servers.dat"};
+constexpr FixedName kExportTable[] = {
+    "mods", "config", "resourcepacks", "shaderpacks", "options.txt", "optionsshaders.txt", "servers.dat"};
 
 std::mutex& last_export_lock() {
   static std::mutex lock;
@@ -105,7 +105,8 @@ Result<void> write_pack(platform::File& file, const Profile& profile, const std:
 bool export_entry_skipped(std::string_view relative_path) {
   const auto path = to_lower(replace_all(relative_path, "\\", "/"));
   const auto slash = path.rfind('/');
-  const std::string_view file = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  const std::string_view file =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   if (file.starts_with('.')) return true;
   if (contains(path, "quarlix")) return true;
   if (contains(file, "token") || contains(file, "credential")) return true;
@@ -174,11 +175,11 @@ Result<void> copy_export() {
   const auto path = TRY(last_export());
   auto answer = std::make_shared<std::promise<Result<void>>>();
   auto future = answer->get_future();
-  send_ui_command(RunJob{[answer, path] {
-    answer->set_value(platform::copy_file_to_clipboard(main_window_handle(), path));
-  }});
-  const bool answered = poll_until([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                   std::chrono::seconds(5), std::chrono::milliseconds(20));
+  send_ui_command(
+      RunJob{[answer, path] { answer->set_value(platform::copy_file_to_clipboard(main_window_handle(), path)); }});
+  const bool answered =
+      poll_until([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                 std::chrono::seconds(5), std::chrono::milliseconds(20));
   if (!answered) return fail("could not copy the file (timeout)");
   return future.get();
 }

@@ -96,7 +96,7 @@ std::optional<std::size_t> marker_place(std::string_view name, std::string_view 
 }
 
 std::optional<std::string> game_folder_root(const std::vector<std::string>& names) {
-  static constexpr std::string_view kMarkers[] = {"mods/",        "config/",      "saves/",
+  static constexpr std::string_view kMarkers[] = {"mods/",          "config/",      "saves/",
                                                   "resourcepacks/", "shaderpacks/", "options.txt"};
   std::optional<std::string> root;
   for (const auto& name : names) {
@@ -168,7 +168,8 @@ Result<std::string> import_archive(const ZipReader& archive, const Path& path, s
   if (const auto index = std::ranges::find_if(names, is_instance_index); index != names.end()) {
     return import_mmc_instance(archive, *index);
   }
-  if (has("pack.mcmeta") && !has_mods_folder(names)) return add_resource_pack(path, name, TRY(receiving_profile(target)));
+  if (has("pack.mcmeta") && !has_mods_folder(names))
+    return add_resource_pack(path, name, TRY(receiving_profile(target)));
   if (depth < 2) {
     if (const auto nested = nested_packs(names); nested.size() == 1) {
       auto result = import_nested_pack(archive, nested.front(), depth + 1, target);
@@ -231,8 +232,7 @@ Result<Profile> create_imported_profile(std::string_view display_name, std::stri
   return profile;
 }
 
-Result<std::string> import_pack(const Path& path, std::string_view name, std::uint32_t depth,
-                                std::string_view target) {
+Result<std::string> import_pack(const Path& path, std::string_view name, std::uint32_t depth, std::string_view target) {
   const auto lower = to_lower(name);
   const bool lcpack = lower.ends_with(".lcpack");
   if (lower.ends_with(".jar")) return import_jar_mod(path, name, target);

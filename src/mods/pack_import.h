@@ -16,8 +16,7 @@ namespace mirn {
 
 /// `name` is what the user called the file; only it decides the kind. `target` is the profile the file was dropped
 /// on, or empty for the selected one. Gives the id of the profile that received the content.
-Result<std::string> import_pack(const Path& path, std::string_view name, std::uint32_t depth,
-                                std::string_view target);
+Result<std::string> import_pack(const Path& path, std::string_view name, std::uint32_t depth, std::string_view target);
 
 /// A new profile for a pack, appended, selected and saved. A game version that could name another folder is
 /// refused before anything changes; a failed save takes the profile out again.

@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { clientJar } from '../services/community.js';
 import { startServices } from '../services/index.js';
@@ -25,7 +25,10 @@ const files = (folder) => (existsSync(folder) ? Object.keys(readTree(folder)).so
 async function start(startLauncher, options = {}) {
   const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(file, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({ ...options, environment: { ...services.env, QUARLIX_DEPLOYMENT: file, ...options.environment } });
+  const launcher = await startLauncher({
+    ...options,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: file, ...options.environment },
+  });
   await launcher.waitForWindow('main', 'show');
   return launcher;
 }
@@ -112,7 +115,10 @@ test('an exported profile opens with unzip and imports again with the same files
 test('every pack format imports into its own profile', async ({ startLauncher }) => {
   const lithium = jar({ 'fabric.mod.json': { id: 'lithium', version: '0.14' } });
   const iris = jar({ 'fabric.mod.json': { id: 'iris', version: '1.8' } });
-  services.host('cdn.modrinth.com').get('/data/lithium.jar', () => lithium).get('/data/iris.jar', () => iris);
+  services
+    .host('cdn.modrinth.com')
+    .get('/data/lithium.jar', () => lithium)
+    .get('/data/iris.jar', () => iris);
   services.curseforge.add(306612, 5001, 'fabric api.jar', lithium);
   services.curseforge.add(238222, 5002, 'Shiny Pack.ZIP', zip({ 'pack.mcmeta': '{}' }));
   services.curseforge.block(394468, 5003);
@@ -124,9 +130,21 @@ test('every pack format imports into its own profile', async ({ startLauncher })
       versionId: '2.0',
       dependencies: { minecraft: '1.21.4', 'fabric-loader': '0.16.10' },
       files: [
-        { path: 'mods/lithium.jar', downloads: ['https://cdn.modrinth.com/data/lithium.jar'], hashes: { sha1: sha1(lithium) } },
-        { path: 'mods/iris.jar', downloads: ['https://cdn.modrinth.com/data/iris.jar'], hashes: { sha512: sha512(iris) } },
-        { path: 'mods/server-only.jar', downloads: ['https://cdn.modrinth.com/data/x.jar'], env: { client: 'unsupported' } },
+        {
+          path: 'mods/lithium.jar',
+          downloads: ['https://cdn.modrinth.com/data/lithium.jar'],
+          hashes: { sha1: sha1(lithium) },
+        },
+        {
+          path: 'mods/iris.jar',
+          downloads: ['https://cdn.modrinth.com/data/iris.jar'],
+          hashes: { sha512: sha512(iris) },
+        },
+        {
+          path: 'mods/server-only.jar',
+          downloads: ['https://cdn.modrinth.com/data/x.jar'],
+          env: { client: 'unsupported' },
+        },
       ],
     },
     'overrides/config/a.txt': 'common',
@@ -149,7 +167,8 @@ test('every pack format imports into its own profile', async ({ startLauncher })
       id: 'fast_pack',
       profile: { mcVersion: '1.21.4', loaderVersion: '0.16.10' },
       files: ['config/a.txt', 'mods/iris.jar', 'mods/lithium.jar'],
-      check: (launcher) => expect(readFileSync(join(instance(launcher, 'fast_pack'), 'config/a.txt'), 'utf8')).toBe('client'),
+      check: (launcher) =>
+        expect(readFileSync(join(instance(launcher, 'fast_pack'), 'config/a.txt'), 'utf8')).toBe('client'),
     },
     {
       name: 'Curse.zip',
@@ -158,7 +177,10 @@ test('every pack format imports into its own profile', async ({ startLauncher })
           manifestType: 'minecraftModpack',
           name: 'Curse',
           version: '1',
-          minecraft: { version: '1.20.1', modLoaders: [{ id: 'forge-47.2.0' }, { id: 'fabric-0.16.10', primary: true }] },
+          minecraft: {
+            version: '1.20.1',
+            modLoaders: [{ id: 'forge-47.2.0' }, { id: 'fabric-0.16.10', primary: true }],
+          },
           files: [
             { projectID: 306612, fileID: 5001 },
             { projectID: 238222, fileID: 5002 },
@@ -174,7 +196,12 @@ test('every pack format imports into its own profile', async ({ startLauncher })
     {
       name: 'export.zip',
       bytes: zip({
-        'MyInst/mmc-pack.json': { components: [{ uid: 'net.minecraft', version: '1.21.3' }, { uid: 'net.fabricmc.fabric-loader', version: '0.16.9' }] },
+        'MyInst/mmc-pack.json': {
+          components: [
+            { uid: 'net.minecraft', version: '1.21.3' },
+            { uid: 'net.fabricmc.fabric-loader', version: '0.16.9' },
+          ],
+        },
         'MyInst/instance.cfg': 'InstanceType=OneSix\nname="My Instance"\n',
         'MyInst/.minecraft/mods/b.jar': 'b',
       }),
@@ -191,7 +218,12 @@ test('every pack format imports into its own profile', async ({ startLauncher })
     },
     {
       name: 'outer.zip',
-      bytes: zip({ 'inner.mrpack': zip({ 'modrinth.index.json': { name: 'Inner', dependencies: {}, files: [] }, 'overrides/x.txt': 'x' }) }),
+      bytes: zip({
+        'inner.mrpack': zip({
+          'modrinth.index.json': { name: 'Inner', dependencies: {}, files: [] },
+          'overrides/x.txt': 'x',
+        }),
+      }),
       id: 'inner',
       files: ['x.txt'],
     },
@@ -222,14 +254,21 @@ test('every pack format imports into its own profile', async ({ startLauncher })
     expect(answer, row.name).toMatchObject({ ok: true, data: { id: row.id } });
     const profile = answer.data.state.config.profiles.find(({ id }) => id === row.id);
     expect(profile, row.name).toMatchObject(row.profile ?? {});
-    const logged = (await launcher.document()).events.lines.filter(({ type }) => type === 'log').map(({ data }) => data);
-    expect(files(instance(launcher, row.id)).filter((path) => !path.startsWith('.')), logged.join('\n')).toEqual(row.files);
+    const logged = (await launcher.document()).events.lines
+      .filter(({ type }) => type === 'log')
+      .map(({ data }) => data);
+    expect(
+      files(instance(launcher, row.id)).filter((path) => !path.startsWith('.')),
+      logged.join('\n'),
+    ).toEqual(row.files);
     await row.check?.(launcher);
   }
   const log = (await launcher.document()).events.lines.filter(({ type }) => type === 'log').map(({ data }) => data);
   expect(log.filter((line) => line.startsWith('Not downloaded'))).toEqual([]);
   expect(log).toContain('CurseForge mod 394468 (file 5003): HTTP 403');
-  expect(log).toContain('1 mods could not be downloaded (some authors block downloads outside the CurseForge app) - add them to the mods folder by hand');
+  expect(log).toContain(
+    '1 mods could not be downloaded (some authors block downloads outside the CurseForge app) - add them to the mods folder by hand',
+  );
 });
 
 test('hostile packs write nothing outside their instance and leave no half-made profile', async ({ startLauncher }) => {
@@ -239,12 +278,32 @@ test('hostile packs write nothing outside their instance and leave no half-made 
   const before = await profileIds(launcher);
 
   const refused = [
-    ['newer.zpack', zip({ 'zpack.json': { format: 2 } }), 'this .zpack was made by a newer launcher - update the launcher first'],
-    ['quilt.zpack', zip({ 'zpack.json': { loader: 'quilt' } }), 'this pack uses quilt - the launcher can only start Fabric packs right now'],
-    ['climb.zpack', zip({ 'zpack.json': { mcVersion: '../../outside' } }), 'the game version "../../outside" is no plain name'],
+    [
+      'newer.zpack',
+      zip({ 'zpack.json': { format: 2 } }),
+      'this .zpack was made by a newer launcher - update the launcher first',
+    ],
+    [
+      'quilt.zpack',
+      zip({ 'zpack.json': { loader: 'quilt' } }),
+      'this pack uses quilt - the launcher can only start Fabric packs right now',
+    ],
+    [
+      'climb.zpack',
+      zip({ 'zpack.json': { mcVersion: '../../outside' } }),
+      'the game version "../../outside" is no plain name',
+    ],
     ['device.zpack', zip({ 'zpack.json': { mcVersion: 'CON' } }), 'the game version "CON" is no plain name'],
-    ['forge.mrpack', zip({ 'modrinth.index.json': { dependencies: { 'fabric-loader': '1', 'quilt-loader': '1' } } }), 'this pack uses Quilt - the launcher can only start Fabric packs right now'],
-    ['curse.zip', zip({ 'manifest.json': { manifestType: 'MinecraftModpack' } }), 'unknown pack format (manifest.json is not a CurseForge modpack)'],
+    [
+      'forge.mrpack',
+      zip({ 'modrinth.index.json': { dependencies: { 'fabric-loader': '1', 'quilt-loader': '1' } } }),
+      'this pack uses Quilt - the launcher can only start Fabric packs right now',
+    ],
+    [
+      'curse.zip',
+      zip({ 'manifest.json': { manifestType: 'MinecraftModpack' } }),
+      'unknown pack format (manifest.json is not a CurseForge modpack)',
+    ],
     ['deep.zip', zip({ 'a/b/c/mods/x.jar': 'x' }), 'no mods, worlds or settings found in this file'],
     ['notes.txt', Buffer.from('not a zip'), 'this is not a modpack (no zip / .mrpack file)'],
     ['broken.jar', Buffer.from('PK no'), 'this .jar is broken'],
@@ -266,7 +325,11 @@ test('hostile packs write nothing outside their instance and leave no half-made 
     'overrides/mods/trailing. ',
   ];
   const entries = Object.fromEntries(planted.map((path) => [path, 'evil']));
-  const answer = await drop(launcher, 'planted.zpack', zip({ 'zpack.json': { name: 'Planted' }, ...entries, 'overrides/config/../options.txt': 'ok' }));
+  const answer = await drop(
+    launcher,
+    'planted.zpack',
+    zip({ 'zpack.json': { name: 'Planted' }, ...entries, 'overrides/config/../options.txt': 'ok' }),
+  );
   expect(answer).toMatchObject({ ok: true, data: { id: 'planted' } });
   expect(files(instance(launcher, 'planted'))).toEqual(['options.txt']);
 
@@ -296,7 +359,9 @@ test('uploads refuse wrong sizes, bad pieces and unknown tokens', async ({ start
   }
   const token = await launcher.call('importBegin', ['C:\\Users\\me\\Downloads\\x.zip', 4294967296]);
   expect(token).toMatch(/^[0-9a-f]{24}$/);
-  expect(await launcher.request('importChunk', [token, 'ab-d'])).toMatchObject({ error: 'Invalid symbol 45, offset 2.' });
+  expect(await launcher.request('importChunk', [token, 'ab-d'])).toMatchObject({
+    error: 'Invalid symbol 45, offset 2.',
+  });
   expect(await launcher.request('importChunk', [token, ''])).toMatchObject({ ok: true });
   expect(await launcher.request('importChunk', ['feed', 'AAAA'])).toMatchObject({ error: 'unknown upload' });
   expect(await launcher.request('importFinish', [token, 'nobody'])).toMatchObject({ error: 'unknown profile' });

@@ -28,10 +28,23 @@ export default function community({ host, deployment }) {
         date: '2026-12-20',
         url: '',
       },
-      { tag: 'Event', title: 'Build contest', text: 'Theme: winter harbour. Entries close on Sunday.', date: '2026-12-18', url: '' },
+      {
+        tag: 'Event',
+        title: 'Build contest',
+        text: 'Theme: winter harbour. Entries close on Sunday.',
+        date: '2026-12-18',
+        url: '',
+      },
     ],
     partners: [
-      { id: 'tesmoor', name: 'Tesmoor', host: 'play.tesmoor.test', text: 'Survival with friends', accent: '#3aa0ff', backend: 'tesmoor' },
+      {
+        id: 'tesmoor',
+        name: 'Tesmoor',
+        host: 'play.tesmoor.test',
+        text: 'Survival with friends',
+        accent: '#3aa0ff',
+        backend: 'tesmoor',
+      },
     ],
     /** By game version. `url` may be a path on the backend or a whole address. */
     releases: { '1.21.11': release('1.4.2', 'Sword blocking, a quicker menu.') },
@@ -87,7 +100,12 @@ export default function community({ host, deployment }) {
       strict(({ query }) => {
         const found = state.releases[query.mc ?? ''];
         if (!found) throw reply(404, { error: 'no release for this version' });
-        return { version: found.version, sha256: found.sha256, url: found.url ?? `/files/${found.file}`, notes: found.notes };
+        return {
+          version: found.version,
+          sha256: found.sha256,
+          url: found.url ?? `/files/${found.file}`,
+          notes: found.notes,
+        };
       }),
     )
     .get('/files/:name', ({ params }) => {
@@ -116,7 +134,13 @@ export default function community({ host, deployment }) {
       signedIn((request, login) => {
         const { conv, text } = body(request);
         if (typeof text !== 'string' || !text) refuse(request, 'text is needed');
-        const message = { id: state.messages.length + 1, conv: conv ?? 'global', from: login.name, text, at: Date.now() };
+        const message = {
+          id: state.messages.length + 1,
+          conv: conv ?? 'global',
+          from: login.name,
+          text,
+          at: Date.now(),
+        };
         state.messages.push(message);
         return message;
       }),

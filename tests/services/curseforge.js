@@ -1,4 +1,4 @@
-import { reply, redirect } from './kit/router.js';
+import { redirect, reply } from './kit/router.js';
 
 // The public CurseForge website's download route: it sends the client on to the file host, which names the file in
 // its path. Files the author keeps inside the CurseForge app answer 403.
@@ -19,7 +19,9 @@ export default function curseforge({ host, deployment }) {
     const found = state.files[`${params.project}/${params.file}`];
     if (!found) throw reply(404, 'not found');
     if (found.status) throw reply(found.status, 'forbidden');
-    return redirect(`https://edge.forgecdn.net/files/${params.file}/${found.path ?? encodeURIComponent(found.name)}?via=site`);
+    return redirect(
+      `https://edge.forgecdn.net/files/${params.file}/${found.path ?? encodeURIComponent(found.name)}?via=site`,
+    );
   });
   host('edge.forgecdn.net').get('/files/*', ({ path }) => {
     const found = Object.entries(state.files).find(([key, value]) => {

@@ -11,12 +11,14 @@ TEST(RemoteConfig, KeepsTheFirstItemsAndUsablePartners) {
   for (int i = 0; i < 70; i++) news.push_back(i);
   auto partners = Json::array();
   for (int i = 0; i < 30; i++) {
-    partners.push_back({{"id", fmt::format("p{}", i)}, {"name", "P"}, {"host", "play.test:25565"}, {"backend", "Quarlix"}});
+    partners.push_back(
+        {{"id", fmt::format("p{}", i)}, {"name", "P"}, {"host", "play.test:25565"}, {"backend", "Quarlix"}});
   }
   partners.insert(partners.begin(), Json{{"id", "bad"}, {"name", "B"}, {"host", "a b"}});
   partners.insert(partners.begin(), Json{{"id", "port"}, {"name", "B"}, {"host", "a:123456"}});
   partners.insert(partners.begin(), Json{{"id", "ok"}, {"name", "O"}, {"host", "x.test"}, {"backend", "tesmoor"}});
-  const auto config = must(read_remote_config(to_json_text({{"news", news}, {"notice", "hi"}, {"partners", partners}})));
+  const auto config =
+      must(read_remote_config(to_json_text({{"news", news}, {"notice", "hi"}, {"partners", partners}})));
   EXPECT_EQ(config.news.size(), 60U);
   EXPECT_EQ(config.news.back(), 59);
   ASSERT_EQ(config.partners.size(), 24U);

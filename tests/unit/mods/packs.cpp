@@ -70,23 +70,19 @@ TEST(CurseforgeFileName, FromTheLastAddress) {
 
 TEST(PackDownloads, OnlyHttpsToTheListedHosts) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://cdn.modrinth.com/data/a.jar", true},
-      {"https://CDN.Modrinth.com/data/a.jar", true},
-      {"https://user@github.com/a", true},
-      {"https://github.com@evil.test/a", false},
-      {"https://cdn.modrinth.com:443/a", false},
-      {"http://cdn.modrinth.com/a", false},
-      {"https://raw.githubusercontent.com?x", true},
-      {"https://gitlab.com.evil.test/a", false},
+      {"https://cdn.modrinth.com/data/a.jar", true}, {"https://CDN.Modrinth.com/data/a.jar", true},
+      {"https://user@github.com/a", true},           {"https://github.com@evil.test/a", false},
+      {"https://cdn.modrinth.com:443/a", false},     {"http://cdn.modrinth.com/a", false},
+      {"https://raw.githubusercontent.com?x", true}, {"https://gitlab.com.evil.test/a", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(is_allowed_pack_download(url), allowed) << url;
 }
 
 TEST(CompareVersions, NumbersThenSuffixes) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"1.3.0", "1.2.0", true},  {"1.2.0", "1.3.0", false}, {"1.10", "1.9", true},  {"1.2", "1.2.0", false},
-      {"1.2", "1.2-beta", true}, {"1.2-beta", "1.2", false}, {"1.2-b", "1.2-a", true}, {"x.1", "0.1", false},
-      {"2.0", "1.99.99", true},
+      {"1.3.0", "1.2.0", true}, {"1.2.0", "1.3.0", false}, {"1.10", "1.9", true},
+      {"1.2", "1.2.0", false},  {"1.2", "1.2-beta", true}, {"1.2-beta", "1.2", false},
+      {"1.2-b", "1.2-a", true}, {"x.1", "0.1", false},     {"2.0", "1.99.99", true},
   };
   for (const auto& [a, b, newer] : cases) EXPECT_EQ(compare_versions(a, b), newer) << a << " " << b;
 }

@@ -55,8 +55,8 @@ Result<void> copy_file_to_clipboard(WindowHandle, const Path& file) {
   const bool set = gtk_clipboard_set_with_data(
       gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kTargets, 1,
       [](GtkClipboard*, GtkSelectionData* data, guint, gpointer text) {
-        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                               static_cast<const guchar*>(text), static_cast<gint>(std::strlen(static_cast<char*>(text))));
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, static_cast<const guchar*>(text),
+                               static_cast<gint>(std::strlen(static_cast<char*>(text))));
       },
       [](GtkClipboard*, gpointer text) { g_free(text); }, list);
   if (!set) {
