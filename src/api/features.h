@@ -20,6 +20,8 @@ RequestTable catalogue_requests();
 RequestTable account_requests();
 RequestTable game_requests();
 RequestTable mod_requests();
+RequestTable pack_requests();
+RequestTable legacy_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -36,6 +38,8 @@ inline constexpr auto kFeatures = std::to_array({
     account_requests,
     game_requests,
     mod_requests,
+    pack_requests,
+    legacy_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

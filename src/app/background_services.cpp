@@ -1,7 +1,10 @@
 #include "app/background_services.h"
 
+#include "community/remote_config.h"
 #include "config/brand_and_shop_files.h"
 #include "config/settings_store.h"
+#include "core/threads.h"
+#include "mods/client_mod_supply.h"
 
 namespace mirn {
 namespace {
@@ -14,6 +17,10 @@ void write_current_brand_file() {
 
 }  // namespace
 
-void start_background_services() { write_current_brand_file(); }
+void start_background_services() {
+  write_current_brand_file();
+  run_in_background(remote_config_loop);
+  run_in_background(watch_client_release);
+}
 
 }  // namespace mirn

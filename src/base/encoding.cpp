@@ -86,6 +86,26 @@ std::optional<std::string> decode_base64(std::string_view text) {
   return bytes;
 }
 
+Result<std::string> decode_base64_strictly(std::string_view text) {
+  const auto padding_at = std::min(text.find('='), text.size());
+  for (std::size_t at = 0; at < text.size(); at++) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const bool valid = at < padding_at ? kBase64Values[byte] != kNotADigit : byte == '=';
+    if (!valid) return fail("Invalid symbol {}, offset {}.", byte, at);
+  }
+  const auto digits = padding_at;
+  const auto padding = text.size() - padding_at;
+  if (digits % 4 == 1) return fail("Invalid input length: {}", digits);
+  if (padding != (4 - digits % 4) % 4) return fail("Invalid padding");
+  // Bits below the last whole byte must be zero, or two texts would decode to the same bytes.
+  if (digits % 4 != 0) {
+    const auto last = static_cast<unsigned char>(text[digits - 1]);
+    const auto unused = digits % 4 == 2 ? 0x0FU : 0x03U;
+    if ((kBase64Values[last] & unused) != 0) return fail("Invalid last symbol {}, offset {}.", last, digits - 1);
+  }
+  return decode_base64(text.substr(0, digits)).value_or("");
+}
+
 std::string decode_url_path(std::string_view path) {
   std::string bytes;
   for (std::size_t at = 0; at < path.size(); ++at) {

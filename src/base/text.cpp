@@ -212,4 +212,38 @@ std::optional<std::int64_t> parse_integer(std::string_view text) { return parse_
 
 std::optional<double> parse_number(std::string_view text) { return parse_whole<double>(text); }
 
+namespace {
+
+std::uint64_t leading_number(std::string_view piece) {
+  std::uint64_t value = 0;
+  for (const char c : piece) {
+    if (!is_ascii_digit(c)) break;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool compare_versions(std::string_view a, std::string_view b) {
+  const auto cut = [](std::string_view text) {
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos) return std::pair{text, std::optional<std::string_view>()};
+    return std::pair{text.substr(0, dash), std::optional(text.substr(dash + 1))};
+  };
+  const auto [a_main, a_suffix] = cut(a);
+  const auto [b_main, b_suffix] = cut(b);
+  const auto a_pieces = split(a_main, '.');
+  const auto b_pieces = split(b_main, '.');
+  for (std::size_t i = 0; i < std::max(a_pieces.size(), b_pieces.size()); i++) {
+    const auto x = i < a_pieces.size() ? leading_number(a_pieces[i]) : 0;
+    const auto y = i < b_pieces.size() ? leading_number(b_pieces[i]) : 0;
+    if (x != y) return x > y;
+  }
+  if (a_suffix == b_suffix) return false;
+  if (!a_suffix) return true;
+  if (!b_suffix) return false;
+  return *a_suffix > *b_suffix;
+}
+
 }  // namespace mirn

@@ -56,6 +56,10 @@ std::string_view last_chars(std::string_view text, std::size_t count);
 
 /// The whole text as a decimal number with an optional sign.
 std::optional<std::int64_t> parse_integer(std::string_view text);
+
+/// Whether version `a` is newer than `b`: the numbers before the first '-' decide, piece by piece (missing or
+/// non-numeric pieces count as 0); then a version without a suffix beats one with, and suffixes compare as bytes.
+bool compare_versions(std::string_view a, std::string_view b);
 std::optional<double> parse_number(std::string_view text);
 
 }  // namespace mirn

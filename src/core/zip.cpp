@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <vector>
+
 #include "platform/files.h"
 
 namespace mirn {
@@ -142,10 +144,43 @@ Result<std::string> ZipReader::entry_name(std::size_t index) const {
   return std::string(name);
 }
 
+Result<std::uint64_t> ZipReader::entry_size(std::size_t index) const {
+  zip_stat_t stat;
+  if (zip_stat_index(archive_->zip, index, 0, &stat) != 0) return fail("{}", zip_strerror(archive_->zip));
+  if ((stat.valid & ZIP_STAT_SIZE) == 0) return fail("the archive does not state the size of an entry");
+  return stat.size;
+}
+
 std::optional<std::size_t> ZipReader::find(const std::string& name) const {
   const auto index = zip_name_locate(archive_->zip, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return std::nullopt;
   return static_cast<std::size_t>(index);
+}
+
+Result<void> ZipReader::stream_entry(std::size_t index,
+                                     const std::function<Result<void>(std::string_view)>& consume) const {
+  auto* entry = zip_fopen_index(archive_->zip, index, 0);
+  if (!entry) return fail("{}", zip_strerror(archive_->zip));
+  // A quarter of a megabyte keeps the system calls few without costing memory that matters.
+  std::vector<char> buffer(256 * 1024);
+  zip_int64_t read = 0;
+  while ((read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+    if (auto consumed = consume(std::string_view(buffer.data(), static_cast<std::size_t>(read))); !consumed) {
+      zip_fclose(entry);
+      return consumed;
+    }
+  }
+  if (read < 0) {
+    std::string text = zip_file_strerror(entry);
+    zip_fclose(entry);
+    return fail("{}", text);
+  }
+  if (const int code = zip_fclose(entry); code != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    return fail("{}", error_text(error));
+  }
+  return {};
 }
 
 Result<std::string> ZipReader::read_entry(std::size_t index, std::size_t limit) const {
@@ -190,6 +225,211 @@ Result<std::string> ZipReader::read_entry(std::size_t index) const {
     return fail("{}", error_text(error));
   }
   return content;
+}
+
+namespace {
+
+// The archive being written, straight into the caller's file.
+struct Target {
+  platform::File* file = nullptr;
+  zip_uint64_t offset = 0;
+  zip_uint64_t size = 0;
+  zip_error_t error{};
+};
+
+zip_int64_t fail_target(Target& target, int code) {
+  zip_error_set(&target.error, code, 0);
+  return -1;
+}
+
+zip_int64_t call_target(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& target = *static_cast<Target*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+      return 0;
+    case ZIP_SOURCE_READ:
+      return 0;
+    case ZIP_SOURCE_BEGIN_WRITE:
+      target.offset = 0;
+      target.size = 0;
+      return target.file->seek(0) ? 0 : fail_target(target, ZIP_ER_SEEK);
+    case ZIP_SOURCE_WRITE: {
+      if (!target.file->write(std::string_view(static_cast<const char*>(data), length))) {
+        return fail_target(target, ZIP_ER_WRITE);
+      }
+      target.offset += length;
+      target.size = std::max(target.size, target.offset);
+      return static_cast<zip_int64_t>(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+      const auto offset = zip_source_seek_compute_offset(target.offset, target.size, data, length, &target.error);
+      if (offset < 0) return -1;
+      target.offset = static_cast<zip_uint64_t>(offset);
+      return target.file->seek(target.offset) ? 0 : fail_target(target, ZIP_ER_SEEK);
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(target.offset);
+    case ZIP_SOURCE_SEEK:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = 0;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&target.error, data, length);
+    case ZIP_SOURCE_FREE:
+      delete &target;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                            ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                            ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    default:
+      return fail_target(target, ZIP_ER_OPNOTSUPP);
+  }
+}
+
+// One file to pack, opened only while the archive is finished, so that many entries hold no handles.
+struct FileSource {
+  Path path;
+  std::uint64_t size = 0;
+  platform::File file;
+  zip_error_t error{};
+};
+
+zip_int64_t fail_file(FileSource& source, int code) {
+  zip_error_set(&source.error, code, 0);
+  return -1;
+}
+
+zip_int64_t call_file(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& source = *static_cast<FileSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN: {
+      auto file = platform::File::open(source.path, platform::OpenMode::kRead);
+      if (!file) return fail_file(source, ZIP_ER_OPEN);
+      source.file = std::move(*file);
+      return 0;
+    }
+    case ZIP_SOURCE_READ: {
+      // 8 KiB at a time: no file is held in memory.
+      const auto wanted = std::min<zip_uint64_t>(length, 8 * 1024);
+      const auto read = source.file.read(std::span(static_cast<char*>(data), wanted));
+      if (!read) return fail_file(source, ZIP_ER_READ);
+      return static_cast<zip_int64_t>(*read);
+    }
+    case ZIP_SOURCE_CLOSE:
+      source.file.close();
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = source.size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_FREE:
+      delete &source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      return fail_file(source, ZIP_ER_OPNOTSUPP);
+  }
+}
+
+}  // namespace
+
+struct ZipWriter::Archive {
+  zip_t* zip = nullptr;
+  std::vector<std::string> texts;  // alive until the archive is written
+
+  ~Archive() {
+    if (zip) zip_discard(zip);
+  }
+
+  Result<void> add(std::string_view name, zip_source_t* source, Method method) {
+    const auto index = zip_file_add(zip, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(source);
+      return fail("{}", zip_strerror(zip));
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    const auto compression = method == Method::kStore ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    // 1980-01-01 00:00:00, the format's first day.
+    if (zip_set_file_compression(zip, entry, compression, 0) != 0 ||
+        zip_file_set_dostime(zip, entry, 0, 0x21, 0) != 0) {
+      return fail("{}", zip_strerror(zip));
+    }
+    return {};
+  }
+};
+
+Result<ZipWriter> ZipWriter::start(platform::File& file) {
+  auto* target = new Target{&file};
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_error_init(&target->error);
+  auto* zip_source = zip_source_function_create(call_target, target, &error);
+  if (!zip_source) {
+    delete target;
+    return fail("{}", error_text(error));
+  }
+  auto* zip = zip_open_from_source(zip_source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!zip) {
+    zip_source_free(zip_source);
+    return fail("{}", error_text(error));
+  }
+  auto archive = std::make_unique<Archive>();
+  archive->zip = zip;
+  return ZipWriter(std::move(archive));
+}
+
+ZipWriter::ZipWriter(std::unique_ptr<Archive> archive) : archive_(std::move(archive)) {}
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+ZipWriter::~ZipWriter() = default;
+
+Result<void> ZipWriter::add_text(std::string_view name, std::string text, Method method) {
+  auto& kept = archive_->texts.emplace_back(std::move(text));
+  auto* source = zip_source_buffer(archive_->zip, kept.data(), kept.size(), 0);
+  if (!source) return fail("{}", zip_strerror(archive_->zip));
+  return archive_->add(name, source, method);
+}
+
+Result<void> ZipWriter::add_file(std::string_view name, const Path& path, Method method) {
+  const auto info = TRY(platform::file_info(path));
+  // Tried now, so that a file that cannot be read is left out rather than failing the whole archive.
+  TRY(platform::File::open(path, platform::OpenMode::kRead));
+  auto* state = new FileSource{path, info.size};
+  zip_error_init(&state->error);
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* source = zip_source_function_create(call_file, state, &error);
+  if (!source) {
+    delete state;
+    return fail("{}", error_text(error));
+  }
+  return archive_->add(name, source, method);
+}
+
+Result<void> ZipWriter::finish() {
+  if (zip_close(archive_->zip) != 0) return fail("{}", zip_strerror(archive_->zip));
+  archive_->zip = nullptr;
+  return {};
 }
 
 }  // namespace mirn

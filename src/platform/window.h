@@ -112,4 +112,8 @@ struct FileFilter {
 /// The file-open dialog; nothing when cancelled. For worker threads, which it blocks.
 std::optional<Path> pick_file(WindowHandle owner, std::string_view title, const std::vector<FileFilter>& filters);
 
+/// Puts one file on the clipboard as a file list, so that pasting into a chat attaches it. The UI thread only.
+/// Fails with "out of memory", "the clipboard is in use - try again" or "could not copy the file".
+Result<void> copy_file_to_clipboard(WindowHandle owner, const Path& file);
+
 }  // namespace mirn::platform

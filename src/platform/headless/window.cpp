@@ -250,6 +250,12 @@ std::optional<Path> pick_file(WindowHandle, std::string_view title, const std::v
   return Path(text_at(*answer, "path"));
 }
 
+// The driver sees what a paste would attach.
+Result<void> copy_file_to_clipboard(WindowHandle, const Path& file) {
+  send_to_driver(Json{{"clipboardFiles", Json::array({file.text()})}});
+  return {};
+}
+
 namespace headless {
 
 void handle_window_line(Json line) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "platform/linux/window/gtk_host.h"
 
@@ -41,6 +42,28 @@ std::optional<Path> pick_file(WindowHandle owner, std::string_view title, const 
     gtk_widget_destroy(dialog);
   });
   return chosen;
+}
+
+Result<void> copy_file_to_clipboard(WindowHandle, const Path& file) {
+  if (!gtk::ensure_gtk()) return fail("could not copy the file");
+  auto* uri = g_filename_to_uri(file.text().c_str(), nullptr, nullptr);
+  if (!uri) return fail("could not copy the file");
+  // File managers and chat programs take a file list as text/uri-list.
+  static const GtkTargetEntry kTargets[] = {{const_cast<char*>("text/uri-list"), 0, 0}};
+  auto* list = g_strdup_printf("%s\r\n", uri);
+  g_free(uri);
+  const bool set = gtk_clipboard_set_with_data(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kTargets, 1,
+      [](GtkClipboard*, GtkSelectionData* data, guint, gpointer text) {
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, static_cast<const guchar*>(text),
+                               static_cast<gint>(std::strlen(static_cast<char*>(text))));
+      },
+      [](GtkClipboard*, gpointer text) { g_free(text); }, list);
+  if (!set) {
+    g_free(list);
+    return fail("could not copy the file");
+  }
+  return {};
 }
 
 }  // namespace mirn::platform

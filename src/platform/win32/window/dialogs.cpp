@@ -2,6 +2,9 @@
 // After windows.h, which they need.
 #include <commdlg.h>
 #include <objbase.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 #include "platform/win32/wide.h"
 #include "platform/window.h"
@@ -37,6 +40,36 @@ std::optional<Path> pick_file(WindowHandle owner, std::string_view title, const 
   if (!picked) return std::nullopt;
   chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
   return Path(from_wide(chosen));
+}
+
+Result<void> copy_file_to_clipboard(WindowHandle owner, const Path& file) {
+  const auto wide = to_wide(file.text());
+  // The header, the path with its zero, and the zero that ends the list.
+  const auto size = sizeof(DROPFILES) + (wide.size() + 1) * sizeof(wchar_t) + sizeof(wchar_t);
+  auto* memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (!memory) return fail("out of memory");
+  auto* block = static_cast<char*>(GlobalLock(memory));
+  if (!block) {
+    GlobalFree(memory);
+    return fail("out of memory");
+  }
+  auto* header = reinterpret_cast<DROPFILES*>(block);
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(block + sizeof(DROPFILES), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  if (!OpenClipboard(reinterpret_cast<HWND>(owner))) {
+    GlobalFree(memory);
+    return fail("the clipboard is in use - try again");
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_HDROP, memory) != nullptr;
+  CloseClipboard();
+  if (!set) {
+    GlobalFree(memory);
+    return fail("could not copy the file");
+  }
+  return {};
 }
 
 }  // namespace mirn::platform

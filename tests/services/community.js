@@ -1,0 +1,164 @@
+import { randomBytes } from 'node:crypto';
+import { jar, sha256 } from './kit/content.js';
+import { reply } from './kit/router.js';
+
+// The community backend: logins with bearer tokens, the remote configuration, client releases, chat and presence.
+// Later features add their routes to the same state.
+
+const HOST = 'backend.quarlix.test';
+
+export function clientJar(version, id = 'quarlixclient') {
+  return jar({ 'fabric.mod.json': { schemaVersion: 1, id, version, name: 'Mirn Client', environment: 'client' } });
+}
+
+function release(version, notes) {
+  const bytes = clientJar(version);
+  return { version, notes, bytes, sha256: sha256(bytes), file: `quarlix-client-${version}.jar` };
+}
+
+export default function community({ host, deployment }) {
+  deployment.backendUrl = `https://${HOST}`;
+  const state = {
+    notice: 'Season 4 starts on Friday - see you on the server!',
+    news: [
+      {
+        tag: 'Server',
+        title: 'Season 4',
+        text: 'New map, new kits and a reset tier list.',
+        date: '2026-12-20',
+        url: '',
+      },
+      {
+        tag: 'Event',
+        title: 'Build contest',
+        text: 'Theme: winter harbour. Entries close on Sunday.',
+        date: '2026-12-18',
+        url: '',
+      },
+    ],
+    partners: [
+      {
+        id: 'tesmoor',
+        name: 'Tesmoor',
+        host: 'play.tesmoor.test',
+        text: 'Survival with friends',
+        accent: '#3aa0ff',
+        backend: 'tesmoor',
+      },
+    ],
+    /** By game version. `url` may be a path on the backend or a whole address. */
+    releases: { '1.21.11': release('1.4.2', 'Sword blocking, a quicker menu.') },
+    logins: new Map(),
+    messages: [],
+    presence: new Map(),
+    servers: { 'play.quarlix.test': { online: true, players: 87, maxPlayers: 500, version: '1.21.11' } },
+    violations: [],
+
+    /** A token for a player, as a sign-in would give. */
+    issueToken(uuid, name) {
+      const token = randomBytes(24).toString('hex');
+      state.logins.set(token, { uuid, name });
+      return token;
+    },
+    revoke(token) {
+      state.logins.delete(token);
+    },
+    setRelease(mcVersion, version, notes = '') {
+      state.releases[mcVersion] = release(version, notes);
+    },
+  };
+
+  const refuse = (request, why) => {
+    state.violations.push(`${request.method} ${request.path}: ${why}`);
+    throw reply(400, { error: `bad request: ${why}` });
+  };
+
+  const strict = (handle) => (request) => {
+    if (request.headers.accept !== 'application/json') refuse(request, 'Accept is not application/json');
+    if (request.method === 'POST' && request.body.length && request.headers['content-type'] !== 'application/json')
+      refuse(request, 'Content-Type is not application/json');
+    return handle(request);
+  };
+
+  const signedIn = (handle) =>
+    strict((request) => {
+      const match = /^Bearer ([0-9a-f]+)$/.exec(request.headers.authorization ?? '');
+      const login = match && state.logins.get(match[1]);
+      if (!login) throw reply(401, { error: 'not logged in' });
+      return handle(request, login);
+    });
+
+  const body = (request) => (request.body.length ? request.json() : {});
+
+  host(HOST)
+    .get(
+      '/launcher/config',
+      strict(() => ({ news: state.news, notice: state.notice, partners: state.partners })),
+    )
+    .get(
+      '/client/latest',
+      strict(({ query }) => {
+        const found = state.releases[query.mc ?? ''];
+        if (!found) throw reply(404, { error: 'no release for this version' });
+        return {
+          version: found.version,
+          sha256: found.sha256,
+          url: found.url ?? `/files/${found.file}`,
+          notes: found.notes,
+        };
+      }),
+    )
+    .get('/files/:name', ({ params }) => {
+      const found = Object.values(state.releases).find((item) => item.file === params.name);
+      return found?.bytes;
+    })
+    .post(
+      '/auth/launcher',
+      strict((request) => {
+        const { uuid, name } = body(request);
+        if (typeof uuid !== 'string' || typeof name !== 'string') refuse(request, 'uuid and name are needed');
+        const token = state.issueToken(uuid, name);
+        return { token, uuid, name, expires: 0 };
+      }),
+    )
+    .post(
+      '/sync',
+      signedIn((request, login) => {
+        const { afterMsg = 0 } = body(request);
+        const messages = state.messages.filter((message) => message.id > afterMsg);
+        return { me: { uuid: login.uuid, name: login.name }, messages, events: [], friends: [], groups: [] };
+      }),
+    )
+    .post(
+      '/send',
+      signedIn((request, login) => {
+        const { conv, text } = body(request);
+        if (typeof text !== 'string' || !text) refuse(request, 'text is needed');
+        const message = {
+          id: state.messages.length + 1,
+          conv: conv ?? 'global',
+          from: login.name,
+          text,
+          at: Date.now(),
+        };
+        state.messages.push(message);
+        return message;
+      }),
+    )
+    .post(
+      '/presence',
+      signedIn((request, login) => {
+        state.presence.set(login.uuid, { ...body(request), at: Date.now() });
+        return { ok: true };
+      }),
+    )
+    .get(
+      '/status',
+      strict(({ query }) => {
+        const found = state.servers[query.server ?? ''];
+        if (!found) throw reply(404, { error: 'unknown server' });
+        return found;
+      }),
+    );
+  return state;
+}
