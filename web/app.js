@@ -14,6 +14,7 @@ import { fillLater } from '#pages/later/later.js';
 import modsTexts from '#pages/mods/de.js';
 import '#pages/mods/mods.js';
 import '#pages/mods/pack_io.js';
+import '#pages/mods/extras.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
 import settingsTexts from '#pages/settings/de.js';

@@ -126,3 +126,42 @@ test('a module switch reaches every idle Mirn profile and stays after a reload',
   await expect(page.locator('.cm-card')).toHaveCount(1);
   await expect(page.locator('.cm-card[data-module="ARMOR_HUD"] [data-switch]')).toBeChecked();
 });
+
+test('the crash report turns a suspected mod off, and the settings show the version history and the scene', async ({
+  startLauncher,
+}) => {
+  test.setTimeout(120_000);
+  const { launcher, page } = await start(startLauncher);
+  const mods = join(instance(launcher), 'mods');
+  mkdirSync(mods, { recursive: true });
+  writeFileSync(join(mods, 'broken.jar'), 'x');
+  const details = ['line one', 'WARN something odd', 'java.lang.RuntimeException: mixin failed', 'last'].join('\n');
+  await page.evaluate(
+    (details) =>
+      window.showDiagnostic(
+        {
+          en: 'A mod failed',
+          de: 'Eine Mod ist gescheitert',
+          details,
+          modSuggestions: [{ name: 'Broken', file: 'broken.jar', reason: 'named in the crash' }],
+        },
+        'quarlix',
+      ),
+    details,
+  );
+  await expect(page.locator('.modal-title')).toHaveText('Minecraft closed unexpectedly');
+  await expect(page.locator('.cr-details .error')).toHaveText('java.lang.RuntimeException: mixin failed');
+  await expect(page.locator('.cr-details .warn')).toHaveText('WARN something odd');
+  await page.locator('[data-turnoff="broken.jar"]').click();
+  await expect(page.locator('.cr-mod.done')).toHaveCount(1);
+  expect(readdirSync(mods)).toEqual(['broken.jar.disabled']);
+  await page.locator('.modal [data-close]').click();
+
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Updates"]').click();
+  await expect(page.locator('.vh-list .list-row').first()).toContainText('0.3.');
+  await page.locator('[data-entry="Appearance"]').click();
+  await page.locator('[data-scene="mirn.sceneTime"][data-value="night"]').click();
+  await expect(page.locator('[data-scene="mirn.sceneTime"][data-value="night"]')).toHaveClass(/active/);
+  expect(await page.evaluate(() => localStorage.getItem('mirn.sceneTime'))).toBe('night');
+});

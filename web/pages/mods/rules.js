@@ -148,3 +148,18 @@ export function slices(size, chunk = CHUNK) {
   for (let offset = 0; offset < size; offset += chunk) pieces.push([offset, Math.min(chunk, size - offset)]);
   return pieces;
 }
+
+/** The last 14 lines of a crash's details, each marked "error", "warn" or "". */
+export function detailLines(details) {
+  const lines = String(details ?? '')
+    .split(/\r?\n/)
+    .filter((line) => line.trim());
+  return lines.slice(-14).map((line) => {
+    if (/error|exception|crash/i.test(line)) return ['error', line];
+    if (/warn/i.test(line)) return ['warn', line];
+    return ['', line];
+  });
+}
+
+/** A stored scene choice when it is one of the list's, else "auto". */
+export const sceneChoice = (stored, list) => (list.some(([value]) => value === stored) ? stored : 'auto');
