@@ -63,10 +63,11 @@ Result<platform::Subprocess> start_game_process(const std::string& profile, cons
 }
 
 void start_output_reader(std::vector<std::jthread>& readers, const std::string& profile, platform::File& stream,
-                         const GameLogSlot& log) {
+                         const GameLogSlot& log, const std::string& access_token) {
   if (!stream) return;
   auto pipe = std::make_shared<platform::File>(std::move(stream));
-  auto reader = start_thread([profile, pipe, log] { read_game_output(profile, std::move(*pipe), log); });
+  auto reader = start_thread(
+      [profile, pipe, log, access_token] { read_game_output(profile, std::move(*pipe), log, access_token); });
   if (reader) {
     readers.push_back(std::move(*reader));
   } else {
@@ -74,17 +75,19 @@ void start_output_reader(std::vector<std::jthread>& readers, const std::string& 
   }
 }
 
-void hand_to_watchers(const std::string& profile, platform::Subprocess child) {
+void hand_to_watchers(const std::string& profile, platform::Subprocess child, const std::string& access_token) {
   record_start_instant(profile);
   const auto log = std::make_shared<Guarded<std::optional<platform::File>>>(game_log_file(profile));
   std::vector<std::jthread> readers;
-  start_output_reader(readers, profile, child.output, log);
-  start_output_reader(readers, profile, child.error, log);
+  start_output_reader(readers, profile, child.output, log, access_token);
+  start_output_reader(readers, profile, child.error, log, access_token);
 
   auto window_stop = std::make_shared<LoadedSignal>();
-  run_in_background([window_stop, profile] { watch_game_window(window_stop, profile); });
-  auto watch = std::make_shared<GameExitWatch>(
-      GameExitWatch{profile, std::move(child), std::move(window_stop), std::move(readers)});
+  auto window_watcher = start_thread([window_stop, profile] { watch_game_window(window_stop, profile); });
+  if (!window_watcher) log_line("could not watch the window of Minecraft: {}", window_watcher.error().text);
+  auto watch = std::make_shared<GameExitWatch>(GameExitWatch{profile, std::move(child), std::move(window_stop),
+                                                             window_watcher ? std::move(*window_watcher) : std::jthread(),
+                                                             std::move(readers)});
   run_in_background([watch] { watch_game_exit(std::move(*watch)); });
 }
 
@@ -142,7 +145,7 @@ Result<void> start_game(const Profile& profile, const PreparedGame& game, std::v
   if (!session) log_line("could not watch the game's session: {}", session.error().text);
   platform::allow_foreground_change();
   log_and_show(fmt::format("Minecraft started (PID {})", pid));
-  hand_to_watchers(profile.id, std::move(child));
+  hand_to_watchers(profile.id, std::move(child), game.account.access_token);
   return {};
 }
 

@@ -5,7 +5,11 @@
 #include "base/text.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "game/registry.h"
+#include "launch/direct_launch.h"
 #include "launch/direct_stages.h"
+#include "launch/game_start.h"
+#include "launch/stop_game.h"
 #include "support/stand_ins.h"
 #include "support/ui_recorder.h"
 
@@ -18,6 +22,7 @@ namespace {
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 // The hosts that serve files; a warm launch asks none of them.
 constexpr std::string_view kFileHosts[] = {"piston-data.mojang.com", "libraries.minecraft.net",
@@ -211,6 +216,42 @@ TEST_F(DirectLaunch, ALibraryWithoutDigestMustMatchItsRepositorysDigest) {
   EXPECT_FALSE(path_exists(libraries_dir() / "net" / "fabricmc" / "intermediary" / "1.20.1" / "intermediary-1.20.1.jar"));
 }
 
+TEST_F(DirectLaunch, StartsJavaInTheInstanceAndHandsItsOutputToTheWatchers) {
+  sign_in();
+  // A version for Java 17, which the stand-in runtime runs here.
+  const auto vanilla = profile("1.20.1", "vanilla");
+  must(write_file(instance_dir(vanilla.id) / "standin-script.txt", "nowindow token exit:0"));
+  register_launch(vanilla.id);
+  set_game_state(vanilla.id, "starting", "");
+  recorder.take();
+  must(launch_direct(vanilla, ""));
+  const auto scripts = join(recorder.take_scripts(), "\n");
+  EXPECT_THAT(scripts, HasSubstr(R"({"stage":"Starting Minecraft","done":1,"total":1})"));
+  EXPECT_THAT(scripts, HasSubstr("Minecraft started (PID "));
+  EXPECT_NE(lock_game_registry()->active.at(vanilla.id).pid, 0U);
+  EXPECT_EQ(lock_game_registry()->active.at(vanilla.id).mode, "direct");
+
+  ASSERT_TRUE(poll_until([&] { return game_state_is(vanilla.id, "idle"); }, 60s, 20ms));
+  const auto copy = must(read_file(logs_dir() / "latest-game-Mein_Spiel.log"));
+  EXPECT_THAT(copy, HasSubstr("Setting user: AdaBuilds"));
+  EXPECT_THAT(copy, HasSubstr("Stopping!"));
+  EXPECT_THAT(copy, Not(HasSubstr("minecraft-token")));
+  EXPECT_THAT(to_json_text(read_game_log(vanilla.id)), HasSubstr("[Launcher] game files: "));
+}
+
+TEST_F(DirectLaunch, AStopBeforeJavaStartsStartsNothing) {
+  sign_in();
+  const auto vanilla = profile("1.20.1", "vanilla");
+  register_launch(vanilla.id);
+  set_game_state(vanilla.id, "starting", "");
+  auto ready = must(launch(vanilla));
+  must(stop_game(vanilla.id));
+  EXPECT_EQ(error_of(start_game(vanilla, ready.game, ready.arguments)), "cancelled");
+  EXPECT_EQ(lock_game_registry()->active.at(vanilla.id).pid, 0U);
+  EXPECT_FALSE(path_exists(logs_dir() / "latest-game-Mein_Spiel.log"));
+  set_game_state(vanilla.id, "idle", "");
+}
+
 TEST_F(DirectLaunch, TheJavaOfTheSettingsWinsWhenItIsAFile) {
   VersionJson version;
   version.java_version = JavaVersion{.component = "java-runtime-gamma", .major_version = 17};
@@ -266,6 +307,21 @@ TEST(LibraryTask, AsksTheRepositoryForTheDigestOnlyWhenTheVersionGivesNone) {
     EXPECT_EQ(task.path, c.file.path);
     EXPECT_EQ(task.size, 5);
   }
+}
+
+TEST(GameStart, NamesTheGamesLogFileAndTimesItsSteps) {
+  EXPECT_EQ(game_log_file_name("quarlix"), "latest-game.log");
+  EXPECT_EQ(game_log_file_name("My Pack #2"), "latest-game-My_Pack__2.log");
+  EXPECT_EQ(game_log_file_name(""), "latest-game-profile.log");
+  EXPECT_EQ(timing_line("game files", 1500ms), "[Launcher] game files: 1500 ms");
+  EXPECT_EQ(timing_line("mods", -3ms), "[Launcher] mods: 0 ms");
+
+  EXPECT_FALSE(game_start_instant("never started"));
+  record_start_instant("timed");
+  const auto first = game_start_instant("timed");
+  advance_clock(5ms);
+  record_start_instant("timed");
+  EXPECT_GT(game_start_instant("timed"), first);
 }
 
 }  // namespace
