@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -126,6 +126,78 @@ test('the client mod opens a page through its request file, which is deleted bef
   await launcher.advanceClock(1000);
   const shop = await main.events.waitFor((e) => e.type === 'open', { from, timeout: main.timeout });
   expect(shop.data).toEqual({ page: 'shop', accountId: '', action: '', profile: '' });
+});
+
+const readText = (file) => readFileSync(file, 'utf8');
+
+test('before the game starts, the instance holds what the client mod reads and broken settings are moved aside', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfiles(startLauncher, {
+    selectedProfile: 'beta',
+    onlineStatus: 'away',
+    statusChanged: 1700000000000,
+  });
+  await signIn(launcher);
+  const main = await launcher.document('main');
+  const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  const config = join(instance, 'config');
+  mkdirSync(join(config, 'deep', 'er'), { recursive: true });
+  writeFileSync(join(config, 'deep', 'er', 'mod.json'), Buffer.alloc(10));
+  writeFileSync(join(instance, 'options.txt'), Buffer.alloc(4));
+  writeFileSync(join(instance, 'servers.dat'), Buffer.alloc(4));
+  mkdirSync(join(instance, 'quarlix'));
+  writeFileSync(join(instance, 'quarlix', 'launcher-action.json'), '{"join":"old"}');
+  const stalled = services.fault('version_manifest', { stall: true });
+
+  const settingsFile = join(launcher.appData, '.quarlix-launcher', 'config.json');
+  const launch = launcher.request('launch', { profileId: 'alpha', join: 'play.example.test' });
+  // Remembering the profile is the last step before the route; a stop before it would keep the route's files away.
+  await expect.poll(() => JSON.parse(readText(settingsFile)).selectedProfile).toBe('alpha');
+  await launcher.call('stopGame', ['alpha']);
+  expect((await launch).error).toBe('cancelled');
+  stalled.release();
+
+  expect(readText(join(config, 'quarlix-launcher-managed'))).toBe('1');
+  expect(readText(join(config, 'quarlix-launcher-profile.json'))).toBe('{"name":"Alpha Welt"}');
+  expect(readText(join(config, 'quarlix-launcher-sync.json'))).toBe(
+    '{"onlineStatus":"ONLINE","statusChanged":1700000000000}',
+  );
+  expect(readText(join(config, 'quarlix-console.properties'))).toBe(
+    '#Quarlix Console - turned off by Mirn Client (it has its own console)\r\nautostart=false\r\n',
+  );
+  expect(readText(join(config, 'quarlix-launcher.properties'))).toContain('#Quarlix Launcher - turned off');
+  const action = JSON.parse(readText(join(instance, 'quarlix', 'launcher-action.json')));
+  expect(action).toEqual({ action: '', join: 'play.example.test', queueMode: '', created: expect.any(Number) });
+  expect(JSON.parse(readText(join(instance, 'quarlix', 'launcher-shop-settings.json'))).coinAdvancements).toBe(true);
+
+  expect(existsSync(join(config, 'deep', 'er', 'mod.json'))).toBe(false);
+  expect(existsSync(join(config, 'deep', 'er', 'mod.json.broken'))).toBe(true);
+  expect(existsSync(join(instance, 'options.txt.broken'))).toBe(true);
+  expect(existsSync(join(instance, 'servers.dat'))).toBe(true);
+  const logs = main.events.lines.filter((e) => e.type === 'log').map((e) => e.data);
+  expect(logs).toContain('Repaired a broken config file: mod.json (the mod writes it new)');
+  expect(logs).toContain('Repaired a broken config file: options.txt (the mod writes it new)');
+  const status = main.events.lines.find((e) => e.type === 'status' && e.data.stage === 'Checking mods');
+  expect(status?.data).toMatchObject({ done: 0, total: 1 });
+});
+
+test('the official route is not offered yet: the start says so, writes no switches and leaves the profile idle', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfiles(startLauncher);
+  const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'beta');
+  mkdirSync(join(instance, 'quarlix'), { recursive: true });
+  writeFileSync(join(instance, 'quarlix', 'launcher-action.json'), '{"join":"old"}');
+  const reply = await launcher.request('launch', { profileId: 'beta', mode: 'official' });
+  expect(reply.ok).toBe(false);
+  expect(reply.error).toMatch(/official Minecraft Launcher is not available/);
+  const state = await launcher.call('state');
+  expect(state).toMatchObject({ launching: false, game: { state: 'idle', games: [] } });
+  expect(existsSync(join(instance, 'config', 'quarlix-launcher-managed'))).toBe(true);
+  expect(existsSync(join(instance, 'config', 'quarlix-console.properties'))).toBe(false);
+  // A start without an action takes the old one away.
+  expect(existsSync(join(instance, 'quarlix', 'launcher-action.json'))).toBe(false);
 });
 
 /** Makes the file impossible to delete, also for root; gives the undo, or nothing when the system cannot. */
