@@ -85,9 +85,9 @@ void hand_to_watchers(const std::string& profile, platform::Subprocess child, co
   auto window_stop = std::make_shared<LoadedSignal>();
   auto window_watcher = start_thread([window_stop, profile] { watch_game_window(window_stop, profile); });
   if (!window_watcher) log_line("could not watch the window of Minecraft: {}", window_watcher.error().text);
-  auto watch = std::make_shared<GameExitWatch>(GameExitWatch{profile, std::move(child), std::move(window_stop),
-                                                             window_watcher ? std::move(*window_watcher) : std::jthread(),
-                                                             std::move(readers)});
+  auto watch = std::make_shared<GameExitWatch>(
+      GameExitWatch{profile, std::move(child), std::move(window_stop),
+                    window_watcher ? std::move(*window_watcher) : std::jthread(), std::move(readers)});
   run_in_background([watch] { watch_game_exit(std::move(*watch)); });
 }
 

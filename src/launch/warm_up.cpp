@@ -120,10 +120,11 @@ void build_java_class_cache(const Path& java) {
 
   const auto start = steady_now();
   // At idle priority and without a window: the player should not notice it.
-  auto dump = platform::spawn({.program = *console_java, .arguments = {"-Xshare:dump"}, .priority = platform::Priority::kIdle});
+  auto dump =
+      platform::spawn({.program = *console_java, .arguments = {"-Xshare:dump"}, .priority = platform::Priority::kIdle});
   if (dump && dump->process->wait() == 0 && is_file(archive)) {
-    warm_up_log(fmt::format("Java class cache created ({} ms) - starts load Java faster now",
-                            elapsed_since(start).count()));
+    warm_up_log(
+        fmt::format("Java class cache created ({} ms) - starts load Java faster now", elapsed_since(start).count()));
     return;
   }
   std::ignore = write_file(marker, kDumpFailed);

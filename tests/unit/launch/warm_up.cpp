@@ -38,7 +38,8 @@ class WarmUp : public TempFolderTest {
     must(create_directories(home / "lib" / "server"));
     const auto java = must((home / "bin").child(platform::game_target().console_java));
     const auto archive = (home / "lib" / "server" / "classes.jsa").text();
-    must(write_file(java, fmt::format("#!/bin/sh\n{}exit {}\n", writes_archive ? "echo archive > '" + archive + "'\n" : "", code)));
+    must(write_file(
+        java, fmt::format("#!/bin/sh\n{}exit {}\n", writes_archive ? "echo archive > '" + archive + "'\n" : "", code)));
     must(platform::make_executable(java));
     return must((home / "bin").child(platform::game_target().java_executable));
   }
