@@ -218,6 +218,7 @@ TEST_F(DirectLaunch, ALibraryWithoutDigestMustMatchItsRepositorysDigest) {
 }
 
 TEST_F(DirectLaunch, StartsJavaInTheInstanceAndHandsItsOutputToTheWatchers) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the end-to-end tests play the Windows game";
   sign_in();
   // A version for Java 17, which the stand-in runtime runs here.
   const auto vanilla = profile("1.20.1", "vanilla");
