@@ -135,11 +135,8 @@ test('an old version starts with its own Java and legacy assets, and again offli
   expect(fileRequests()).toBe(fetched);
 });
 
-test('Forge runs its installer once and plays its copy of the client jar, then offline', async ({
-  startLauncher,
-  project,
-}) => {
-  test.skip(project.platform === 'wine', 'the stand-in installer needs a Java of this machine');
+// Not under Wine: the stand-in installer needs a Java of this machine.
+test('Forge runs its installer once and plays its copy of the client jar, then offline', async ({ startLauncher }) => {
   const forge = { id: 'schmiede', name: 'Schmiede', mcVersion: '1.20.1', loader: 'forge' };
   const launcher = await startWithProfile(startLauncher, forge, 'nowindow exit:0');
   await signIn(launcher);
