@@ -19,7 +19,7 @@ namespace {
 struct EndedGame {
   std::shared_ptr<platform::Job> job;
   std::optional<platform::Subprocess> console;
-  std::int64_t started_ms = 0;  ///< Unix ms of the launch request.
+  std::int64_t started_ms = 0;  ///< Of the launch request, by the system's time, which file times follow.
   bool stop_requested = false;
 };
 
@@ -32,7 +32,7 @@ EndedGame release_game(const std::string& profile) {
   ended.job = std::exchange(record.job, nullptr);
   ended.console = std::exchange(record.child, std::nullopt);
   ended.stop_requested = record.stop_requested;
-  ended.started_ms = unix_time_ms();
+  ended.started_ms = system_time_ms();
   if (record.started) ended.started_ms -= elapsed_since(*record.started).count();
   return ended;
 }
