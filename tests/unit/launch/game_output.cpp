@@ -94,6 +94,17 @@ TEST_F(GameOutputTest, ForwardsTheLinesOfAMomentInOneEventPerProfile) {
                                                                 "profile": "batch-a"})")});
 }
 
+TEST_F(GameOutputTest, ForwardsNoMoreLinesThanTheRecordKeepsWhenTheGameFloods) {
+  std::vector<std::string> flood;
+  for (int i = 1; i <= 5000; ++i) flood.push_back(fmt::format("f{}", i));
+  process_game_lines("flood", std::move(flood));
+  const auto events = game_log_events("flood", 1);
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(list_at(events[0], "lines").size(), kMaxGameLines);
+  EXPECT_EQ(as_text(list_at(events[0], "lines").front()), "f1001");
+  EXPECT_EQ(integer_at(events[0], "seq"), 5000);
+}
+
 TEST_F(GameOutputTest, SignalsTheLoadedGameForEachSoundEngineLine) {
   register_launch("loads");
   process_game_lines("loads", {"[Render thread/INFO]: Sound engine started", "x", "Sound engine started"});
