@@ -10,6 +10,7 @@
 #include "launch/exit_diagnosis.h"
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
+#include "launch/warm_up.h"
 #include "platform/processes.h"
 
 namespace mirn {
@@ -111,7 +112,7 @@ void watch_game_exit(GameExitWatch watch) {
   log_line(line);
   emit_page_event("log", Json(line));
   emit_page_event("gameExit", game_exit_event(profile, crash, cancelled, std::move(diagnostic)));
-  // The warm-up for the next start follows here once it exists.
+  run_in_background(warm_up_thread);
 }
 
 }  // namespace mirn
