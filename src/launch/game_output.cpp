@@ -142,7 +142,8 @@ void process_game_lines(const std::string& profile, std::vector<std::string> lin
   if (start_forwarder) run_in_background(forward_game_log);
 }
 
-void read_game_output(std::string profile, platform::File stream, GameLogSlot log, std::string access_token) {
+void read_game_output(const std::string& profile, platform::File stream, const GameLogSlot& log,
+                      const std::string& access_token) {
   std::vector<char> buffer(kReadBuffer);
   std::string partial;
   for (;;) {
