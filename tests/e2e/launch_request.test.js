@@ -88,7 +88,8 @@ test('while a launch is prepared, a second one and account changes wait; a stop 
 
   const stopFrom = main.events.lines.length;
   expect((await launcher.request('stopGame', ['alpha'])).ok).toBe(true);
-  expect(await launch).toMatchObject({ ok: false, error: 'cancelled' });
+  // The step that saw the stop may name itself first.
+  expect(await launch).toMatchObject({ ok: false, error: expect.stringMatching(/cancelled$/) });
   const exit = await main.waitForEvent('gameExit');
   expect(exit.data).toEqual({ ok: true, cancelled: true, profile: 'alpha' });
   expect(main.events.lines.slice(stopFrom).some((e) => e.type === 'gameExit')).toBe(true);
@@ -155,7 +156,7 @@ test('before the game starts, the instance holds what the client mod reads and b
   // Remembering the profile is the last step before the route; a stop before it would keep the route's files away.
   await expect.poll(() => JSON.parse(readText(settingsFile)).selectedProfile).toBe('alpha');
   await launcher.call('stopGame', ['alpha']);
-  expect((await launch).error).toBe('cancelled');
+  expect((await launch).error).toMatch(/cancelled$/);
   stalled.release();
 
   expect(readText(join(config, 'quarlix-launcher-managed'))).toBe('1');
