@@ -12,6 +12,7 @@ class AcceptLaunch : public TempFolderTest {
  protected:
   AcceptLaunch() {
     auto config = default_config();
+    config.profiles = {default_profile()};
     for (const auto* id : {"accept-a", "accept-b"}) {
       Profile profile;
       profile.id = id;
