@@ -45,8 +45,8 @@ Result<platform::Subprocess> start_game_process(const std::string& profile, cons
   if (game_record(*lock_game_registry(), profile).stop_requested) return cancelled();
   auto child = platform::spawn(command);
   if (!child) {
-    if (child.error().text.starts_with(kJobFailure)) return Failure(std::move(child.error()));
-    return fail("could not start Java: {}", child.error().text);
+    const auto& text = child.error().text;
+    return fail("{}{}", text.starts_with(kJobFailure) ? "" : "could not start Java: ", text);
   }
   {
     auto games = lock_game_registry();

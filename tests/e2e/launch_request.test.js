@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -88,7 +88,8 @@ test('while a launch is prepared, a second one and account changes wait; a stop 
 
   const stopFrom = main.events.lines.length;
   expect((await launcher.request('stopGame', ['alpha'])).ok).toBe(true);
-  expect(await launch).toMatchObject({ ok: false, error: 'cancelled' });
+  // The step that saw the stop may name itself first.
+  expect(await launch).toMatchObject({ ok: false, error: expect.stringMatching(/cancelled$/) });
   const exit = await main.waitForEvent('gameExit');
   expect(exit.data).toEqual({ ok: true, cancelled: true, profile: 'alpha' });
   expect(main.events.lines.slice(stopFrom).some((e) => e.type === 'gameExit')).toBe(true);
@@ -128,6 +129,77 @@ test('the client mod opens a page through its request file, which is deleted bef
   expect(shop.data).toEqual({ page: 'shop', accountId: '', action: '', profile: '' });
 });
 
+test('with closeOnLaunch, the launcher quits 1.5 s after no game is starting any more', async ({ startLauncher }) => {
+  test.setTimeout(120000);
+  const launcher = await startWithProfiles(startLauncher, {
+    // The stand-in runtimes run this machine's Java 17.
+    profiles: [{ ...profile('alpha', 'Alpha Welt'), mcVersion: '1.20.1', loader: 'vanilla', vanilla: true }],
+    closeOnLaunch: true,
+    noConsoleWindow: true,
+    jvmArgs: '-Dstandin.script=nowindow,exit:0',
+  });
+  await signIn(launcher);
+  const main = await launcher.document('main');
+  await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90000 });
+  await main.waitForEvent('gameExit');
+  // The launcher ends on this move, before it could answer it; the long limit is never reached.
+  await launcher.send({ advanceClock: 1500 });
+  expect((await launcher.waitForExit()).code).toBe(0);
+});
+
+/** Ids of the processes whose command line holds `part` (Linux). */
+function processesWith(part) {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(part);
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
+}
+
+test('with closeOnLaunch and a game that never settles, the launcher quits after 300 s and the game goes on', async ({
+  startLauncher,
+  project,
+}) => {
+  test.skip(project.platform !== 'linux', 'the game is found through /proc');
+  test.setTimeout(120000);
+  const launcher = await startWithProfiles(startLauncher, {
+    // The stand-in runtimes run this machine's Java 17.
+    profiles: [{ ...profile('alpha', 'Alpha Welt'), mcVersion: '1.20.1', loader: 'vanilla', vanilla: true }],
+    closeOnLaunch: true,
+    noConsoleWindow: true,
+    // A game that never shows a window stays "starting", so only the watchdog's own limit ends the wait.
+    jvmArgs: '-Dstandin.script=nowindow',
+  });
+  await signIn(launcher);
+  const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  let games = [];
+  try {
+    const state = await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90000 });
+    expect(state.game).toMatchObject({ state: 'starting', profile: 'alpha' });
+    games = processesWith(instance);
+    expect(games.length).toBeGreaterThan(0);
+
+    await launcher.advanceClock(299000);
+    expect((await launcher.call('state')).game.state).toBe('starting');
+    await launcher.advanceClock(1000);
+    // The launcher ends on this move, before it could answer it.
+    await launcher.send({ advanceClock: 1500 });
+    expect((await launcher.waitForExit()).code).toBe(0);
+    expect(processesWith(instance).length).toBeGreaterThan(0);
+  } finally {
+    for (const pid of processesWith(instance)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {}
+    }
+  }
+});
+
 const readText = (file) => readFileSync(file, 'utf8');
 
 test('before the game starts, the instance holds what the client mod reads and broken settings are moved aside', async ({
@@ -155,7 +227,7 @@ test('before the game starts, the instance holds what the client mod reads and b
   // Remembering the profile is the last step before the route; a stop before it would keep the route's files away.
   await expect.poll(() => JSON.parse(readText(settingsFile)).selectedProfile).toBe('alpha');
   await launcher.call('stopGame', ['alpha']);
-  expect((await launch).error).toBe('cancelled');
+  expect((await launch).error).toMatch(/cancelled$/);
   stalled.release();
 
   expect(readText(join(config, 'quarlix-launcher-managed'))).toBe('1');

@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "game/registry.h"
 #include "net/download.h"
+#include "platform/machine.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -53,6 +54,16 @@ TEST_F(Fixes, RefusalsComeBeforeAnythingChanges) {
       to_json_text(must(apply_fix("java", "fix-me"))),
       R"({"en":"The next start will use managed Java.","de":"Beim nächsten Start wird verwaltetes Java verwendet."})");
   EXPECT_EQ(settings_snapshot().java_path, "");
+}
+
+TEST_F(Fixes, MemoryMovesTowardsHalfTheMachineByAtMostOneGibibyteFromTheSetting) {
+  const auto wanted = wanted_memory_mb(platform::memory_status().total_bytes);
+  const auto expected = std::min<std::int64_t>(wanted, 4096 + 1024);
+  const auto reply = must(apply_fix("memory", "fix-me"));
+  EXPECT_EQ(text_at(reply, "en"), fmt::format("Memory set to {} MB. Try starting again.", expected));
+  EXPECT_EQ(text_at(reply, "de"),
+            fmt::format("Arbeitsspeicher auf {} MB gesetzt. Versuche den Start erneut.", expected));
+  EXPECT_EQ(settings_snapshot().profiles.front().memory_mb, expected);
 }
 
 TEST_F(Fixes, VerifyForgetsTheCheckedFilesAndTheMarkersOfRuntimesAndAssets) {

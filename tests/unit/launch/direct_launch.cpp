@@ -111,6 +111,31 @@ TEST_F(DirectLaunch, WithoutAnAccountEndsBeforeAnyStatusOrFile) {
   EXPECT_FALSE(path_exists(versions_dir()));
 }
 
+TEST_F(DirectLaunch, EndsWithTheTextOfTheStageThatFailed) {
+  sign_in();
+  const struct {
+    std::string_view mc;
+    std::string_view loader;
+    std::string_view failing;  ///< An address that answers 503 once.
+    std::string_view error;
+    bool java_fetched;
+  } cases[] = {
+      // The Fabric lookup still runs; the launch does not wait for it.
+      {"9.99", "fabric", "", "Minecraft 9.99 not found", false},
+      {"1.21.1", "vanilla", "java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json",
+       "java runtime list: https://piston-meta.mojang.com/v1/products/java-runtime/"
+       "2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json: HTTP 503",
+       false},
+      // A Fabric failure ends the launch only after the Java stage.
+      {"b1.7.3", "fabric", "", "no Fabric loader for b1.7.3", true},
+  };
+  for (const auto& c : cases) {
+    if (!c.failing.empty()) services->fault(c.failing, {{"status", 503}, {"times", 1}});
+    EXPECT_EQ(error_of(prepare_game(profile(std::string(c.mc), std::string(c.loader)), "")), c.error) << c.mc;
+    EXPECT_EQ(path_exists(runtime_dir()), c.java_fetched) << c.mc;
+  }
+}
+
 TEST_F(DirectLaunch, AColdFabricLaunchThenAWarmOneThenOneOffline) {
   sign_in();
   const auto& target = platform::game_target();
@@ -218,6 +243,7 @@ TEST_F(DirectLaunch, ALibraryWithoutDigestMustMatchItsRepositorysDigest) {
 }
 
 TEST_F(DirectLaunch, StartsJavaInTheInstanceAndHandsItsOutputToTheWatchers) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the end-to-end tests play the Windows game";
   sign_in();
   // A version for Java 17, which the stand-in runtime runs here.
   const auto vanilla = profile("1.20.1", "vanilla");

@@ -14,12 +14,10 @@ namespace {
 
 class WarmUp : public TempFolderTest {
  protected:
-  ~WarmUp() override {
-    auto settings = lock_settings();
-    settings->selected_profile.clear();
-    settings->profiles.clear();
-    settings->java_path.clear();
-  }
+  // The settings are the process's: other tests find them as they were.
+  ~WarmUp() override { *lock_settings() = saved; }
+
+  const Config saved = settings_snapshot();
 
   static void select(std::string mc, std::string loader) {
     Profile profile;
