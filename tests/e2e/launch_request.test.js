@@ -3,6 +3,7 @@ import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileS
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { windowsPath } from './kit/programs.js';
 
 // The launch request from the page's side: what the bridge refuses at once, what a launch in preparation holds
 // back, a stop while it is prepared, and the requests of the in-game client mod.
@@ -107,12 +108,15 @@ test('while a launch is prepared, a second one and account changes wait; a stop 
 
 test('the client mod opens a page through its request file, which is deleted before it counts @system', async ({
   startLauncher,
+  project,
 }) => {
   const launcher = await startWithProfiles(startLauncher);
   const main = await launcher.document('main');
   const data = join(launcher.appData, '.quarlix-launcher');
   const request = join(data, 'open-request.json');
-  const game = join(data, 'instances', 'beta').replaceAll('\\', '/');
+  // As the game would write it: forward slashes and a trailing one, in the system's own form of the folder.
+  const folder = join(data, 'instances', 'beta');
+  const game = (project.platform === 'wine' ? windowsPath(folder) : folder).replaceAll('\\', '/');
   writeFileSync(request, JSON.stringify({ page: 'accounts', action: 'switch', uuid: 'u-1', game: `${game}/` }));
   await launcher.advanceClock(3000);
   const opened = await main.waitForEvent('open');
