@@ -1,4 +1,3 @@
-#include <deque>
 #include <map>
 
 #include "base/text.h"
@@ -17,8 +16,10 @@ namespace {
 constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr Milliseconds kForwarderDelay{150};
 
+// The lines themselves wait in the game's record; a pass sends those that arrived since the last one, which are
+// at most all that the record keeps, however fast the game prints.
 struct PendingGameLog {
-  std::map<std::string, std::deque<std::string>> lines;
+  std::map<std::string, std::uint64_t> first_unsent;  ///< By `seq`.
   bool forwarder_scheduled = false;
 };
 
@@ -34,29 +35,34 @@ Guarded<std::map<std::string, Instant>>& timed_starts() {
   return timed;
 }
 
+// Both sides take the pending lock inside the registry lock, so that each line goes out exactly once.
 void forward_game_log() {
   sleep_for(kForwarderDelay);
-  std::map<std::string, std::deque<std::string>> taken;
+  std::vector<Json> events;
   {
-    auto pending = pending_game_log().lock();
-    pending->forwarder_scheduled = false;
-    taken.swap(pending->lines);
-  }
-  for (auto& [profile, lines] : taken) {
-    if (lines.empty()) continue;
-    std::uint64_t seq = 0;
+    auto games = lock_game_registry();
+    std::map<std::string, std::uint64_t> taken;
     {
-      auto games = lock_game_registry();
-      seq = game_record(*games, profile).seq;
+      auto pending = pending_game_log().lock();
+      pending->forwarder_scheduled = false;
+      taken.swap(pending->first_unsent);
     }
-    Json list = Json::array();
-    for (auto& line : lines) list.push_back(std::move(line));
-    Json event = Json::object();
-    event["lines"] = std::move(list);
-    event["seq"] = seq;
-    event["profile"] = profile;
-    emit_page_event("gameLog", event);
+    for (const auto& [profile, first] : taken) {
+      const auto& record = game_record(*games, profile);
+      // Cleared, or replaced by a new launch meanwhile.
+      const auto count = record.seq > first ? std::min<std::uint64_t>(record.seq - first, record.lines.size()) : 0;
+      if (count == 0) continue;
+      Json lines = Json::array();
+      for (auto line = record.lines.end() - static_cast<std::ptrdiff_t>(count); line != record.lines.end(); ++line)
+        lines.push_back(*line);
+      Json event = Json::object();
+      event["lines"] = std::move(lines);
+      event["seq"] = record.seq;
+      event["profile"] = profile;
+      events.push_back(std::move(event));
+    }
   }
+  for (const auto& event : events) emit_page_event("gameLog", event);
 }
 
 void time_game_load(const std::string& profile) {
@@ -120,24 +126,19 @@ void process_game_lines(const std::string& profile, std::vector<std::string> lin
     if (contains(line, "Sound engine started")) ++loaded;
   }
   std::shared_ptr<LoadedSignal> signal;
+  bool start_forwarder = false;
   {
     auto games = lock_game_registry();
     auto& record = game_record(*games, profile);
     signal = record.loaded;
-    append_game_lines(record, lines);
+    const auto first = record.seq;
+    append_game_lines(record, std::move(lines));
+    auto pending = pending_game_log().lock();
+    pending->first_unsent.try_emplace(profile, first);
+    start_forwarder = !std::exchange(pending->forwarder_scheduled, true);
   }
   if (signal) {
     for (unsigned i = 0; i < loaded; ++i) signal->send();
-  }
-  bool start_forwarder = false;
-  {
-    auto pending = pending_game_log().lock();
-    auto& queued = pending->lines[profile];
-    for (auto& line : lines) queued.push_back(std::move(line));
-    // A game that floods its output would otherwise hold a pass's every line; the page shows no more than the
-    // record keeps, and `seq` tells it what it missed.
-    while (queued.size() > kMaxGameLines) queued.pop_front();
-    start_forwarder = !std::exchange(pending->forwarder_scheduled, true);
   }
   if (start_forwarder) run_in_background(forward_game_log);
 }
