@@ -45,7 +45,7 @@ function card(p) {
       <p class="pf-played muted">${lastPlayedLabel(p)}</p>
     </div>
     <div class="pf-actions">
-      <button class="btn accent" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
+      <button class="btn accent play" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
       <button class="btn" data-editpack="${p.id}">${icon('box')}<span>Edit pack</span></button>
       <button class="btn icon-only" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
     </div>
@@ -403,4 +403,5 @@ document.addEventListener('pagechange', ({ detail }) => {
 
 registerLoader('profiles', renderProfiles);
 registerRenderer(() => currentPage === 'profiles' && renderProfiles());
+document.addEventListener('gamechange', () => currentPage === 'profiles' && renderProfiles());
 actions.newProfile = newProfile;
