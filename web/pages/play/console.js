@@ -1,6 +1,7 @@
 // The console page: the shown game's log and the launcher's, with filters, statistics and the game's status.
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
@@ -47,9 +48,10 @@ function rowElement(line) {
   return el;
 }
 
+// The view itself is left out of the page walk, so its one text is translated here.
 function emptyText() {
-  if (source().length) return 'No lines match the filter.';
-  return view.tab === 'game' ? 'Start Minecraft - its log shows up here live.' : 'Nothing logged yet.';
+  if (source().length) return tr('No lines match the filter.');
+  return tr(view.tab === 'game' ? 'Start Minecraft - its log shows up here live.' : 'Nothing logged yet.');
 }
 
 function toEnd(box) {
@@ -232,14 +234,7 @@ function clearLines() {
 }
 
 function wire(root) {
-  const head = $('#page-console > .page-head');
-  if (head && !$('#conSub')) {
-    const sub = document.createElement('p');
-    sub.id = 'conSub';
-    sub.className = 'page-sub';
-    head.append(sub);
-  }
-  root.addEventListener('click', (event) => {
+  $('#page-console').addEventListener('click', (event) => {
     const tab = event.target.closest('[data-con-tab]');
     if (tab) setTab(tab.dataset.conTab);
     const level = event.target.closest('[data-con-level]');
@@ -284,6 +279,14 @@ function wire(root) {
       paintControls();
     }
   });
+  // The status line sits under the page title and the game's buttons beside it.
+  const head = $('#page-console > .page-head');
+  if (head && !$('#conSub')) {
+    const sub = document.createElement('p');
+    sub.id = 'conSub';
+    sub.className = 'page-sub';
+    head.append(sub, root.querySelector('.con-top'));
+  }
 }
 
 function setTab(tab) {
@@ -353,3 +356,4 @@ document.addEventListener('click', (event) => {
   }
 });
 setInterval(() => open() && tickPlaytime(), 1000);
+document.addEventListener('langchange', () => open() && redrawView());
