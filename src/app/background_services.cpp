@@ -1,7 +1,10 @@
 #include "app/background_services.h"
 
+#include "app/open_request_watcher.h"
+#include "app/power_save.h"
 #include "config/brand_and_shop_files.h"
 #include "config/settings_store.h"
+#include "core/threads.h"
 
 namespace mirn {
 namespace {
@@ -14,6 +17,10 @@ void write_current_brand_file() {
 
 }  // namespace
 
-void start_background_services() { write_current_brand_file(); }
+void start_background_services() {
+  write_current_brand_file();
+  run_in_background(power_save_loop);
+  run_in_background(open_request_watcher);
+}
 
 }  // namespace mirn

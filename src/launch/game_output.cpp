@@ -1,0 +1,164 @@
+#include <map>
+
+#include "base/text.h"
+#include "core/log.h"
+#include "core/perf.h"
+#include "core/threads.h"
+#include "core/ui_events.h"
+#include "game/registry.h"
+#include "launch/game_start.h"
+#include "launch/game_watchers.h"
+#include "launch/recent_servers.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr Milliseconds kForwarderDelay{150};
+
+struct PendingGameLog {
+  std::map<std::string, std::vector<std::string>> lines;
+  bool forwarder_scheduled = false;
+};
+
+Guarded<PendingGameLog>& pending_game_log() {
+  static Guarded<PendingGameLog> pending;
+  return pending;
+}
+
+// Each start is timed once, at its first "Sound engine started" on either stream.
+Guarded<std::map<std::string, Instant>>& timed_starts() {
+  static Guarded<std::map<std::string, Instant>> timed;
+  return timed;
+}
+
+void forward_game_log() {
+  sleep_for(kForwarderDelay);
+  std::map<std::string, std::vector<std::string>> taken;
+  {
+    auto pending = pending_game_log().lock();
+    pending->forwarder_scheduled = false;
+    taken.swap(pending->lines);
+  }
+  for (auto& [profile, lines] : taken) {
+    if (lines.empty()) continue;
+    std::uint64_t seq = 0;
+    {
+      auto games = lock_game_registry();
+      seq = game_record(*games, profile).seq;
+    }
+    Json event = Json::object();
+    event["lines"] = std::move(lines);
+    event["seq"] = seq;
+    event["profile"] = profile;
+    emit_page_event("gameLog", event);
+  }
+}
+
+void time_game_load(const std::string& profile) {
+  const auto start = game_start_instant(profile);
+  if (!start) return;
+  {
+    auto timed = timed_starts().lock();
+    auto& last = (*timed)[profile];
+    if (last == *start) return;
+    last = *start;
+  }
+  const auto elapsed = static_cast<std::uint64_t>(elapsed_since(*start).count());
+  // perf.json is rewritten on each sample, which the reader should not wait for.
+  run_in_background([profile, elapsed] { record_timing("game", elapsed, Json{{"profile", profile}}); });
+}
+
+// The game's line as the launcher keeps it: valid UTF-8, without its line end, without this launch's token.
+std::string clean_line(std::string_view bytes, std::string_view secret) {
+  while (bytes.ends_with('\r')) bytes.remove_suffix(1);
+  auto line = to_valid_utf8(bytes);
+  // Old versions print the session on start-up.
+  if (!secret.empty() && contains(line, secret)) line = replace_all(line, secret, "[redacted]");
+  return line;
+}
+
+bool belongs_in_launcher_log(std::string_view line) {
+  return contains(line, "ERROR") || contains(line, "Exception") || contains(line, "[main/INFO]");
+}
+
+// One read's worth of lines at once: one write to the file and one pass through the handler, as if line by line.
+void handle_lines(const std::string& profile, std::vector<std::string> lines, const GameLogSlot& log) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  if (log) {
+    auto file = log->lock();
+    if (*file) std::ignore = (*file)->write(text);
+  }
+  for (const auto& line : lines) {
+    if (belongs_in_launcher_log(line)) {
+      log_line(line);
+      emit_page_event("log", Json(line));
+    }
+    if (contains(line, "Sound engine started")) time_game_load(profile);
+  }
+  process_game_lines(profile, std::move(lines));
+}
+
+}  // namespace
+
+void process_game_lines(const std::string& profile, std::vector<std::string> lines) {
+  if (lines.empty()) return;
+  unsigned loaded = 0;
+  for (const auto& line : lines) {
+    if (auto host = joined_server(line)) {
+      run_in_background([host = std::move(*host), profile] { record_recent_server(host, profile); });
+    }
+    if (contains(line, "Sound engine started")) ++loaded;
+  }
+  std::shared_ptr<LoadedSignal> signal;
+  {
+    auto games = lock_game_registry();
+    auto& record = game_record(*games, profile);
+    signal = record.loaded;
+    append_game_lines(record, lines);
+  }
+  if (signal) {
+    for (unsigned i = 0; i < loaded; ++i) signal->send();
+  }
+  bool start_forwarder = false;
+  {
+    auto pending = pending_game_log().lock();
+    auto& queued = pending->lines[profile];
+    for (auto& line : lines) queued.push_back(std::move(line));
+    start_forwarder = !std::exchange(pending->forwarder_scheduled, true);
+  }
+  if (start_forwarder) run_in_background(forward_game_log);
+}
+
+void read_game_output(std::string profile, platform::File stream, GameLogSlot log, std::string access_token) {
+  std::vector<char> buffer(kReadBuffer);
+  std::string partial;
+  for (;;) {
+    const auto count = stream.read(buffer);
+    if (!count || *count == 0) break;
+    std::vector<std::string> lines;
+    const std::string_view chunk(buffer.data(), *count);
+    std::size_t start = 0;
+    for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n', start)) {
+      if (partial.empty()) {
+        lines.push_back(clean_line(chunk.substr(start, end - start), access_token));
+      } else {
+        partial.append(chunk.substr(start, end - start));
+        lines.push_back(clean_line(partial, access_token));
+        partial.clear();
+      }
+      start = end + 1;
+    }
+    partial.append(chunk.substr(start));
+    handle_lines(profile, std::move(lines), log);
+  }
+  if (!partial.empty()) handle_lines(profile, {clean_line(partial, access_token)}, log);
+  stream.close();
+}
+
+}  // namespace mirn
