@@ -1,3 +1,4 @@
+import { writeFileSync } from 'node:fs';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
@@ -294,4 +295,52 @@ test('the console keeps each game its log, counts errors while closed and opens 
   await expect(page.locator('body > .toast.error')).toHaveText('Beta crashed - see the console');
   await expect(page.locator('#conGame')).toHaveValue(beta);
   await expect(page.locator('#conView .con-msg')).toHaveText(['---- Minecraft Crash Report ----']);
+});
+
+test('with the real launch, a refused start returns to Play and a stalled one is cancelled without an error', async ({
+  startLauncher,
+}) => {
+  const deployment = test.info().outputPath('deployment.json');
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const environment = { ...services.env, QUARLIX_DEPLOYMENT: deployment };
+  const first = await startLauncher({ environment });
+  const main = await first.document('main');
+  const from = (await first.connected()).lines.length;
+  await first.call('loginStart');
+  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.waitForEvent('login');
+  const alpha = (await first.call('createPack', ['Alpha', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
+  await first.endSession();
+
+  const launcher = await startLauncher({ page: true, appData: first.appData, environment });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const b = document.createElement('button');
+    b.className = 'btn play';
+    b.id = 'nobody';
+    b.dataset.launch = 'nobody';
+    b.textContent = 'Play';
+    document.querySelector('#page-home .page-body').prepend(b);
+  });
+  await page.locator('#nobody').click();
+  await expect(page.locator('body > .toast.error')).toHaveText('unknown profile');
+  await expect(page.locator('#nobody')).toHaveText('Play');
+  await expect(page.locator('#logText')).toContainText('Error: unknown profile');
+  await page.locator('.modal [data-close]').click();
+
+  const stalled = services.fault('version_manifest', { stall: true });
+  await page.evaluate(() => window.go('profiles'));
+  const button = page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`);
+  await button.click();
+  await expect(button).toHaveText('Cancel');
+  await expect(page.locator('#progress')).toBeVisible();
+  await expect(page.locator('#tbQuickPlay')).toHaveAttribute('aria-label', 'Cancel the start');
+  await button.click();
+  await expect(page.locator('body > .toast')).toHaveText('Minecraft stopped');
+  await expect(button).toHaveText('Play now');
+  await expect(page.locator('#progress')).toBeHidden();
+  await expect(page.locator('body > .toast.error')).toHaveCount(0);
+  stalled.release();
 });
