@@ -23,9 +23,6 @@ import {
   signInReason,
 } from './rules.js';
 
-// The partner brand's quick-play joins the partner's server.
-export const PARTNER_SERVER = 'play.tesmoor.net';
-
 export let G = { state: 'idle', games: [] };
 const launchedJoin = new Map();
 const modCheckIgnored = new Map();
@@ -473,9 +470,10 @@ window.addEventListener('focus', () => {
 });
 
 // Clicks.
+// With the partner's brand, quick-play joins the partner's server; its address is a deployment value.
 function quickPlay() {
   const id = S?.config?.selectedProfile || '';
-  if (brand() === 'tesmoor') playOrLogin(id, '', PARTNER_SERVER);
+  if (brand() === 'tesmoor' && S?.partnerHost) playOrLogin(id, '', S.partnerHost);
   else playOrLogin(id);
 }
 
