@@ -74,7 +74,10 @@ void start_launch(const IpcCall& call) {
     emit_page_event("rpc", page_reply(call, Failure(std::move(accepted.error()))));
     return;
   }
-  if (!start_page_request(call)) abandon_launch(request.profile_id);
+  // The worker gets the profile that was accepted, even if the selection changes meanwhile.
+  auto accepted_call = call;
+  accepted_call.args = to_value(request);
+  if (!start_page_request(accepted_call)) abandon_launch(request.profile_id);
 }
 
 // The launch being prepared sees the stop at its next step, before the worker has even started.

@@ -1,6 +1,5 @@
 #include "launch/client_settings_sync.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -8,21 +7,10 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
+#include "launch/client_files.h"
 #include "platform/files.h"
 
 namespace mirn {
-namespace {
-
-constexpr std::array<std::string_view, 4> kOnlineStatuses = {"ONLINE", "AFK", "DO_NOT_DISTURB", "OFFLINE"};
-
-bool is_online_status(std::string_view status) {
-  return std::ranges::find(kOnlineStatuses, status) != kOnlineStatuses.end();
-}
-
-// The launcher's own reading of its setting: anything unknown counts as online.
-std::string_view effective_status(std::string_view status) { return is_online_status(status) ? status : "ONLINE"; }
-
-}  // namespace
 
 void sync_client_settings(const std::string& profile) {
   const auto path = instance_dir(profile) / "config" / "quarlixclient.json";
@@ -39,8 +27,8 @@ void sync_client_settings(const std::string& profile) {
   std::vector<Json> changes;
   {
     auto settings = lock_settings();
-    if (status && is_online_status(*status) && changed_at > settings->status_changed &&
-        *status != effective_status(settings->online_status)) {
+    if (status && normalize_online_status(*status) == *status && changed_at > settings->status_changed &&
+        *status != normalize_online_status(settings->online_status)) {
       settings->online_status = *status;
       settings->status_changed = changed_at;
       changes.push_back(Json{{"onlineStatus", *status}});

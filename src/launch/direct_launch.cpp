@@ -32,9 +32,9 @@ Result<LoaderLookup> start_loader_lookup(std::string kind, std::string mc) {
   auto promise = std::make_shared<std::promise<LoaderResult>>();
   LoaderLookup lookup{promise->get_future()};
   TRY(start_detached([promise, kind = std::move(kind), mc = std::move(mc), token = current_cancel_token()] {
-    const CancelScope scope(token);
-    promise->set_value(install_loader(kind, mc, Path(), [](std::string_view) {}));
-  }).map_error(prefixed("loader lookup failed: ")));
+        const CancelScope scope(token);
+        promise->set_value(install_loader(kind, mc, Path(), [](std::string_view) {}));
+      }).map_error(prefixed("loader lookup failed: ")));
   return lookup;
 }
 

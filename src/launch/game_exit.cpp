@@ -10,6 +10,7 @@
 #include "launch/exit_diagnosis.h"
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
+#include "launch/warm_up.h"
 #include "platform/processes.h"
 
 namespace mirn {
@@ -19,7 +20,7 @@ namespace {
 struct EndedGame {
   std::shared_ptr<platform::Job> job;
   std::optional<platform::Subprocess> console;
-  std::int64_t started_ms = 0;  ///< Unix ms of the launch request.
+  std::int64_t started_ms = 0;  ///< Of the launch request, by the system's time, which file times follow.
   bool stop_requested = false;
 };
 
@@ -32,7 +33,7 @@ EndedGame release_game(const std::string& profile) {
   ended.job = std::exchange(record.job, nullptr);
   ended.console = std::exchange(record.child, std::nullopt);
   ended.stop_requested = record.stop_requested;
-  ended.started_ms = unix_time_ms();
+  ended.started_ms = system_time_ms();
   if (record.started) ended.started_ms -= elapsed_since(*record.started).count();
   return ended;
 }
@@ -111,7 +112,7 @@ void watch_game_exit(GameExitWatch watch) {
   log_line(line);
   emit_page_event("log", Json(line));
   emit_page_event("gameExit", game_exit_event(profile, crash, cancelled, std::move(diagnostic)));
-  // The warm-up for the next start follows here once it exists.
+  run_in_background(warm_up_thread);
 }
 
 }  // namespace mirn

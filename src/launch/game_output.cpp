@@ -1,3 +1,4 @@
+#include <deque>
 #include <map>
 
 #include "base/text.h"
@@ -17,24 +18,25 @@ constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr Milliseconds kForwarderDelay{150};
 
 struct PendingGameLog {
-  std::map<std::string, std::vector<std::string>> lines;
+  std::map<std::string, std::deque<std::string>> lines;
   bool forwarder_scheduled = false;
 };
 
+// Never destroyed: a forwarder may still run while the process ends.
 Guarded<PendingGameLog>& pending_game_log() {
-  static Guarded<PendingGameLog> pending;
+  static auto& pending = *new Guarded<PendingGameLog>;
   return pending;
 }
 
 // Each start is timed once, at its first "Sound engine started" on either stream.
 Guarded<std::map<std::string, Instant>>& timed_starts() {
-  static Guarded<std::map<std::string, Instant>> timed;
+  static auto& timed = *new Guarded<std::map<std::string, Instant>>;
   return timed;
 }
 
 void forward_game_log() {
   sleep_for(kForwarderDelay);
-  std::map<std::string, std::vector<std::string>> taken;
+  std::map<std::string, std::deque<std::string>> taken;
   {
     auto pending = pending_game_log().lock();
     pending->forwarder_scheduled = false;
@@ -47,8 +49,10 @@ void forward_game_log() {
       auto games = lock_game_registry();
       seq = game_record(*games, profile).seq;
     }
+    Json list = Json::array();
+    for (auto& line : lines) list.push_back(std::move(line));
     Json event = Json::object();
-    event["lines"] = std::move(lines);
+    event["lines"] = std::move(list);
     event["seq"] = seq;
     event["profile"] = profile;
     emit_page_event("gameLog", event);
@@ -130,12 +134,16 @@ void process_game_lines(const std::string& profile, std::vector<std::string> lin
     auto pending = pending_game_log().lock();
     auto& queued = pending->lines[profile];
     for (auto& line : lines) queued.push_back(std::move(line));
+    // A game that floods its output would otherwise hold a pass's every line; the page shows no more than the
+    // record keeps, and `seq` tells it what it missed.
+    while (queued.size() > kMaxGameLines) queued.pop_front();
     start_forwarder = !std::exchange(pending->forwarder_scheduled, true);
   }
   if (start_forwarder) run_in_background(forward_game_log);
 }
 
-void read_game_output(std::string profile, platform::File stream, GameLogSlot log, std::string access_token) {
+void read_game_output(const std::string& profile, platform::File stream, const GameLogSlot& log,
+                      const std::string& access_token) {
   std::vector<char> buffer(kReadBuffer);
   std::string partial;
   for (;;) {

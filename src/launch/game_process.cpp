@@ -45,8 +45,8 @@ Result<platform::Subprocess> start_game_process(const std::string& profile, cons
   if (game_record(*lock_game_registry(), profile).stop_requested) return cancelled();
   auto child = platform::spawn(command);
   if (!child) {
-    if (child.error().text.starts_with(kJobFailure)) return Failure(std::move(child.error()));
-    return fail("could not start Java: {}", child.error().text);
+    const auto& text = child.error().text;
+    return fail("{}{}", text.starts_with(kJobFailure) ? "" : "could not start Java: ", text);
   }
   {
     auto games = lock_game_registry();
@@ -85,9 +85,9 @@ void hand_to_watchers(const std::string& profile, platform::Subprocess child, co
   auto window_stop = std::make_shared<LoadedSignal>();
   auto window_watcher = start_thread([window_stop, profile] { watch_game_window(window_stop, profile); });
   if (!window_watcher) log_line("could not watch the window of Minecraft: {}", window_watcher.error().text);
-  auto watch = std::make_shared<GameExitWatch>(GameExitWatch{profile, std::move(child), std::move(window_stop),
-                                                             window_watcher ? std::move(*window_watcher) : std::jthread(),
-                                                             std::move(readers)});
+  auto watch = std::make_shared<GameExitWatch>(
+      GameExitWatch{profile, std::move(child), std::move(window_stop),
+                    window_watcher ? std::move(*window_watcher) : std::jthread(), std::move(readers)});
   run_in_background([watch] { watch_game_exit(std::move(*watch)); });
 }
 

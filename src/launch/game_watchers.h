@@ -23,11 +23,12 @@ void process_game_lines(const std::string& profile, std::vector<std::string> lin
 
 /// Thread body: reads one output stream of the game until it ends, and closes it. `access_token` is this launch's
 /// token, which never reaches a log or the page: old versions print it. Empty for none.
-void read_game_output(std::string profile, platform::File stream, GameLogSlot log, std::string access_token);
+void read_game_output(const std::string& profile, platform::File stream, const GameLogSlot& log,
+                      const std::string& access_token);
 
 /// Thread body: turns "starting" into "running" once the game's window shows. The exit watcher sends on `stop`
 /// after the game has ended.
-void watch_game_window(std::shared_ptr<LoadedSignal> stop, std::string profile);
+void watch_game_window(const std::shared_ptr<LoadedSignal>& stop, const std::string& profile);
 
 /// What the exit watcher takes over from the launch once the game runs.
 struct GameExitWatch {

@@ -33,7 +33,7 @@ void await_loaded(LoadedSignal& stop, const std::shared_ptr<LoadedSignal>& loade
 
 }  // namespace
 
-void watch_game_window(std::shared_ptr<LoadedSignal> stop, std::string profile) {
+void watch_game_window(const std::shared_ptr<LoadedSignal>& stop, const std::string& profile) {
   for (;;) {
     if (stop_requested(profile)) return;
     if (stop->wait_for(kWindowSearchPeriod)) return;

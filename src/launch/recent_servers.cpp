@@ -75,7 +75,7 @@ std::vector<Json> with_recent_server(Json entry, const std::vector<Json>& server
   return list;
 }
 
-void record_recent_server(std::string host, std::string profile) {
+void record_recent_server(const std::string& host, const std::string& profile) {
   Json list;
   {
     auto settings = lock_settings();

@@ -26,6 +26,6 @@ std::string recent_server_name(std::string_view host, const Config& settings);
 std::vector<Json> with_recent_server(Json entry, const std::vector<Json>& servers);
 
 /// Thread body: puts the join into the settings and, once they are saved, tells the page.
-void record_recent_server(std::string host, std::string profile);
+void record_recent_server(const std::string& host, const std::string& profile);
 
 }  // namespace mirn

@@ -98,7 +98,8 @@ Result<void> download_file(std::string_view url, const Path& path, std::string_v
 std::string repository_sha1_of(std::string_view document) {
   const auto text = trim(document);
   const auto word = text.substr(0, std::min(text.find_first_of(" \t\r\n"), text.size()));
-  if (word.size() != 40 || !std::ranges::all_of(word, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+  if (word.size() != 40 ||
+      !std::ranges::all_of(word, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
     return {};
   return std::string(word);
 }

@@ -33,7 +33,8 @@ class Fixes : public TempFolderTest {
     Profile profile;
     profile.id = "fix-me";
     profile.name = "Fix me";
-    config.profiles = {profile};
+    // The built-in profile stays, as later tests of this program expect it.
+    config.profiles = {default_profile(), profile};
     config.java_path = "/opt/java/bin/java";
     must(replace_config(std::move(config)));
   }
@@ -63,7 +64,7 @@ TEST_F(Fixes, MemoryMovesTowardsHalfTheMachineByAtMostOneGibibyteFromTheSetting)
   EXPECT_EQ(text_at(reply, "en"), fmt::format("Memory set to {} MB. Try starting again.", expected));
   EXPECT_EQ(text_at(reply, "de"),
             fmt::format("Arbeitsspeicher auf {} MB gesetzt. Versuche den Start erneut.", expected));
-  EXPECT_EQ(settings_snapshot().profiles.front().memory_mb, expected);
+  EXPECT_EQ(settings_snapshot().profiles.back().memory_mb, expected);
 }
 
 TEST_F(Fixes, VerifyForgetsTheCheckedFilesAndTheMarkersOfRuntimesAndAssets) {

@@ -213,10 +213,12 @@ TEST_F(DirectLaunch, ALibraryWithoutDigestMustMatchItsRepositorysDigest) {
                   std::string(40, '0'));
   EXPECT_EQ(error_of(launch(profile("1.20.1", "fabric"))),
             "1 downloads failed, first: checksum mismatch for intermediary-1.20.1.jar");
-  EXPECT_FALSE(path_exists(libraries_dir() / "net" / "fabricmc" / "intermediary" / "1.20.1" / "intermediary-1.20.1.jar"));
+  EXPECT_FALSE(
+      path_exists(libraries_dir() / "net" / "fabricmc" / "intermediary" / "1.20.1" / "intermediary-1.20.1.jar"));
 }
 
 TEST_F(DirectLaunch, StartsJavaInTheInstanceAndHandsItsOutputToTheWatchers) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "the end-to-end tests play the Windows game";
   sign_in();
   // A version for Java 17, which the stand-in runtime runs here.
   const auto vanilla = profile("1.20.1", "vanilla");
