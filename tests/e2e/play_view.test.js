@@ -1,4 +1,5 @@
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
@@ -343,4 +344,61 @@ test('with the real launch, a refused start returns to Play and a stalled one is
   await expect(page.locator('#progress')).toBeHidden();
   await expect(page.locator('body > .toast.error')).toHaveCount(0);
   stalled.release();
+});
+
+test('the stand-in game runs from the Play button to Stop, with its log in the console', async ({
+  startLauncher,
+  project,
+}) => {
+  const appData = test.info().outputPath('App Daten ü');
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', 'alpha'), { recursive: true });
+  const alpha = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
+  writeFileSync(
+    join(data, 'config.json'),
+    JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...alpha }], selectedProfile: 'alpha' }),
+  );
+  writeFileSync(join(data, 'instances', 'alpha', 'standin-script.txt'), 'load');
+  const deployment = test.info().outputPath('deployment.json');
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const environment = { ...services.env, QUARLIX_DEPLOYMENT: deployment };
+  const first = await startLauncher({ appData, environment });
+  const events = (await first.document('main')).events;
+  const from = (await first.connected()).lines.length;
+  await first.call('loginStart');
+  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await events.waitFor((event) => event.type === 'login', { timeout: first.timeout });
+  await first.endSession();
+
+  let windowShown = false;
+  const launcher = await startLauncher({
+    page: true,
+    appData,
+    environment,
+    gameWindow: () => windowShown && (project.platform === 'wine' ? 'desktop' : true),
+  });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('profiles'));
+  const button = page.locator('.pf-card[data-id="alpha"] [data-launch]');
+  await expect(button).toHaveText('Play now');
+  await button.click();
+  await expect(button).toHaveText('Cancel');
+  await page.evaluate(() => window.go('console'));
+  await expect(page.locator('#conView')).toContainText('Sound engine started', { timeout: launcher.timeout });
+  await expect(page.locator('#conState')).toHaveText('STARTING');
+  windowShown = true;
+  await expect(page.locator('body > .toast')).toHaveText('Minecraft is running - have fun!', {
+    timeout: launcher.timeout,
+  });
+  await expect(page.locator('#conState')).toHaveText('RUNNING');
+  await expect(page.locator('#conTime')).toHaveText(/^00:0\d:\d\d$/);
+
+  await page.locator('#conStop').click();
+  await expect(page.locator('body > .toast')).toHaveText('Minecraft stopped', { timeout: launcher.timeout });
+  await expect(page.locator('#conState')).toHaveText('STOPPED');
+  await page.evaluate(() => window.go('profiles'));
+  await expect(button).toHaveText('Play now');
+  await expect(page.locator('body > .toast.error')).toHaveCount(0);
 });
