@@ -165,7 +165,7 @@ function markup() {
       <div class="button-row">
         <button class="btn" id="conExport">${icon('download')}<span>Export</span></button>
         <button class="btn" id="conLogs">${icon('folder')}<span>Logs</span></button>
-        <button class="btn accent" id="conStop" disabled>${icon('stop')}<span>Stop</span></button>
+        <button class="btn danger" id="conStop" disabled>${icon('stop')}<span>Stop</span></button>
       </div>
     </div>
     <div class="con-stats">
