@@ -1,6 +1,8 @@
 // The main window's page: the shell, then every feature, then the start.
 import designTexts from '#pages/design/de.js';
 import '#pages/design/design.js';
+import accountTexts from '#pages/accounts/de.js';
+import '#pages/accounts/accounts.js';
 import homeTexts from '#pages/home/de.js';
 import '#pages/home/account.js';
 import '#pages/home/home.js';
@@ -9,6 +11,9 @@ import '#pages/home/whatsnew.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';
 import '#pages/profiles/profiles.js';
+import playTexts from '#pages/play/de.js';
+import '#pages/play/play.js';
+import '#pages/play/console.js';
 import laterTexts from '#pages/later/de.js';
 import { fillLater } from '#pages/later/later.js';
 import modsTexts from '#pages/mods/de.js';
@@ -32,6 +37,8 @@ for (const texts of [
   profileTexts,
   modsTexts,
   clientTexts,
+  playTexts,
+  accountTexts,
 ])
   addTexts(texts);
 fillLater();

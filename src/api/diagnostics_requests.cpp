@@ -1,3 +1,4 @@
+#include "api/fixes.h"
 #include "api/request.h"
 #include "core/crash_reports.h"
 
@@ -8,6 +9,7 @@ RequestTable diagnostics_requests() {
       {"logsOpen", open_logs_folder},
       {"crashPending", pending_crash},
       {"crashDismiss", dismiss_crash},
+      {"applyFix", apply_fix},
   };
 }
 

@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "core/threads.h"
 #include "core/ui_events.h"
+#include "game/registry.h"
+#include "launch/launch_request.h"
 
 namespace mirn {
 namespace {
@@ -58,10 +60,36 @@ Result<IpcCall> read_by_position(const Json::array_t& items) {
   return call;
 }
 
-void start_page_request(const IpcCall& call) {
+bool start_page_request(const IpcCall& call) {
   // Every request gets its own thread, so that a slow one (a download, a game start) holds up nothing else.
-  if (start_detached([call] { run_page_request(call); })) return;
+  if (start_detached([call] { run_page_request(call); })) return true;
   emit_page_event("rpc", page_reply(call, fail("internal error")));
+  return false;
+}
+
+// Accepted or refused at once, so that a second press of Play cannot start a second launch.
+void start_launch(const IpcCall& call) {
+  const auto request = with_selected_profile(Arguments(call.args).read<LaunchRequest>(0));
+  if (auto accepted = accept_launch(request.profile_id); !accepted) {
+    emit_page_event("rpc", page_reply(call, Failure(std::move(accepted.error()))));
+    return;
+  }
+  // The worker gets the profile that was accepted, even if the selection changes meanwhile.
+  auto accepted_call = call;
+  accepted_call.args = to_value(request);
+  if (!start_page_request(accepted_call)) abandon_launch(request.profile_id);
+}
+
+// The launch being prepared sees the stop at its next step, before the worker has even started.
+void mark_stop_requested(const IpcCall& call) {
+  auto games = lock_game_registry();
+  const auto requested = Arguments(call.args).read<std::string>(0);
+  const auto profile = requested.empty() ? primary_game_profile(*games) : requested;
+  if (auto* record = find_active_game(*games, profile)) {
+    record->stop_requested = true;
+    record->cancel.cancel();
+    record->detail = "Stopping…";
+  }
 }
 
 }  // namespace
@@ -81,7 +109,9 @@ void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::strin
   auto call = read_ipc_call(text);
   if (!call) return;
   if (call->method == "uiReady") send_ui_command(WindowCommand{"ready", 0});
-  start_page_request(*call);
+  if (call->method == "launch") return start_launch(*call);
+  if (call->method == "stopGame") mark_stop_requested(*call);
+  std::ignore = start_page_request(*call);
 }
 
 void run_page_request(const IpcCall& call, Dispatcher dispatch) {

@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/version.h"
 #include "game/registry.h"
+#include "launch/launch_request.h"
 
 namespace mirn {
 namespace {
@@ -101,8 +102,7 @@ Json build_state_snapshot() {
   auto accounts = accounts_view();
   state["account"] = std::move(accounts["account"]);
   state["accounts"] = std::move(accounts["accounts"]);
-  // No launch can be requested by this build yet: `launching` stays false until that part arrives.
-  state["launching"] = false;
+  state["launching"] = launch_in_progress();
   state["gameRunning"] = !game_running_or_starting().empty();
   state["version"] = launcher_version();
   state["mcVersion"] = kClientModVersions.front();

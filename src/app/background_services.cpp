@@ -1,5 +1,7 @@
 #include "app/background_services.h"
 
+#include "app/open_request_watcher.h"
+#include "app/power_save.h"
 #include "community/remote_config.h"
 #include "config/brand_and_shop_files.h"
 #include "config/settings_store.h"
@@ -21,6 +23,8 @@ void start_background_services() {
   write_current_brand_file();
   run_in_background(remote_config_loop);
   run_in_background(watch_client_release);
+  run_in_background(power_save_loop);
+  run_in_background(open_request_watcher);
 }
 
 }  // namespace mirn

@@ -110,6 +110,11 @@ void write_asset_marker(const VersionJson& version) {
 
 Result<std::string> install_assets(const VersionJson& version, std::uint64_t max_age_seconds,
                                    const AssetDownloader& download) {
+  // A fresh marker vouches for the objects, and the digest for the index: a warm launch reads neither.
+  if (version.asset_index && asset_marker_fresh(version, max_age_seconds)) {
+    const auto path = TRY(index_path(version.asset_index->id));
+    if (file_is_verified(path, version.asset_index->sha1, 0)) return version.asset_index->id;
+  }
   auto assets = TRY(asset_download_tasks(version));
   if (asset_marker_fresh(version, max_age_seconds)) return assets.index_id;
   TRY(download(missing_assets(std::move(assets.tasks))));
@@ -120,7 +125,10 @@ Result<std::string> install_assets(const VersionJson& version, std::uint64_t max
 std::optional<Path> materialize_legacy_assets(std::string_view index_id, const Path& game_folder) {
   const auto path = index_path(index_id);
   if (!path) return std::nullopt;
-  const auto index = read_asset_index(*path);
+  const auto text = read_file(*path);
+  // Modern indexes, which are large, name neither kind; those are not parsed at every launch.
+  if (!text || (!contains(*text, "\"virtual\"") && !contains(*text, "\"map_to_resources\""))) return std::nullopt;
+  const auto index = from_json_text<AssetIndex>(*text);
   if (!index) return std::nullopt;
   Path root;
   if (index->map_to_resources) {

@@ -16,6 +16,8 @@ std::string_view deployment_key(GameService service) {
       return "assetsUrl";
     case GameService::kLauncherContent:
       return "launcherContentUrl";
+    case GameService::kLibraries:
+      return "librariesUrl";
   }
   return "";
 }

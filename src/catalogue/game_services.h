@@ -9,7 +9,7 @@
 
 namespace mirn {
 
-enum class GameService { kVersionManifest, kJavaRuntimes, kAssets, kLauncherContent };
+enum class GameService { kVersionManifest, kJavaRuntimes, kAssets, kLauncherContent, kLibraries };
 
 /// The service's address, without a final '/', followed by `path`. Fails with "no address for {key} in the
 /// deployment" when it is unset.

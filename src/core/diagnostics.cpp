@@ -100,22 +100,28 @@ const Rule* matching_rule(std::string_view error_text) {
   return nullptr;
 }
 
-}  // namespace
-
-Diagnostic build_diagnostic(std::string_view error_text) {
+Diagnostic diagnose(std::string_view text, std::string details) {
   Diagnostic diagnostic{
       .en = "Minecraft could not finish this step. Copy the diagnostic report to help investigate.",
       .de = "Minecraft konnte diesen Schritt nicht abschließen. Kopiere den Diagnosebericht zur Untersuchung.",
-      .details = redact_secrets(error_text),
+      .details = std::move(details),
       .launcher = std::string(launcher_version()),
   };
-  if (const auto* rule = matching_rule(error_text)) {
+  if (const auto* rule = matching_rule(text)) {
     diagnostic.code = rule->code;
     diagnostic.en = rule->en;
     diagnostic.de = rule->de;
     if (!rule->fix.empty()) diagnostic.fix = std::string(rule->fix);
   }
   return diagnostic;
+}
+
+}  // namespace
+
+Diagnostic build_diagnostic(std::string_view error_text) { return diagnose(error_text, redact_secrets(error_text)); }
+
+Diagnostic build_report_diagnostic(std::string_view report) {
+  return diagnose(report, redact_secrets_keeping_end(report));
 }
 
 }  // namespace mirn

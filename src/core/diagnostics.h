@@ -34,5 +34,7 @@ struct Diagnostic {
 
 /// Never fails; any thread. `to_value` gives the object with its keys in the order above.
 Diagnostic build_diagnostic(std::string_view error_text);
+/// The same for a long report such as a game's log: the rules see all of it, and `details` keeps its end.
+Diagnostic build_report_diagnostic(std::string_view report);
 
 }  // namespace mirn

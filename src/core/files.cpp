@@ -83,6 +83,8 @@ Result<std::string> read_file(const Path& path) {
 
 Result<Json> read_json_file(const Path& path) { return parse_json(TRY(read_file(path))); }
 
+Result<std::string> read_file_end(const Path& path, std::size_t max_bytes) { return read_last_bytes(path, max_bytes); }
+
 std::string read_file_tail(const Path& path, std::size_t max_bytes) {
   return to_valid_utf8(read_last_bytes(path, max_bytes).value_or(""));
 }

@@ -23,6 +23,8 @@ Result<void> read_chunks(platform::File& file, const std::function<Result<void>(
 Result<std::string> read_file(const Path& path);
 Result<Json> read_json_file(const Path& path);
 
+/// At most the last `max_bytes`, as they are.
+Result<std::string> read_file_end(const Path& path, std::size_t max_bytes);
 /// At most the last `max_bytes` as valid UTF-8; empty when the file cannot be read.
 std::string read_file_tail(const Path& path, std::size_t max_bytes);
 

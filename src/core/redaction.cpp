@@ -144,9 +144,7 @@ std::optional<Span> next_match(std::string_view masked, std::size_t from, std::o
   return std::nullopt;
 }
 
-}  // namespace
-
-std::string redact_secrets(std::string_view text) {
+std::string redacted_whole(std::string_view text) {
   const auto valid = to_valid_utf8(text);
   const auto masked = masked_for_matching(valid);
   const auto starts = email_starts(masked);
@@ -165,7 +163,15 @@ std::string redact_secrets(std::string_view text) {
     copied = match->end;
   }
   redacted.append(valid, std::min(copied, valid.size()));
-  return std::string(first_chars(redacted, kMaxChars));
+  return redacted;
+}
+
+}  // namespace
+
+std::string redact_secrets(std::string_view text) { return std::string(first_chars(redacted_whole(text), kMaxChars)); }
+
+std::string redact_secrets_keeping_end(std::string_view text) {
+  return std::string(last_chars(redacted_whole(text), kMaxChars));
 }
 
 namespace detail {

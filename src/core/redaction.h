@@ -13,6 +13,8 @@ namespace mirn {
 /// dotted quad replaced by "[redacted]", cut to 32,000 characters. Every error text passes this before it is logged,
 /// replied or reported. Linear in the length of the text; any thread.
 std::string redact_secrets(std::string_view text);
+/// The same, keeping the last 32,000 characters: for long reports whose end tells what went wrong.
+std::string redact_secrets_keeping_end(std::string_view text);
 
 namespace detail {
 /// The whole pattern as one expression, which `redact_secrets` follows exactly. Searching with it alone takes quadratic

@@ -21,22 +21,29 @@ using GameLogSlot = std::shared_ptr<Guarded<std::optional<platform::File>>>;
 /// to the page in batches. Any thread; an empty list does nothing.
 void process_game_lines(const std::string& profile, std::vector<std::string> lines);
 
-/// Thread body: reads one output stream of the game until it ends, and closes it.
-void read_game_output(std::string profile, platform::File stream, GameLogSlot log);
+/// Thread body: reads one output stream of the game until it ends, and closes it. `access_token` is this launch's
+/// token, which never reaches a log or the page: old versions print it. Empty for none.
+void read_game_output(const std::string& profile, platform::File stream, const GameLogSlot& log,
+                      const std::string& access_token);
 
 /// Thread body: turns "starting" into "running" once the game's window shows. The exit watcher sends on `stop`
 /// after the game has ended.
-void watch_game_window(std::shared_ptr<LoadedSignal> stop, std::string profile);
+void watch_game_window(const std::shared_ptr<LoadedSignal>& stop, const std::string& profile);
 
 /// What the exit watcher takes over from the launch once the game runs.
 struct GameExitWatch {
   std::string profile;
   platform::Subprocess child;  ///< Without its pipes: the output readers own those.
   std::shared_ptr<LoadedSignal> window_stop;
+  /// Joined before the game goes idle, so that it cannot bring back a game that has ended.
+  std::jthread window_watcher;
   std::vector<std::jthread> output_readers;
 };
 
 /// Thread body: waits for the game to end, tells a crash from a clean exit and settles the game's state.
 void watch_game_exit(GameExitWatch watch);
+
+/// Thread body: waits for a child process to end and closes what is left of it.
+void wait_child_process(platform::Subprocess child);
 
 }  // namespace mirn

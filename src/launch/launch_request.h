@@ -26,4 +26,27 @@ struct LaunchRequest {
 /// Strict about types and repeated keys, lenient about missing ones. Callers go on with the defaults on failure.
 inline Result<LaunchRequest> read_launch_request(const Json& value) { return from_value<LaunchRequest>(value); }
 
+/// The request with an empty `profile_id` replaced by the selected profile, which may be empty too.
+LaunchRequest with_selected_profile(LaunchRequest request);
+
+/// True from the bridge's acceptance of a launch until its `run_launch_request` has returned. At most one launch is
+/// prepared at a time, whichever the profile.
+bool launch_in_progress();
+
+/// The bridge's test on the UI thread, before the request goes to a worker. Refuses while a launch is prepared or
+/// the profile's game is not idle, and a profile that the settings lack; otherwise marks the launch in progress and
+/// the profile "starting". An accepted launch ends with `run_launch_request`, or `abandon_launch` when that never
+/// runs.
+Result<void> accept_launch(const std::string& profile_id);
+void abandon_launch(const std::string& profile_id);
+
+/// Prepares the instance and starts the game, on the request's worker thread with the game's cancel token installed.
+/// Returns once the game's process runs. Fails with "profile \"{}\" not found", "{} is already running - ...",
+/// "cancelled" or the error of the step that ended the launch; a failed start never stays "starting".
+Result<void> run_launch_request(const LaunchRequest& request);
+
+/// Thread body for `closeOnLaunch`: quits the launcher 1.5 s after no game is "starting" any more, or after 300 s.
+/// The games keep running.
+void launch_watchdog();
+
 }  // namespace mirn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "base/text.h"
 #include "core/cancel.h"
@@ -92,6 +93,26 @@ Result<void> download_file(std::string_view url, const Path& path, std::string_v
   const PathLock turn(path);
   if (remembered_as(path, sha1)) return {};
   return fetch_file(url, path, sha1);
+}
+
+std::string repository_sha1_of(std::string_view document) {
+  const auto text = trim(document);
+  const auto word = text.substr(0, std::min(text.find_first_of(" \t\r\n"), text.size()));
+  if (word.size() != 40 ||
+      !std::ranges::all_of(word, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return {};
+  return std::string(word);
+}
+
+Result<std::string> fetch_repository_sha1(std::string_view url) {
+  TRY(check_cancelled());
+  const auto response = TRY(api_agent().send({.url = std::string(url), .cancellable = true}));
+  if (response.status != 200) {
+    return Failure(Error{fmt::format("{}: HTTP {}", url, response.status), Cause::kHttpStatus, response.status});
+  }
+  auto digest = repository_sha1_of(response.body);
+  if (digest.empty()) return fail("{}: no SHA-1 digest", url);
+  return digest;
 }
 
 bool file_is_verified(const Path& path, std::string_view sha1, std::int64_t size) {

@@ -19,6 +19,9 @@ struct DownloadTask {
   Path path;
   std::string sha1;
   std::int64_t size = 0;
+  /// With no `sha1`: the address of the digest that the repository keeps beside the file. A file already there is
+  /// taken as it is; a new one must match that digest.
+  std::string sha1_url;
 };
 
 /// GETs `url` through the download agent into `path`, in up to three attempts 0.7 s and 1.4 s apart. Fails with
@@ -26,6 +29,12 @@ struct DownloadTask {
 /// other than 200, or with the transport's or the system's text. Leaves no `.part` file behind. Downloads of one
 /// path take turns. On success the file is remembered as verified.
 Result<void> download_file(std::string_view url, const Path& path, std::string_view sha1);
+
+/// The digest that a maven repository serves as "{file}.sha1": 40 hex digits, maybe followed by the file's name.
+/// Fails with "{url}: HTTP {status}", the transport's text or "{url}: no SHA-1 digest".
+Result<std::string> fetch_repository_sha1(std::string_view url);
+/// The first word of such a document when it is a SHA-1 in hex; empty otherwise.
+std::string repository_sha1_of(std::string_view document);
 
 /// Whether the file is there, has `size` and matches `sha1`. An unchanged file that matched before costs no hashing.
 bool file_is_verified(const Path& path, std::string_view sha1, std::int64_t size);

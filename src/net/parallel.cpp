@@ -41,6 +41,10 @@ Result<void> verify_or_fetch(const DownloadTask& task) {
   // Real task lists name one object under several names; whoever comes second finds it verified.
   const PathLock turn(task.path);
   if (file_is_verified(task.path, task.sha1, task.size)) return {};
+  if (task.sha1.empty() && !task.sha1_url.empty()) {
+    const auto digest = TRY(fetch_repository_sha1(task.sha1_url));
+    return fetch_file(task.url, task.path, digest);
+  }
   return fetch_file(task.url, task.path, task.sha1);
 }
 

@@ -30,6 +30,11 @@ std::int64_t unix_time_ms() {
   return std::max<std::int64_t>(std::chrono::duration_cast<Milliseconds>(now).count(), 0);
 }
 
+std::int64_t system_time_ms() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::max<std::int64_t>(std::chrono::duration_cast<Milliseconds>(now).count(), 0);
+}
+
 Instant steady_now() { return std::chrono::steady_clock::now() + skipped.load(); }
 
 Milliseconds elapsed_since(Instant start) {

@@ -15,6 +15,8 @@ using Instant = std::chrono::steady_clock::time_point;
 
 /// 0 when the system clock stands before 1970.
 std::int64_t unix_time_ms();
+/// The system's own time, which `advance_clock` does not move: for comparing with the times of files.
+std::int64_t system_time_ms();
 
 Instant steady_now();
 Milliseconds elapsed_since(Instant start);

@@ -35,6 +35,8 @@ struct DesktopWindow {
 
 std::vector<DesktopWindow> list_desktop_windows();
 WindowHandle foreground_window();
+/// The process that owns the window; 0 when it is gone or does not say.
+ProcessId window_process(WindowHandle window);
 bool is_window_minimized(WindowHandle window);
 
 /// Restores the window and brings it to the front.

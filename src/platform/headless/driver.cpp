@@ -17,6 +17,9 @@
 //   {"errorBox":text}                                   an error message box; it counts as dismissed at once
 //   {"pickFile":n,"title":text,"filters":[{"label","pattern"}]}   answer with {"pickFile":n,"path":text or null}
 //   {"advancedClock":ms}                                the answer to "advanceClock", once the sleepers are woken
+//   {"gameWindow":n,"processes":[pid...]}               is a window of these processes up? Answer with
+//                                                      {"gameWindow":n,"found":bool}, or "desktop":true to search
+//                                                      the real desktop
 //   {"driverError":text}                                a line in made no sense
 //
 // In (driver to host):
@@ -30,6 +33,7 @@
 //   {"advanceClock":ms}                                 moves the one clock forward
 //   {"sessionEnd":true}                                 the user logs off; a lost connection counts the same
 //   {"pickFile":n,"path":text or null}
+//   {"gameWindow":n,"found":bool}  {"gameWindow":n,"desktop":true}
 
 #include "platform/headless/driver.h"
 

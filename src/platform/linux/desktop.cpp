@@ -174,6 +174,13 @@ WindowHandle foreground_window() {
   return active.empty() ? 0 : active[0];
 }
 
+ProcessId window_process(WindowHandle window) {
+  Display display;
+  if (!display || window == 0) return 0;
+  const auto pid = display.cardinals(static_cast<xcb_window_t>(window), display.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  return pid.empty() ? 0 : pid[0];
+}
+
 bool is_window_minimized(WindowHandle window) {
   Display display;
   return display && window != 0 && minimized_in(display, static_cast<xcb_window_t>(window));

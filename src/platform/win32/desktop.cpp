@@ -47,6 +47,12 @@ std::vector<DesktopWindow> list_desktop_windows() {
 
 WindowHandle foreground_window() { return reinterpret_cast<WindowHandle>(GetForegroundWindow()); }
 
+ProcessId window_process(WindowHandle window) {
+  DWORD process = 0;
+  if (window != 0) GetWindowThreadProcessId(window_of(window), &process);
+  return process;
+}
+
 bool is_window_minimized(WindowHandle window) { return IsIconic(window_of(window)); }
 
 void raise_window(WindowHandle window) {

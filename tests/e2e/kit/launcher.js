@@ -50,6 +50,11 @@ export async function startLauncher(project, options = {}) {
     processes: [],
     /** Answers the file dialog {title, filters}: a path, or null for cancel. */
     fileDialog: options.fileDialog ?? (() => null),
+    /**
+     * Answers whether a started game's window is up ({processes}): true, false, or 'desktop' to look at the real
+     * desktop, where the game shows one under Wine.
+     */
+    gameWindow: options.gameWindow ?? (() => (project.platform === 'wine' ? 'desktop' : true)),
   };
   let browser;
   const browserReady = page ? findChromium().then((launch) => launch()) : undefined;
@@ -109,6 +114,14 @@ export async function startLauncher(project, options = {}) {
         // A dialog left open would hold its worker until teardown: unless a test says otherwise, it is cancelled.
         if ('pickFile' in line && 'title' in line) {
           connection.send({ pickFile: line.pickFile, path: launcher.fileDialog(line) ?? null });
+        }
+        if ('gameWindow' in line && 'processes' in line) {
+          const answer = launcher.gameWindow(line);
+          connection.send(
+            answer === 'desktop'
+              ? { gameWindow: line.gameWindow, desktop: true }
+              : { gameWindow: line.gameWindow, found: !!answer },
+          );
         }
         chain = chain.catch((error) => launcher.kitErrors.push(error));
       }

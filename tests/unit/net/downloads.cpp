@@ -169,5 +169,44 @@ TEST_F(DownloadTest, CancelledRunSavesTheCacheAndSaysCancelled) {
   EXPECT_EQ(requests_for(url), 0U);
 }
 
+TEST(RepositoryDigest, TakesTheFirstWordWhenItIsASha1) {
+  const std::string digest = "0123456789abcdef0123456789ABCDEF01234567";
+  const std::pair<std::string, std::string> cases[] = {
+      {digest, digest},
+      {digest + "\n", digest},
+      {"  " + digest + "  loader-0.19.3.jar\r\n", digest},
+      {digest.substr(1), ""},
+      {digest + "0", ""},
+      {"<html>not found</html>", ""},
+      {"", ""},
+      {"z123456789abcdef0123456789abcdef01234567", ""},
+  };
+  for (const auto& [document, expected] : cases) EXPECT_EQ(repository_sha1_of(document), expected) << document;
+}
+
+TEST_F(DownloadTest, AFileWithoutDigestMustMatchItsRepositorysWhenItArrives) {
+  const auto good = serve("good.jar", "the loader");
+  serve("good.jar.sha1", sha1_of("the loader") + "  good.jar\n");
+  const auto bad = serve("bad.jar", "a changed loader");
+  serve("bad.jar.sha1", sha1_of("the loader"));
+  const auto bare = serve("bare.jar", "no digest beside it");
+  const auto task = [&](const std::string& url, std::string_view name) {
+    return DownloadTask{url, target_folder / *FileName::check(name), {}, 0, url + ".sha1"};
+  };
+
+  must(download_parallel({task(good, "good.jar")}, 1));
+  EXPECT_EQ(must(read_file(target_folder / "good.jar")), "the loader");
+  EXPECT_THAT(error_of(download_parallel({task(bad, "bad.jar")}, 1)), testing::HasSubstr("checksum mismatch"));
+  EXPECT_FALSE(path_exists(target_folder / "bad.jar"));
+  EXPECT_THAT(error_of(download_parallel({task(bare, "bare.jar")}, 1)), testing::HasSubstr("bare.jar.sha1: HTTP 404"));
+  EXPECT_FALSE(path_exists(target_folder / "bare.jar"));
+
+  // What is on disk already is taken as it is, without asking the repository.
+  must(write_file(target_folder / "bare.jar", "put there by hand"));
+  const auto before = requests_for(bare);
+  must(download_parallel({task(bare, "bare.jar")}, 1));
+  EXPECT_EQ(requests_for(bare), before);
+}
+
 }  // namespace
 }  // namespace mirn

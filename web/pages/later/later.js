@@ -14,7 +14,6 @@ export const LATER = {
   chat: ['Chat', 'chat', 'Friends and messages.'],
   bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
-  console: ['Console', 'terminal', 'The output of the running game.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };
 

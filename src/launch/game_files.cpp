@@ -1,0 +1,73 @@
+#include "base/text.h"
+#include "catalogue/assets.h"
+#include "catalogue/game_services.h"
+#include "catalogue/libraries.h"
+#include "catalogue/natives.h"
+#include "core/cancel.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "game/status.h"
+#include "launch/class_path.h"
+#include "launch/direct_stages.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::size_t kLibraryWorkers = 8;
+constexpr std::uint64_t kAssetMarkerAge = 259'200;
+
+/// The file's path below the libraries folder, with '/' between names.
+std::string repository_path(const Path& file, const Path& libraries) {
+  auto relative = std::string_view(file.text()).substr(std::min(file.text().size(), libraries.text().size() + 1));
+  return replace_all(relative, "\\", "/");
+}
+
+Result<void> download_libraries(std::vector<DownloadTask> tasks) {
+  emit_status("Downloading libraries", 0, tasks.size());
+  return download_tasks(std::move(tasks), kLibraryWorkers, "Downloading libraries");
+}
+
+Result<void> provide_game_jar(const PreparedGame& game) {
+  if (game.game_jar == game.client_jar || file_is_verified(game.game_jar, {}, 0)) return {};
+  std::ignore = create_directories(game.game_jar.parent());
+  return copy_file(game.client_jar, game.game_jar).map_error(prefixed("game jar: "));
+}
+
+Result<Path> natives_folder(const std::string& launch_version_id) {
+  const auto folder = TRY(versions_dir().child(launch_version_id));
+  return folder / "natives";
+}
+
+}  // namespace
+
+DownloadTask library_task(const LibraryFile& file, const Path& libraries, std::string_view library_host) {
+  DownloadTask task{file.url, file.path, file.sha1, static_cast<std::int64_t>(file.size), {}};
+  // Libraries that name no repository come from the game's own.
+  if (task.url.empty() && !library_host.empty())
+    task.url = fmt::format("{}/{}", without_suffix(library_host, "/"), repository_path(file.path, libraries));
+  if (task.sha1.empty() && !task.url.empty()) task.sha1_url = task.url + ".sha1";
+  return task;
+}
+
+Result<GameFiles> install_game_files(PreparedGame& game, const platform::GameTarget& target) {
+  GameFiles files;
+  files.libraries = merge_libraries(game.loader.libraries, game.base.libraries);
+  const auto libraries = libraries_dir();
+  const auto library_list = TRY(library_files(files.libraries, libraries, target));
+  const auto host = game_service_url(GameService::kLibraries).value_or("");
+  for (const auto& file : library_list) game.tasks.push_back(library_task(file, libraries, host));
+  TRY(download_libraries(std::move(game.tasks)));
+  game.tasks.clear();
+
+  TRY(provide_game_jar(game));
+
+  files.asset_index = TRY(install_assets(game.base, kAssetMarkerAge, download_parallel_assets));
+  files.game_assets = materialize_legacy_assets(files.asset_index, game.instance).value_or(assets_dir());
+
+  files.natives = TRY(natives_folder(game.launch_version_id));
+  TRY(extract_natives(library_list, files.natives, target));
+  files.class_path = class_path_text(library_list, game.game_jar, target);
+  return files;
+}
+
+}  // namespace mirn

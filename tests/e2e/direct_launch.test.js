@@ -1,0 +1,168 @@
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// Launches from the request to the game's end against the stand-in catalogue and the stand-in game, in a data folder
+// whose name has blanks and an "ü": what a cold start fetches and shows, that a warm one fetches nothing, and that it
+// also starts offline.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services?.stop();
+});
+
+const FILE_HOSTS = [
+  'piston-data.mojang.com',
+  'libraries.minecraft.net',
+  'resources.download.minecraft.net',
+  'maven.fabricmc.net',
+  'maven.minecraftforge.net',
+];
+const fileRequests = () => FILE_HOSTS.reduce((count, host) => count + services.requestsTo(host).length, 0);
+
+/** A launcher whose settings hold the one profile, selected, and whose game runs `script`. */
+function startWithProfile(startLauncher, profile, script) {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', profile.id), { recursive: true });
+  writeFileSync(join(data, 'instances', profile.id, 'standin-script.txt'), script);
+  writeFileSync(
+    join(data, 'config.json'),
+    JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...profile }], selectedProfile: profile.id }),
+  );
+  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
+}
+
+async function signIn(launcher) {
+  const main = await launcher.document('main');
+  const from = (await launcher.connected()).lines.length;
+  const events = main.events.lines.length;
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+}
+
+/** One launch to its end: the stages in the order of their first `status`, the `gameExit` and the game's log. */
+async function play(launcher, profile) {
+  const main = await launcher.document('main');
+  const from = main.events.lines.length;
+  const reply = await launcher.request('launch', { profileId: profile.id });
+  expect(reply, JSON.stringify(reply)).toMatchObject({ ok: true });
+  const exit = await main.events.waitFor((event) => event.type === 'gameExit', { from, timeout: main.timeout });
+  const stages = [];
+  for (const event of main.events.lines.slice(from)) {
+    if (event.type === 'status' && !stages.includes(event.data.stage)) stages.push(event.data.stage);
+  }
+  const log = (await launcher.call('gameLog', [profile.id])).lines;
+  return { stages, exit: exit.data, log };
+}
+
+const FABRIC = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'fabric' };
+
+test('a cold Fabric launch fetches and starts in order, a warm one fetches nothing, and one offline still starts @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher, FABRIC, 'nowindow token exit:0');
+  await signIn(launcher);
+  const data = join(launcher.appData, '.quarlix-launcher');
+  const instance = join(data, 'instances', 'alpha');
+
+  const cold = await play(launcher, FABRIC);
+  expect(cold.stages).toEqual([
+    'Checking mods',
+    'Loading Minecraft 1.20.1',
+    'Downloading Java',
+    'Downloading libraries',
+    'Downloading assets',
+    'Starting Minecraft',
+  ]);
+  expect(cold.exit).toMatchObject({ ok: true, crash: false, cancelled: false, profile: 'alpha' });
+  // The game got the account, its launch version and the instance, whose path has blanks and an "ü".
+  const gameLines = cold.log.join('\n');
+  expect(gameLines).toContain('Setting user: AdaBuilds');
+  expect(gameLines).toMatch(/Game version fabric-loader-0\.19\.3-1\.20\.1, directory .*App Daten .* ü.*alpha/);
+  expect(gameLines).toMatch(/\[Launcher\] game files: \d+ ms/);
+  expect(gameLines).toContain('Stopping!');
+  for (const secret of services.microsoft.secrets()) expect(gameLines).not.toContain(secret);
+  expect(readFileSync(join(data, 'logs', 'latest-game-alpha.log'), 'utf8')).toContain('Setting user: AdaBuilds');
+  expect(existsSync(join(data, 'versions', 'fabric-loader-0.19.3-1.20.1', 'natives'))).toBe(true);
+  expect(existsSync(join(instance, 'logs', 'latest.log'))).toBe(true);
+
+  const fetched = fileRequests();
+  const warm = await play(launcher, FABRIC);
+  expect(warm.exit).toMatchObject({ ok: true, crash: false });
+  expect(warm.stages).not.toContain('Downloading Java');
+  expect(fileRequests()).toBe(fetched);
+
+  services.offline(true);
+  const offline = await play(launcher, FABRIC);
+  expect(offline.exit).toMatchObject({ ok: true, crash: false });
+  expect(offline.log.join('\n')).toContain('Game version fabric-loader-0.19.3-1.20.1');
+});
+
+test('an old version starts with its own Java and legacy assets, and again offline @system', async ({
+  startLauncher,
+}) => {
+  const old = { id: 'alt', name: 'Alte Zeiten', mcVersion: '1.8.9', loader: 'vanilla' };
+  const launcher = await startWithProfile(startLauncher, old, 'nowindow exit:0');
+  await signIn(launcher);
+  const data = join(launcher.appData, '.quarlix-launcher');
+
+  const first = await play(launcher, old);
+  expect(first.stages).toEqual([
+    'Checking mods',
+    'Loading Minecraft 1.8.9',
+    'Downloading Java',
+    'Downloading libraries',
+    'Downloading assets',
+    'Starting Minecraft',
+  ]);
+  expect(first.exit).toMatchObject({ ok: true, crash: false });
+  expect(first.log.join('\n')).toMatch(/Game version 1\.8\.9, directory .*alt/);
+  expect(existsSync(join(data, 'runtime', 'jre-legacy', '.complete'))).toBe(true);
+
+  const fetched = fileRequests();
+  services.offline(true);
+  const again = await play(launcher, old);
+  expect(again.exit).toMatchObject({ ok: true, crash: false });
+  expect(fileRequests()).toBe(fetched);
+});
+
+// Not under Wine: the stand-in installer needs a Java of this machine.
+test('Forge runs its installer once and plays its copy of the client jar, then offline', async ({ startLauncher }) => {
+  const forge = { id: 'schmiede', name: 'Schmiede', mcVersion: '1.20.1', loader: 'forge' };
+  const launcher = await startWithProfile(startLauncher, forge, 'nowindow exit:0');
+  await signIn(launcher);
+  const data = join(launcher.appData, '.quarlix-launcher');
+
+  const first = await play(launcher, forge);
+  expect(first.stages).toEqual([
+    'Checking mods',
+    'Loading Minecraft 1.20.1',
+    'Downloading Java',
+    'Downloading Minecraft 1.20.1',
+    'Installing the mod loader',
+    'Downloading libraries',
+    'Downloading assets',
+    'Starting Minecraft',
+  ]);
+  expect(first.exit).toMatchObject({ ok: true, crash: false });
+  const id = '1.20.1-forge-47.4.10';
+  expect(first.log.join('\n')).toContain(`Game version ${id}`);
+  expect(readFileSync(join(data, 'versions', id, `${id}.jar`))).toEqual(
+    readFileSync(join(data, 'versions', '1.20.1', '1.20.1.jar')),
+  );
+
+  const fetched = fileRequests();
+  services.offline(true);
+  const again = await play(launcher, forge);
+  expect(again.exit).toMatchObject({ ok: true, crash: false });
+  expect(fileRequests()).toBe(fetched);
+});

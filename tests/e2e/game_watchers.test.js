@@ -1,0 +1,179 @@
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// A started game as the launcher watches it: its lines, its window, its joins and its end, with the stand-in game on
+// a real Java natively and as a Windows program under Wine.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services?.stop();
+});
+
+const PROFILE = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
+
+function startWithProfile(startLauncher, options = {}) {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', PROFILE.id), { recursive: true });
+  writeFileSync(
+    join(data, 'config.json'),
+    JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }], selectedProfile: PROFILE.id }),
+  );
+  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment }, ...options });
+}
+
+async function signIn(launcher) {
+  const main = await launcher.document('main');
+  const from = (await launcher.connected()).lines.length;
+  const events = main.events.lines.length;
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+}
+
+const dataOf = (launcher) => join(launcher.appData, '.quarlix-launcher');
+const alphaOf = (event) => event.data.games.find((game) => game.profile === PROFILE.id);
+
+/** Starts the game with `script` and gives the index of the main document's events from before the launch. */
+async function launch(launcher, script, args = {}) {
+  writeFileSync(join(dataOf(launcher), 'instances', PROFILE.id, 'standin-script.txt'), script);
+  const main = await launcher.document('main');
+  const from = main.events.lines.length;
+  const reply = await launcher.request('launch', { profileId: PROFILE.id, ...args });
+  expect(reply, JSON.stringify(reply)).toMatchObject({ ok: true });
+  return { main, from };
+}
+
+test('each end of a game gets its diagnosis, and the game is idle with its log kept @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher);
+  const cases = [
+    { script: 'exit:0', exit: { ok: true, crash: false, diagnostic: null }, line: 'Minecraft closed' },
+    { script: 'say:bye exit:7', exit: { ok: false, crash: true }, line: 'Minecraft exited: exit status 7' },
+    {
+      script: 'token crash',
+      exit: { ok: false, crash: true },
+      line: 'Minecraft exited: exit status ',
+      report: '---- Minecraft Crash Report ----',
+      printsToken: true,
+    },
+    // The window watcher has found the window and waits for the game to load when it dies.
+    { script: 'stall wait:700 die', exit: { ok: false, crash: true }, line: 'Minecraft exited: exit status 1' },
+  ];
+  for (const { script, exit, line, report, printsToken } of cases) {
+    const { main, from } = await launch(launcher, script);
+    const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from, timeout: main.timeout });
+    expect(ended.data, script).toMatchObject({ ...exit, cancelled: false, profile: PROFILE.id });
+    const events = main.events.lines.slice(from);
+    const idle = events.findIndex((e) => e.type === 'gameState' && !alphaOf(e));
+    const logged = events.findIndex((e) => e.type === 'log' && String(e.data).startsWith(line));
+    expect(idle, script).toBeGreaterThan(-1);
+    expect(logged, script).toBeGreaterThan(idle);
+    expect(events.indexOf(ended), script).toBeGreaterThan(logged);
+    if (exit.crash) {
+      expect(ended.data.diagnostic.modSuggestions, script).toEqual([]);
+      expect(ended.data.diagnostic.details, script).toMatch(/^Minecraft exit code -?\d+\n/);
+      if (report) expect(ended.data.diagnostic.details, script).toContain(report);
+    }
+    // Nothing brings the ended game back, and its lines stay readable.
+    const state = await launcher.call('state');
+    expect(state.game.games, script).toEqual([]);
+    const log = await launcher.call('gameLog', [PROFILE.id]);
+    expect(log.lines.join('\n'), script).toContain('Setting user: AdaBuilds');
+    expect(log.seq, script).toBeGreaterThanOrEqual(log.lines.length);
+    if (!printsToken) continue;
+    // The token that the old game printed reached no log and no page.
+    const data = dataOf(launcher);
+    const copies = [
+      log.lines.join('\n'),
+      readFileSync(join(data, 'logs', 'latest-game-alpha.log'), 'utf8'),
+      readFileSync(join(data, 'logs', 'launcher.log'), 'utf8'),
+      ...events.filter((e) => e.type === 'gameLog').flatMap((e) => e.data.lines),
+    ].join('\n');
+    expect(copies).toContain('(Session ID is token:[redacted]:');
+    expect(copies).not.toMatch(/Session ID is token:(?!\[redacted\])/);
+  }
+});
+
+test('a game turns running once its window shows and it has loaded, records its join, and a stop ends it @system', async ({
+  startLauncher,
+  project,
+}) => {
+  let windowShown = false;
+  const launcher = await startWithProfile(startLauncher, {
+    gameWindow: () => windowShown && (project.platform === 'wine' ? 'desktop' : true),
+  });
+  await signIn(launcher);
+  const { main, from } = await launch(launcher, 'load', { join: 'Play.Example.NET:25566' });
+
+  const joined = await main.events.waitFor((e) => e.type === 'recentServers', { from, timeout: main.timeout });
+  expect(joined.data[0]).toMatchObject({ host: 'play.example.net:25566', profile: PROFILE.id });
+  // Loaded before the window is seen: the game is still starting.
+  const log = await main.events.waitFor(
+    (e) => e.type === 'gameLog' && e.data.lines.some((l) => l.includes('Sound engine started')),
+    { from, timeout: main.timeout },
+  );
+  expect((await launcher.call('state')).game).toMatchObject({ state: 'starting', profile: PROFILE.id });
+
+  windowShown = true;
+  const running = await main.events.waitFor((e) => e.type === 'gameState' && alphaOf(e)?.state === 'running', {
+    from: main.events.lines.indexOf(log),
+    timeout: main.timeout,
+  });
+  expect(alphaOf(running)).toMatchObject({ detail: 'Minecraft is running', canStop: true });
+  const details = main.events.lines
+    .slice(from)
+    .filter((e) => e.type === 'gameState' && alphaOf(e))
+    .map((e) => alphaOf(e).detail);
+  expect(details).toContain('Optimizing performance - Minecraft is loading (not frozen)');
+
+  const stopFrom = main.events.lines.length;
+  await launcher.call('stopGame', [PROFILE.id]);
+  const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from: stopFrom, timeout: main.timeout });
+  expect(ended.data).toMatchObject({ ok: true, crash: false, cancelled: true, diagnostic: null });
+  const settings = JSON.parse(readFileSync(join(dataOf(launcher), 'config.json'), 'utf8'));
+  expect(settings.recentServers[0]).toMatchObject({ host: 'play.example.net:25566', profile: PROFILE.id });
+});
+
+test('a game whose window never shows stays starting until it is stopped @system', async ({
+  startLauncher,
+  project,
+}) => {
+  const launcher = await startWithProfile(startLauncher, {
+    gameWindow: () => (project.platform === 'wine' ? 'desktop' : false),
+  });
+  await signIn(launcher);
+  const searchesFrom = (await launcher.connected()).lines.length;
+  const { main, from } = await launch(launcher, 'nowindow load');
+  await main.events.waitFor(
+    (e) => e.type === 'gameLog' && e.data.lines.some((l) => l.includes('Sound engine started')),
+    { from, timeout: main.timeout },
+  );
+  // Several window searches later.
+  let searches = 0;
+  await launcher.waitFor((line) => 'gameWindow' in line && 'processes' in line && ++searches === 4, {
+    from: searchesFrom,
+    timeout: main.timeout,
+  });
+  const game = (await launcher.call('state')).game;
+  expect(game).toMatchObject({ state: 'starting', profile: PROFILE.id });
+  expect(game.detail).not.toContain('Optimizing');
+
+  const stopFrom = main.events.lines.length;
+  await launcher.call('stopGame', [PROFILE.id]);
+  const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from: stopFrom, timeout: main.timeout });
+  expect(ended.data).toMatchObject({ ok: true, cancelled: true });
+  expect(main.events.lines.slice(from).some((e) => e.type === 'gameState' && alphaOf(e)?.state === 'running')).toBe(
+    false,
+  );
+});
