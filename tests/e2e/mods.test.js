@@ -1,7 +1,8 @@
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 
 // The Mods and Modules pages in Chromium against the real core and the Modrinth stand-in: after each step of the
 // player the mods folder, the launcher's records and the settings say the same as the page.
@@ -164,4 +165,65 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   await page.locator('[data-scene="mirn.sceneTime"][data-value="night"]').click();
   await expect(page.locator('[data-scene="mirn.sceneTime"][data-value="night"]')).toHaveClass(/active/);
   expect(await page.evaluate(() => localStorage.getItem('mirn.sceneTime'))).toBe('night');
+});
+
+test('a profile exported from its card and dropped on the profile page again comes back as a new profile', async ({
+  startLauncher,
+}) => {
+  const home = freshFolder();
+  mkdirSync(join(home, 'Downloads'));
+  try {
+    const file = test.info().outputPath('deployment-home.json');
+    writeFileSync(file, JSON.stringify(services.deployment));
+    const launcher = await startLauncher({
+      page: true,
+      environment: { ...services.env, QUARLIX_DEPLOYMENT: file, USERPROFILE: home },
+    });
+    const { page } = await launcher.document();
+    await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+    await launcher.call('createProfile', ['Trip', false]);
+    const modsFolder = join(dataDir(launcher), 'instances', 'trip', 'mods');
+    mkdirSync(modsFolder, { recursive: true });
+    writeFileSync(join(modsFolder, 'own.jar'), 'own jar');
+    await page.evaluate(() => window.refreshState().then(() => window.go('profiles')));
+
+    await page.locator('.pf-card[data-id="trip"] [data-export]').click();
+    await expect(page.locator('.modal-title')).toHaveText('Pack exported');
+    await expect(page.locator('.modal')).toContainText('1 files');
+    const pack = join(home, 'Downloads', 'Trip.zpack');
+    expect(existsSync(pack)).toBe(true);
+    await page.locator('.modal [data-close]').click();
+
+    // Dropped on the page, away from any card: a profile of its own.
+    const bytes = readFileSync(pack).toString('base64');
+    await page.evaluate(
+      ({ name, data }) => {
+        const file = new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name);
+        const transfer = new DataTransfer();
+        transfer.items.add(file);
+        const grid = document.querySelector('#pfGrid');
+        grid.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        grid.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      { name: 'Trip.zpack', data: bytes },
+    );
+    await expect(page.locator('.toast', { hasText: 'Imported' })).toBeVisible({ timeout: 30_000 });
+    const ids = (await launcher.call('state')).config.profiles.map(({ id }) => id);
+    expect(ids).toHaveLength(3);
+    const imported = ids.at(-1);
+    await expect(page.locator(`.pf-card[data-id="${imported}"]`)).toBeVisible();
+    expect(readFileSync(join(dataDir(launcher), 'instances', imported, 'mods', 'own.jar'), 'utf8')).toBe('own jar');
+
+    // A file of another kind is refused before any request.
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['x'], 'notes.txt'));
+      document.querySelector('#pfGrid').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    });
+    await expect(
+      page.locator('.toast', { hasText: 'Drop a .zpack, .mrpack, .lcpack, .zip or .jar file' }),
+    ).toBeVisible();
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
 });

@@ -170,8 +170,8 @@ function pickFiles(target) {
 document.addEventListener('click', (event) => {
   const exporter = event.target.closest?.('[data-export]');
   if (exporter) return exportPack(exporter.dataset.export);
-  const importer = event.target.closest?.('[data-import]');
-  if (importer) pickFiles(importer.dataset.import);
+  const importer = event.target.closest?.('[data-pack-import]');
+  if (importer) pickFiles(importer.dataset.packImport);
 });
 
 // Every file drag is caught, so that the webview never opens a dropped file itself.

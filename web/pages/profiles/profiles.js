@@ -79,7 +79,7 @@ export function renderProfiles() {
             <button class="seg" role="tab" data-ptab="bedrock">${icon('layers')}<span>Bedrock</span></button>
           </div>
           <label class="pf-search">${icon('search')}<input id="profileSearch" class="input" type="search" placeholder="Search profiles" /></label>
-          <button class="btn" id="pfImport" data-import="">${icon('folder')}<span>Import a pack</span></button>
+          <button class="btn" id="pfImport" data-pack-import="">${icon('folder')}<span>Import a pack</span></button>
           <button class="btn accent" id="newProfile">${icon('plus')}<span>New profile</span></button>
         </div>
         <div class="pf-grid" id="pfGrid"></div>`,
