@@ -35,6 +35,9 @@ function suggestionRow(mod) {
 
 /** The dialog after a game ended badly: the cause, the suspected mods, and one main way back into the game. */
 function crashReport(diagnostic, profileId) {
+  if (!diagnostic) return;
+  // A failure that a new sign-in mends goes straight to the sign-in.
+  if (diagnostic.fix === 'login' && actions.signIn) return actions.signIn(null, pick(diagnostic.en, diagnostic.de));
   const id = profileId || S?.config?.selectedProfile || '';
   const p = profile(id);
   const mods = Array.isArray(diagnostic?.modSuggestions) ? diagnostic.modSuggestions : [];
@@ -48,7 +51,7 @@ function crashReport(diagnostic, profileId) {
         : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
   modal(
     html`<h2 class="modal-title">Minecraft closed unexpectedly</h2>
-      <p class="modal-text"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
+      <p class="cr-profile"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
       <p class="modal-text">${pick(diagnostic?.en ?? '', diagnostic?.de || diagnostic?.en || '')}</p>
       ${mods.length ? html`<ul class="md-installed">${mods.map(suggestionRow)}</ul>` : ''}
       <p class="muted">${p?.loader ?? ''} ${p?.mcVersion ?? ''} · ${(memory / 1024).toFixed(1)} GB</p>
