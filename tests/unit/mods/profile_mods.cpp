@@ -1,5 +1,6 @@
 #include "mods/profile_mods.h"
 
+#include "base/lists.h"
 #include "config/builtin.h"
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
@@ -119,6 +120,22 @@ TEST_F(ProfileModsTest, InstallsComeBackOnAndUpdatesFailWithoutAVersion) {
   EXPECT_THAT(error_of(update_mod("pack", "no-such-mod-at-all")), testing::HasSubstr("HTTP 404"));
   EXPECT_EQ(error_of(install_project("pack", " ", "")), "missing project");
   EXPECT_EQ(error_of(install_project("pack", "x", "plugin")), "unknown project type");
+
+  // A recommended mod installed by version stays in its own list, so switching it off keeps it off.
+  const auto version = member(services->command({{"do", "call"},
+                                                 {"service", "modrinth"},
+                                                 {"method", "addVersion"},
+                                                 {"args", {"modmenu", {{"number", "9.9"}}}}}),
+                              "result");
+  must(install_project_version("pack", "modmenu", text_at(version, "id")));
+  EXPECT_TRUE(has_item(saved().optional, "modmenu"));
+  EXPECT_FALSE(has_item(saved().extra_mods, "modmenu"));
+  EXPECT_EQ(saved().pinned_mods.at("modmenu"), text_at(version, "id"));
+  EXPECT_TRUE(is_file(mods / "modmenu-9.9.jar"));
+  must(set_mod_enabled("pack", "modmenu-9.9.jar", "modmenu", false));
+  EXPECT_FALSE(has_item(saved().optional, "modmenu"));
+  EXPECT_FALSE(is_file(mods / "modmenu-9.9.jar"));
+  EXPECT_THAT(error_of(install_project_version("pack", "modmenu", "no-such-version")), testing::HasSubstr("HTTP 404"));
 
   must(install_project("pack", "complementary-reimagined", "shader"));
   EXPECT_EQ(read_project_files(instance_dir("pack") / "shaderpacks").at("complementary-reimagined"),
