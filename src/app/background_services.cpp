@@ -3,8 +3,10 @@
 #include "app/open_request_watcher.h"
 #include "app/power_save.h"
 #include "config/brand_and_shop_files.h"
+#include "config/builtin.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
+#include "launch/client_settings_sync.h"
 
 namespace mirn {
 namespace {
@@ -21,6 +23,8 @@ void start_background_services() {
   write_current_brand_file();
   run_in_background(power_save_loop);
   run_in_background(open_request_watcher);
+  // The player may have changed the status in the game after the launcher last ran.
+  run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
 }
 
 }  // namespace mirn
