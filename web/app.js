@@ -1,6 +1,8 @@
 // The main window's page: the shell, then every feature, then the start.
 import designTexts from '#pages/design/de.js';
 import '#pages/design/design.js';
+import accountTexts from '#pages/accounts/de.js';
+import '#pages/accounts/accounts.js';
 import homeTexts from '#pages/home/de.js';
 import '#pages/home/account.js';
 import '#pages/home/home.js';
@@ -9,6 +11,9 @@ import '#pages/home/whatsnew.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';
 import '#pages/profiles/profiles.js';
+import playTexts from '#pages/play/de.js';
+import '#pages/play/play.js';
+import '#pages/play/console.js';
 import laterTexts from '#pages/later/de.js';
 import { fillLater } from '#pages/later/later.js';
 import settingsTexts from '#pages/settings/de.js';
@@ -17,6 +22,16 @@ import shellTexts from '#shell/de.js';
 import { addTexts } from '#shell/i18n.js';
 import { startShell } from '#shell/start.js';
 
-for (const texts of [shellTexts, laterTexts, settingsTexts, designTexts, homeTexts, profileTexts]) addTexts(texts);
+for (const texts of [
+  shellTexts,
+  laterTexts,
+  settingsTexts,
+  designTexts,
+  homeTexts,
+  profileTexts,
+  playTexts,
+  accountTexts,
+])
+  addTexts(texts);
 fillLater();
 startShell();

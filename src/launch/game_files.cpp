@@ -65,7 +65,7 @@ Result<GameFiles> install_game_files(PreparedGame& game, const platform::GameTar
   files.game_assets = materialize_legacy_assets(files.asset_index, game.instance).value_or(assets_dir());
 
   files.natives = TRY(natives_folder(game.launch_version_id));
-  TRY(extract_natives(library_list, files.natives));
+  TRY(extract_natives(library_list, files.natives, target));
   files.class_path = class_path_text(library_list, game.game_jar, target);
   return files;
 }

@@ -213,3 +213,50 @@ test('the settings search shows every matching card, and a wrong size is refused
   await page.evaluate(() => window.I18N.set('de'));
   await expect(page.locator('[data-entry="Data & storage"]')).toHaveText('Daten & Speicher');
 });
+
+test('a narrow window leaves nothing cut or covered, and the hero names a profile by what it runs', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  for (const [name, version, loader, vanilla] of [
+    ['Forge but vanilla-flagged', '1.20.1', 'forge', true],
+    ['Plain', '1.21.4', 'vanilla', true],
+    ...Array.from({ length: 5 }, (_, i) => [`Pack ${i}`, '1.21.4', 'fabric', false]),
+  ]) {
+    await launcher.call('createPack', [name, version, loader, vanilla]);
+  }
+  const page = await shownPage(launcher);
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await page.evaluate(() => window.refreshState());
+
+  // Without a player count the live chip says nothing rather than a lone dash.
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#liveChip')).toBeHidden();
+  for (const [name, kind] of [
+    ['Forge but vanilla-flagged', 'Custom'],
+    ['Plain', 'Vanilla'],
+  ]) {
+    await page.locator('.home-card', { hasText: name }).click();
+    await expect(page.locator('.hero-eyebrow'), name).toHaveText(new RegExp(`^${kind}( · |$)`));
+  }
+
+  // The last profile card scrolls clear of the floating dock.
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#main').evaluate((main) => main.scrollTo(0, main.scrollHeight));
+  const card = await page.locator('.pf-card').last().boundingBox();
+  const dock = await page.locator('#playDock').boundingBox();
+  expect(card.y + card.height).toBeLessThanOrEqual(dock.y);
+
+  // The German placeholder of the settings search fits its field.
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.go('settings'));
+  const room = await page.locator('#setSearch').evaluate((input) => {
+    const style = getComputedStyle(input);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = `${style.fontSize} ${style.fontFamily}`;
+    const free = input.clientWidth - Number.parseFloat(style.paddingLeft) - Number.parseFloat(style.paddingRight);
+    return { text: input.placeholder, need: context.measureText(input.placeholder).width, free };
+  });
+  expect(room.text).toBe('Einstellungen suchen');
+  expect(room.need).toBeLessThanOrEqual(room.free);
+});

@@ -237,21 +237,23 @@ test('the page stays on the UI server: links leave only for the browser, and no 
 });
 
 // Another version holds the launchers' common name; on Linux that is a shared lock on a file, which `flock` can take.
-function holdCommonName(runtimeDir, seconds) {
-  mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
-  const holder = spawn('flock', ['-s', join(runtimeDir, 'mirn-Local_QuarlixLauncher.lock'), 'sleep', String(seconds)]);
-  return holder;
-}
-
 const commonNameHeld = (runtimeDir) =>
   spawnSync('flock', ['-n', '-x', join(runtimeDir, 'mirn-Local_QuarlixLauncher.lock'), 'true']).status !== 0;
+
+/** Another version's process holding the common name; resolves once it really holds it. */
+async function holdCommonName(runtimeDir, seconds) {
+  mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
+  const holder = spawn('flock', ['-s', join(runtimeDir, 'mirn-Local_QuarlixLauncher.lock'), 'sleep', String(seconds)]);
+  await expect.poll(() => commonNameHeld(runtimeDir), { intervals: [20] }).toBe(true);
+  return holder;
+}
 
 test.describe('beside another version', () => {
   test.beforeEach(({ project }) => test.skip(project.platform !== 'linux', 'the name is taken with flock'));
 
   test('that ends, the launcher goes on at once and holds the common name', async ({ startLauncher }) => {
     const runtimeDir = test.info().outputPath('run');
-    const other = holdCommonName(runtimeDir, 1);
+    const other = await holdCommonName(runtimeDir, 1);
     const appData = dataFolderWith({ 'logs/running.flag': String(Date.now() - 1000) });
     const before = Date.now();
     const launcher = await startLauncher({ appData, runtimeDir });
@@ -268,7 +270,7 @@ test.describe('beside another version', () => {
   }) => {
     test.setTimeout(40_000);
     const runtimeDir = test.info().outputPath('run');
-    const other = holdCommonName(runtimeDir, 30);
+    const other = await holdCommonName(runtimeDir, 30);
     const appData = dataFolderWith({ 'logs/running.flag': String(Date.now() - 1000) });
     const before = Date.now();
     const launcher = await startLauncher({ appData, runtimeDir, timeout: 20_000 });

@@ -3,6 +3,7 @@ import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
 import { collect, mirror } from '../../web/shell/persist.js';
 import { updateLines, updateProgress, updateStep } from '../../web/shell/screens.js';
+import { versionState } from '../../web/shell/statusbar.js';
 import { designUnits } from '../../web/shell/system.js';
 import { DEFAULT, fontSizeOf, lockTheme, normalize, properties, ZORV } from '../../web/shell/theme.js';
 import { ago, agoShort, fmtNum } from '../../web/shell/util.js';
@@ -158,4 +159,23 @@ test('design units cover whole screen pixels at every ratio', () => {
     '0.8px',
     '10.24px',
   ]);
+});
+
+test('the status bar claims "up to date" only after a check that said so', () => {
+  const cases = [
+    [{ state: 'latest', current: '1.2.0' }, { kind: 'latest' }],
+    [
+      { state: 'ready', version: '1.3.0' },
+      { kind: 'ready', version: '1.3.0' },
+    ],
+    [
+      { state: 'downloading', version: '1.3.0' },
+      { kind: 'downloading', version: '1.3.0' },
+    ],
+    [{ state: 'error', error: 'HTTP 503' }, { kind: 'plain' }],
+    [{ state: 'available', version: '1.3.0' }, { kind: 'plain' }],
+    [{ state: 'dev' }, { kind: 'plain' }],
+    [undefined, { kind: 'plain' }],
+  ];
+  for (const [update, shown] of cases) expect(versionState(update), JSON.stringify(update)).toEqual(shown);
 });

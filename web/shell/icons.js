@@ -10,6 +10,7 @@ import i32 from 'lucide-static/icons/chevron-down.svg';
 import i62 from 'lucide-static/icons/circle-help.svg';
 import i35 from 'lucide-static/icons/clock.svg';
 import i36 from 'lucide-static/icons/coins.svg';
+import i68 from 'lucide-static/icons/copy.svg';
 import i55 from 'lucide-static/icons/cpu.svg';
 import i45 from 'lucide-static/icons/crown.svg';
 import i63 from 'lucide-static/icons/database.svg';
@@ -138,6 +139,7 @@ const LINE = {
   monitor: i65,
   logout: i66,
   stop: i67,
+  copy: i68,
 };
 
 // Window buttons are drawn on a 10-unit grid with whole squares, so they stay crisp at every scale.

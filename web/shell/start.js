@@ -20,14 +20,8 @@ export function registerRenderer(renderer) {
   renderers.push(renderer);
 }
 
-let gameTaken = false;
-
 export function renderAll() {
   if (!S) return;
-  if (!gameTaken && S.game) {
-    window.gameState = S.game;
-    gameTaken = true;
-  }
   document.body.classList.toggle('system-frame', S.customFrame === false);
   setMaximized(S.maximized, document.body.classList.contains('fullscreen'));
   const title = $('#tbTitle');
@@ -52,14 +46,25 @@ export async function refreshState() {
   }
 }
 
-/** Launch and pack hooks that the profile and launch pages fill in; without them a click does nothing. */
-export const actions = { launch: null, open: null, psettings: null, editpack: null, signIn: null, accounts: null };
+/** Launch, pack and account hooks that the feature pages fill in; without them a click does nothing. */
+export const actions = {
+  launch: null,
+  open: null,
+  start: null,
+  gameState: null,
+  psettings: null,
+  editpack: null,
+  signIn: null,
+  accounts: null,
+};
 
 /** Shows the diagnostic of a failed launch; the mods pages may supply a richer dialog through `actions.diagnostic`. */
 export function showDiagnostic(diagnostic, profileId) {
   if (actions.diagnostic) return actions.diagnostic(diagnostic, profileId);
   if (!diagnostic) return;
   const de = I18N.lang === 'de';
+  // A failure that a new sign-in mends goes straight to the sign-in.
+  if (diagnostic.fix === 'login' && actions.signIn) return actions.signIn(null, de ? diagnostic.de : diagnostic.en);
   modal(
     html`<h2 class="modal-title">The game could not start</h2>
       <p class="modal-text">${de ? diagnostic.de : diagnostic.en}</p>
@@ -79,10 +84,10 @@ function delegateClicks() {
     if (folder) call('openFolder', folder).catch((e) => toast(e.message, 'error'));
     const url = attr('data-url');
     if (url) call('openUrl', url).catch((e) => toast(e.message, 'error'));
-    const open = attr('data-open');
-    if (open) actions.open?.(open);
+    const open = target.closest('[data-open]');
     const launch = target.closest('[data-launch]');
-    if (launch) actions.launch?.(launch.dataset.launch, launch.dataset.join);
+    if (open) actions.open?.(open.dataset.open, open);
+    else if (launch) actions.launch?.(launch.dataset.launch, launch.dataset.join, launch);
     const psettings = attr('data-psettings');
     if (psettings) actions.psettings?.(psettings);
     const editpack = attr('data-editpack');
@@ -90,35 +95,14 @@ function delegateClicks() {
   });
 }
 
-function sessionNotice(data) {
-  const de = I18N.lang === 'de';
-  modal(
-    html`<h2 class="modal-title">${de ? 'Minecraft-Sitzung' : 'Minecraft session'}</h2>
-      <p class="modal-text">${de ? data?.de : data?.en}</p>
-      <div class="modal-actions">
-        <button class="btn" data-close>OK</button>
-        <button class="btn accent" data-sign-in>${de ? 'Anmelden' : 'Sign in'}</button>
-      </div>`,
-    (box, close) =>
-      box.querySelector('[data-sign-in]').addEventListener('click', () => {
-        close();
-        actions.signIn?.();
-      }),
-  );
-}
-
 function pageEvents() {
   on('toast', (data) => toast(data?.text ?? '', data?.kind ?? ''));
-  on('sessionNotice', sessionNotice);
   on('recentServers', (list) => {
     if (!S) return;
     S.config.recentServers = Array.isArray(list) ? list : [];
     if (currentPage === 'home') go('home');
   });
   on('window', (data) => setMaximized(!!data?.maximized, !!data?.fullscreen));
-  on('gameState', (data) => {
-    window.gameState = data;
-  });
   on('update', (data) => {
     if (S) S.update = { ...(S.update ?? {}), ...(data ?? {}) };
     UpdateScreen.onState(S?.update ?? data, restartUpdate);

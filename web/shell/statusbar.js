@@ -70,6 +70,7 @@ async function poll() {
 }
 
 export function installStatusBar() {
+  document.addEventListener('gamechange', renderStatus);
   setTimeout(poll, 1500);
   setInterval(poll, 30000);
   setInterval(renderStatus, 5000);

@@ -29,6 +29,12 @@ class Natives : public TempFolderTest {
   const Path target = folder / "versions" / "1.8.9" / "natives";
 };
 
+TEST_F(Natives, TakesTheTargetsOwnKind) {
+  const auto jar = archive("linux.jar", {{"liblwjgl.so", "elf"}, {"lwjgl.dll", "pe"}, {"libopenal.so.1", "versioned"}});
+  must(extract_natives({jar}, target, platform::kLinuxTarget));
+  EXPECT_THAT(extracted(), ElementsAre("liblwjgl.so=elf"));
+}
+
 TEST_F(Natives, UnpacksTheDllsFlatAndKeepsWhatIsThere) {
   const auto first = archive("a.jar", {{"META-INF/", ""},
                                        {"META-INF/x.dll", "signed"},
@@ -40,12 +46,12 @@ TEST_F(Natives, UnpacksTheDllsFlatAndKeepsWhatIsThere) {
                                        {"same.dll", "first"}});
   const auto second = archive("b.jar", {{"other/same.dll", "second"}, {"new.dll", "new"}});
   const auto not_native = archive("c.jar", {{"plain.dll", "plain"}}, false);
-  must(extract_natives({first, not_native, second}, target));
+  must(extract_natives({first, not_native, second}, target, platform::kWindowsTarget));
   EXPECT_THAT(extracted(),
               ElementsAre("back.dll=back", "lower.dll=lower", "lwjgl64.DLL=upper", "new.dll=new", "same.dll=first"));
 
   must(write_file(target / "new.dll", "changed"));
-  must(extract_natives({second}, target));
+  must(extract_natives({second}, target, platform::kWindowsTarget));
   EXPECT_EQ(must(read_file(target / "new.dll")), "changed");
 }
 
@@ -56,7 +62,7 @@ TEST_F(Natives, WritesNothingOutsideItsFolder) {
                                             {"con.dll", "d"},
                                             {"..\\..\\back.dll", "e"},
                                             {"/abs/root.dll", "f"}});
-  must(extract_natives({hostile}, target));
+  must(extract_natives({hostile}, target, platform::kWindowsTarget));
   EXPECT_THAT(extracted(), ElementsAre("back.dll=e", "escape.dll=a", "evil.dll=c", "root.dll=f"));
   EXPECT_FALSE(path_exists(folder / "escape.dll"));
   EXPECT_FALSE(path_exists(folder / "versions" / "back.dll"));
@@ -64,14 +70,14 @@ TEST_F(Natives, WritesNothingOutsideItsFolder) {
 
 TEST_F(Natives, NamesTheArchiveThatCannotBeRead) {
   const LibraryFile missing{.path = folder / "gone.jar", .native = true};
-  EXPECT_THAT(error_of(extract_natives({missing}, target)), HasSubstr("natives gone.jar: "));
+  EXPECT_THAT(error_of(extract_natives({missing}, target, platform::kWindowsTarget)), HasSubstr("natives gone.jar: "));
   must(write_file(folder / "broken.jar", "PK not a zip at all"));
   const LibraryFile broken{.path = folder / "broken.jar", .native = true};
-  EXPECT_THAT(error_of(extract_natives({broken}, target)), HasSubstr("natives broken.jar: "));
+  EXPECT_THAT(error_of(extract_natives({broken}, target, platform::kWindowsTarget)), HasSubstr("natives broken.jar: "));
 
   // Without native archives the folder is still made.
   const auto empty = folder / "empty" / "natives";
-  must(extract_natives({}, empty));
+  must(extract_natives({}, empty, platform::kWindowsTarget));
   EXPECT_TRUE(is_directory(empty));
 }
 
@@ -80,7 +86,7 @@ TEST_F(Natives, StopsWhenCancelled) {
   CancelToken token;
   token.cancel();
   const CancelScope scope(token);
-  EXPECT_EQ(error_of(extract_natives({jar}, target)), "cancelled");
+  EXPECT_EQ(error_of(extract_natives({jar}, target, platform::kWindowsTarget)), "cancelled");
   EXPECT_TRUE(extracted().empty());
 }
 

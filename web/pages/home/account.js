@@ -3,9 +3,10 @@ import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
-import { actions, registerRenderer } from '#shell/start.js';
+import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, head, icon, packLogo, pick, playerName } from '#shell/util.js';
+import { accountMenuClick, accountMenuMarkup } from '../accounts/accounts.js';
 import { takeState } from '../profiles/profiles.js';
 
 const signedIn = () => !!S?.account || (S?.config?.launchMode === 'official' && !!S?.officialName);
@@ -43,12 +44,8 @@ function menuMarkup() {
       <img src="${head(name, 48)}" alt="" width="40" height="40" />
       <div><b data-no-i18n>${name || pick('Not logged in', 'Nicht angemeldet')}</b>
         <span class="muted">${inside ? 'Microsoft account' : 'Not signed in'}</span></div>
-      ${
-        actions.signIn || actions.accounts
-          ? html`<button class="link" data-am="${inside ? 'switch' : 'signin'}">${inside ? 'Switch' : 'Sign in'} ${icon('arrow')}</button>`
-          : ''
-      }
     </div>
+    ${accountMenuMarkup()}
     <div class="am-list">
       <button class="list-row" data-am-go="stats">${icon('chart')}<span>Stats</span></button>
       <button class="list-row" data-am-go="community">${icon('list')}<span>News &amp; chat</span></button>
@@ -93,10 +90,10 @@ function showMenu() {
   menu.addEventListener('click', async (event) => {
     const t = event.target.closest('button');
     if (!t) return;
+    closeMenu();
+    if (await accountMenuClick(t)) return;
     if (t.dataset.amGo) go(t.dataset.amGo);
     else if (t.dataset.am === 'folder') call('openFolder', 'data').catch((e) => toast(e.message, 'error'));
-    else if (t.dataset.am === 'signin') actions.signIn?.();
-    else if (t.dataset.am === 'switch') actions.accounts?.({});
     else if (t.dataset.quick) {
       const key = t.dataset.quick;
       const on = key === 'discord' ? !!S.config.noDiscord : !S.config.closeOnLaunch;
@@ -106,7 +103,6 @@ function showMenu() {
         toast(error.message, 'error');
       }
     }
-    closeMenu();
   });
 }
 

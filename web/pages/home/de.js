@@ -5,6 +5,7 @@ export default {
   'Profile settings': 'Profileinstellungen',
   'Open folder': 'Ordner öffnen',
   Console: 'Konsole',
+  'Launcher log': 'Launcher-Log',
   'All profiles': 'Alle Profile',
   'Partnered servers': 'Partnerserver',
   Join: 'Beitreten',

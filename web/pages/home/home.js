@@ -4,7 +4,7 @@ import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
-import { actions, registerRenderer } from '#shell/start.js';
+import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, brand, icon, pick, profile } from '#shell/util.js';
 import {
@@ -14,6 +14,7 @@ import {
   lastPlayedLabel,
   loaderName,
   loadVersionArt,
+  profileKind,
   runState,
   versionArtLoaded,
 } from '../profiles/packs.js';
@@ -40,11 +41,8 @@ export function joinProfile() {
 
 const cssLayers = (set) => set.map((address) => `url("${String(address).replace(/["\\\n]/g, '')}")`).join(', ');
 
-function kindOf(p) {
-  if (p.locked) return 'Mirn Client';
-  if (p.vanilla) return 'Vanilla';
-  return p.imported ? 'Modpack' : 'Custom';
-}
+// A vanilla-flagged profile with a loader is not vanilla: the list's rule decides, the client's own pack is named.
+const kindOf = (p) => (p.locked ? 'Mirn Client' : profileKind(p));
 
 function heroMarkup(p) {
   if (!p) {
@@ -56,7 +54,7 @@ function heroMarkup(p) {
   }
   const title = artTitle(p.mcVersion);
   return html`<div class="hero-copy">
-    <p class="live-chip off" id="liveChip"><i class="dot"></i><b id="liveCount">–</b><span id="liveText"></span></p>
+    <p class="live-chip off" id="liveChip" hidden><i class="dot"></i><b id="liveCount" hidden></b><span id="liveText"></span></p>
     <p class="hero-eyebrow">${kindOf(p)}${title ? html` · <span data-no-i18n>${title}</span>` : ''}</p>
     <h2 class="hero-title" data-no-i18n>${p.name}</h2>
     <p class="hero-line">${loaderName(p.loader)} ${p.mcVersion} · ${lastPlayedLabel(p)}</p>
@@ -97,7 +95,7 @@ function serversMarkup() {
       <span class="srv-logo">${s.logo ? html`<img src="${s.logo}" alt="" width="32" height="32" />` : icon('server')}</span>
       <span class="srv-text"><b data-no-i18n>${s.name}</b><span class="muted" data-no-i18n>${s.host}</span>
         <span class="srv-chips">${(s.chips ?? []).map((c) => html`<i class="chip small">${c}</i>`)}${s.when ? html`<i class="muted">${s.when}</i>` : ''}</span></span>
-      <button class="btn" data-launch="${p}" data-join="${s.host}" ${s.host ? '' : 'disabled'}>${icon('play')}<span>Join</span></button>
+      <button class="btn play" data-srv data-launch="${p}" data-join="${s.host}" ${s.host ? '' : 'disabled'}>${icon('play')}<span>Join</span></button>
     </div>`;
   })}
   <button class="srv tier tilt" data-goto="pvp">${icon('trophy')}<span class="srv-text"><b>Stelmor</b><span class="muted">Tierlist &amp; duels</span></span></button>`;
@@ -179,6 +177,7 @@ export function renderOneHome() {
   if (key !== heroKey) {
     heroKey = key;
     render($('#heroCopy'), heroMarkup(p));
+    paintLive(false);
   }
   const heroSet = p ? sets.get(p.id) : ['zorv-bg.jpg'];
   $('#heroBg').style.setProperty('--art', cssLayers(heroSet));
@@ -262,34 +261,52 @@ export async function loadNews() {
 }
 export const news = () => newsItems;
 
-// The live player count of the brand's server.
+// The live player count of the brand's server. The chip stays hidden until there is something to say, and a
+// redrawn hero shows the last answer again.
 let shown = 0;
-async function liveCount() {
+let liveStatus = null;
+
+function paintLive(animate) {
   const chip = $('#liveChip');
-  if (!chip || !S) return;
+  if (!chip) return;
   const name = brand() === 'tesmoor' ? PARTNER : COMMUNITY;
+  const count = $('#liveCount');
+  const online = !!liveStatus?.online;
+  chip.hidden = !liveStatus;
+  chip.classList.toggle('off', !online);
+  count.hidden = !online;
+  if (!liveStatus) return;
+  if (!online) {
+    count.textContent = '';
+    $('#liveText').textContent = pick(`${name} is offline`, `${name} ist offline`);
+    return;
+  }
+  const to = Number(liveStatus.players) || 0;
+  $('#liveText').textContent = pick(`playing on ${name} now`, `spielen gerade auf ${name}`);
+  if (!animate) {
+    count.textContent = String(to);
+    return;
+  }
+  const from = shown;
+  const start = performance.now();
+  const step = (now) => {
+    const k = Math.min(1, (now - start) / 900);
+    count.textContent = String(Math.round(from + (to - from) * (1 - (1 - k) ** 3)));
+    if (k < 1) requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+  shown = to;
+}
+
+async function liveCount() {
+  if (!$('#liveChip') || !S) return;
   try {
     const status = await call('brandStatus', S.config?.brand ?? 'quarlix');
-    chip.classList.toggle('off', !status?.online);
-    if (status?.online) {
-      const from = shown;
-      const to = Number(status.players) || 0;
-      const start = performance.now();
-      const step = (now) => {
-        const k = Math.min(1, (now - start) / 900);
-        $('#liveCount').textContent = String(Math.round(from + (to - from) * (1 - (1 - k) ** 3)));
-        if (k < 1) requestAnimationFrame(step);
-      };
-      requestAnimationFrame(step);
-      shown = to;
-      $('#liveText').textContent = pick(`playing on ${name} now`, `spielen gerade auf ${name}`);
-    } else {
-      $('#liveCount').textContent = '';
-      $('#liveText').textContent = pick(`${name} is offline`, `${name} ist offline`);
-    }
+    liveStatus = status && typeof status === 'object' ? status : null;
   } catch {
-    chip.classList.add('off');
+    liveStatus = null;
   }
+  paintLive(true);
 }
 
 const homeVisible = () => currentPage === 'home' && document.visibilityState === 'visible';
@@ -306,6 +323,8 @@ export function renderDock() {
   }
   const p = S ? heroProfile() : null;
   dock.hidden = !p || ['home', 'console', 'chat', 'design'].includes(currentPage);
+  // The pages keep room at their foot so that the dock never covers their last row.
+  document.body.classList.toggle('with-dock', !dock.hidden);
   if (!p) return;
   const key = JSON.stringify([p.id, p.name, p.mcVersion, joinOf(p), brand()]);
   if (key === dockKey) return;
@@ -317,7 +336,7 @@ export function renderDock() {
         <span class="dock-text"><b data-no-i18n>${p.name}</b><span class="muted">${loaderName(p.loader)} ${p.mcVersion}</span></span>${icon('chevron')}
       </button>
       <button class="btn accent play" data-launch="${p.id}" data-join="${joinOf(p)}">${icon('play')}<span>Play</span></button>
-      <button class="btn icon-only" data-goto="console" aria-label="Console" data-tip="Console">${icon('terminal')}</button>
+      <button class="btn icon-only" data-console-tab="launcher" aria-label="Launcher log" data-tip="Launcher log">${icon('log')}</button>
       <button class="btn icon-only" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>`,
   );
   paintArt(dock);
@@ -353,12 +372,6 @@ document.addEventListener('click', (event) => {
   if (pick_) return dockMenu();
   $('#playDock .dock-menu')?.remove();
 });
-
-// Launching belongs to the game pages; until they are there, Play says so rather than doing nothing.
-if (!actions.launch) {
-  actions.launch = () =>
-    toast(pick('Starting games comes with a later update.', 'Spiele starten kommt mit einem späteren Update.'));
-}
 
 // The shell slides in once the boot screen is gone. A window hidden during the start can stall timers and
 // animations, so several later signals also take the classes away: the shell must never stay hidden.
@@ -424,6 +437,7 @@ registerLoader('home', () => {
 registerRenderer(() => {
   renderOneHome();
 });
+document.addEventListener('gamechange', () => renderOneHome());
 document.addEventListener('pagechange', () => renderDock());
 // Texts built from values are chosen when drawn, so a new language draws them again.
 document.addEventListener('langchange', () => {

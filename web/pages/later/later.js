@@ -16,7 +16,6 @@ export const LATER = {
   client: ['Modules', 'sliders', 'The client modules of the in-game mod.'],
   bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
-  console: ['Console', 'terminal', 'The output of the running game.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };
 

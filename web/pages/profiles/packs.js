@@ -2,7 +2,8 @@
 import { tr } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
-import { ago, pick } from '#shell/util.js';
+import { ago, agoShort, pick } from '#shell/util.js';
+import { gameOf } from '../play/rules.js';
 
 export const LOADER_NAMES = {
   vanilla: 'Vanilla',
@@ -31,21 +32,20 @@ export function profileKind(p) {
 /** The newest first; a profile never played counts as played at 0. */
 export const byLastPlayed = (profiles) => [...profiles].sort((a, b) => (b.lastPlayed || 0) - (a.lastPlayed || 0));
 
+/** "running", "starting" or "" for the profile's game in the last game state. */
 export function runState(id) {
-  const game = window.gameState;
-  const games = Array.isArray(game?.games) ? game.games : [];
-  if (games.some((g) => g.profile === id && g.state === 'running')) return 'running';
-  if (game?.profile === id && ['starting', 'launching', 'running'].includes(game.state))
-    return game.state === 'running' ? 'running' : 'starting';
-  return '';
+  const game = gameOf(window.gameState, id);
+  if (!game) return '';
+  return game.state === 'running' ? 'running' : 'starting';
 }
 
-export function lastPlayedLabel(p) {
+/** "Playing now" while the profile's game runs, "Starting…" while it starts, else how long ago it was played. */
+export function lastPlayedLabel(p, short = false) {
   const state = runState(p.id);
-  if (state === 'running') return pick('Playing now', 'Spielt gerade');
-  if (state === 'starting') return pick('Starting…', 'Startet…');
+  if (state === 'running') return pick('Playing now', 'Läuft gerade');
+  if (state === 'starting') return pick('Starting…', 'Wird gestartet…');
   // Part of longer lines, so it is translated here rather than by the page walk.
-  return tr(ago(p.lastPlayed));
+  return tr(short ? agoShort(p.lastPlayed) : ago(p.lastPlayed));
 }
 
 let versionArt = null;

@@ -1,6 +1,6 @@
 // The profile list and the new-pack wizard.
 import { modal, toast } from '#shell/feedback.js';
-import { html, render } from '#shell/html.js';
+import { cssUrl, html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { actions, registerRenderer, renderAll } from '#shell/start.js';
@@ -45,17 +45,21 @@ function card(p) {
       <p class="pf-played muted">${lastPlayedLabel(p)}</p>
     </div>
     <div class="pf-actions">
-      <button class="btn accent" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
+      <button class="btn accent play" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
       <button class="btn" data-editpack="${p.id}">${icon('box')}<span>Edit pack</span></button>
       <button class="btn icon-only" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
     </div>
   </article>`;
 }
 
-/** Paints the pictures through a custom property: markup may not carry styles. */
+/**
+ * Paints the pictures through a custom property: markup may not carry styles. A remote picture gets one of ours
+ * beneath it, which shows while it loads and when it cannot load (offline, a refused certificate).
+ */
 export function paintArt(root) {
   for (const el of root?.querySelectorAll('[data-art]') ?? []) {
-    el.style.setProperty('--art', `url("${el.dataset.art.replace(/["\\\n]/g, '')}")`);
+    const art = el.dataset.art;
+    el.style.setProperty('--art', /^https:/.test(art) ? `${cssUrl(art)}, url("version-vanilla.jpg")` : cssUrl(art));
   }
 }
 
@@ -403,4 +407,5 @@ document.addEventListener('pagechange', ({ detail }) => {
 
 registerLoader('profiles', renderProfiles);
 registerRenderer(() => currentPage === 'profiles' && renderProfiles());
+document.addEventListener('gamechange', () => currentPage === 'profiles' && renderProfiles());
 actions.newProfile = newProfile;

@@ -5,7 +5,7 @@ import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
-import { registerRenderer } from '#shell/start.js';
+import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { $, $$, icon, pick } from '#shell/util.js';
 import { takeState } from '../profiles/profiles.js';
@@ -84,7 +84,10 @@ function cards(c) {
     ? pick(`Logged in as ${S.account.name}`, `Angemeldet als ${S.account.name}`)
     : S.officialName
       ? pick(`Minecraft Launcher account: ${S.officialName}`, `Minecraft-Launcher-Konto: ${S.officialName}`)
-      : 'Not logged in. Sign in with Microsoft to start directly.';
+      : pick(
+          'Not logged in. Sign in with Microsoft to start directly.',
+          'Nicht angemeldet. Melde dich mit Microsoft an, um direkt zu starten.',
+        );
   return html`
     ${card(
       'Start',
@@ -183,8 +186,10 @@ function cards(c) {
     ${card(
       'Account',
       'user',
-      html`<p class="sx-line">${account}</p>
-        <div class="button-row"><button class="btn" id="setLogout" disabled>${icon('logout')}<span>Log out</span></button></div>`,
+      html`<p class="sx-line" data-no-i18n>${account}</p>
+        <div class="button-row"><button class="btn accent" id="setLogin">${icon('user')}<span>Log in with Microsoft</span></button>
+          <button class="btn" id="setLogout" ${S.account ? '' : 'disabled'}>${icon('logout')}<span>Log out</span></button></div>
+        <p class="muted sx-note">The Microsoft sign-in window opens directly from this launcher. Your account token is encrypted with Windows.</p>`,
     )}
     ${card(
       'Updates',
@@ -444,7 +449,15 @@ function wire() {
       if (name in pending) pending[name] = value;
       else setExtra(name, value);
     } else if (t.id === 'setSave') save();
-    else if (t.id === 'setPickJar') {
+    else if (t.id === 'setLogin') actions.signIn?.();
+    else if (t.id === 'setLogout') {
+      try {
+        takeState(await call('logout'));
+        toast('Logged out', 'ok');
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    } else if (t.id === 'setPickJar') {
       try {
         const path = await call('pickJar');
         if (path) $('#setModJar').value = path;
@@ -552,6 +565,12 @@ function events() {
     $('#setRestart')?.toggleAttribute('hidden', update.state !== 'ready');
   });
 }
+
+// A finished sign-in switches to the direct launch; the saved mode shows again instead of an unsaved choice.
+document.addEventListener('launchmodechange', () => {
+  pending.launchMode = null;
+  if (currentPage === 'settings') renderSettings();
+});
 
 wire();
 events();
