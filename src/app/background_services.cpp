@@ -4,8 +4,10 @@
 #include "app/power_save.h"
 #include "community/remote_config.h"
 #include "config/brand_and_shop_files.h"
+#include "config/builtin.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
+#include "launch/client_settings_sync.h"
 #include "mods/client_mod_supply.h"
 
 namespace mirn {
@@ -25,6 +27,8 @@ void start_background_services() {
   run_in_background(watch_client_release);
   run_in_background(power_save_loop);
   run_in_background(open_request_watcher);
+  // The player may have changed the status in the game after the launcher last ran.
+  run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
 }
 
 }  // namespace mirn

@@ -177,3 +177,24 @@ test('a game whose window never shows stays starting until it is stopped @system
     false,
   );
 });
+
+test('at start-up the launcher takes the online status that the player chose in the game', async ({
+  startLauncher,
+}) => {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const config = join(appData, '.quarlix-launcher', 'instances', 'quarlix', 'config');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, 'quarlixclient.json'), JSON.stringify({ onlineStatus: 'AFK', discordRpc: true }));
+  const launcher = await startLauncher({ appData });
+  await launcher.document('main');
+  const settingsFile = join(appData, '.quarlix-launcher', 'config.json');
+  await expect
+    .poll(() => {
+      try {
+        return JSON.parse(readFileSync(settingsFile, 'utf8')).onlineStatus;
+      } catch {
+        return undefined;
+      }
+    })
+    .toBe('AFK');
+});
