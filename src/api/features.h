@@ -19,6 +19,7 @@ RequestTable loader_requests();
 RequestTable catalogue_requests();
 RequestTable account_requests();
 RequestTable game_requests();
+RequestTable mod_requests();
 RequestTable pack_requests();
 RequestTable legacy_requests();
 
@@ -36,6 +37,7 @@ inline constexpr auto kFeatures = std::to_array({
     catalogue_requests,
     account_requests,
     game_requests,
+    mod_requests,
     pack_requests,
     legacy_requests,
 });

@@ -102,7 +102,7 @@ std::optional<std::string> search_other_slug(std::string_view slug, std::string_
   if (filter.kind == "mod") filter.loaders = modrinth_loaders_for(loader);
   const auto answer = search_modrinth(filter);
   if (!answer) return std::nullopt;
-  const auto& found = as_text(answer->value(Json::json_pointer("/hits/0/slug"), Json()));
+  const auto found = as_text(answer->value(Json::json_pointer("/hits/0/slug"), Json()));
   if (found.empty() || found == slug) return std::nullopt;
   return found;
 }

@@ -1,0 +1,314 @@
+#include "mods/profile_mods.h"
+
+#include <algorithm>
+
+#include "base/lists.h"
+#include "base/text.h"
+#include "catalogue/loader_catalogue.h"
+#include "config/builtin.h"
+#include "config/client_mod.h"
+#include "config/settings_store.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "game/registry.h"
+#include "mods/mod_files.h"
+#include "mods/mod_sync.h"
+#include "mods/modrinth.h"
+#include "net/download.h"
+
+namespace mirn {
+namespace {
+
+constexpr std::string_view kGameRuns = "stop Minecraft first - Windows locks the mod files while the game runs";
+
+Path mods_folder(std::string_view profile_id) { return instance_dir(profile_id) / "mods"; }
+
+/// The text after the last '/' or '\', as a name that stays inside the folder.
+Result<FileName> last_component(std::string_view text) {
+  const auto slash = text.find_last_of("/\\");
+  return FileName::check(slash == std::string_view::npos ? text : text.substr(slash + 1));
+}
+
+std::map<std::string, std::string> reverse(const ManagedMods& managed) {
+  std::map<std::string, std::string> by_name;
+  for (const auto& [slug, name] : managed) by_name.emplace(name, slug);
+  return by_name;
+}
+
+std::string slug_of(const std::map<std::string, std::string>& by_name, const std::string& file) {
+  const auto found = by_name.find(file);
+  return found == by_name.end() ? std::string() : found->second;
+}
+
+/// Changes the profile in the settings and saves, holding the lock; gives the changed copy.
+template <class Change>
+Result<Profile> change_profile(std::string_view profile_id, Change change) {
+  auto settings = lock_settings();
+  auto* profile = find_profile(*settings, profile_id);
+  if (!profile) return fail("unknown profile");
+  change(*profile);
+  auto copy = *profile;
+  TRY(save_config(*settings));
+  return copy;
+}
+
+/// Page syncs take the launch's lock too, so that two syncs of one profile never interleave their records.
+Result<void> sync_now(const Profile& profile) {
+  const std::scoped_lock lock(mod_sync_lock());
+  return sync_profile_mods(profile, 0, {}, {});
+}
+
+Result<void> need_idle_game(std::string_view profile_id) {
+  if (!game_state_is(std::string(profile_id), "idle")) return fail("{}", kGameRuns);
+  return {};
+}
+
+std::string display_name(const ModMetadata& metadata, std::string_view file) {
+  if (!metadata.name.empty()) return metadata.name;
+  if (!metadata.id.empty()) return metadata.id;
+  std::string_view name = file;
+  while (name.ends_with(".disabled")) name.remove_suffix(9);
+  while (name.ends_with(".jar")) name.remove_suffix(4);
+  return std::string(name);
+}
+
+Result<void> install_pack_file(const Profile& profile, const std::string& slug, const std::string& kind) {
+  const auto folder = instance_dir(profile.id) / (kind == "shader" ? FixedName("shaderpacks") : "resourcepacks");
+  const auto version = TRY(resolve_mod_version(slug, kind, profile.mc_version));
+  const auto* file = primary_file(version);
+  const auto slash = file ? file->filename.find_last_of("/\\") : std::string::npos;
+  const auto bare = !file                        ? std::string()
+                    : slash == std::string::npos ? file->filename
+                                                 : file->filename.substr(slash + 1);
+  if (bare.empty()) return fail("the file has no name");
+  const auto name = TRY(FileName::check(bare));
+  const auto target = folder / name;
+  const auto sha1 = file->hashes.contains("sha1") ? file->hashes.at("sha1") : std::string();
+  if (!(path_exists(target) && !sha1.empty() && file_is_verified(target, sha1, 0))) {
+    TRY(download_file(file->url, target, sha1));
+  }
+  auto files = read_project_files(folder);
+  if (const auto old = files.find(slug); old != files.end() && old->second != name.text()) {
+    if (const auto old_file = folder.child(old->second)) std::ignore = remove_file_if_present(*old_file);
+  }
+  files[slug] = name.text();
+  write_project_files(folder, files);
+  return {};
+}
+
+}  // namespace
+
+Json list_installed_mods(std::string_view profile_id) {
+  const auto folder = mods_folder(profile_id);
+  const auto by_name = reverse(read_managed_mods(folder));
+  Json rows = Json::array();
+  for (const auto& entry : entries_of(folder)) {
+    if (entry.is_directory() || !to_lower_ascii(entry.name).ends_with(".jar")) continue;
+    const auto slug = slug_of(by_name, entry.name);
+    rows.push_back({{"file", entry.name},
+                    {"slug", slug},
+                    {"managed", !slug.empty()},
+                    {"size", entry.size},
+                    {"modified", std::max<std::int64_t>(0, entry.modified_ms())}});
+  }
+  return rows.empty() ? Json() : rows;
+}
+
+Result<Json> list_pack_mods(std::string_view profile_id) {
+  const auto profile = TRY(find_profile(profile_id));
+  const auto folder = mods_folder(profile_id);
+  const auto by_name = reverse(read_managed_mods(folder));
+  std::set<std::string> seen;
+  Json::array_t rows;
+  for (const auto& entry : entries_of(folder)) {
+    if (entry.is_directory() || !is_jar_name(entry.name)) continue;
+    const auto metadata = read_mod_metadata(entry.path);
+    const auto slug = slug_of(by_name, entry.name);
+    if (!slug.empty()) seen.insert(slug);
+    rows.push_back({{"file", entry.name},
+                    {"slug", slug},
+                    {"id", metadata.id},
+                    {"name", display_name(metadata, entry.name)},
+                    {"version", metadata.version},
+                    {"description", metadata.description},
+                    {"enabled", is_enabled_jar_name(entry.name)},
+                    {"locked", !slug.empty() && is_required_mod(slug)},
+                    {"managed", !slug.empty()},
+                    {"pending", false},
+                    {"icon", !metadata.icon.empty()},
+                    {"size", entry.size}});
+  }
+  for (const auto& slug : profile.optional) pending_mod_row(seen, slug, true, rows);
+  for (const auto& slug : profile.extra_mods) pending_mod_row(seen, slug, !has_item(profile.disabled_mods, slug), rows);
+  if (!profile.imported) {
+    for (const auto& mod : kRecommendedMods) {
+      if (!has_item(profile.optional, mod.slug)) pending_mod_row(seen, std::string(mod.slug), false, rows);
+    }
+  }
+  std::ranges::stable_sort(rows, [](const Json& a, const Json& b) {
+    const bool locked_a = flag_at(a, "locked");
+    const bool locked_b = flag_at(b, "locked");
+    if (locked_a != locked_b) return locked_a;
+    return to_lower(text_at(a, "name")) < to_lower(text_at(b, "name"));
+  });
+  return rows.empty() ? Json() : Json(std::move(rows));
+}
+
+Result<Json> list_installed_projects(std::string_view profile_id) {
+  const auto profile = TRY(find_profile(profile_id));
+  const auto instance = instance_dir(profile_id);
+  const auto folder = instance / "mods";
+  std::set<std::string> mods;
+  for (const auto& [slug, name] : read_managed_mods(folder)) {
+    const auto jar = folder.child(name);
+    const auto off = folder.child(name + ".disabled");
+    if ((jar && path_exists(*jar)) || (off && path_exists(*off))) mods.insert(slug);
+  }
+  for (const auto& slug : profile.extra_mods) mods.insert(to_lower(slug));
+  for (const auto& slug : profile.optional) mods.insert(to_lower(slug));
+  for (const auto& entry : entries_of(folder)) {
+    if (entry.is_directory() || !is_jar_name(entry.name)) continue;
+    if (auto id = to_lower(read_mod_metadata(entry.path).id); !id.empty()) mods.insert(std::move(id));
+  }
+  return Json{{"mod", mods},
+              {"resourcepack", read_folder_projects(instance, "resourcepacks")},
+              {"shader", read_folder_projects(instance, "shaderpacks")}};
+}
+
+Result<void> install_project(std::string_view profile_id, std::string_view given_slug, std::string_view kind) {
+  auto profile = TRY(find_profile(profile_id));
+  const auto slug = to_lower(trim(given_slug));
+  if (slug.empty()) return fail("missing project");
+  if (kind.empty() || kind == "mod") {
+    if (normalize_loader(profile.loader) == "vanilla") {
+      return fail(
+          "this pack is plain Minecraft without a mod loader - create a Fabric, Quilt, Forge or NeoForge pack for "
+          "mods");
+    }
+    // A mod that was switched off comes back on, or the sync would install nothing.
+    profile = TRY(change_profile(profile_id, [&](Profile& changed) {
+      if (is_recommended_mod(slug)) {
+        changed.optional = list_with_item(changed.optional, slug, true);
+      } else {
+        changed.extra_mods = list_with_item(changed.extra_mods, slug, true);
+      }
+      changed.disabled_mods = list_with_item(changed.disabled_mods, slug, false);
+    }));
+    return sync_now(profile);
+  }
+  if (kind == "resourcepack" || kind == "shader") return install_pack_file(profile, slug, std::string(kind));
+  return fail("unknown project type");
+}
+
+Result<Json> install_project_version(std::string_view profile_id, std::string_view given_slug,
+                                     std::string_view version_id) {
+  const auto profile = TRY(find_profile(profile_id));
+  if (normalize_loader(profile.loader) == "vanilla") return fail("this profile has no mod loader");
+  TRY(need_idle_game(profile_id));
+  const auto version = TRY(fetch_mr_version(version_id));
+  const auto loaders = modrinth_loaders_for(profile.loader);
+  const bool fits = has_item(version.game_versions, profile.mc_version) &&
+                    std::ranges::any_of(version.loaders, [&](const auto& loader) { return has_item(loaders, loader); });
+  if (!fits) {
+    return fail("this mod version is not compatible with Minecraft {} and {}", profile.mc_version, profile.loader);
+  }
+  const auto slug = to_lower(trim(given_slug));
+  // A recommended mod stays in its own list, so that switching it off later also keeps it off.
+  const auto changed = TRY(change_profile(profile_id, [&](Profile& target) {
+    if (is_recommended_mod(slug)) {
+      target.optional = list_with_item(target.optional, slug, true);
+    } else {
+      target.extra_mods = list_with_item(target.extra_mods, slug, true);
+    }
+    target.disabled_mods = list_with_item(target.disabled_mods, slug, false);
+    target.pinned_mods[slug] = version_id;
+  }));
+  TRY(sync_now(changed));
+  return list_pack_mods(profile_id);
+}
+
+Result<Json> update_mod(std::string_view profile_id, std::string_view given_slug) {
+  const auto slug = to_lower(trim(given_slug));
+  const auto profile = TRY(find_profile(profile_id));
+  // The sync keeps the old jar when the lookup fails, which must not pass for an update.
+  TRY(resolve_mod_version(slug, mod_kind_text(profile.loader), profile.mc_version));
+  const auto changed = TRY(change_profile(profile_id, [&](Profile& target) { target.pinned_mods.erase(slug); }));
+  TRY(sync_now(changed));
+  return list_pack_mods(profile_id);
+}
+
+Result<Json> remove_mod(std::string_view profile_id, std::string_view file) {
+  TRY(find_profile(profile_id));
+  TRY(need_idle_game(profile_id));
+  const auto name = TRY(last_component(file));
+  const auto folder = mods_folder(profile_id);
+  auto managed = read_managed_mods(folder);
+  const auto entry = std::ranges::find_if(managed, [&](const auto& item) { return item.second == name.text(); });
+  if (entry != managed.end()) {
+    const auto slug = entry->first;
+    if (has_item(kRequiredMods, slug)) return fail("the Quarlix client needs this mod");
+    if (slug == kClientModKey) return fail("this is the Quarlix client itself");
+    TRY(change_profile(profile_id, [&](Profile& target) {
+      target.optional = list_with_item(target.optional, slug, false);
+      target.extra_mods = list_with_item(target.extra_mods, slug, false);
+      target.disabled_mods = list_with_item(target.disabled_mods, slug, false);
+      target.pinned_mods.erase(slug);
+    }));
+    managed.erase(slug);
+    write_managed_mods(folder, managed);
+  }
+  if (const auto removed = remove_file_if_present(folder / name); !removed) {
+    return fail("could not delete {} - is Minecraft still open? ({})", name.text(), removed.error().text);
+  }
+  return list_installed_mods(profile_id);
+}
+
+Result<Json> set_mod_enabled(std::string_view profile_id, std::string_view file, std::string_view given_slug, bool on) {
+  const auto profile = TRY(find_profile(profile_id));
+  TRY(need_idle_game(profile_id));
+  const auto folder = mods_folder(profile_id);
+  std::string slug(given_slug);
+  if (slug.empty()) {
+    if (file.empty()) return fail("unknown mod");
+    for (const auto& [key, name] : read_managed_mods(folder)) {
+      if (name == file) {
+        slug = key;
+        break;
+      }
+    }
+  }
+  const auto delete_when_off = [&]() -> Result<Json> {
+    if (!on && !file.empty()) {
+      if (const auto name = last_component(file)) std::ignore = remove_file_if_present(folder / *name);
+    }
+    return list_pack_mods(profile_id);
+  };
+  if (!slug.empty()) {
+    if (is_required_mod(slug)) return fail("the Quarlix client needs this mod");
+    if (is_recommended_mod(slug)) {
+      TRY(change_profile(profile_id,
+                         [&](Profile& target) { target.optional = list_with_item(target.optional, slug, on); }));
+      return delete_when_off();
+    }
+    if (has_item(profile.extra_mods, slug)) {
+      TRY(change_profile(profile_id, [&](Profile& target) {
+        target.disabled_mods = list_with_item(target.disabled_mods, slug, !on);
+      }));
+      return delete_when_off();
+    }
+  }
+  if (file.empty()) return fail("unknown mod");
+  const auto name = TRY(last_component(file));
+  const auto lower = to_lower_ascii(name.text());
+  std::optional<std::string> renamed;
+  if (on && lower.ends_with(".jar.disabled")) renamed = name.text().substr(0, name.text().size() - 9);
+  if (!on && lower.ends_with(".jar")) renamed = name.text() + ".disabled";
+  if (renamed) {
+    const auto target = folder.child(*renamed);
+    if (!target || !platform::rename_to_new(folder / name, *target))
+      return fail("could not rename {} - is Minecraft still open?", name.text());
+  }
+  return list_pack_mods(profile_id);
+}
+
+}  // namespace mirn
