@@ -2,8 +2,8 @@
 
 #include "accounts/account_store.h"
 #include "base/text.h"
-#include "config/builtin.h"
 #include "community/backend.h"
+#include "config/builtin.h"
 #include "config/client_mod.h"
 #include "config/config_json.h"
 #include "config/settings_store.h"
