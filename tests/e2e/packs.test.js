@@ -77,6 +77,13 @@ test('an exported profile opens with unzip and imports again with the same files
       'quarlix-backend.json': '{"token":"t"}',
     });
 
+    await launcher.call('createProfile', ['Only Client', false]);
+    const onlyClient = (await launcher.call('state')).config.profiles.at(-1).id;
+    put(instance(launcher, onlyClient), { 'mods/quarlix-client-1_4_2.jar': clientJar('1.4.2') });
+    expect(await launcher.request('exportProfile', [onlyClient])).toMatchObject({
+      error: 'this profile has no mods or settings to export yet - start it once first',
+    });
+
     const exported = await launcher.call('exportProfile', [id]);
     expect(exported).toMatchObject({ name: 'My_Pack.zpack', files: 5 });
     expect(exported.path).toBe(join(home, 'Downloads', 'My_Pack.zpack'));
@@ -272,6 +279,7 @@ test('every pack format imports into its own profile', async ({ startLauncher })
 });
 
 test('hostile packs write nothing outside their instance and leave no half-made profile', async ({ startLauncher }) => {
+  services.host('cdn.modrinth.com').get('/data/b.jar', () => 'not what the index says');
   const launcher = await start(startLauncher);
   const outside = join(dataDir(launcher), 'outside.txt');
   writeFileSync(outside, 'untouched');
@@ -340,6 +348,7 @@ test('hostile packs write nothing outside their instance and leave no half-made 
         { path: '../options.txt', downloads: ['https://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/http.jar', downloads: ['http://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/port.jar', downloads: ['https://cdn.modrinth.com:8443/data/a.jar', 'https://evil.test/a.jar'] },
+        { path: 'mods/swapped.jar', downloads: ['https://cdn.modrinth.com/data/b.jar'], hashes: { sha512: sha512('other') } },
       ],
     },
   });
@@ -348,7 +357,9 @@ test('hostile packs write nothing outside their instance and leave no half-made 
   expect(services.requestsTo('evil.test')).toEqual([]);
   const log = (await launcher.document()).events.lines.filter(({ type }) => type === 'log').map(({ data }) => data);
   expect(log).toContain('Could not download mods/http.jar: no https download');
-  expect(log).toContain('Not downloaded: ../options.txt, http.jar, port.jar');
+  expect(log).toContain('Could not download mods/swapped.jar: checksum mismatch for swapped.jar');
+  expect(log).toContain('Not downloaded: ../options.txt, http.jar, port.jar, swapped.jar');
+  expect(files(instance(launcher, 'reacher'))).toEqual([]);
   expect(readFileSync(outside, 'utf8')).toBe('untouched');
 });
 
