@@ -89,7 +89,8 @@ Result<Path> free_export_path(const Path& folder, const std::string& profile_nam
   return path;
 }
 
-constexpr std::string_view kNothingToExport = "this profile has no mods or settings to export yet - start it once first";
+constexpr std::string_view kNothingToExport =
+    "this profile has no mods or settings to export yet - start it once first";
 
 /// Gives the number of files in the pack: one that cannot be opened is left out, and the log says so.
 Result<std::size_t> write_pack(platform::File& file, const Profile& profile, const std::vector<ExportFile>& list) {

@@ -348,7 +348,11 @@ test('hostile packs write nothing outside their instance and leave no half-made 
         { path: '../options.txt', downloads: ['https://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/http.jar', downloads: ['http://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/port.jar', downloads: ['https://cdn.modrinth.com:8443/data/a.jar', 'https://evil.test/a.jar'] },
-        { path: 'mods/swapped.jar', downloads: ['https://cdn.modrinth.com/data/b.jar'], hashes: { sha512: sha512('other') } },
+        {
+          path: 'mods/swapped.jar',
+          downloads: ['https://cdn.modrinth.com/data/b.jar'],
+          hashes: { sha512: sha512('other') },
+        },
       ],
     },
   });
