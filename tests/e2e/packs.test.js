@@ -99,7 +99,14 @@ test('an exported profile opens with unzip and imports again with the same files
     execFileSync('unzip', ['-tq', exported.path]);
     const manifest = JSON.parse(execFileSync('unzip', ['-p', exported.path, 'zpack.json'], { encoding: 'utf8' }));
     expect(manifest).toMatchObject({ format: 1, name: 'My Pack', loader: 'fabric', memoryMb: 0 });
-    expect((await launcher.call('exportProfile', [id])).name).toBe('My_Pack (2).zpack');
+    await launcher.call('exportCopy');
+    await launcher.waitFor((line) => line.clipboardFiles?.[0] === exported.path);
+    const second = await launcher.call('exportProfile', [id]);
+    expect(second.name).toBe('My_Pack (2).zpack');
+    rmSync(second.path);
+    for (const method of ['exportCopy', 'exportReveal']) {
+      expect(await launcher.request(method)).toMatchObject({ error: 'the exported file is gone - export again' });
+    }
 
     const answer = await drop(launcher, exported.name, readFileSync(exported.path));
     expect(answer).toMatchObject({ ok: true, data: { id: 'my_pack-2' } });
