@@ -11,12 +11,27 @@ import '#pages/profiles/editor.js';
 import '#pages/profiles/profiles.js';
 import laterTexts from '#pages/later/de.js';
 import { fillLater } from '#pages/later/later.js';
+import modsTexts from '#pages/mods/de.js';
+import '#pages/mods/mods.js';
+import '#pages/mods/pack_io.js';
+import clientTexts from '#pages/client/de.js';
+import '#pages/client/client.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
 import { addTexts } from '#shell/i18n.js';
 import { startShell } from '#shell/start.js';
 
-for (const texts of [shellTexts, laterTexts, settingsTexts, designTexts, homeTexts, profileTexts]) addTexts(texts);
+for (const texts of [
+  shellTexts,
+  laterTexts,
+  settingsTexts,
+  designTexts,
+  homeTexts,
+  profileTexts,
+  modsTexts,
+  clientTexts,
+])
+  addTexts(texts);
 fillLater();
 startShell();

@@ -108,9 +108,9 @@ std::optional<std::string> search_other_slug(std::string_view slug, std::string_
 }
 
 Result<MrVersion> resolve(std::string_view slug, std::string_view kind_text, std::string_view mc_version,
-                          bool may_search) {
+                          bool may_search, bool use_cache = true) {
   const auto key = fmt::format("{}|{}|{}", slug, kind_text, mc_version);
-  {
+  if (use_cache) {
     auto cache = version_cache().lock();
     if (const auto found = cache->find(key); found != cache->end() && elapsed_since(found->second.stored) < kCacheLife)
       return found->second.version;
@@ -157,6 +157,10 @@ const MrFile* primary_file(const MrVersion& version) {
 
 Result<MrVersion> resolve_mod_version(std::string_view slug, std::string_view kind_text, std::string_view mc_version) {
   return resolve(slug, kind_text, mc_version.empty() ? kDefaultGameVersion : mc_version, true);
+}
+
+Result<MrVersion> refresh_mod_version(std::string_view slug, std::string_view kind_text, std::string_view mc_version) {
+  return resolve(slug, kind_text, mc_version.empty() ? kDefaultGameVersion : mc_version, true, false);
 }
 
 Result<MrVersion> fetch_mr_version(std::string_view version_id) {

@@ -63,6 +63,9 @@ const MrFile* primary_file(const MrVersion& version);
 /// does not know is searched for once, with the same game version and loader.
 Result<MrVersion> resolve_mod_version(std::string_view slug, std::string_view kind_text, std::string_view mc_version);
 
+/// The same, asking the service even when the cache holds an answer, which it then replaces.
+Result<MrVersion> refresh_mod_version(std::string_view slug, std::string_view kind_text, std::string_view mc_version);
+
 /// One version by its id, uncached and unchecked.
 Result<MrVersion> fetch_mr_version(std::string_view version_id);
 

@@ -230,8 +230,9 @@ Result<Json> install_project_version(std::string_view profile_id, std::string_vi
 Result<Json> update_mod(std::string_view profile_id, std::string_view given_slug) {
   const auto slug = to_lower(trim(given_slug));
   const auto profile = TRY(find_profile(profile_id));
-  // The sync keeps the old jar when the lookup fails, which must not pass for an update.
-  TRY(resolve_mod_version(slug, mod_kind_text(profile.loader), profile.mc_version));
+  // A fresh answer, which the sync then finds in the cache: the player asks because a release is out. The sync keeps
+  // the old jar when the lookup fails, which must not pass for an update.
+  TRY(refresh_mod_version(slug, mod_kind_text(profile.loader), profile.mc_version));
   const auto changed = TRY(change_profile(profile_id, [&](Profile& target) { target.pinned_mods.erase(slug); }));
   TRY(sync_now(changed));
   return list_pack_mods(profile_id);

@@ -5,7 +5,6 @@ import { icon } from '#shell/util.js';
 
 export const LATER = {
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
-  mods: ['Mods', 'package', 'Search, install and update mods for your profiles.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
   shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
   wardrobe: ['Wardrobe', 'shirt', 'Cosmetics, skins, capes and emotes for your player.'],
@@ -13,7 +12,6 @@ export const LATER = {
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
   chat: ['Chat', 'chat', 'Friends and messages.'],
-  client: ['Modules', 'sliders', 'The client modules of the in-game mod.'],
   bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
   console: ['Console', 'terminal', 'The output of the running game.'],

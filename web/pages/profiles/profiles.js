@@ -47,6 +47,7 @@ function card(p) {
     <div class="pf-actions">
       <button class="btn accent" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
       <button class="btn" data-editpack="${p.id}">${icon('box')}<span>Edit pack</span></button>
+      <button class="btn icon-only" data-export="${p.id}" aria-label="Export" data-tip="Export">${icon('download')}</button>
       <button class="btn icon-only" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
     </div>
   </article>`;
@@ -74,6 +75,7 @@ export function renderProfiles() {
             <button class="seg" role="tab" data-ptab="bedrock">${icon('layers')}<span>Bedrock</span></button>
           </div>
           <label class="pf-search">${icon('search')}<input id="profileSearch" class="input" type="search" placeholder="Search profiles" /></label>
+          <button class="btn" id="pfImport" data-import="">${icon('folder')}<span>Import a pack</span></button>
           <button class="btn accent" id="newProfile">${icon('plus')}<span>New profile</span></button>
         </div>
         <div class="pf-grid" id="pfGrid"></div>`,

@@ -1,0 +1,190 @@
+// The Modules page: the client mod's modules with their switches and favourites, one state for every Mirn profile.
+import { toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { call } from '#shell/rpc.js';
+import { $, icon } from '#shell/util.js';
+import { ZORV_MODULES } from './modules-data.js';
+
+export const CATEGORY_TABS = [
+  ['all', 'All'],
+  ['fav', 'Favorites'],
+  ['on', 'Turned on'],
+  ['HUD', 'HUD'],
+  ['PVP', 'PvP'],
+  ['OPTIMIZER', 'Optimizer'],
+  ['CHAT', 'Chat'],
+  ['COSMETIC', 'Cosmetics'],
+  ['CLIENT', 'Client'],
+];
+const CATEGORY_ICONS = {
+  HUD: 'monitor',
+  PVP: 'swords',
+  OPTIMIZER: 'rocket',
+  CHAT: 'chat',
+  COSMETIC: 'sparkles',
+  CLIENT: 'sliders',
+};
+
+export let md = null;
+let mdCat = 'all';
+let mdQuery = '';
+
+const body = () => $('#page-client > .page-body');
+
+/** The page's state from a reply: a module that the reply does not name keeps its default. */
+export function moduleState(reply, modules = ZORV_MODULES) {
+  const given = reply?.enabled && typeof reply.enabled === 'object' ? reply.enabled : {};
+  const enabled = {};
+  for (const module of modules) enabled[module.id] = module.id in given ? Boolean(given[module.id]) : module.def;
+  return {
+    modules,
+    enabled,
+    favorites: Array.isArray(reply?.favorites) ? reply.favorites.filter((id) => typeof id === 'string') : [],
+    running: Boolean(reply?.running),
+    packs: Number(reply?.packs ?? 0),
+  };
+}
+
+/** The modules a category shows, filtered by the search words. */
+export function shownModules(state, category, query) {
+  return state.modules.filter((module) => {
+    if (category === 'fav' && !state.favorites.includes(module.id)) return false;
+    if (category === 'on' && !state.enabled[module.id]) return false;
+    if (!['all', 'fav', 'on'].includes(category) && module.cat !== category) return false;
+    return `${module.name} ${module.desc}`.toLowerCase().includes(query);
+  });
+}
+
+/** The error, the missing profile, or the running game, in this order. */
+export function noteOf(state) {
+  if (state.error) return state.error;
+  if (!state.packs) return 'You have no Mirn profile yet - create one under Profiles to use these modules.';
+  if (state.running) return 'A Mirn game is running - it gets your changes at its next start.';
+  return '';
+}
+
+function layout() {
+  render(
+    body(),
+    html`<div class="cm-head">
+        <div class="cm-counter"><strong id="cmOn"></strong><span class="muted" id="cmOf"></span></div>
+        <label class="md-search">${icon('search')}<input class="input" id="cmQuery" type="search" placeholder="Search modules" /></label>
+      </div>
+      <div class="cm-tabs segmented" role="tablist" id="cmTabs"></div>
+      <p class="cm-note" id="cmNote" hidden></p>
+      <div class="cm-grid" id="cmGrid"></div>`,
+  );
+  const root = body();
+  root.querySelector('#cmQuery').addEventListener('input', (event) => {
+    mdQuery = event.target.value.trim().toLowerCase();
+    draw();
+  });
+  root.addEventListener('click', onClick);
+}
+
+function card(module) {
+  const on = md.enabled[module.id];
+  const star = md.favorites.includes(module.id);
+  return html`<article class="cm-card ${on ? 'on' : ''}" data-module="${module.id}">
+    <span class="cm-icon">${icon(CATEGORY_ICONS[module.cat] ?? 'sliders')}</span>
+    <div class="cm-text"><h3>${module.name}</h3><p class="muted">${module.desc}</p></div>
+    <button class="btn icon-only cm-star ${star ? 'on' : ''}" data-star="${module.id}" aria-pressed="${String(star)}"
+      aria-label="${star ? 'Remove from favorites' : 'Add to favorites'}" data-tip="${star ? 'Remove from favorites' : 'Add to favorites'}">${icon('star')}</button>
+    <input type="checkbox" class="switch" data-switch="${module.id}" aria-label="${module.name}" ${on ? 'checked' : ''} />
+  </article>`;
+}
+
+function draw() {
+  const root = body();
+  if (!root || !md) return;
+  if (!root.querySelector('#cmGrid')) layout();
+  const total = md.modules.length;
+  const count = (category) => shownModules(md, category, '').length;
+  root.querySelector('#cmOn').textContent = String(count('on'));
+  root.querySelector('#cmOf').textContent = `of ${total} on`;
+  render(
+    root.querySelector('#cmTabs'),
+    html`${CATEGORY_TABS.map(
+      ([
+        key,
+        label,
+      ]) => html`<button class="seg ${key === mdCat ? 'active' : ''}" role="tab" aria-selected="${String(key === mdCat)}"
+        data-cat="${key}"><span>${label}</span><span class="count">${count(key)}</span></button>`,
+    )}`,
+  );
+  const note = root.querySelector('#cmNote');
+  note.textContent = noteOf(md);
+  note.hidden = !note.textContent;
+  const shown = shownModules(md, mdCat, mdQuery);
+  render(
+    root.querySelector('#cmGrid'),
+    shown.length
+      ? html`${shown.map(card)}`
+      : html`<p class="empty-line">${icon('info')}<span>${
+          mdCat === 'fav' ? 'Star a module to add it to your favorites.' : 'No module matches the search.'
+        }</span></p>`,
+  );
+}
+
+async function flip(id, on) {
+  md.enabled[id] = on;
+  draw();
+  try {
+    const reply = await call('setClientModule', id, on);
+    md.running = Boolean(reply?.running);
+  } catch (error) {
+    md.enabled[id] = !on;
+    toast(error.message, 'error');
+  }
+  draw();
+}
+
+async function star(id) {
+  const on = !md.favorites.includes(id);
+  md.favorites = on ? [...md.favorites, id] : md.favorites.filter((item) => item !== id);
+  draw();
+  try {
+    const reply = await call('setClientModuleFavorite', id, on);
+    md.running = Boolean(reply?.running);
+    draw();
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+function onClick(event) {
+  const tab = event.target.closest('[data-cat]');
+  if (tab) {
+    mdCat = tab.dataset.cat;
+    return draw();
+  }
+  const starred = event.target.closest('[data-star]');
+  if (starred) return star(starred.dataset.star);
+  const toggle = event.target.closest('[data-switch]');
+  if (toggle) return flip(toggle.dataset.switch, toggle.checked);
+  const card = event.target.closest('[data-module]');
+  if (card) flip(card.dataset.module, !md.enabled[card.dataset.module]);
+}
+
+async function load() {
+  if (!md) {
+    render(
+      body(),
+      html`<div class="cm-grid">${Array.from({ length: 12 }, () => html`<article class="cm-card placeholder"></article>`)}</div>`,
+    );
+  }
+  try {
+    md = moduleState(await call('clientModules'));
+  } catch (error) {
+    md = {
+      ...moduleState(null),
+      enabled: Object.fromEntries(ZORV_MODULES.map((m) => [m.id, false])),
+      error: error.message,
+    };
+  }
+  draw();
+}
+
+document.addEventListener('pagechange', (event) => {
+  if (event.detail === 'client') load();
+});

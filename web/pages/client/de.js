@@ -1,0 +1,18 @@
+// German texts of the Modules page; the modules' own names stay as the client mod shows them.
+export default {
+  All: 'Alle',
+  Favorites: 'Favoriten',
+  'Turned on': 'Eingeschaltet',
+  Optimizer: 'Optimierung',
+  Cosmetics: 'Kosmetik',
+  Client: 'Client',
+  'Search modules': 'Module suchen',
+  'Add to favorites': 'Zu den Favoriten',
+  'Remove from favorites': 'Aus den Favoriten entfernen',
+  'Star a module to add it to your favorites.': 'Markiere ein Modul mit dem Stern, um es zu den Favoriten zu legen.',
+  'No module matches the search.': 'Kein Modul passt zur Suche.',
+  'You have no Mirn profile yet - create one under Profiles to use these modules.':
+    'Du hast noch kein Mirn-Profil - erstelle eins unter Profile, um diese Module zu nutzen.',
+  'A Mirn game is running - it gets your changes at its next start.':
+    'Ein Mirn-Spiel läuft - es bekommt deine Änderungen beim nächsten Start.',
+};
