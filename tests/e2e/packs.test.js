@@ -390,3 +390,54 @@ test('uploads refuse wrong sizes, bad pieces and unknown tokens', async ({ start
   expect(await launcher.request('importFinish', [token, ''])).toMatchObject({ error: 'unknown upload' });
   expect(await launcher.request('importAbort', ['feed'])).toMatchObject({ ok: true });
 });
+
+test('in the browser: export from the card, open it with unzip, drop it on the page again', async ({
+  startLauncher,
+}) => {
+  test.setTimeout(120_000);
+  const home = freshFolder();
+  mkdirSync(join(home, 'Downloads'));
+  try {
+    const launcher = await start(startLauncher, { page: true, timeout: 60_000, environment: { USERPROFILE: home } });
+    const { page } = await launcher.document();
+    await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+    put(instance(launcher, 'quarlix'), {
+      'mods/lithium.jar': jar({ 'fabric.mod.json': { id: 'lithium' } }),
+      'config/lithium.properties': 'mixin.ai=false\n',
+      'saves/World/level.dat': 'world',
+      'mods/quarlix-client-1_4_2.jar': clientJar('1.4.2'),
+      'config/quarlix-backend.json': '{"token":"secret"}',
+    });
+
+    await page.evaluate(() => window.go('profiles'));
+    await page.locator('[data-export="quarlix"]').first().click();
+    await expect(page.locator('.modal', { hasText: 'Pack exported' })).toBeVisible();
+    const packs = readdirSync(join(home, 'Downloads'));
+    expect(packs).toHaveLength(1);
+    const file = join(home, 'Downloads', packs[0]);
+    const listed = execFileSync('unzip', ['-Z1', file], { encoding: 'utf8' }).trim().split('\n');
+    expect(listed).toEqual(['zpack.json', 'overrides/mods/lithium.jar', 'overrides/config/lithium.properties']);
+    await page.keyboard.press('Escape');
+
+    const before = await profileIds(launcher);
+    const bytes = readFileSync(file).toString('base64');
+    await page.evaluate(
+      ({ name, data }) => {
+        const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([raw], name));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      { name: packs[0], data: bytes },
+    );
+    await expect(page.locator('.toast', { hasText: 'Imported' })).toBeVisible({ timeout: 30_000 });
+    const after = await profileIds(launcher);
+    const made = after.filter((id) => !before.includes(id));
+    expect(made).toHaveLength(1);
+    expect(files(instance(launcher, made[0]))).toEqual(['config/lithium.properties', 'mods/lithium.jar']);
+    await expect(page.locator(`.pf-card[data-id="${made[0]}"]`)).toBeVisible();
+    expect(existsSync(join(dataDir(launcher), 'backend.dat'))).toBe(false);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
