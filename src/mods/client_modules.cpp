@@ -96,6 +96,7 @@ std::vector<std::string> client_mod_profiles() {
   }
   std::ranges::stable_sort(found, [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<std::string> ids;
+  ids.reserve(found.size());
   for (auto& [played, id] : found) ids.push_back(std::move(id));
   return ids;
 }

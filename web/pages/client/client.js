@@ -4,6 +4,7 @@ import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
 import { $, icon } from '#shell/util.js';
 import { ZORV_MODULES } from './modules-data.js';
+import { moduleState, noteOf, shownModules } from './rules.js';
 
 export const CATEGORY_TABS = [
   ['all', 'All'],
@@ -30,38 +31,6 @@ let mdCat = 'all';
 let mdQuery = '';
 
 const body = () => $('#page-client > .page-body');
-
-/** The page's state from a reply: a module that the reply does not name keeps its default. */
-export function moduleState(reply, modules = ZORV_MODULES) {
-  const given = reply?.enabled && typeof reply.enabled === 'object' ? reply.enabled : {};
-  const enabled = {};
-  for (const module of modules) enabled[module.id] = module.id in given ? Boolean(given[module.id]) : module.def;
-  return {
-    modules,
-    enabled,
-    favorites: Array.isArray(reply?.favorites) ? reply.favorites.filter((id) => typeof id === 'string') : [],
-    running: Boolean(reply?.running),
-    packs: Number(reply?.packs ?? 0),
-  };
-}
-
-/** The modules a category shows, filtered by the search words. */
-export function shownModules(state, category, query) {
-  return state.modules.filter((module) => {
-    if (category === 'fav' && !state.favorites.includes(module.id)) return false;
-    if (category === 'on' && !state.enabled[module.id]) return false;
-    if (!['all', 'fav', 'on'].includes(category) && module.cat !== category) return false;
-    return `${module.name} ${module.desc}`.toLowerCase().includes(query);
-  });
-}
-
-/** The error, the missing profile, or the running game, in this order. */
-export function noteOf(state) {
-  if (state.error) return state.error;
-  if (!state.packs) return 'You have no Mirn profile yet - create one under Profiles to use these modules.';
-  if (state.running) return 'A Mirn game is running - it gets your changes at its next start.';
-  return '';
-}
 
 function layout() {
   render(

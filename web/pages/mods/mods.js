@@ -7,7 +7,18 @@ import { refreshState, registerRenderer, renderAll } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { emptyState, errorState, loadingState } from '#shell/states.js';
 import { $, fmtNum, icon, packLogo, pick, profile } from '#shell/util.js';
-import { CATEGORIES, GAME_VERSIONS, LOADERS, lastPage, loadersFor, PAGE_SIZES, SEARCH_HINTS, SORTS } from './rules.js';
+import {
+  CATEGORIES,
+  categoryLabel,
+  GAME_VERSIONS,
+  isInstalled,
+  LOADERS,
+  lastPage,
+  loadersFor,
+  PAGE_SIZES,
+  SEARCH_HINTS,
+  SORTS,
+} from './rules.js';
 
 export const modState = {
   kind: 'mod',
@@ -50,13 +61,6 @@ function fitFilters(p, force = false) {
   modState.loaders = loadersFor(p.loader);
   modState.offset = 0;
   modHave.stale = true;
-}
-
-/** A search hit counts as installed by its slug, or for mods by the mod id that the slug names. */
-export function isInstalled(have, kind, slug) {
-  const set = have[kind] ?? have.mod;
-  const lower = String(slug ?? '').toLowerCase();
-  return set.has(lower) || (kind === 'mod' && set.has(lower.replaceAll('-', '_')));
 }
 
 function layout() {
@@ -173,11 +177,6 @@ function drawFilters() {
         ${checks('categories', CATEGORIES[modState.kind], modState.categories, categoryLabel)}</div>`,
   );
 }
-
-export const categoryLabel = (value) => {
-  const text = value.replaceAll('-', ' ');
-  return text.charAt(0).toUpperCase() + text.slice(1);
-};
 
 function drawOptional() {
   const p = chosen();

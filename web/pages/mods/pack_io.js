@@ -6,23 +6,7 @@ import { call, quietly } from '#shell/rpc.js';
 import { renderAll } from '#shell/start.js';
 import { currentPage, setSnapshot } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
-
-export const CHUNK = 3 * 1024 * 1024;
-export const ACCEPTED = /\.(zpack|mrpack|lcpack|zip|jar)$/i;
-const MB = 1024 * 1024;
-
-/** Megabytes with one decimal below ten, none above. */
-export const megabytes = (bytes) => {
-  const value = bytes / MB;
-  return value < 10 ? value.toFixed(1) : String(Math.round(value));
-};
-
-/** The offsets and lengths of the pieces of an upload. */
-export function slices(size, chunk = CHUNK) {
-  const pieces = [];
-  for (let offset = 0; offset < size; offset += chunk) pieces.push([offset, Math.min(chunk, size - offset)]);
-  return pieces;
-}
+import { ACCEPTED, MB, megabytes, slices } from './rules.js';
 
 let exporting = false;
 let importing = false;

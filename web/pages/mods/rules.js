@@ -119,3 +119,32 @@ export function loadersFor(loader) {
 
 /** The service shows no hit beyond the ten thousandth, so the pager ends at the page that holds it. */
 export const lastPage = (total, limit) => Math.max(0, Math.ceil(Math.min(total, 10000) / limit) - 1);
+
+/** A search hit counts as installed by its slug, or for mods by the mod id that the slug names. */
+export function isInstalled(have, kind, slug) {
+  const set = have[kind] ?? have.mod;
+  const lower = String(slug ?? '').toLowerCase();
+  return set.has(lower) || (kind === 'mod' && set.has(lower.replaceAll('-', '_')));
+}
+
+export const categoryLabel = (value) => {
+  const text = value.replaceAll('-', ' ');
+  return text.charAt(0).toUpperCase() + text.slice(1);
+};
+
+export const CHUNK = 3 * 1024 * 1024;
+export const ACCEPTED = /\.(zpack|mrpack|lcpack|zip|jar)$/i;
+export const MB = 1024 * 1024;
+
+/** Megabytes with one decimal below ten, none above. */
+export const megabytes = (bytes) => {
+  const value = bytes / MB;
+  return value < 10 ? value.toFixed(1) : String(Math.round(value));
+};
+
+/** The offsets and lengths of the pieces of an upload. */
+export function slices(size, chunk = CHUNK) {
+  const pieces = [];
+  for (let offset = 0; offset < size; offset += chunk) pieces.push([offset, Math.min(chunk, size - offset)]);
+  return pieces;
+}
