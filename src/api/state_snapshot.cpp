@@ -2,6 +2,7 @@
 
 #include "accounts/account_store.h"
 #include "base/text.h"
+#include "community/backend.h"
 #include "config/builtin.h"
 #include "config/client_mod.h"
 #include "config/config_json.h"
@@ -68,15 +69,14 @@ std::string official_name() {
   return {};
 }
 
-// The stored community login's address comes first once logins can be stored.
-std::string backend_address(const Config& config) {
-  const auto setting = without_suffix(config.backend_url, "/");
-  return std::string(setting.empty() ? std::string_view(deployment_text("backendUrl")) : setting);
-}
-
 Json chat_state(const std::string& backend) {
   Json chat = Json::object();
-  chat["loggedIn"] = false;
+  const auto login = community_login();
+  chat["loggedIn"] = login.has_value();
+  if (login) {
+    chat["name"] = login->name;
+    chat["uuid"] = login->uuid;
+  }
   chat["backendUrl"] = backend;
   return chat;
 }
@@ -93,7 +93,7 @@ Json update_state(const Config& config) {
 
 Json build_state_snapshot() {
   const auto config = settings_snapshot();
-  const auto backend = backend_address(config);
+  const auto backend = community_base_url();
 
   Json state = Json::object();
   state["config"] = config_to_value(config);

@@ -51,17 +51,25 @@ std::string percent_encode(std::string_view text) {
   return encoded;
 }
 
+// Whole groups of three bytes at a time: uploads pass through here by the gigabyte.
 std::string encode_base64(std::string_view bytes) {
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  std::uint32_t bits = 0;
-  int bit_count = 0;
-  for (const unsigned char byte : bytes) {
-    bits = bits << 8 | byte;
-    for (bit_count += 8; bit_count >= 6; bit_count -= 6) text += kBase64Digits[bits >> (bit_count - 6) & 0x3F];
+  std::string text((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto* out = text.data();
+  std::size_t at = 0;
+  for (; at + 3 <= bytes.size(); at += 3, out += 4) {
+    const std::uint32_t group = in[at] << 16U | in[at + 1] << 8U | in[at + 2];
+    out[0] = kBase64Digits[group >> 18U];
+    out[1] = kBase64Digits[group >> 12U & 0x3FU];
+    out[2] = kBase64Digits[group >> 6U & 0x3FU];
+    out[3] = kBase64Digits[group & 0x3FU];
   }
-  if (bit_count > 0) text += kBase64Digits[bits << (6 - bit_count) & 0x3F];
-  text.append((4 - text.size() % 4) % 4, '=');
+  if (const auto rest = bytes.size() - at; rest > 0) {
+    const std::uint32_t group = in[at] << 16U | (rest == 2 ? in[at + 1] << 8U : 0U);
+    out[0] = kBase64Digits[group >> 18U];
+    out[1] = kBase64Digits[group >> 12U & 0x3FU];
+    if (rest == 2) out[2] = kBase64Digits[group >> 6U & 0x3FU];
+  }
   return text;
 }
 
@@ -70,17 +78,30 @@ std::optional<std::string> decode_base64(std::string_view text) {
   if (text.size() % 4 == 1) return std::nullopt;
 
   std::string bytes(text.size() * 3 / 4, '\0');
-  auto next = bytes.begin();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  auto* out = bytes.data();
+  std::size_t at = 0;
+  for (; at + 4 <= text.size(); at += 4, out += 3) {
+    const std::uint32_t a = kBase64Values[in[at]];
+    const std::uint32_t b = kBase64Values[in[at + 1]];
+    const std::uint32_t c = kBase64Values[in[at + 2]];
+    const std::uint32_t d = kBase64Values[in[at + 3]];
+    if (((a | b | c | d) & 0xC0U) != 0) return std::nullopt;  // also catches kNotADigit
+    const auto group = a << 18U | b << 12U | c << 6U | d;
+    out[0] = static_cast<char>(group >> 16U);
+    out[1] = static_cast<char>(group >> 8U);
+    out[2] = static_cast<char>(group);
+  }
   std::uint32_t bits = 0;
   int bit_count = 0;
-  for (const unsigned char digit : text) {
-    const auto value = kBase64Values[digit];
+  for (; at < text.size(); at++) {
+    const auto value = kBase64Values[in[at]];
     if (value == kNotADigit) return std::nullopt;
-    bits = bits << 6 | value;
+    bits = bits << 6U | value;
     bit_count += 6;
     if (bit_count >= 8) {
       bit_count -= 8;
-      *next++ = static_cast<char>(bits >> bit_count);
+      *out++ = static_cast<char>(bits >> bit_count);
     }
   }
   return bytes;

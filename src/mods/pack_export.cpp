@@ -7,6 +7,7 @@
 #include "config/client_mod.h"
 #include "config/settings_store.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "core/main_window_state.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
@@ -88,16 +89,26 @@ Result<Path> free_export_path(const Path& folder, const std::string& profile_nam
   return path;
 }
 
-Result<void> write_pack(platform::File& file, const Profile& profile, const std::vector<ExportFile>& list) {
+constexpr std::string_view kNothingToExport =
+    "this profile has no mods or settings to export yet - start it once first";
+
+/// Gives the number of files in the pack: one that cannot be opened is left out, and the log says so.
+Result<std::size_t> write_pack(platform::File& file, const Profile& profile, const std::vector<ExportFile>& list) {
   auto writer = TRY(ZipWriter::start(file));
   TRY(writer.add_text("zpack.json", to_pretty_json_text(manifest_of(profile)), ZipWriter::Method::kDeflate));
   const auto stage = fmt::format("Exporting {}", profile.name);
+  std::size_t packed = 0;
   for (std::size_t i = 0; i < list.size(); i++) {
     if (i % 10 == 0) emit_status(stage, i, list.size());
-    // A file that cannot be opened is left out, and still counted.
-    std::ignore = writer.add_file("overrides/" + list[i].name, list[i].source, method_for(list[i].source));
+    if (auto added = writer.add_file("overrides/" + list[i].name, list[i].source, method_for(list[i].source))) {
+      packed++;
+    } else {
+      log_line("Left out of the export of {}: {} ({})", profile.name, list[i].name, added.error().text);
+    }
   }
-  return writer.finish();
+  if (packed == 0) return fail("{}", kNothingToExport);
+  TRY(writer.finish());
+  return packed;
 }
 
 }  // namespace
@@ -136,18 +147,19 @@ Result<Json> export_profile(std::string_view profile_id) {
   }
   if (!game_state_is(profile.id, "idle")) return fail("close Minecraft first - this profile is running");
   const auto list = export_list(instance_dir(profile.id));
-  if (list.empty()) return fail("this profile has no mods or settings to export yet - start it once first");
+  if (list.empty()) return fail("{}", kNothingToExport);
 
   const auto target = TRY(free_export_path(export_folder(), profile.name));
   const auto part = target.with_suffix(".part");
   auto file = TRY(platform::File::open(part, platform::OpenMode::kTruncate));
-  auto written = write_pack(file, profile, list);
+  const auto written = write_pack(file, profile, list);
   file.close();
-  if (written) written = platform::rename_replacing(part, target);
-  if (!written) {
+  const auto moved = written ? platform::rename_replacing(part, target) : Result<void>(Failure(written.error()));
+  if (!moved) {
     std::ignore = remove_file_if_present(part);
-    return Failure(std::move(written.error()));
+    return Failure(moved.error());
   }
+  const auto files = *written;
 
   emit_status(fmt::format("Exporting {}", profile.name), list.size(), list.size());
   const auto size = platform::file_info(target).transform([](const auto& info) { return info.size; }).value_or(0);
@@ -155,9 +167,9 @@ Result<Json> export_profile(std::string_view profile_id) {
     const std::lock_guard guard(last_export_lock());
     last_export_path() = target;
   }
-  log_and_show(fmt::format("Exported {}: {} files, {:.1f} MB -> {}", profile.name, list.size(),
+  log_and_show(fmt::format("Exported {}: {} files, {:.1f} MB -> {}", profile.name, files,
                            static_cast<double>(size) / 1048576.0, target));
-  return Json{{"path", target.text()}, {"name", target.name()}, {"size", size}, {"files", list.size()}};
+  return Json{{"path", target.text()}, {"name", target.name()}, {"size", size}, {"files", files}};
 }
 
 Result<Path> last_export() {

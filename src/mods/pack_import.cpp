@@ -1,5 +1,8 @@
 #include "mods/pack_import.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "base/encoding.h"
 #include "base/text.h"
 #include "config/settings_changes.h"
@@ -60,11 +63,23 @@ Result<std::string> add_resource_pack(const Path& path, std::string_view name, c
   return profile.id;
 }
 
+// A JSON number with no fraction that fits in 64 bits, written as 2 or as 2.0.
+std::optional<std::int64_t> whole_number(const Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t{INT64_MAX}) return std::nullopt;
+    return value.get<std::int64_t>();
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  const auto number = value.get<double>();
+  if (number != std::trunc(number) || number < -9.2e18 || number > 9.2e18) return std::nullopt;
+  return static_cast<std::int64_t>(number);
+}
+
 Result<std::string> import_zpack(const ZipReader& archive, std::string_view name) {
   const auto manifest = read_archive_json(archive, "zpack.json");
   if (!manifest || !manifest->is_object()) return fail("this .zpack is damaged (zpack.json can't be read)");
   const auto& format = member(*manifest, "format");
-  if (format.is_number_integer() && as_integer(format) > 1) {
+  if (const auto number = whole_number(format); number && *number > 1) {
     return fail("this .zpack was made by a newer launcher - update the launcher first");
   }
   if (const auto& loader = member(*manifest, "loader"); loader.is_string() && loader.get<std::string>() != "fabric") {
@@ -78,8 +93,8 @@ Result<std::string> import_zpack(const ZipReader& archive, std::string_view name
   return discard_failed_profile(profile.id, [&]() -> Result<std::string> {
     emit_status("Copying files", 0, 1);
     const auto files = TRY(extract_archive_tree(archive, "overrides/", instance_dir(profile.id)));
-    if (memory.is_number_integer() && as_integer(memory) > 0) {
-      TRY(set_profile_memory(profile.id, as_integer(memory)));
+    if (const auto memory_mb = whole_number(memory); memory_mb && *memory_mb > 0) {
+      TRY(set_profile_memory(profile.id, *memory_mb));
     }
     log_and_show(fmt::format("Imported {} files into {} (Minecraft {})", files, profile.name, profile.mc_version));
     return profile.id;

@@ -77,6 +77,13 @@ test('an exported profile opens with unzip and imports again with the same files
       'quarlix-backend.json': '{"token":"t"}',
     });
 
+    await launcher.call('createProfile', ['Only Client', false]);
+    const onlyClient = (await launcher.call('state')).config.profiles.at(-1).id;
+    put(instance(launcher, onlyClient), { 'mods/quarlix-client-1_4_2.jar': clientJar('1.4.2') });
+    expect(await launcher.request('exportProfile', [onlyClient])).toMatchObject({
+      error: 'this profile has no mods or settings to export yet - start it once first',
+    });
+
     const exported = await launcher.call('exportProfile', [id]);
     expect(exported).toMatchObject({ name: 'My_Pack.zpack', files: 5 });
     expect(exported.path).toBe(join(home, 'Downloads', 'My_Pack.zpack'));
@@ -92,7 +99,14 @@ test('an exported profile opens with unzip and imports again with the same files
     execFileSync('unzip', ['-tq', exported.path]);
     const manifest = JSON.parse(execFileSync('unzip', ['-p', exported.path, 'zpack.json'], { encoding: 'utf8' }));
     expect(manifest).toMatchObject({ format: 1, name: 'My Pack', loader: 'fabric', memoryMb: 0 });
-    expect((await launcher.call('exportProfile', [id])).name).toBe('My_Pack (2).zpack');
+    await launcher.call('exportCopy');
+    await launcher.waitFor((line) => line.clipboardFiles?.[0] === exported.path);
+    const second = await launcher.call('exportProfile', [id]);
+    expect(second.name).toBe('My_Pack (2).zpack');
+    rmSync(second.path);
+    for (const method of ['exportCopy', 'exportReveal']) {
+      expect(await launcher.request(method)).toMatchObject({ error: 'the exported file is gone - export again' });
+    }
 
     const answer = await drop(launcher, exported.name, readFileSync(exported.path));
     expect(answer).toMatchObject({ ok: true, data: { id: 'my_pack-2' } });
@@ -272,6 +286,7 @@ test('every pack format imports into its own profile', async ({ startLauncher })
 });
 
 test('hostile packs write nothing outside their instance and leave no half-made profile', async ({ startLauncher }) => {
+  services.host('cdn.modrinth.com').get('/data/b.jar', () => 'not what the index says');
   const launcher = await start(startLauncher);
   const outside = join(dataDir(launcher), 'outside.txt');
   writeFileSync(outside, 'untouched');
@@ -340,6 +355,11 @@ test('hostile packs write nothing outside their instance and leave no half-made 
         { path: '../options.txt', downloads: ['https://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/http.jar', downloads: ['http://cdn.modrinth.com/data/a.jar'] },
         { path: 'mods/port.jar', downloads: ['https://cdn.modrinth.com:8443/data/a.jar', 'https://evil.test/a.jar'] },
+        {
+          path: 'mods/swapped.jar',
+          downloads: ['https://cdn.modrinth.com/data/b.jar'],
+          hashes: { sha512: sha512('other') },
+        },
       ],
     },
   });
@@ -348,7 +368,9 @@ test('hostile packs write nothing outside their instance and leave no half-made 
   expect(services.requestsTo('evil.test')).toEqual([]);
   const log = (await launcher.document()).events.lines.filter(({ type }) => type === 'log').map(({ data }) => data);
   expect(log).toContain('Could not download mods/http.jar: no https download');
-  expect(log).toContain('Not downloaded: ../options.txt, http.jar, port.jar');
+  expect(log).toContain('Could not download mods/swapped.jar: checksum mismatch for swapped.jar');
+  expect(log).toContain('Not downloaded: ../options.txt, http.jar, port.jar, swapped.jar');
+  expect(files(instance(launcher, 'reacher'))).toEqual([]);
   expect(readFileSync(outside, 'utf8')).toBe('untouched');
 });
 
@@ -367,4 +389,55 @@ test('uploads refuse wrong sizes, bad pieces and unknown tokens', async ({ start
   expect(await launcher.request('importFinish', [token, 'nobody'])).toMatchObject({ error: 'unknown profile' });
   expect(await launcher.request('importFinish', [token, ''])).toMatchObject({ error: 'unknown upload' });
   expect(await launcher.request('importAbort', ['feed'])).toMatchObject({ ok: true });
+});
+
+test('in the browser: export from the card, open it with unzip, drop it on the page again', async ({
+  startLauncher,
+}) => {
+  test.setTimeout(120_000);
+  const home = freshFolder();
+  mkdirSync(join(home, 'Downloads'));
+  try {
+    const launcher = await start(startLauncher, { page: true, timeout: 60_000, environment: { USERPROFILE: home } });
+    const { page } = await launcher.document();
+    await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+    put(instance(launcher, 'quarlix'), {
+      'mods/lithium.jar': jar({ 'fabric.mod.json': { id: 'lithium' } }),
+      'config/lithium.properties': 'mixin.ai=false\n',
+      'saves/World/level.dat': 'world',
+      'mods/quarlix-client-1_4_2.jar': clientJar('1.4.2'),
+      'config/quarlix-backend.json': '{"token":"secret"}',
+    });
+
+    await page.evaluate(() => window.go('profiles'));
+    await page.locator('[data-export="quarlix"]').first().click();
+    await expect(page.locator('.modal', { hasText: 'Pack exported' })).toBeVisible();
+    const packs = readdirSync(join(home, 'Downloads'));
+    expect(packs).toHaveLength(1);
+    const file = join(home, 'Downloads', packs[0]);
+    const listed = execFileSync('unzip', ['-Z1', file], { encoding: 'utf8' }).trim().split('\n');
+    expect(listed).toEqual(['zpack.json', 'overrides/mods/lithium.jar', 'overrides/config/lithium.properties']);
+    await page.keyboard.press('Escape');
+
+    const before = await profileIds(launcher);
+    const bytes = readFileSync(file).toString('base64');
+    await page.evaluate(
+      ({ name, data }) => {
+        const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([raw], name));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      },
+      { name: packs[0], data: bytes },
+    );
+    await expect(page.locator('.toast', { hasText: 'Imported' })).toBeVisible({ timeout: 30_000 });
+    const after = await profileIds(launcher);
+    const made = after.filter((id) => !before.includes(id));
+    expect(made).toHaveLength(1);
+    expect(files(instance(launcher, made[0]))).toEqual(['config/lithium.properties', 'mods/lithium.jar']);
+    await expect(page.locator(`.pf-card[data-id="${made[0]}"]`)).toBeVisible();
+    expect(existsSync(join(dataDir(launcher), 'backend.dat'))).toBe(false);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
 });

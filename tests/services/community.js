@@ -91,10 +91,8 @@ export default function community({ host, deployment }) {
   const body = (request) => (request.body.length ? request.json() : {});
 
   host(HOST)
-    .get(
-      '/launcher/config',
-      strict(() => ({ news: state.news, notice: state.notice, partners: state.partners })),
-    )
+    // Fetched like any document, without the API headers.
+    .get('/launcher/config', () => ({ news: state.news, notice: state.notice, partners: state.partners }))
     .get(
       '/client/latest',
       strict(({ query }) => {
