@@ -3,6 +3,7 @@
 #include "config/brand_and_shop_files.h"
 #include "config/settings_store.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
 #include "game/registry.h"
@@ -11,10 +12,15 @@
 #include "launch/config_repair.h"
 #include "launch/direct_launch.h"
 #include "launch/game_start.h"
+#include "mods/client_modules.h"
+#include "mods/mod_sync.h"
 #include "net/download.h"
 
 namespace mirn {
 namespace {
+
+// A sync that succeeded this recently, with the same wishes, is trusted.
+constexpr std::uint64_t kLaunchModWindowSeconds = 1800;
 
 Result<void> remember_selected(const std::string& profile_id) {
   auto settings = lock_settings();
@@ -41,10 +47,17 @@ Result<void> prepare_and_launch(const Profile& profile, const Config& settings, 
   repair_broken_configs(instance / "config");
   repair_broken_file(instance / "options.txt");
   write_client_files(instance, profile, settings);
-  // The client-module changes queued while the game ran are applied here.
+  // Changes queued while the game ran; they stay queued when they could not be applied.
+  if (auto applied = apply_pending_client_modules(profile.id); !applied) {
+    log_line("Could not apply the queued client modules: {}", applied.error().text);
+  }
   emit_status("Checking mods", 0, 1);
   const auto mods_start = steady_now();
-  // The mod sync goes here, under the lock it shares with the warm-up; its failure ends the launch.
+  {
+    const std::scoped_lock sync(mod_sync_lock());
+    TRY(sync_profile_mods(profile, kLaunchModWindowSeconds, log_and_show,
+                          [](std::uint64_t done, std::uint64_t total) { emit_status("Checking mods", done, total); }));
+  }
   log_timing(profile.id, "mods", mods_start);
   save_verified_cache();
   if (stop_requested(profile.id)) return cancelled();

@@ -17,6 +17,7 @@
 #include "core/threads.h"
 #include "game/registry.h"
 #include "launch/launch_request.h"
+#include "mods/mod_sync.h"
 #include "platform/machine.h"
 #include "platform/subprocess.h"
 
@@ -27,6 +28,7 @@ constexpr Milliseconds kFirstPass = 4s;
 constexpr Milliseconds kBetweenPasses = 1200s;
 constexpr Milliseconds kAfterGameExit = 3s;
 constexpr std::uint64_t kAssetMarkerAge = 86'400;
+constexpr std::uint64_t kModWindowSeconds = 600;
 constexpr std::string_view kDumpFailed = "java -Xshare:dump failed";
 
 std::atomic<bool> warm_up_running{false};
@@ -59,7 +61,15 @@ void run_pass(const Profile& profile, const Config& settings) {
   const auto start = steady_now();
   std::ignore = valid_session();
   const auto loader = normalize_loader(profile.loader);
-  // The mod sync goes here, under the lock it shares with the launch, with a freshness of 600 s.
+  if (loader != "vanilla") {
+    const std::scoped_lock sync(mod_sync_lock());
+    // A launch may have begun while the lock was awaited; it syncs for itself.
+    if (!profile_is_idle(profile.id)) return;
+    if (auto synced = sync_profile_mods(profile, kModWindowSeconds, warm_up_log, [](std::uint64_t, std::uint64_t) {});
+        !synced) {
+      warm_up_log(fmt::format("mods: {}", error_text(synced.error())));
+    }
+  }
   if (warm_up_gate()) return;
 
   const auto version = load_version_json(profile.mc_version);
