@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -105,6 +105,31 @@ test('a cold Fabric launch fetches and starts in order, a warm one fetches nothi
   const offline = await play(launcher, FABRIC);
   expect(offline.exit).toMatchObject({ ok: true, crash: false });
   expect(offline.log.join('\n')).toContain('Game version fabric-loader-0.19.3-1.20.1');
+});
+
+test("a launch installs the profile's mods, and the next one within the hour asks the mod service nothing", async ({
+  startLauncher,
+}) => {
+  const modded = { id: 'modded', name: 'Mit Mods', mcVersion: '1.20.1', loader: 'fabric', extraMods: ['sodium'] };
+  for (const slug of ['sodium', 'fabric-api']) services.modrinth.addVersion(slug, { number: '0.9.0', game: '1.20.1' });
+  const launcher = await startWithProfile(startLauncher, modded, 'nowindow exit:0');
+  await signIn(launcher);
+  const mods = join(launcher.appData, '.quarlix-launcher', 'instances', 'modded', 'mods');
+
+  const first = await play(launcher, modded);
+  expect(first.exit).toMatchObject({ ok: true, crash: false });
+  expect(
+    readdirSync(mods)
+      .filter((name) => name.endsWith('.jar'))
+      .sort(),
+  ).toEqual(['fabric-api-0.9.0.jar', 'sodium-0.9.0.jar']);
+  const asked = services.requestsTo('modrinth.com').length;
+  expect(asked).toBeGreaterThan(0);
+
+  const second = await play(launcher, modded);
+  expect(second.exit).toMatchObject({ ok: true, crash: false });
+  expect(services.requestsTo('modrinth.com')).toHaveLength(asked);
+  expect(services.modrinth.violations).toEqual([]);
 });
 
 test('an old version starts with its own Java and legacy assets, and again offline @system', async ({
