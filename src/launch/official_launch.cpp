@@ -84,8 +84,9 @@ std::string official_java_args(std::int64_t memory_mb, std::string_view jvm_args
   // A second collector makes Java refuse to start.
   const auto words = split_words(jvm_args);
   const bool own_collector = std::ranges::any_of(words, [](std::string_view word) { return chooses_collector(word); });
-  const auto text = own_collector ? fmt::format("-Xmx{}M {}", memory_mb, jvm_args)
-                                  : fmt::format("-Xmx{}M -XX:+UseG1GC {}", memory_mb, jvm_args);
+  const auto own = trim(jvm_args);
+  const auto text = own_collector ? fmt::format("-Xmx{}M {}", memory_mb, own)
+                                  : fmt::format("-Xmx{}M -XX:+UseG1GC {}", memory_mb, own);
   return std::string(trim(text));
 }
 

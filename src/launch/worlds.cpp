@@ -45,7 +45,12 @@ std::uint64_t folder_size(const Path& folder, int depth) {
   std::uint64_t total = 0;
   for (const auto& entry : *entries) {
     const bool descend = depth <= kDeepestFolder && entry.is_directory() && !entry.is_link;
-    total += descend ? folder_size(entry.path, depth + 1) : entry.size;
+    // Windows lists folders with no size; Linux gives them a block or more, which is not the world's.
+    if (descend) {
+      total += folder_size(entry.path, depth + 1);
+    } else if (!entry.is_directory()) {
+      total += entry.size;
+    }
   }
   return total;
 }
