@@ -16,9 +16,9 @@
 #include "core/threads.h"
 #include "core/ui_events.h"
 #include "core/version.h"
+#include "launch/official_launch.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "launch/official_launch.h"
 #include "server/embedded_files.h"
 #include "server/ui_server.h"
 

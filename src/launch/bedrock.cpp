@@ -58,8 +58,8 @@ Result<Json> bedrock_versions_of(const Json& parsed) {
   for (auto element = parsed.rbegin(); element != parsed.rend(); ++element) {
     if (element->size() < 3) continue;
     const auto& name = (*element)[0];
-    versions.push_back({{"version", name.is_string() ? name.get<std::string>() : std::string()},
-                        {"type", kind_name((*element)[2])}});
+    versions.push_back(
+        {{"version", name.is_string() ? name.get<std::string>() : std::string()}, {"type", kind_name((*element)[2])}});
   }
   if (versions.empty()) return Json();
   return versions;

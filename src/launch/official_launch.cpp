@@ -55,7 +55,8 @@ Result<void> open_official_launcher() {
     TRY(platform::spawn(platform::Command{.program = *launcher}));
     return {};
   }
-  if (!platform::start_explorer(kStoreApp)) return fail("the Minecraft Launcher was not found - install it from minecraft.net");
+  if (!platform::start_explorer(kStoreApp))
+    return fail("the Minecraft Launcher was not found - install it from minecraft.net");
   return {};
 }
 
@@ -64,8 +65,9 @@ Result<std::string> official_version_id(const Profile& profile, const Path& game
   const auto loader = normalize_loader(profile.loader);
   if (loader == "vanilla") return profile.mc_version;
   if (loader == "quilt" || loader == "forge" || loader == "neoforge") {
-    return fail(R"({} packs only start with the launcher itself - turn off "Official Minecraft Launcher" in the settings)",
-                loader);
+    return fail(
+        R"({} packs only start with the launcher itself - turn off "Official Minecraft Launcher" in the settings)",
+        loader);
   }
   const auto installed = TRY(install_fabric_profile(profile.mc_version, game_folder / "versions"));
   log_and_show(fmt::format("Fabric version {} installed into the Minecraft Launcher", installed.id));
@@ -129,7 +131,8 @@ Result<void> write_official_profile(const Path& game_folder, std::string_view ke
     std::ignore = replace_file(game_folder / "launcher_profiles.json.quarlix-backup", *bytes);
   }
   const auto written = with_official_entry(std::move(document), key, entry);
-  if (auto replaced = replace_file(file, to_pretty_json_text(written)); !replaced) return profile_failure(replaced.error());
+  if (auto replaced = replace_file(file, to_pretty_json_text(written)); !replaced)
+    return profile_failure(replaced.error());
   return {};
 }
 

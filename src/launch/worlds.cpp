@@ -66,12 +66,11 @@ Json list_worlds_in(const Path& saves) {
     const auto level = entry.path / "level.dat";
     if (!is_file(level)) continue;
     const auto played = played_of(level);
-    rows.push_back({played,
-                    Json{{"folder", entry.name},
-                         {"name", entry.name},
-                         {"played", played},
-                         {"icon", icon_of(entry.path)},
-                         {"bytes", folder_size(entry.path)}}});
+    rows.push_back({played, Json{{"folder", entry.name},
+                                 {"name", entry.name},
+                                 {"played", played},
+                                 {"icon", icon_of(entry.path)},
+                                 {"bytes", folder_size(entry.path)}}});
   }
   std::ranges::stable_sort(rows, std::greater<>(), &Row::played);
   Json worlds = Json::array();

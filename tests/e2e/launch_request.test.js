@@ -304,7 +304,15 @@ test('the official route writes our entry beside foreign ones, keeps a backup an
   expect(written.profiles.own).toEqual({ name: 'Mine', type: 'custom' });
   const entry = written.profiles['quarlix-beta'];
   expect(Object.keys(entry)).toEqual([
-    'resolution', 'name', 'created', 'type', 'lastVersionId', 'gameDir', 'lastUsed', 'javaArgs', 'icon',
+    'resolution',
+    'name',
+    'created',
+    'type',
+    'lastVersionId',
+    'gameDir',
+    'lastUsed',
+    'javaArgs',
+    'icon',
   ]);
   expect(entry).toMatchObject({
     resolution: { width: 800 },

@@ -63,11 +63,20 @@ test('worldsList lists worlds newest first and worldsOpen refuses a name that le
   const rows = await launcher.call('worldsList', ['welt']);
   expect(rows).toEqual([
     { folder: 'Zweite ü', name: 'Zweite ü', played: 1_750_000_000_000, icon: '', bytes: 3 },
-    { folder: 'Erste Welt', name: 'Erste Welt', played: 1_700_000_000_000, icon: 'data:image/png;base64,iVBORw==', bytes: 7 },
+    {
+      folder: 'Erste Welt',
+      name: 'Erste Welt',
+      played: 1_700_000_000_000,
+      icon: 'data:image/png;base64,iVBORw==',
+      bytes: 7,
+    },
   ]);
 
   for (const name of ['..', '../..', 'a/b', 'a\\b', 'C:', 'x..y']) {
-    expect(await launcher.request('worldsOpen', ['welt', name]), name).toMatchObject({ ok: false, error: 'bad world name' });
+    expect(await launcher.request('worldsOpen', ['welt', name]), name).toMatchObject({
+      ok: false,
+      error: 'bad world name',
+    });
   }
   for (const method of ['worldsList', 'worldsOpen']) {
     expect(await launcher.request(method, ['nobody', ''])).toMatchObject({ ok: false, error: 'unknown profile' });

@@ -13,10 +13,12 @@ TEST(Bedrock, ThePackageVersionIsTheNewestOfItsFamily) {
   };
   for (const auto& [names, family, version] : std::to_array<Case>({
            {{}, kBedrockFamily, ""},
-           {{"Microsoft.MinecraftUWP_1.21.99.0_x64__8wekyb3d8bbwe", "Microsoft.MinecraftUWP_1.21.100.0_x64__8wekyb3d8bbwe"},
+           {{"Microsoft.MinecraftUWP_1.21.99.0_x64__8wekyb3d8bbwe",
+             "Microsoft.MinecraftUWP_1.21.100.0_x64__8wekyb3d8bbwe"},
             kBedrockFamily,
             "1.21.100.0"},
-           {{"Microsoft.MinecraftUWP_1.21.100.0_x64__8wekyb3d8bbwe", "Microsoft.MinecraftUWP_1.21.99.0_x64__8wekyb3d8bbwe"},
+           {{"Microsoft.MinecraftUWP_1.21.100.0_x64__8wekyb3d8bbwe",
+             "Microsoft.MinecraftUWP_1.21.99.0_x64__8wekyb3d8bbwe"},
             kBedrockFamily,
             "1.21.100.0"},
            {{"Microsoft.MinecraftUWP_1.2.3"}, kBedrockFamily, "1.2.3"},

@@ -26,19 +26,20 @@ TEST(OfficialLaunch, TheEntryIsWrittenAndEverythingElseKeepsItsValueAndPlace) {
     std::string written;
   };
   const auto fresh = fmt::format(R"({{"profiles":{{"quarlix-w":{}}}}})", kNewEntry);
-  for (const auto& [document, written] : std::to_array<Case>({
-           {"{}", fresh},
-           {"[]", fresh},
-           {R"({"profiles":[]})", fresh},
-           {R"({"a":1,"profiles":{"z":{"name":"x"},"quarlix-w":"odd"},"b":2})",
-            fmt::format(R"({{"a":1,"profiles":{{"z":{{"name":"x"}},"quarlix-w":{}}},"b":2}})", kNewEntry)},
-           {R"({"version":3})", fmt::format(R"({{"version":3,"profiles":{{"quarlix-w":{}}}}})", kNewEntry)},
-           // An entry of ours from before keeps its creation and any key that we do not write, in their places.
-           {R"({"profiles":{"quarlix-w":{"resolution":{"width":800},"javaArgs":"old","created":"2020-01-01T00:00:00Z"}}})",
-            R"({"profiles":{"quarlix-w":{"resolution":{"width":800},"javaArgs":"-Xmx2048M -XX:+UseG1GC",)"
-            R"j("created":"2020-01-01T00:00:00Z","name":"Welt (Quarlix)","type":"custom","lastVersionId":"1.21.11",)j"
-            R"("gameDir":"C:\\game","lastUsed":"2026-12-29T01:02:03Z","icon":"data:image/png;base64,cG5n"}}})"},
-       })) {
+  for (
+      const auto& [document, written] : std::to_array<Case>({
+          {"{}", fresh},
+          {"[]", fresh},
+          {R"({"profiles":[]})", fresh},
+          {R"({"a":1,"profiles":{"z":{"name":"x"},"quarlix-w":"odd"},"b":2})",
+           fmt::format(R"({{"a":1,"profiles":{{"z":{{"name":"x"}},"quarlix-w":{}}},"b":2}})", kNewEntry)},
+          {R"({"version":3})", fmt::format(R"({{"version":3,"profiles":{{"quarlix-w":{}}}}})", kNewEntry)},
+          // An entry of ours from before keeps its creation and any key that we do not write, in their places.
+          {R"({"profiles":{"quarlix-w":{"resolution":{"width":800},"javaArgs":"old","created":"2020-01-01T00:00:00Z"}}})",
+           R"({"profiles":{"quarlix-w":{"resolution":{"width":800},"javaArgs":"-Xmx2048M -XX:+UseG1GC",)"
+           R"j("created":"2020-01-01T00:00:00Z","name":"Welt (Quarlix)","type":"custom","lastVersionId":"1.21.11",)j"
+           R"("gameDir":"C:\\game","lastUsed":"2026-12-29T01:02:03Z","icon":"data:image/png;base64,cG5n"}}})"},
+      })) {
     EXPECT_EQ(to_json_text(with_official_entry(json(document), "quarlix-w", kEntry)), written) << document;
   }
 }
@@ -74,7 +75,8 @@ class OfficialProfileFile : public TempFolderTest {
 
 TEST_F(OfficialProfileFile, ANewFileGetsOnlyOurEntryAndNoBackup) {
   must(write_official_profile(folder / ".minecraft", "quarlix-w", kEntry));
-  EXPECT_EQ(must(read_file(file())), to_pretty_json_text(json(fmt::format(R"({{"profiles":{{"quarlix-w":{}}}}})", kNewEntry))));
+  EXPECT_EQ(must(read_file(file())),
+            to_pretty_json_text(json(fmt::format(R"({{"profiles":{{"quarlix-w":{}}}}})", kNewEntry))));
   EXPECT_FALSE(path_exists(backup()));
 }
 
@@ -85,7 +87,8 @@ TEST_F(OfficialProfileFile, TheBackupHoldsTheBytesReadAndABrokenFileIsLeftAlone)
 
   must(write_file(file(), "{\"profiles\": {"));
   const auto broken = write_official_profile(folder / ".minecraft", "quarlix-w", kEntry);
-  EXPECT_THAT(error_of(broken), testing::StartsWith("launcher profile: launcher_profiles.json is broken, not touching it: "));
+  EXPECT_THAT(error_of(broken),
+              testing::StartsWith("launcher profile: launcher_profiles.json is broken, not touching it: "));
   EXPECT_EQ(must(read_file(file())), "{\"profiles\": {");
   EXPECT_EQ(must(read_file(backup())), "[]");
 }
