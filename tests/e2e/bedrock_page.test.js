@@ -1,4 +1,6 @@
+import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
@@ -132,4 +134,38 @@ test('the Bedrock requests on a system without the apps: nothing installed, and 
     ok: false,
     error: 'The Bedrock version list is not set up for this launcher',
   });
+});
+
+const PACKAGES =
+  'HKCU\\Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages';
+
+/** Runs a Windows tool in the launcher's Wine prefix. */
+const underWine = (project, ...args) =>
+  execFileSync(join(project.root, 'tools/with-wine.sh'), args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
+
+test('under Windows the package repository tells the editions and their newest version @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.skip(project.platform !== 'wine', 'the registry is Windows');
+  const names = [
+    'Microsoft.MinecraftUWP_1.21.99.0_x64__8wekyb3d8bbwe',
+    'Microsoft.MinecraftUWP_1.21.100.0_x64__8wekyb3d8bbwe',
+    'microsoft.minecraftwindowsbeta_9.9.9.9_x64__8wekyb3d8bbwe',
+  ];
+  for (const name of names) underWine(project, 'reg.exe', 'add', `${PACKAGES}\\${name}`, '/f');
+  try {
+    const launcher = await startLauncher({});
+    expect(await launcher.call('bedrockInfo')).toEqual({
+      installed: true,
+      // The registry lists 1.21.100 first by its letters; the numbers decide.
+      version: '1.21.100.0',
+      previewInstalled: false,
+      previewVersion: '',
+    });
+    // The shell takes the scheme whether or not an app has it.
+    expect(await launcher.request('launchBedrock', ['yes'])).toMatchObject({ ok: true, data: null });
+  } finally {
+    underWine(project, 'reg.exe', 'delete', PACKAGES, '/f');
+  }
 });
