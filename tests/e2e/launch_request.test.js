@@ -334,9 +334,14 @@ test('the official route writes our entry beside foreign ones, keeps a backup an
 
 test('the official route leaves a broken profile file and its backup untouched, and refuses other loaders', async ({
   startLauncher,
+  project,
 }) => {
   const launcher = await startWithProfiles(startLauncher, {
-    profiles: [...PROFILES, { ...profile('forged', 'Forged'), loader: 'forge' }],
+    profiles: [
+      ...PROFILES,
+      { ...profile('forged', 'Forged'), loader: 'forge' },
+      { ...profile('plain', 'Plain'), loader: 'vanilla' },
+    ],
   });
   const minecraft = join(launcher.appData, '.minecraft');
   mkdirSync(minecraft, { recursive: true });
@@ -349,6 +354,17 @@ test('the official route leaves a broken profile file and its backup untouched, 
   expect(readFileSync(join(minecraft, 'launcher_profiles.json'), 'utf8')).toBe('{"profiles": {');
   expect(readFileSync(join(minecraft, 'launcher_profiles.json.quarlix-backup'), 'utf8')).toBe('older');
   expect(existsSync(join(minecraft, 'launcher_profiles.json.tmp'))).toBe(false);
+
+  // A vanilla profile needs no version profile; with no launcher installed the Store app is the last resort.
+  writeFileSync(join(minecraft, 'launcher_profiles.json'), '{}');
+  const versions = readdirSync(join(minecraft, 'versions'));
+  const vanilla = await launcher.request('launch', { profileId: 'plain', mode: 'official' });
+  if (project.platform === 'linux') {
+    expect(vanilla.error).toBe('the Minecraft Launcher was not found - install it from minecraft.net');
+  }
+  const entry = JSON.parse(readFileSync(join(minecraft, 'launcher_profiles.json'), 'utf8')).profiles['quarlix-plain'];
+  expect(entry.lastVersionId).toBe('1.21.11');
+  expect(readdirSync(join(minecraft, 'versions'))).toEqual(versions);
 
   const forge = await launcher.request('launch', { profileId: 'forged', mode: 'official' });
   expect(forge.error).toBe(
