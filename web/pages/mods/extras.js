@@ -24,9 +24,13 @@ const WORLDS = [
   ['cherry', 'Cherry grove'],
 ];
 
+// The core gives its reason in English; the one it knows is worded for the page's language too.
+const reasonText = (reason) =>
+  reason === 'Named in the Fabric error' ? pick(reason, 'In der Fabric-Fehlermeldung genannt') : (reason ?? '');
+
 function suggestionRow(mod) {
   return html`<li class="list-row cr-mod" data-file="${mod.file}">
-    <span><strong data-no-i18n>${mod.name ?? mod.file}</strong> <span class="muted" data-no-i18n>${mod.reason ?? ''}</span></span>
+    <span><strong data-no-i18n>${mod.name ?? mod.file}</strong> <span class="muted" data-no-i18n>${reasonText(mod.reason)}</span></span>
     <span class="md-row-actions">
       <button class="btn" data-turnoff="${mod.file}">Turn off</button>
       <button class="btn" data-drop="${mod.file}">Remove</button>
@@ -47,7 +51,7 @@ function crashReport(diagnostic, profileId) {
     diagnostic?.fix === 'login'
       ? html`<button class="btn accent" id="crMain" data-main="login">Fix now</button>`
       : mods.length
-        ? html`<button class="btn accent" id="crMain" data-main="mod">Turn off ${mods[0].name ?? mods[0].file} &amp; play</button>`
+        ? html`<button class="btn accent" id="crMain" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
         : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
   modal(
     html`<h2 class="modal-title">Minecraft closed unexpectedly</h2>
