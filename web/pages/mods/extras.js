@@ -6,6 +6,7 @@ import { call, on } from '#shell/rpc.js';
 import { actions, refreshState } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
+import { loaderName } from '../profiles/packs.js';
 import { detailLines, sceneChoice } from './rules.js';
 
 const TIMES = [
@@ -58,7 +59,7 @@ function crashReport(diagnostic, profileId) {
       <p class="cr-profile"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
       <p class="modal-text">${pick(diagnostic?.en ?? '', diagnostic?.de || diagnostic?.en || '')}</p>
       ${mods.length ? html`<ul class="md-installed">${mods.map(suggestionRow)}</ul>` : ''}
-      <p class="muted">${p?.loader ?? ''} ${p?.mcVersion ?? ''} · ${(memory / 1024).toFixed(1)} GB</p>
+      <p class="muted" data-no-i18n>Minecraft ${p?.mcVersion ?? ''} · ${p ? loaderName(p.loader) : ''} · ${(memory / 1024).toFixed(1)} GB</p>
       <pre class="code-box cr-details">${lines.map(
         ([kind, text]) => html`<span class="${kind}">${text}</span>\n`,
       )}</pre>
