@@ -4,7 +4,7 @@ import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { call, on } from '#shell/rpc.js';
-import { actions, refreshState, registerRenderer, renderAll, showDiagnostic } from '#shell/start.js';
+import { actions, fixAction, refreshState, registerRenderer, renderAll, showDiagnostic } from '#shell/start.js';
 import { S, setSnapshot } from '#shell/state.js';
 import { $, $$, brand, icon, pick, profile } from '#shell/util.js';
 import { openLogin } from '../accounts/accounts.js';
@@ -377,7 +377,7 @@ async function failedStart(error, pending, pid) {
     return;
   }
   if (error?.diagnostic) showDiagnostic(error.diagnostic, pid);
-  toast(text, 'error');
+  toast(text, 'error', fixAction(error?.diagnostic, pid));
   appendLog(`Error: ${text}`);
   await refreshGame();
 }
@@ -438,7 +438,11 @@ on('gameExit', async (data) => {
   if (data?.crash) {
     if (data.diagnostic) showDiagnostic(data.diagnostic, id);
     const name = gameName(id);
-    toast(name === 'Minecraft' ? 'Minecraft crashed - see the console' : `${name} crashed - see the console`, 'error');
+    toast(
+      name === 'Minecraft' ? 'Minecraft crashed - see the console' : `${name} crashed - see the console`,
+      'error',
+      fixAction(data.diagnostic, id),
+    );
     tell('crash', id);
   }
 });
