@@ -123,7 +123,9 @@ export function setGame(payload) {
   for (const g of list) {
     if (before.get(g.profile) === 'starting' && g.state === 'running') {
       toast(
-        list.length === 1 ? 'Minecraft is running - have fun!' : `${gameName(g.profile)} is running too - have fun!`,
+        list.length === 1
+          ? 'Minecraft is running - have fun!'
+          : pick(`${gameName(g.profile)} is running too - have fun!`, `${gameName(g.profile)} läuft auch - viel Spaß!`),
         'ok',
       );
     }
@@ -225,7 +227,7 @@ function renderRunningBox() {
   if (box.hidden) return;
   render(
     box,
-    html`<p class="running-title">${list.length} games running</p>
+    html`<p class="running-title">${pick(`${list.length} games running`, `${list.length} Spiele laufen`)}</p>
       <ul>${list.map((g) => {
         const name = profile(g.profile)?.name || g.profile;
         const tip = g.state === 'starting' ? 'Cancel' : 'Stop';
@@ -439,7 +441,9 @@ on('gameExit', async (data) => {
     if (data.diagnostic) showDiagnostic(data.diagnostic, id);
     const name = gameName(id);
     toast(
-      name === 'Minecraft' ? 'Minecraft crashed - see the console' : `${name} crashed - see the console`,
+      name === 'Minecraft'
+        ? 'Minecraft crashed - see the console'
+        : pick(`${name} crashed - see the console`, `${name} ist abgestürzt - siehe Konsole`),
       'error',
       fixAction(data.diagnostic, id),
     );
