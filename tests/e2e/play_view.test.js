@@ -426,7 +426,9 @@ test('a diagnostic that names a fix offers it in its dialog and its toast, and t
   });
   await page.locator('.modal #crMain').click();
   await expect(page.locator('.modal')).toHaveCount(0);
-  await expect(page.locator('body > .toast.ok .toast-text')).toHaveText(/^Memory set to \d+ MB\. Try starting again\.$/);
+  await expect(page.locator('body > .toast.ok .toast-text')).toHaveText(
+    /^Memory set to \d+ MB\. Try starting again\.$/,
+  );
   await expect
     .poll(() => page.evaluate((id) => window.S.config.profiles.find((p) => p.id === id).memoryMb, alpha))
     .not.toBe(before);

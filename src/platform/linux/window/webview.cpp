@@ -54,9 +54,8 @@ bool trusted_by_extra_authority(GTlsCertificate* certificate, const char* host) 
     return false;
   }
   auto* identity = g_network_address_new(host, 443);
-  const auto flags =
-      g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
-                                  nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+  const auto flags = g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                                 identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
   g_clear_error(&error);
   g_object_unref(identity);
   g_object_unref(database);
