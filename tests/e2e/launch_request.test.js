@@ -151,7 +151,7 @@ test('with closeOnLaunch, the launcher quits 1.5 s after no game is starting any
   expect((await launcher.waitForExit()).code).toBe(0);
 });
 
-/** Ids of the processes whose command line holds `part` (Linux). */
+/** Ids of the processes whose command line holds `part`. */
 function processesWith(part) {
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
@@ -165,11 +165,10 @@ function processesWith(part) {
     .map(Number);
 }
 
-test('with closeOnLaunch and a game that never settles, the launcher quits after 300 s and the game goes on', async ({
+test('with closeOnLaunch and a game that never settles, the launcher quits after 300 s and the game goes on @system', async ({
   startLauncher,
   project,
 }) => {
-  test.skip(project.platform !== 'linux', 'the game is found through /proc');
   test.setTimeout(120000);
   const launcher = await startWithProfiles(startLauncher, {
     // The stand-in runtimes run this machine's Java 17.
@@ -180,7 +179,9 @@ test('with closeOnLaunch and a game that never settles, the launcher quits after
     jvmArgs: '-Dstandin.script=nowindow',
   });
   await signIn(launcher);
-  const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  // Wine's processes show their Windows command line.
+  const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  const instance = project.platform === 'wine' ? windowsPath(folder) : folder;
   let games = [];
   try {
     const state = await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90000 });

@@ -3,7 +3,7 @@ import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
-import { actions, refreshState } from '#shell/start.js';
+import { actions, appliedFix, applyFix, refreshState } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
 import { loaderName } from '../profiles/packs.js';
@@ -48,12 +48,15 @@ function crashReport(diagnostic, profileId) {
   const mods = Array.isArray(diagnostic?.modSuggestions) ? diagnostic.modSuggestions : [];
   const lines = detailLines(diagnostic?.details);
   const memory = p?.memoryMb || S?.config?.memoryMb || 0;
+  const fix = appliedFix(diagnostic);
   const main =
     diagnostic?.fix === 'login'
       ? html`<button class="btn accent" id="crMain" data-main="login">Fix now</button>`
-      : mods.length
-        ? html`<button class="btn accent" id="crMain" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
-        : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
+      : fix
+        ? html`<button class="btn accent" id="crMain" data-main="fix">Fix now</button>`
+        : mods.length
+          ? html`<button class="btn accent" id="crMain" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
+          : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
   modal(
     html`<h2 class="modal-title">Minecraft closed unexpectedly</h2>
       <p class="cr-profile"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
@@ -106,6 +109,11 @@ function crashReport(diagnostic, profileId) {
         if (kind === 'login') {
           close();
           return actions.signIn?.();
+        }
+        // The fix changes what the next start does; the player starts it once they have read the outcome.
+        if (kind === 'fix') {
+          close();
+          return applyFix(fix, id);
         }
         if (kind === 'mod') {
           try {
