@@ -55,6 +55,10 @@ export default function microsoft({ host, deployment }) {
     textures: new Map(),
     /** Every token handed out, by value, with its user and kind. */
     tokens: new Map(),
+    /** Gives the user of `email` these skins and capes, as the profile lists them. */
+    dress(email, { skins = [], capes = [] }) {
+      Object.assign(state.user(email), { skins, capes });
+    },
     refuse(kind) {
       state.refusal = kind;
     },
