@@ -22,6 +22,9 @@ import '#pages/mods/pack_io.js';
 import '#pages/mods/extras.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
+import skinTexts from '#pages/skins/de.js';
+import '#pages/skins/wardrobe.js';
+import '#pages/skins/changer.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -39,6 +42,7 @@ for (const texts of [
   clientTexts,
   playTexts,
   accountTexts,
+  skinTexts,
 ])
   addTexts(texts);
 fillLater();

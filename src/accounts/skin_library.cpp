@@ -146,8 +146,8 @@ void import_other_launcher(SkinIndex& index) {
     return;
   }
   for (std::size_t k = 0; k < rows->size(); ++k) {
-    (void)check_and_store_skin_png(index, (*rows)[k].image, fmt::format("Modrinth skin {}", k + 1),
-                                   (*rows)[k].variant, "modrinth", "");
+    (void)check_and_store_skin_png(index, (*rows)[k].image, fmt::format("Modrinth skin {}", k + 1), (*rows)[k].variant,
+                                   "modrinth", "");
   }
   index.modrinth_mtime = stamp;
 }
@@ -245,8 +245,7 @@ std::string normalize_skin_variant(std::string_view variant) {
 }
 
 Result<std::string> check_and_store_skin_png(SkinIndex& index, std::string_view bytes, std::string_view name,
-                                             std::string_view variant, std::string_view source,
-                                             std::string_view url) {
+                                             std::string_view variant, std::string_view source, std::string_view url) {
   if (bytes.size() > kMaxSkinBytes) return fail("The skin file is too big");
   if (bytes.size() < 24 || !bytes.starts_with(kPngSignature) || bytes.substr(12, 4) != "IHDR") {
     return fail("That is not a PNG image");
@@ -285,7 +284,8 @@ Json skin_library_list(const SkinIndex& index) {
   const auto account = active_account();
   const auto uuid = account ? account->uuid : std::string();
   std::string current;
-  const auto worn = std::ranges::find_if(index.current, [&](const CurrentSkin& item) { return uuid_equals(item.uuid, uuid); });
+  const auto worn =
+      std::ranges::find_if(index.current, [&](const CurrentSkin& item) { return uuid_equals(item.uuid, uuid); });
   if (worn != index.current.end() && !worn->url.empty()) {
     if (const auto entry = std::ranges::find(index.entries, worn->url, &SkinEntry::url); entry != index.entries.end()) {
       current = entry->id;
@@ -313,7 +313,8 @@ std::optional<WornSkin> active_profile_skin(const Json& profile) {
   for (const auto& skin : as_list(member(profile, "skins"))) {
     if (member(skin, "state") != "ACTIVE") continue;
     const auto& variant = member(skin, "variant");
-    return WornSkin{https(as_text(member(skin, "url"))), to_lower_ascii(variant.is_string() ? as_text(variant) : "CLASSIC")};
+    return WornSkin{https(as_text(member(skin, "url"))),
+                    to_lower_ascii(variant.is_string() ? as_text(variant) : "CLASSIC")};
   }
   return std::nullopt;
 }
@@ -330,7 +331,8 @@ Result<Json> skin_add_player(const std::string& name) {
 
 Result<Json> skin_add_file(const std::string& data, const std::string& file_name, const std::string& variant) {
   const auto comma = data.find(',');
-  const auto encoded = trim(comma == std::string::npos ? std::string_view(data) : std::string_view(data).substr(comma + 1));
+  const auto encoded =
+      trim(comma == std::string::npos ? std::string_view(data) : std::string_view(data).substr(comma + 1));
   const auto bytes = decode_base64_strictly(encoded);
   if (!bytes) return fail("The file could not be read");
   std::string_view name = trim(file_name);
@@ -352,7 +354,8 @@ Result<Json> skin_equip(const std::string& id, const std::string& variant) {
   auto* entry = find_entry(index, id);
   if (!entry) return fail("unknown skin");
   entry->variant = normalize_skin_variant(variant.empty() ? entry->variant : variant);
-  const auto worn = std::ranges::find_if(index.current, [&](const CurrentSkin& item) { return uuid_equals(item.uuid, account->uuid); });
+  const auto worn = std::ranges::find_if(
+      index.current, [&](const CurrentSkin& item) { return uuid_equals(item.uuid, account->uuid); });
   const bool wears_it = !entry->url.empty() && worn != index.current.end() && entry->url == worn->url;
   if (wears_it) {
     index.pending.reset();
@@ -428,13 +431,13 @@ Result<std::optional<std::string>> upload_skin(const Account& account) {
   }
   const auto image = TRY(read_file(TRY(skin_file_path(pending.id))));
   const auto boundary = fmt::format("----QuarlixSkin{}", unix_time_ms());
-  const auto reply = TRY(get_limited(
-      {.method = "POST",
-       .url = TRY(services_url("/minecraft/profile/skins")),
-       .headers = {{"Authorization", fmt::format("Bearer {}", account.access_token)},
-                   {"Content-Type", fmt::format("multipart/form-data; boundary={}", boundary)}},
-       .body = multipart_body(boundary, pending.variant, image),
-       .cancellable = true}));
+  const auto reply =
+      TRY(get_limited({.method = "POST",
+                       .url = TRY(services_url("/minecraft/profile/skins")),
+                       .headers = {{"Authorization", fmt::format("Bearer {}", account.access_token)},
+                                   {"Content-Type", fmt::format("multipart/form-data; boundary={}", boundary)}},
+                       .body = multipart_body(boundary, pending.variant, image),
+                       .cancellable = true}));
   const auto body = is_valid_utf8(reply.body) ? parse_json(reply.body) : Result<Json>(fail("not text"));
   if (reply.status != 200) {
     const auto& message = body ? member(*body, "errorMessage") : Json();

@@ -101,12 +101,12 @@ export default function microsoft({ host, deployment }) {
 
   /** The skin upload's form exactly as the real endpoint takes it: the variant, then the file. */
   function readSkinUpload(request) {
-    const boundary = /^multipart\/form-data; boundary=(----QuarlixSkin\d{13})$/.exec(request.headers['content-type'] ?? '');
+    const boundary = /^multipart\/form-data; boundary=(----QuarlixSkin\d{13})$/.exec(
+      request.headers['content-type'] ?? '',
+    );
     check(boundary, 'multipart content type');
     const body = Buffer.from(request.body);
-    const head = Buffer.from(
-      `--${boundary[1]}\r\nContent-Disposition: form-data; name="variant"\r\n\r\n`,
-    );
+    const head = Buffer.from(`--${boundary[1]}\r\nContent-Disposition: form-data; name="variant"\r\n\r\n`);
     check(body.subarray(0, head.length).equals(head), 'variant part');
     const rest = body.subarray(head.length);
     const variantEnd = rest.indexOf('\r\n');
@@ -274,8 +274,10 @@ export default function microsoft({ host, deployment }) {
       const url = `http://textures.minecraft.net/texture/${createHash('sha1').update(upload.image).digest('hex')}`;
       state.textures.set(url.replace('http://', 'https://'), upload.image);
       for (const skin of user.skins ?? []) skin.state = 'INACTIVE';
-      user.skins = [...(user.skins ?? []), { id: `skin-${user.skins?.length ?? 0}`, state: 'ACTIVE', url,
-        variant: upload.variant.toUpperCase() }];
+      user.skins = [
+        ...(user.skins ?? []),
+        { id: `skin-${user.skins?.length ?? 0}`, state: 'ACTIVE', url, variant: upload.variant.toUpperCase() },
+      ];
       return profileOf(user);
     })
     .put('/minecraft/profile/capes/active', (request) => {

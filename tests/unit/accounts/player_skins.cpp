@@ -42,7 +42,8 @@ TEST_F(PlayerSkins, LooksAPlayerUpOnceAndSharesTheCacheAcrossLetterCase) {
 
   const auto facts = get("/skin/Kestrel.json");
   EXPECT_EQ(facts.body, skin_cache_meta_json(meta));
-  EXPECT_EQ(facts.headers, (std::vector{ui_header("Content-Type", "application/json"), ui_header("Cache-Control", "no-store")}));
+  EXPECT_EQ(facts.headers,
+            (std::vector{ui_header("Content-Type", "application/json"), ui_header("Cache-Control", "no-store")}));
   EXPECT_EQ(get("/skin/Kestrel.png").body, must(read_file(skin_cache_dir() / "kestrel.png")));
   EXPECT_EQ(get("/skin/Kestrel.cape.png").status, 200);
 
@@ -57,8 +58,8 @@ TEST_F(PlayerSkins, RefusesBadNamesAndMissesBadPathsWithoutTouchingAnything) {
   for (const auto* name : {"", "abcdefghijklmnopq", "a-b", "a b", "..", "Ä"}) {
     EXPECT_EQ(error_of(fetch_player_skin(name)), "bad name") << name;
   }
-  for (const auto* path : {"/skin/", "/skin/.png", "/skin/abc", "/skin/a-b.json", "/mccape/.png", "/mccape/xyz.png",
-                           "/skinlib/abc.png"}) {
+  for (const auto* path :
+       {"/skin/", "/skin/.png", "/skin/abc", "/skin/a-b.json", "/mccape/.png", "/mccape/xyz.png", "/skinlib/abc.png"}) {
     const auto answer = get(path);
     EXPECT_EQ(answer.status, 404) << path;
     EXPECT_EQ(answer.body, "not found") << path;
@@ -115,7 +116,9 @@ TEST_F(PlayerSkins, ServesLibraryPicturesAndGameCapesByTheirIds) {
   for (const auto& miss : {id.substr(1), id + "a"}) EXPECT_EQ(get(fmt::format("/skinlib/{}.png", miss)).status, 404);
   EXPECT_EQ(get(fmt::format("/skinlib/{}.PNG", id)).status, 404);
 
-  const auto url = as_text(member(services->command({{"do", "call"}, {"service", "skins"}, {"method", "addTexture"},
+  const auto url = as_text(member(services->command({{"do", "call"},
+                                                     {"service", "skins"},
+                                                     {"method", "addTexture"},
                                                      {"args", {"ABCDEF", encode_base64("cape")}}}),
                                   "result"));
   EXPECT_EQ(get("/mccape/ABCDEF").body, "cape");
@@ -138,7 +141,9 @@ TEST_F(SkinUpload, PutsThePendingSkinOnItsOwnAccountOnly) {
   EXPECT_EQ(must(upload_skin(*active_account())), std::nullopt);
   EXPECT_TRUE(peek_skin_index().pending.has_value());
 
-  services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "skinRefusal"},
+  services->command({{"do", "set"},
+                     {"service", "microsoft"},
+                     {"key", "skinRefusal"},
                      {"value", {{"status", 400}, {"body", {{"errorMessage", "Invalid skin"}}}}}});
   EXPECT_EQ(error_of(upload_skin(ada)), "Mojang refused the skin: Invalid skin");
   services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "skinRefusal"}, {"value", {{"status", 500}}}});
@@ -147,15 +152,18 @@ TEST_F(SkinUpload, PutsThePendingSkinOnItsOwnAccountOnly) {
 
   services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "skinRefusal"}, {"value", nullptr}});
   EXPECT_EQ(must(upload_skin(ada)), "Knight");
-  const auto uploads = list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "uploads"}}), "value");
+  const auto uploads =
+      list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "uploads"}}), "value");
   ASSERT_EQ(uploads.size(), 3U);
   EXPECT_EQ(text_at(uploads.back(), "variant"), "slim");
-  EXPECT_TRUE(list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
+  EXPECT_TRUE(
+      list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
 
   const auto index = peek_skin_index();
   EXPECT_FALSE(index.pending);
   ASSERT_EQ(index.current.size(), 1U);
-  EXPECT_EQ(index.current[0].url, "https://textures.minecraft.net/texture/" + digest_of(platform::DigestKind::kSha1, image));
+  EXPECT_EQ(index.current[0].url,
+            "https://textures.minecraft.net/texture/" + digest_of(platform::DigestKind::kSha1, image));
   EXPECT_EQ(index.entries[0].url, index.current[0].url);
   EXPECT_GT(index.entries[0].used, 0);
   sign_in_as(*services, "ada@example.test");
@@ -189,15 +197,17 @@ TEST_F(SkinUpload, ListsAndSwitchesTheAccountsCapes) {
                                 R"({"id":"c2","alias":"Vanilla","url":"http://t/2","active":true}],"active":"c2"})");
   EXPECT_EQ(error_of(set_active_cape("c9")), "This account does not own that cape");
   EXPECT_EQ(text_at(must(set_active_cape("")), "active"), "");
-  EXPECT_TRUE(list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
+  EXPECT_TRUE(
+      list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
   microsoft(*services, "dress", {"ada@example.test", Json::object()});
 }
 
 TEST(Capes, ReadsTheProfilesCapesLeniently) {
   EXPECT_EQ(to_json_text(parse_capes(json("[]"))), R"({"capes":[],"active":""})");
   EXPECT_EQ(to_json_text(parse_capes(json(R"({"capes":[]})"))), R"({"capes":[],"active":""})");
-  EXPECT_EQ(to_json_text(parse_capes(json(R"({"capes":[{"id":"a","state":"ACTIVE","url":5},{"id":"b","state":"ACTIVE"}]})"))),
-            R"({"capes":[{"id":"a","alias":"","url":"","active":true},{"id":"b","alias":"","url":"","active":true}],"active":"b"})");
+  EXPECT_EQ(
+      to_json_text(parse_capes(json(R"({"capes":[{"id":"a","state":"ACTIVE","url":5},{"id":"b","state":"ACTIVE"}]})"))),
+      R"({"capes":[{"id":"a","alias":"","url":"","active":true},{"id":"b","alias":"","url":"","active":true}],"active":"b"})");
 }
 
 }  // namespace

@@ -71,8 +71,7 @@ TEST_F(SkinLibrary, WritesTheIndexInItsOwnFormAndFindsAnImageAgainByItsDigest) {
   EXPECT_EQ(text_at(element(items(), 0), "variant"), "slim");
 
   const auto added = integer_at(element(items(), 0), "added");
-  EXPECT_EQ(must(read_file(skin_library_dir() / "index.json")),
-            fmt::format(R"({{
+  EXPECT_EQ(must(read_file(skin_library_dir() / "index.json")), fmt::format(R"({{
   "entries": [
     {{
       "id": "{}",
@@ -88,7 +87,7 @@ TEST_F(SkinLibrary, WritesTheIndexInItsOwnFormAndFindsAnImageAgainByItsDigest) {
   "current": [],
   "modrinth_mtime": 0
 }})",
-                        id, added));
+                                                                            id, added));
 
   const struct {
     std::string file;
@@ -97,7 +96,8 @@ TEST_F(SkinLibrary, WritesTheIndexInItsOwnFormAndFindsAnImageAgainByItsDigest) {
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const auto other = add_file(png_bytes(64, 64, 64, static_cast<char>('a' + i)), names[i].file);
     const auto list = items();
-    const auto found = std::ranges::find_if(as_list(list), [&](const Json& item) { return text_at(item, "id") == other; });
+    const auto found =
+        std::ranges::find_if(as_list(list), [&](const Json& item) { return text_at(item, "id") == other; });
     ASSERT_NE(found, as_list(list).end());
     EXPECT_EQ(text_at(*found, "name"), names[i].name);
   }
@@ -166,7 +166,8 @@ TEST_F(SkinLibrary, EquipRecordsOnePendingChangeAndClearsTheProfilesSavedSkins) 
 TEST_F(SkinLibrary, EquippingTheWornSkinClearsThePendingChangeAndKeepsSavedSkins) {
   sign_in("aa11", "Ada");
   SkinIndex index;
-  const auto worn = must(check_and_store_skin_png(index, png_bytes(64, 64), "Ada (account)", "", "account", "https://t/w"));
+  const auto worn =
+      must(check_and_store_skin_png(index, png_bytes(64, 64), "Ada (account)", "", "account", "https://t/w"));
   const auto other = must(check_and_store_skin_png(index, png_bytes(64, 32), "Other", "", "file", ""));
   set_current_skin(index, "AA-11", "https://t/w");
   index.pending = PendingSkin{"aa11", other, "classic", 1};
@@ -204,7 +205,9 @@ TEST_F(SkinLibrary, ImportsTheOtherLaunchersSkinsFromACopyOfItsDatabase) {
   must(create_directories(folder));
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((folder / "app.db").text().c_str(), &db), SQLITE_OK);
-  const auto run = [&](const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db); };
+  const auto run = [&](const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  };
   run("PRAGMA journal_mode=WAL");
   run("CREATE TABLE custom_minecraft_skins (texture_key TEXT, variant TEXT, display_order INTEGER)");
   run("CREATE TABLE custom_minecraft_skin_textures (texture_key TEXT, texture BLOB)");
