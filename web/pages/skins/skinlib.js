@@ -6,7 +6,7 @@ import { call } from '#shell/rpc.js';
 import { $, $$, icon, pick } from '#shell/util.js';
 import { caption, cardArtRects, itemKey, PLAYER_NAME, pendingItem, playerKey, sourceLabel } from './rules.js';
 
-const state = {
+export const state = {
   lib: null,
   loading: false,
   synced: false,
