@@ -161,10 +161,10 @@ test('the Skins view lists skins with card art for each layout, shows names as t
   const classic = await launcher.call('skinAddFile', [dataUrl(await skinPicture(1)), 'Classic.png', 'classic']);
   const slim = await launcher.call('skinAddFile', [dataUrl(await skinPicture(2)), 'Slim.png', 'slim']);
   const older = await launcher.call('skinAddFile', [dataUrl(await skinPicture(3, 32)), 'Older.png', 'classic']);
-  await launcher.call('skinAddFile', [dataUrl(await skinPicture(4)), '<img src=x onerror="window.hit=1">.png', '']);
+  await launcher.call('skinAddFile', [dataUrl(await skinPicture(4)), '<img src=x onerror=hit=1>.png', '']);
   await page.evaluate(() => window.SkinLib.refresh(false));
   await expect(page.locator('.sl-card')).toHaveCount(4);
-  await expect(page.locator('.sl-card .sl-name').first()).toHaveText('<img src=x onerror="window.hit=1">');
+  await expect(page.locator('.sl-card .sl-name').first()).toHaveText('<img src=x onerror=hit=1>');
   expect(await page.evaluate(() => window.hit)).toBeUndefined();
   await expect(page.locator('.sl-warning')).toContainText('Sign in with Microsoft');
   await expect(page.locator('[data-sl-equip]').first()).toBeDisabled();
@@ -188,6 +188,7 @@ test('the Skins view lists skins with card art for each layout, shows names as t
   for (const lang of ['en', 'de']) {
     if (lang === 'de') {
       await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Language"]').click();
       await page.locator('#setLang').selectOption('de');
       await openSkins(page);
     }

@@ -208,7 +208,7 @@ SkinLib.connectSkinLib({
 document.addEventListener('click', (event) => {
   const target = event.target;
   if (!target.closest?.('#page-wardrobe')) return;
-  const view = target.closest('[data-view]');
+  const view = target.closest('.wd-views [data-view]');
   if (view) return setView(view.dataset.view);
   if (wardrobe.view === 'skins') SkinLib.click(target);
   else if (wardrobe.view === 'capes') {
