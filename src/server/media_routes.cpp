@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "core/deployment.h"
 #include "core/files.h"
+#include "core/paths.h"
+#include "mods/mod_files.h"
 #include "net/download.h"
 
 namespace mirn {
@@ -15,6 +17,9 @@ namespace {
 constexpr std::string_view kPng = "image/png";
 
 UiAnswer miss() { return {404, {ui_header("Content-Type", "text/plain; charset=UTF-8")}, "not found"}; }
+
+// The other routes' miss, as the front end's files answer it.
+UiAnswer page_miss() { return {404, {ui_header("Content-Type", "text/plain; charset=UTF-8")}, "404 page not found"}; }
 
 UiAnswer content(std::string_view type, std::string_view cache, std::string body) {
   return {200, {ui_header("Content-Type", type), ui_header("Cache-Control", cache)}, std::move(body)};
@@ -70,12 +75,32 @@ UiAnswer library_skin(std::string_view rest) {
   return content(kPng, "max-age=86400", *bytes);
 }
 
+UiAnswer mod_icon(std::string_view rest) {
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return page_miss();
+  const auto jar_name = rest.substr(slash + 1);
+  if (jar_name.empty() || jar_name == "." || jar_name.find_first_of("/\\") != std::string_view::npos)
+    return page_miss();
+  const auto profile = find_profile(rest.substr(0, slash));
+  if (!profile) return page_miss();
+  const auto jar = (instance_dir(profile->id) / "mods").child(jar_name);
+  if (!jar) return page_miss();
+  auto icon = read_mod_metadata(*jar).icon;
+  const auto start = icon.find_first_not_of('/');
+  if (start == std::string::npos) return page_miss();
+  icon.erase(0, start);
+  auto bytes = read_jar_entry(*jar, {icon}, 2'097'152);
+  if (!bytes) return page_miss();
+  return content(kPng, "max-age=3600", std::move(*bytes));
+}
+
 }  // namespace
 
 std::optional<UiAnswer> media_route(std::string_view path) {
   if (path.starts_with("/skin/")) return player_skin(path.substr(6));
   if (path.starts_with("/mccape/")) return game_cape(path.substr(8));
   if (path.starts_with("/skinlib/")) return library_skin(path.substr(9));
+  if (path.starts_with("/modicon/")) return mod_icon(path.substr(9));
   return std::nullopt;
 }
 

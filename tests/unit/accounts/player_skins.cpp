@@ -6,7 +6,9 @@
 #include "accounts/sign_in_support.h"
 #include "accounts/skin_library.h"
 #include "config/settings_store.h"
+#include "core/paths.h"
 #include "server/ui_request.h"
+#include "support/zip_fixture.h"
 
 namespace mirn {
 namespace {
@@ -125,6 +127,25 @@ TEST_F(PlayerSkins, ServesLibraryPicturesAndGameCapesByTheirIds) {
   EXPECT_EQ(get("/mccape/ABCDEF.png").body, "cape");
   EXPECT_EQ(services->requests(url).size(), 1U);
   EXPECT_EQ(must(read_file(skin_cache_dir() / "mccape-ABCDEF.png")), "cape");
+}
+
+TEST_F(PlayerSkins, ServesAModsIconFromInsideItsJar) {
+  lock_settings()->profiles = {Profile{.id = "quarlix"}};
+  const auto mods = instance_dir("quarlix") / "mods";
+  must(write_file(must(mods.child("sodium.jar")),
+                  zip_of({{"fabric.mod.json", R"({"id":"sodium","version":"1","icon":"/assets/icon.png"})"},
+                          {"assets/icon.png", "icon bytes"}})));
+  must(write_file(must(mods.child("plain.jar")), zip_of({{"fabric.mod.json", R"({"id":"plain","version":"1"})"}})));
+  const auto icon = get("/modicon/quarlix/sodium.jar");
+  EXPECT_EQ(icon.body, "icon bytes");
+  EXPECT_EQ(icon.headers,
+            (std::vector{ui_header("Content-Type", "image/png"), ui_header("Cache-Control", "max-age=3600")}));
+  for (const auto* path : {"/modicon/quarlix/plain.jar", "/modicon/quarlix/.", "/modicon/quarlix/a%5Cb.jar",
+                           "/modicon/nobody/sodium.jar", "/modicon/quarlix", "/modicon/quarlix/"}) {
+    const auto answer = get(path);
+    EXPECT_EQ(answer.status, 404) << path;
+    EXPECT_EQ(answer.body, "404 page not found") << path;
+  }
 }
 
 class SkinUpload : public PlayerSkins {};
