@@ -231,3 +231,48 @@ test('a search checks the name first, and page files are still served while ten 
   stalled.release();
   expect(await statuses).toEqual(Array(10).fill(404));
 });
+
+test('the preview stage draws no frames while paused, hidden or out of view', async ({ startLauncher }) => {
+  const { page } = await skinPage(startLauncher);
+  await page.evaluate(() => {
+    window.__draws = 0;
+    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const draw = kind.prototype.drawElements;
+      kind.prototype.drawElements = function (...args) {
+        window.__draws++;
+        return draw.apply(this, args);
+      };
+    }
+  });
+  await openSkins(page);
+  await page.locator('#wdStage canvas').waitFor();
+  const draws = () => page.evaluate(() => window.__draws);
+  const still = async () => {
+    const before = await draws();
+    await page.waitForTimeout(400);
+    return (await draws()) - before;
+  };
+  await expect.poll(draws).toBeGreaterThan(0);
+
+  await page.evaluate(() => window.SkinStage.setPaused(true));
+  await page.waitForTimeout(100);
+  expect(await still()).toBe(0);
+  await page.evaluate(() => window.SkinStage.setPaused(false));
+  await expect.poll(still).toBeGreaterThan(0);
+
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForTimeout(100);
+  expect(await still()).toBe(0);
+  await page.evaluate(() => {
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await expect.poll(still).toBeGreaterThan(0);
+
+  await page.evaluate(() => window.go('home'));
+  await page.waitForTimeout(200);
+  expect(await still()).toBe(0);
+});
