@@ -64,7 +64,7 @@ async function play(launcher) {
     .map((event) => event.data);
 }
 
-test('an equipped skin goes on its own account at the next start, a refusal keeps it pending, and a saved skin is applied locally', async ({
+test('an equipped skin goes on its own account at the next start, a refusal keeps it pending, and a saved skin is applied locally @system', async ({
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher);

@@ -143,7 +143,7 @@ class Stage {
   updatePaused() {
     this.viewer.renderPaused = !this.rendering;
     if (this.viewer.animation) this.viewer.animation.paused = !this.rendering;
-    this.cosmeticsRenderer?.setPaused?.(!this.rendering);
+    this.cosmeticsRenderer?.setOptions({ cape: this.capeShown, paused: !this.rendering });
   }
 
   pose(player, t) {
@@ -298,20 +298,24 @@ class Stage {
   }
 
   setCosmetics(list) {
-    this.cosmetics = list ?? null;
+    this.cosmetics = list == null || list === '' ? null : Array.isArray(list) ? list : [list];
     this.applyCosmetics();
   }
 
   applyCosmetics() {
     const renderer = globalThis.ZorvCosmetics3D;
     if (!renderer) return;
-    this.cosmeticsRenderer ??= renderer.attach?.(this.viewer) ?? null;
     const list = this.cosmetics ?? [];
-    this.cosmeticsRenderer?.update?.({ cape: this.capeShown, paused: !this.rendering, cosmetics: list });
+    const options = { cape: this.capeShown, paused: !this.rendering };
+    if (!this.cosmeticsRenderer) this.cosmeticsRenderer = renderer.attach(this.viewer, list, options);
+    else {
+      this.cosmeticsRenderer.setOptions(options);
+      this.cosmeticsRenderer.set(list);
+    }
     const back = ['BACK', 'WINGS', 'TAIL'];
-    const slots = list.map((item) => renderer.slotOf?.(typeof item === 'string' ? item : item?.id));
-    const turn = list.length && slots.every((slot) => back.includes(slot)) ? Math.PI + 0.55 : this.options.turn;
-    this.viewer.playerWrapper.rotation.y = turn;
+    const slotOf = (item) => renderer.get?.(typeof item === 'string' ? item : item?.id)?.slot;
+    const turned = list.length > 0 && list.every((item) => back.includes(slotOf(item)));
+    this.viewer.playerWrapper.rotation.y = turned ? Math.PI + 0.55 : this.options.turn;
   }
 
   dispose() {
@@ -320,6 +324,7 @@ class Stage {
     this.resize.disconnect();
     this.seen.disconnect();
     window.removeEventListener('pointermove', this.pointer);
+    this.cosmeticsRenderer?.dispose();
     this.viewer.dispose();
     this.canvas.remove();
   }
