@@ -20,6 +20,8 @@ import modsTexts from '#pages/mods/de.js';
 import '#pages/mods/mods.js';
 import '#pages/mods/pack_io.js';
 import '#pages/mods/extras.js';
+import bedrockTexts from '#pages/bedrock/de.js';
+import '#pages/bedrock/bedrock.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
 import skinTexts from '#pages/skins/de.js';
@@ -43,6 +45,7 @@ for (const texts of [
   playTexts,
   accountTexts,
   skinTexts,
+  bedrockTexts,
 ])
   addTexts(texts);
 fillLater();
