@@ -24,6 +24,9 @@ import bedrockTexts from '#pages/bedrock/de.js';
 import '#pages/bedrock/bedrock.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
+import skinTexts from '#pages/skins/de.js';
+import '#pages/skins/wardrobe.js';
+import '#pages/skins/changer.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -41,6 +44,7 @@ for (const texts of [
   clientTexts,
   playTexts,
   accountTexts,
+  skinTexts,
   bedrockTexts,
 ])
   addTexts(texts);

@@ -22,6 +22,7 @@ RequestTable game_requests();
 RequestTable mod_requests();
 RequestTable pack_requests();
 RequestTable legacy_requests();
+RequestTable skin_requests();
 RequestTable world_requests();
 RequestTable bedrock_requests();
 
@@ -42,6 +43,7 @@ inline constexpr auto kFeatures = std::to_array({
     mod_requests,
     pack_requests,
     legacy_requests,
+    skin_requests,
     world_requests,
     bedrock_requests,
 });

@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "server/embedded_files.h"
+#include "server/media_routes.h"
 #include "server/ui_state_script.h"
 
 namespace mirn {
@@ -47,6 +48,7 @@ UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_vie
             {ui_header("Content-Type", "text/javascript; charset=utf-8"), ui_header("Cache-Control", "no-store")},
             ui_state_script()};
   }
+  if (auto answer = media_route(path)) return std::move(*answer);
   return embedded_file(path);
 }
 
