@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "accounts/account_store.h"
+#include "accounts/minecraft_session.h"
+#include "accounts/skin_library.h"
 #include "base/encoding.h"
 #include "base/guarded.h"
 #include "base/text.h"
@@ -138,8 +141,24 @@ Result<void> write_official_profile(const Path& game_folder, std::string_view ke
 
 void set_official_profile_icon(std::string_view png) { *profile_icon().lock() = std::string(png); }
 
+namespace {
+
+// The skin that waits in the library goes onto the account; the official launcher then shows it. Never ends the route.
+void hand_over_skin() {
+  if (!active_account()) return;
+  auto uploaded = valid_session().and_then([](const Account& account) { return upload_skin(account); });
+  if (!uploaded) {
+    log_and_show(fmt::format("Skin change failed, keeping the current skin: {}", uploaded.error().text));
+  } else if (*uploaded) {
+    log_and_show(fmt::format("Skin changed to {}", **uploaded));
+  }
+}
+
+}  // namespace
+
 Result<void> launch_official(const Profile& profile) {
   const auto game_folder = base_dir() / ".minecraft";
+  hand_over_skin();
   emit_status("Installing the mod loader", 0, 1);
   const auto version_id = TRY(official_version_id(profile, game_folder));
 

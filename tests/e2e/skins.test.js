@@ -144,6 +144,19 @@ const artPixel = (page, key, x, y) =>
   );
 const skinColour = (seed, x, y) => [(x * 4 + seed * 40) % 256, (y * 4) % 256, (seed * 97) % 256, 255];
 
+test('a start through the official launcher puts the waiting skin on the account first', async ({ startLauncher }) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, 'ada@example.test');
+  const knight = await skinPicture(7);
+  const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'classic']);
+  await launcher.call('skinEquip', [id, '']);
+  // Whether the official launcher can then be opened depends on the machine; the skin goes on before that.
+  await launcher.request('launch', { profileId: PROFILE.id, mode: 'official' });
+  expect(services.microsoft.uploads).toHaveLength(1);
+  expect(Buffer.compare(services.microsoft.uploads[0].image, knight)).toBe(0);
+  expect(await launcher.call('skinLibrary', [false])).toMatchObject({ current: id, pending: null });
+});
+
 test('the Skins view lists skins with card art for each layout, shows names as text, and looks right in both languages', async ({
   startLauncher,
 }) => {
