@@ -172,7 +172,8 @@ function gameEnded(data) {
   $('cwExit').textContent = typeof data?.exitCode === 'number' ? String(data.exitCode) : '--';
   const crash = data?.crash === true;
   const sub = $('cwSub');
-  sub.textContent = crash ? 'Crashed' : 'Exited';
+  // Only a clean exit code reads as normal; any other one without a crash report is just an exit.
+  sub.textContent = crash ? 'Crashed' : data?.exitCode === 0 ? 'Exited normally' : 'Exited';
   sub.classList.toggle('crashed', crash);
   $('cwPill').textContent = crash ? 'Crashed' : 'Exited';
   $('cwPill').classList.toggle('crashed', crash);
