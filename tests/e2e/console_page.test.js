@@ -53,7 +53,10 @@ const rows = (page) =>
   page
     .locator('#cwView .con-row')
     .evaluateAll((list) =>
-      list.map((row) => `${row.className.replace('con-row', '').trim()}|${row.innerText.replace('\n', ' ')}`),
+      list.map(
+        (row) =>
+          `${row.className.replace('con-row', '').trim()}|${[...row.children].map((part) => part.textContent).join(' ')}`,
+      ),
     );
 
 test('the log shows each line as text with its source and level, filtered, searched, paused and capped', async ({
