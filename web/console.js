@@ -284,6 +284,13 @@ function wireLog() {
     state.autoscroll = view.scrollHeight - view.scrollTop - view.clientHeight < 30;
     $('cwAuto').checked = state.autoscroll;
   });
+  // A smaller window must not read as the user scrolling up.
+  new ResizeObserver(() => {
+    if ($('cwAuto').checked) {
+      state.autoscroll = true;
+      toEnd();
+    }
+  }).observe($('cwView'));
   $('cwCopy').addEventListener('click', copyLines);
   $('cwExport').addEventListener('click', exportLines);
   $('cwStop').addEventListener('click', stopClicked);
