@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { appendFileSync, mkdirSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 
@@ -223,4 +223,21 @@ test('the console stop ends the game and leaves the marker of that run', async (
   expect(await page.request('stopGame')).toMatchObject({ ok: true, data: null });
   await page.waitForEvent('gameEnded');
   expect(readdirSync(join(folders.instance, 'logs'))).toContain('.console-stop');
+});
+
+test('a server join in the console keeps a setting that the launcher changed meanwhile', async ({ startLauncher }) => {
+  const game = startGame();
+  const folders = seeded();
+  const settingsFile = join(folders.appData, '.quarlix-launcher', 'config.json');
+  const log = join(folders.instance, 'logs', 'latest.log');
+  writeFileSync(log, '[12:00:00] [Render thread/INFO]: Setting user: AdaBuilds\n');
+  const { launcher } = await startConsole(startLauncher, { args: consoleArgs(game.pid), folders });
+  const page = await launcher.document('console');
+  await page.waitForEvent('gameLog');
+  const changed = { ...JSON.parse(readFileSync(settingsFile, 'utf8')), brand: 'tesmoor' };
+  writeFileSync(settingsFile, JSON.stringify(changed));
+  appendFileSync(log, '[12:00:01] [Render thread/INFO]: Connecting to play.example.net, 25565\n');
+  await page.waitForEvent('gameLog', (data) => data.lines.some((line) => line.includes('Connecting to')));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  expect(JSON.parse(readFileSync(settingsFile, 'utf8'))).toEqual(changed);
 });
