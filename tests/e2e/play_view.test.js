@@ -331,7 +331,8 @@ test('with the real launch, a refused start returns to Play and a stalled one is
   await expect(page.locator('#logText')).toContainText('Error: unknown profile');
   await page.locator('.modal [data-close]').click();
 
-  const stalled = services.fault('version_manifest', { stall: true });
+  // The version list may be cached from the first session; the libraries are fetched by every cold start.
+  const stalled = services.fault('libraries.minecraft.net', { stall: true });
   await page.evaluate(() => window.go('profiles'));
   const button = page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`);
   await button.click();
