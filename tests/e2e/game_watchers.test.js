@@ -210,7 +210,7 @@ async function consoleOf(launcher, timeout = 20_000) {
   }
 }
 
-test('a launched game gets its console, whose stop counts as the user stopping it; a launcher stop takes it along', async ({
+test('a launched game gets its console, whose stop counts as the user stopping it; a launcher stop takes it along @system', async ({
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher);
