@@ -65,9 +65,7 @@ platform::WebviewOptions console_webview_options(std::uint16_t port, const std::
       .html = {},
       .start_script = std::string(page_start_script()),
       .developer_tools = platform::environment_variable("QUARLIX_LAUNCHER_DEBUG") == "1",
-      // The page's Export is a download of an object address that the page made.
-      .allow_navigation =
-          [port](std::string_view url) { return is_local_ui_url(url, port) || is_local_blob_url(url, port); },
+      .allow_navigation = [port](std::string_view url) { return is_local_ui_url(url, port); },
       .on_new_window = {},
       .on_message = [port, name, instance](
                         std::string_view source_url,

@@ -43,7 +43,7 @@ platform::WebviewOptions main_webview_options(std::uint16_t port) {
       .developer_tools = platform::environment_variable("QUARLIX_LAUNCHER_DEBUG") == "1",
       .allow_navigation =
           [port](std::string_view url) {
-            if (is_local_ui_url(url, port) || is_local_blob_url(url, port)) return true;
+            if (is_local_ui_url(url, port)) return true;
             hand_to_browser(url);
             return false;
           },

@@ -10,11 +10,6 @@ bool is_local_ui_url(std::string_view url, std::uint16_t port) {
   return url.size() > base.size() && url.starts_with(base) && url[base.size()] == '/';
 }
 
-bool is_local_blob_url(std::string_view url, std::uint16_t port) {
-  constexpr std::string_view kBlob = "blob:";
-  return url.starts_with(kBlob) && url != "blob:about:blank" && is_local_ui_url(url.substr(kBlob.size()), port);
-}
-
 std::string_view page_start_script() {
   // The page matches the id against its `rpc` reply event, so the promise only hands the id over.
   return R"js((() => {

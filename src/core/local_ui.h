@@ -11,10 +11,6 @@ namespace mirn {
 /// port 80801 from passing for 8080, and a host name or a capital letter is refused.
 bool is_local_ui_url(std::string_view url, std::uint16_t port);
 
-/// An object address that a page of the UI server at `port` made, such as an Export's file: "blob:" and a local UI
-/// address. The window hosts carry these out as downloads.
-bool is_local_blob_url(std::string_view url, std::uint16_t port);
-
 /// Runs first in every document of a page webview. It defines `window.rpc(method, args)`, which posts
 /// {"id","method","args"} and resolves with the id, and posts {"id":0,"method":"uiReady"} on the first frame after
 /// the document has loaded.
