@@ -20,6 +20,8 @@ import modsTexts from '#pages/mods/de.js';
 import '#pages/mods/mods.js';
 import '#pages/mods/pack_io.js';
 import '#pages/mods/extras.js';
+import bedrockTexts from '#pages/bedrock/de.js';
+import '#pages/bedrock/bedrock.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
 import settingsTexts from '#pages/settings/de.js';
@@ -39,6 +41,7 @@ for (const texts of [
   clientTexts,
   playTexts,
   accountTexts,
+  bedrockTexts,
 ])
   addTexts(texts);
 fillLater();

@@ -12,6 +12,7 @@
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
 #include "launch/warm_up.h"
+#include "mods/profile_mods.h"
 #include "platform/processes.h"
 
 namespace mirn {
@@ -108,8 +109,9 @@ void watch_game_exit(GameExitWatch watch) {
   if (crash) {
     const auto report =
         crash_report_text(code, member(read_game_log(profile), "lines"), log ? report_log_tail(*log) : std::nullopt);
-    // The pack's mod list joins here once the mods requests exist.
-    diagnostic = crash_diagnostic(report, Json::array());
+    // A mod list that cannot be read just gives no suggestions.
+    auto mods = list_pack_mods(profile);
+    diagnostic = crash_diagnostic(report, mods ? *mods : Json::array());
   }
   const auto line = exit_line(code);
   log_line(line);

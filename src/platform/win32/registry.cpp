@@ -52,4 +52,21 @@ std::optional<std::string> read_user_registry_text(std::string_view key, std::st
   return from_wide({data.data(), static_cast<std::size_t>(end - data.begin())});
 }
 
+std::vector<std::string> list_user_registry_subkeys(std::string_view key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened) != ERROR_SUCCESS)
+    return {};
+  const Key owner(opened);
+  std::vector<std::string> names;
+  // Package full names are far shorter; a longer one ends the walk like any other failing index.
+  constexpr DWORD kNameRoom = 512;
+  std::vector<wchar_t> name(kNameRoom);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = kNameRoom;
+    if (RegEnumKeyExW(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(from_wide({name.data(), length}));
+  }
+  return names;
+}
+
 }  // namespace mirn::platform

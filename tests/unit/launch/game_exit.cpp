@@ -8,6 +8,7 @@
 #include "platform/child.h"
 #include "support/support.h"
 #include "support/ui_recorder.h"
+#include "support/zip_fixture.h"
 
 namespace mirn {
 namespace {
@@ -143,6 +144,15 @@ TEST_F(GameExitTest, TellsACrashFromACleanEnd) {
       EXPECT_THAT(details, Not(HasSubstr("Stopping!")));
     }
   }
+}
+
+TEST_F(GameExitTest, SuggestsTheModsThatTheCrashNames) {
+  const auto mods = instance_dir(kProfile) / "mods";
+  must(write_file(mods / "shaky-1.0.jar", zip_of({{"fabric.mod.json", R"({"id": "shakymod", "name": "Shaky"})"}})));
+  must(write_file(mods / "calm-1.0.jar", zip_of({{"fabric.mod.json", R"({"id": "calmmod", "name": "Calm"})"}})));
+  const auto exit = ending_of(play("1", "---- Minecraft Crash Report ----\nat ShakyMod.init\n", Log::kThisRun)).exit;
+  EXPECT_EQ(member(member(exit, "diagnostic"), "modSuggestions"),
+            json(R"([{"file": "shaky-1.0.jar", "name": "Shaky", "reason": "Named in the Fabric error"}])"));
 }
 
 TEST_F(GameExitTest, LeavesTheGameIdleWithNothingOfItsSessionBehind) {

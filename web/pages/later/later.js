@@ -12,7 +12,6 @@ export const LATER = {
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
   chat: ['Chat', 'chat', 'Friends and messages.'],
-  bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };
