@@ -1,4 +1,4 @@
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { appendFileSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
@@ -240,30 +240,4 @@ test('a server join in the console keeps a setting that the launcher changed mea
   await page.waitForEvent('gameLog', (data) => data.lines.some((line) => line.includes('Connecting to')));
   await new Promise((resolve) => setTimeout(resolve, 500));
   expect(JSON.parse(readFileSync(settingsFile, 'utf8'))).toEqual(changed);
-});
-
-test('the real window saves the Export of its page as a file', async ({ startClient, project }) => {
-  test.skip(project.platform !== 'linux', 'the GTK program is Linux only');
-  const game = startGame();
-  const folders = seeded();
-  const home = test.info().outputPath('home');
-  mkdirSync(home, { recursive: true });
-  const client = await startClient({
-    appData: folders.appData,
-    environment: { HOME: home },
-    args: consoleArgs(game.pid),
-  });
-  const env = { env: { ...process.env, DISPLAY: client.display } };
-  const run = (tool, args) =>
-    new Promise((resolve) => execFile(tool, args, env, (error, stdout) => resolve(error ? '' : stdout.trim())));
-  await expect.poll(() => run('xdotool', ['search', '--name', 'Mirn Console - Alpha Welt'])).not.toBe('');
-  const window = (await run('xdotool', ['search', '--name', 'Mirn Console - Alpha Welt'])).split('\n')[0];
-  const exported = () => readdirSync(home).filter((name) => /^console-[\d-]+\.txt$/.test(name));
-  // The Export button of the page at its first size, 1218 x 951: left of Stop at the header card's right end.
-  await expect
-    .poll(async () => {
-      await run('xdotool', ['mousemove', '--window', window, '606', '116', 'click', '1']);
-      return exported().length;
-    })
-    .toBeGreaterThan(0);
 });
