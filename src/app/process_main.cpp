@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "app/console_mode.h"
 #include "app/launcher.h"
 #include "core/perf.h"
 #include "core/threads.h"
@@ -31,8 +32,16 @@ void process_main() {
   const auto& arguments = platform::command_line();
   platform::prepare_process("Quarlix.MirnClient");
 
-  if (choose_mode(arguments) != Mode::kLauncher) return;
-  run_guarded(run_launcher);
+  switch (choose_mode(arguments)) {
+    case Mode::kLauncher:
+      run_guarded(run_launcher);
+      return;
+    case Mode::kConsole:
+      run_guarded(run_console_window);
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace mirn

@@ -7,6 +7,7 @@
 #include "core/ui_events.h"
 #include "game/registry.h"
 #include "launch/client_settings_sync.h"
+#include "launch/console_window.h"
 #include "launch/exit_diagnosis.h"
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
@@ -89,8 +90,10 @@ void watch_game_exit(GameExitWatch watch) {
   for (auto& reader : watch.output_readers) {
     if (reader.joinable()) reader.join();
   }
-  const bool cancelled = game_record(*lock_game_registry(), profile).stop_requested;
   const auto game_dir = instance_dir(profile);
+  // A stop from the console window is the user's too.
+  const bool stopped_in_console = take_console_stop(game_dir, watch.child.process->id());
+  const bool cancelled = game_record(*lock_game_registry(), profile).stop_requested || stopped_in_console;
   // The game's token must not outlive it on the disk.
   remove_session_handoff(game_dir);
   stamp_last_played(profile);

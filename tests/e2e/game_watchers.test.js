@@ -257,3 +257,56 @@ test('at start-up the launcher takes the online status that the player chose in 
     })
     .toBe('AFK');
 });
+
+/** The console process of the launcher's game, once it has opened its page. */
+async function consoleOf(launcher, timeout = 20_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const process = launcher.driver.connections.find((c) => c.arguments?.[1] === '--console' && !c.log.ended);
+    if (process && launcher.documents.console) return { process, page: launcher.documents.console };
+    if (Date.now() > deadline) throw new Error('no console window opened');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+test('a launched game gets its console, whose stop counts as the user stopping it; a launcher stop takes it along @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher);
+  const { main, from } = await launch(launcher, 'load');
+  const started = main.events.lines.slice(from).find((e) => e.type === 'log' && /started \(PID \d+\)/.test(e.data));
+  const first = await consoleOf(launcher);
+  const args = first.process.arguments.slice(1);
+  expect(args.slice(0, 5)).toEqual(['--console', '-profile', PROFILE.id, '-pid', args[4]]);
+  expect(args[5]).toBe('-since');
+  expect(Number(args[6])).toBeGreaterThan(Date.now() - 60_000);
+  if (started) expect(started.data).toContain(`PID ${args[4]}`);
+  expect((await first.page.request('consoleInfo')).data.name).toBe(PROFILE.name);
+
+  // The console's own Stop: the launcher hears a cancelled end, and the console shows it.
+  const stopFrom = main.events.lines.length;
+  expect(await first.page.request('stopGame')).toMatchObject({ ok: true });
+  const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from: stopFrom, timeout: main.timeout });
+  expect(ended.data).toMatchObject({ crash: false, cancelled: true });
+  await first.page.waitForEvent('gameEnded');
+  await first.process.log.closed;
+
+  // The launcher's Stop ends the console with the game, before it shows the end.
+  delete launcher.documents.console;
+  await launch(launcher, 'load');
+  const second = await consoleOf(launcher);
+  expect(second.process).not.toBe(first.process);
+  await launcher.call('stopGame', [PROFILE.id]);
+  await second.process.log.closed;
+  expect(second.page.events.lines.some((e) => e.type === 'gameEnded')).toBe(false);
+
+  // Switched off, no console starts.
+  await launcher.call('saveSettings', [{ consoleWindow: false }]);
+  const before = launcher.driver.connections.length;
+  const third = await launch(launcher, 'load');
+  await third.main.events.waitFor((e) => e.type === 'gameState' && alphaOf(e), { from: third.from });
+  await launcher.call('stopGame', [PROFILE.id]);
+  await third.main.events.waitFor((e) => e.type === 'gameExit', { from: third.from, timeout: third.main.timeout });
+  expect(launcher.driver.connections.slice(before).filter((c) => c.arguments?.[1] === '--console')).toEqual([]);
+});
