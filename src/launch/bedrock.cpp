@@ -30,7 +30,7 @@ std::string bedrock_package_version(std::span<const std::string> names, std::str
   for (const auto& name : names) {
     if (!name.starts_with(prefix)) continue;
     const auto rest = std::string_view(name).substr(prefix.size());
-    const auto candidate = std::string(rest.substr(0, rest.find('_')));
+    const std::string candidate(rest.begin(), std::ranges::find(rest, '_'));
     if (best.empty() || compare_versions(candidate, best)) best = candidate;
   }
   return best;

@@ -48,7 +48,7 @@ std::string merge_options(std::string_view file, const Json& options) {
     if (written.contains(key) || !appendable_key(key)) continue;
     merged += fmt::format("{}:{}\n", key, option_value_text(value));
   }
-  if (merged.empty()) merged = "\n";
+  if (merged.empty()) merged.push_back('\n');
   return merged;
 }
 
