@@ -154,7 +154,8 @@ TEST_F(SkinUpload, PutsThePendingSkinOnItsOwnAccountOnly) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
   const auto ada = *active_account();
-  const std::string image("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40 image bytes", 38);
+  using std::string_view_literals::operator""sv;
+  const std::string image("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40 image bytes"sv);
   const auto id = text_at(must(skin_add_file(encode_base64(image), "Knight.png", "slim")), "id");
   must(skin_equip(id, ""));
 
