@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/environment.h"
 
 int main(int argc, char** argv) {
+  // A game started by a test opens its console window with this program, which must not run the tests again.
+  for (int index = 1; index < argc; ++index) {
+    if (std::string_view(argv[index]) == "--console") mirn::platform::exit_process(0);
+  }
   mirn::platform::prepare_process("Quarlix.MirnClient.Tests");
   testing::InitGoogleMock(&argc, argv);
   const int status = RUN_ALL_TESTS();
