@@ -22,6 +22,7 @@ RequestTable game_requests();
 RequestTable mod_requests();
 RequestTable pack_requests();
 RequestTable legacy_requests();
+RequestTable updater_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -40,6 +41,7 @@ inline constexpr auto kFeatures = std::to_array({
     mod_requests,
     pack_requests,
     legacy_requests,
+    updater_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

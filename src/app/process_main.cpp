@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/launcher.h"
+#include "app/updater_mode.h"
 #include "core/perf.h"
 #include "core/threads.h"
 #include "platform/environment.h"
@@ -31,8 +32,17 @@ void process_main() {
   const auto& arguments = platform::command_line();
   platform::prepare_process("Quarlix.MirnClient");
 
-  if (choose_mode(arguments) != Mode::kLauncher) return;
-  run_guarded(run_launcher);
+  switch (choose_mode(arguments)) {
+    case Mode::kLauncher:
+      run_guarded(run_launcher);
+      return;
+    case Mode::kUpdater:
+    case Mode::kUpdaterDemo:
+      run_guarded([&] { run_updater_mode(choose_mode(arguments) == Mode::kUpdaterDemo); });
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace mirn

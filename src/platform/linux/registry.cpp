@@ -4,4 +4,8 @@ namespace mirn::platform {
 
 std::optional<std::string> read_user_registry_text(std::string_view, std::string_view) { return std::nullopt; }
 
+bool user_registry_available() { return false; }
+
+bool write_user_registry_text(std::string_view, std::string_view, std::string_view) { return false; }
+
 }  // namespace mirn::platform
