@@ -1,0 +1,96 @@
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
+// it, and can go back. Whatever fails, the executable that starts is a whole launcher.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+});
+
+const exe = (project) => (project.platform === 'wine' ? '.exe' : '');
+
+/** A copy of this build (A) in a folder of its own, so that it may replace itself; and the next build's bytes (B). */
+function install(project) {
+  const folder = test.info().outputPath('app');
+  mkdirSync(folder, { recursive: true });
+  const program = join(folder, `Mirn Client${exe(project)}`);
+  copyFileSync(join(project.build, `mirn-headless${exe(project)}`), program);
+  return { folder, program, next: readFileSync(join(project.build, `mirn-headless-next${exe(project)}`)) };
+}
+
+async function start(startLauncher, program, extra = {}) {
+  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(file, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({
+    program,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: file },
+    ...extra,
+  });
+  await launcher.waitForWindow('main', 'show');
+  return launcher;
+}
+
+/** The connection of a process that said hello with these first arguments. */
+async function processWith(launcher, test, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = launcher.processes.find((p) => test(p.arguments ?? []));
+    if (found) return found;
+    if (Date.now() > deadline) throw new Error('no such process connected');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const scripts = (connection) =>
+  connection.lines.filter((l) => l.window === 'updater' && 'script' in l).map((l) => l.script);
+
+test('a launcher updates itself to the next build, keeps the old one and can go back to it @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(180_000);
+  const { program, next } = install(project);
+  const original = readFileSync(program);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
+
+  const launcher = await start(startLauncher, program);
+  const checked = await launcher.call('checkUpdate');
+  expect(checked).toMatchObject({ state: 'ready', version: '0.3.124', current: '0.3.123', done: next.length });
+  expect(readFileSync(`${program}.staged`)).toEqual(next);
+  expect(JSON.parse(readFileSync(`${program}.staged.json`, 'utf8'))).toMatchObject({
+    version: '0.3.124',
+    size: next.length,
+  });
+  expect(readFileSync(program)).toEqual(original);
+
+  expect(await launcher.call('restartUpdate')).toBeNull();
+  const updater = await processWith(launcher, (args) => args[1] === '--updater');
+  // The new launcher is the third process: A, the updater, then B, started without arguments.
+  const newer = await processWith(launcher, (args) => launcher.processes.length >= 3 && args.length === 1, 60_000);
+  await newer.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(scripts(updater).some((s) => s.includes('Version 0.3.124 installed'))).toBe(true);
+  expect(readFileSync(program)).toEqual(next);
+  expect(existsSync(`${program}.staged`)).toBe(false);
+  expect(readFileSync(`${program}.old`)).toEqual(original);
+
+  const state = await launcher.call('state');
+  expect(state.version).toBe('0.3.124');
+  const info = await launcher.call('rollbackInfo');
+  expect(info).toMatchObject({ version: '0.3.123', skip: null });
+
+  // Back to A: the kept copy takes the executable's place, B is skipped by background checks.
+  await launcher.call('rollback');
+  const older = await processWith(launcher, (args) => launcher.processes.length >= 4 && args.length === 1, 60_000);
+  await older.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(readFileSync(program)).toEqual(original);
+  const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
+  expect(config.updateSkip).toBe('0.3.124');
+  expect(services.community.violations).toEqual([]);
+});
