@@ -2,9 +2,11 @@
 
 #include "base/text.h"
 #include "core/files.h"
+#include "core/threads.h"
 #include "core/ui_events.h"
 #include "core/version.h"
 #include "game/registry.h"
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "updater/executable.h"
 
@@ -45,7 +47,11 @@ Result<void> restart_update() {
   if (!any_game_in_state("idle")) return fail("stop Minecraft first");
   if (!find_staged_update()) return fail("no update ready");
   if (!spawn_updater()) return fail("could not start the updater");
-  send_ui_command(Quit{});
+  // The reply goes to the page after this returns; quitting at once would drop it.
+  run_in_background([] {
+    sleep_for(250ms);
+    send_ui_command(Quit{});
+  });
   return {};
 }
 

@@ -1,32 +1,40 @@
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
+import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 
 // The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
 // it, and can go back. Whatever fails, the executable that starts is a whole launcher.
 
 let services;
+const folders = [];
 test.beforeEach(async () => {
   services = await startServices();
 });
 test.afterEach(async () => {
   await services.stop();
+  for (const folder of folders.splice(0)) rmSync(join(folder, '..'), { recursive: true, force: true });
 });
+
+/** Whole executables are compared by digest: a byte-wise comparison of 30 MB would take minutes. */
+const digest = (file) => sha256(readFileSync(file));
 
 const exe = (project) => (project.platform === 'wine' ? '.exe' : '');
 
 /** A copy of this build (A) in a folder of its own, so that it may replace itself; and the next build's bytes (B). */
 function install(project) {
-  const folder = test.info().outputPath('app');
-  mkdirSync(folder, { recursive: true });
-  const program = join(folder, `Mirn Client${exe(project)}`);
+  const folder = join(mkdtempSync(join(tmpdir(), 'mirn-update-')), 'app');
+  mkdirSync(folder);
+  folders.push(folder);
+  const program = join(folder, `MirnClient${exe(project)}`);
   copyFileSync(join(project.build, `mirn-headless${exe(project)}`), program);
   return { folder, program, next: readFileSync(join(project.build, `mirn-headless-next${exe(project)}`)) };
 }
 
 async function start(startLauncher, program, extra = {}) {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  const file = join(program, '..', '..', `deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(file, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     program,
@@ -55,20 +63,19 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   startLauncher,
   project,
 }) => {
-  test.setTimeout(180_000);
+  test.setTimeout(120_000);
   const { program, next } = install(project);
   const original = readFileSync(program);
-  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
-
   const launcher = await start(startLauncher, program);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
   const checked = await launcher.call('checkUpdate');
   expect(checked).toMatchObject({ state: 'ready', version: '0.3.124', current: '0.3.123', done: next.length });
-  expect(readFileSync(`${program}.staged`)).toEqual(next);
+  expect(digest(`${program}.staged`)).toBe(sha256(next));
   expect(JSON.parse(readFileSync(`${program}.staged.json`, 'utf8'))).toMatchObject({
     version: '0.3.124',
     size: next.length,
   });
-  expect(readFileSync(program)).toEqual(original);
+  expect(digest(program)).toBe(sha256(original));
 
   expect(await launcher.call('restartUpdate')).toBeNull();
   const updater = await processWith(launcher, (args) => args[1] === '--updater');
@@ -76,9 +83,12 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   const newer = await processWith(launcher, (args) => launcher.processes.length >= 3 && args.length === 1, 60_000);
   await newer.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
   expect(scripts(updater).some((s) => s.includes('Version 0.3.124 installed'))).toBe(true);
-  expect(readFileSync(program)).toEqual(next);
+  expect(digest(program)).toBe(sha256(next));
   expect(existsSync(`${program}.staged`)).toBe(false);
-  expect(readFileSync(`${program}.old`)).toEqual(original);
+  // A is kept for going back; the file it was moved aside to is gone once B has started.
+  const backup = join(launcher.appData, '.quarlix-launcher', 'launcher-backup');
+  expect(digest(join(backup, 'previous.exe'))).toBe(sha256(original));
+  expect(JSON.parse(readFileSync(join(backup, 'previous.json'), 'utf8'))).toMatchObject({ version: '0.3.123' });
 
   const state = await launcher.call('state');
   expect(state.version).toBe('0.3.124');
@@ -89,7 +99,7 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   await launcher.call('rollback');
   const older = await processWith(launcher, (args) => launcher.processes.length >= 4 && args.length === 1, 60_000);
   await older.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
-  expect(readFileSync(program)).toEqual(original);
+  expect(digest(program)).toBe(sha256(original));
   const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
   expect(config.updateSkip).toBe('0.3.124');
   expect(services.community.violations).toEqual([]);
