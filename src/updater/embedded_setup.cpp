@@ -18,7 +18,8 @@ namespace mirn {
 namespace {
 
 constexpr std::string_view kMagic = "QuarlixSetupV1!!";
-constexpr std::string_view kUninstallKey = R"(Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarlix.Launcher_is1)";
+constexpr std::string_view kUninstallKey =
+    R"(Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarlix.Launcher_is1)";
 constexpr std::string_view kCurrentName = "Mirn Client.exe";
 constexpr std::string_view kFormerName = "Quarlix Launcher.exe";
 
@@ -36,7 +37,8 @@ Result<std::string> read_exactly(platform::File& file, std::uint64_t offset, std
 
 std::uint64_t little_endian(std::string_view bytes) {
   std::uint64_t value = 0;
-  for (std::size_t i = 0; i < 8; i++) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  for (std::size_t i = 0; i < 8; i++)
+    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
   return value;
 }
 
@@ -95,7 +97,8 @@ Result<std::optional<std::string>> read_embedded_setup(platform::File file) {
   const auto trailer = TRY(read_exactly(file, length - kSetupTrailerSize, kSetupTrailerSize));
   if (std::string_view(trailer).substr(40) != kMagic) return std::nullopt;
   const auto size = little_endian(trailer);
-  if (size == 0 || size > kMaxSetupSize || size >= length - kSetupTrailerSize) return fail("invalid embedded setup size");
+  if (size == 0 || size > kMaxSetupSize || size >= length - kSetupTrailerSize)
+    return fail("invalid embedded setup size");
   auto payload = TRY(read_exactly(file, length - kSetupTrailerSize - size, static_cast<std::size_t>(size)));
   if (digest_of(platform::DigestKind::kSha256, payload) != to_hex(std::string_view(trailer).substr(8, 32))) {
     return fail("embedded setup checksum failed");

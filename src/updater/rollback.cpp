@@ -26,8 +26,8 @@ void keep_previous_version(const Path& exe) {
     std::ignore = remove_file_if_present(temporary);
     return;
   }
-  std::ignore = write_file(folder / "previous.json",
-                           to_json_text(Json{{"version", launcher_version()}, {"at", unix_time_ms()}}));
+  std::ignore =
+      write_file(folder / "previous.json", to_json_text(Json{{"version", launcher_version()}, {"at", unix_time_ms()}}));
 }
 
 Json rollback_info() {

@@ -28,8 +28,8 @@ std::optional<Path> shortcut_path(platform::KnownFolder folder, std::string_view
 
 Result<void> write_shortcut(const Path& shortcut, const Path& exe) {
   return platform::write_shell_link(
-      shortcut, {.target = exe, .directory = exe.parent(), .description = "Mirn Client",
-                 .application_id = "Quarlix.MirnClient"});
+      shortcut,
+      {.target = exe, .directory = exe.parent(), .description = "Mirn Client", .application_id = "Quarlix.MirnClient"});
 }
 
 void write_start_menu_shortcut(const Path& exe) {

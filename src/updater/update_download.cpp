@@ -49,30 +49,29 @@ Result<Received> receive(const Path& part, const LauncherRelease& release, const
   platform::Hasher hasher(platform::DigestKind::kSha256);
   auto interval_start = steady_now();
   const auto head = TRY(download_agent().stream(
-      {.url = release.url},
-      {.on_head =
-           [&](const HttpHead& head) -> Result<void> {
-             if (head.status != 200) return fail("download: HTTP {}", head.status);
-             received.total = release.size;
-             if (received.total == 0) {
-               received.total = static_cast<std::uint64_t>(parse_integer(head.header("Content-Length")).value_or(0));
-             }
-             file = TRY(platform::File::open(part, platform::OpenMode::kTruncate));
-             return {};
-           },
-       .on_body = [&](std::string_view piece) -> Result<void> {
-         const auto room = kMaxUpdateBytes - received.done;
-         if (room == 0) return {};
-         piece = piece.substr(0, std::min<std::uint64_t>(room, piece.size()));
-         TRY(file.write(piece));
-         hasher.update(piece);
-         received.done += piece.size();
-         if (elapsed_since(interval_start) >= kProgressInterval) {
-           progress.emit("downloading", {{"done", received.done}, {"total", received.total}});
-           interval_start = steady_now();
-         }
-         return {};
-       }}));
+      {.url = release.url}, {.on_head = [&](const HttpHead& head) -> Result<void> {
+                               if (head.status != 200) return fail("download: HTTP {}", head.status);
+                               received.total = release.size;
+                               if (received.total == 0) {
+                                 received.total = static_cast<std::uint64_t>(
+                                     parse_integer(head.header("Content-Length")).value_or(0));
+                               }
+                               file = TRY(platform::File::open(part, platform::OpenMode::kTruncate));
+                               return {};
+                             },
+                             .on_body = [&](std::string_view piece) -> Result<void> {
+                               const auto room = kMaxUpdateBytes - received.done;
+                               if (room == 0) return {};
+                               piece = piece.substr(0, std::min<std::uint64_t>(room, piece.size()));
+                               TRY(file.write(piece));
+                               hasher.update(piece);
+                               received.done += piece.size();
+                               if (elapsed_since(interval_start) >= kProgressInterval) {
+                                 progress.emit("downloading", {{"done", received.done}, {"total", received.total}});
+                                 interval_start = steady_now();
+                               }
+                               return {};
+                             }}));
   // A status without a body never reaches `on_head` with a body, but an empty 200 still needs its file.
   if (head.status != 200) return fail("download: HTTP {}", head.status);
   if (!file) file = TRY(platform::File::open(part, platform::OpenMode::kTruncate));
@@ -118,7 +117,8 @@ bool started_after_failed_update() {
 bool same_digest(std::string_view expected, std::string_view actual) { return equals_ignore_case(expected, actual); }
 
 Result<void> download_and_stage(const Path& exe, const LauncherRelease& release, bool forced) {
-  const Progress progress(release, startup_check_flag().load() && any_game_in_state("idle") && !started_after_failed_update());
+  const Progress progress(release,
+                          startup_check_flag().load() && any_game_in_state("idle") && !started_after_failed_update());
   progress.emit("downloading", {{"done", 0}});
   if (auto staged = fetch_and_stage(exe, release, progress); !staged) {
     std::ignore = remove_file_if_present(beside_exe(exe, ".new"));

@@ -42,8 +42,8 @@ struct Context {
 };
 
 void wait_for_launcher(std::uint32_t id) {
-  const auto process = id == 0 ? Result<std::shared_ptr<platform::Process>>(Failure(Error{"none"}))
-                               : platform::open_process(id);
+  const auto process =
+      id == 0 ? Result<std::shared_ptr<platform::Process>>(Failure(Error{"none"})) : platform::open_process(id);
   if (!process) return;
   if (!(*process)->wait_for(std::chrono::milliseconds(20'000))) {
     log_line("[Updater] the launcher did not close in time - trying anyway");
@@ -152,8 +152,7 @@ std::string updater_texts(std::string_view text, bool german) {
       {"Applying the update...", "Update wird angewendet..."},
       {" installed", " installiert"},
       {"Starting Mirn Client...", "Mirn Client wird gestartet..."},
-      {kDamaged,
-       "Das heruntergeladene Update ist beschädigt - es wurde entfernt, der Launcher lädt es neu herunter"},
+      {kDamaged, "Das heruntergeladene Update ist beschädigt - es wurde entfernt, der Launcher lädt es neu herunter"},
       {kNothingStaged, "Kein heruntergeladenes Update gefunden"},
   });
   std::string result(text);
