@@ -27,7 +27,7 @@ class Progress {
                   {"total", release_.size},
                   {"startup", startup_}};
     for (const auto& [key, value] : extra.items()) event[key] = value;
-    emit_update_event(std::move(event));
+    emit_update_event(event);
   }
 
   bool startup() const { return startup_; }

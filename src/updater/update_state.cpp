@@ -28,7 +28,7 @@ std::atomic<bool>& startup_check_flag() {
   return flag;
 }
 
-void emit_update_event(Json state) {
+void emit_update_event(const Json& state) {
   {
     auto& cell = store();
     const std::lock_guard guard(cell.lock);

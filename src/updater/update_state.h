@@ -15,7 +15,7 @@ namespace mirn {
 std::atomic<bool>& startup_check_flag();
 
 /// Replaces the stored state whole, then sends it to the page.
-void emit_update_event(Json state);
+void emit_update_event(const Json& state);
 
 /// The stored state ("idle" before the first), with the own version as `current` and the channel setting.
 Json update_state();

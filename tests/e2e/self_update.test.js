@@ -104,3 +104,56 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   expect(config.updateSkip).toBe('0.3.124');
   expect(services.community.violations).toEqual([]);
 });
+
+test('a release that is damaged, short, failing or not on https leaves the executable as it is', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program);
+  const cases = [
+    { change: { sha256: sha256('something else') }, error: 'the download is damaged (checksum) - nothing was changed' },
+    { change: { size: next.length + 1 }, error: `download incomplete (${next.length} of ${next.length + 1} bytes)` },
+    { status: 500, error: 'download: HTTP 500' },
+    { change: { url: 'http://backend.quarlix.test/launcher/files/mirn.exe' }, error: 'bad update info' },
+  ];
+  for (const { change = {}, status, error } of cases) {
+    services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, ...change });
+    services.community.launcher.release.status = status;
+    const reply = await launcher.request('checkUpdate');
+    expect(reply.error, error).toBe(error);
+    expect((await launcher.call('updateState')).state).toBe('error');
+    expect(digest(program)).toBe(original);
+    for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${program}${suffix}`)).toBe(false);
+  }
+});
+
+test('a staged file with one changed byte starts the old launcher once, which does not update again @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+  const staged = readFileSync(`${program}.staged`);
+  staged[1000] ^= 1;
+  writeFileSync(`${program}.staged`, staged);
+
+  await launcher.call('restartUpdate');
+  const updater = await processWith(launcher, (args) => args[1] === '--updater');
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(scripts(updater).at(-1)).toBe(
+    'U.fail("the downloaded update is damaged - it was removed, the launcher downloads it again")',
+  );
+  expect(digest(program)).toBe(original);
+  expect(existsSync(`${program}.staged`)).toBe(false);
+  // The launcher that was started after the failure downloads again, but never opens the update screen by itself.
+  const state = await launcher.call('checkUpdate');
+  expect(state).toMatchObject({ state: 'ready', startup: false });
+  expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toHaveLength(1);
+});
