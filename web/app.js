@@ -20,8 +20,13 @@ import modsTexts from '#pages/mods/de.js';
 import '#pages/mods/mods.js';
 import '#pages/mods/pack_io.js';
 import '#pages/mods/extras.js';
+import bedrockTexts from '#pages/bedrock/de.js';
+import '#pages/bedrock/bedrock.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
+import skinTexts from '#pages/skins/de.js';
+import '#pages/skins/wardrobe.js';
+import '#pages/skins/changer.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -39,6 +44,8 @@ for (const texts of [
   clientTexts,
   playTexts,
   accountTexts,
+  skinTexts,
+  bedrockTexts,
 ])
   addTexts(texts);
 fillLater();

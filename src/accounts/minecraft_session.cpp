@@ -49,10 +49,12 @@ Json read_json_body(const std::string& body) {
   return parsed ? std::move(*parsed) : Json();
 }
 
+}  // namespace
+
 // Reads at most 4 MiB: a larger body ends the transfer and reads as null, beside the status.
-Result<ServiceReply> send(HttpRequest request) {
-  TRY(check_cancelled());
-  request.cancellable = true;
+Result<ServiceReply> send_service_request(HttpRequest request, bool cancellable) {
+  if (cancellable) TRY(check_cancelled());
+  request.cancellable = cancellable;
   ServiceReply reply;
   std::string body;
   bool too_large = false;
@@ -69,11 +71,15 @@ Result<ServiceReply> send(HttpRequest request) {
                                                    return {};
                                                  }});
   if (!head && !too_large) return Failure(head.error());
-  TRY(check_cancelled());
+  if (cancellable) TRY(check_cancelled());
   if (head) reply.status = head->status;
   reply.body = too_large ? Json() : read_json_body(body);
   return reply;
 }
+
+namespace {
+
+Result<ServiceReply> send(HttpRequest request) { return send_service_request(std::move(request), true); }
 
 bool is_form_safe(char c) { return is_ascii_alphanumeric(c) || contains("!()*-._~", std::string_view(&c, 1)); }
 

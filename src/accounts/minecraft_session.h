@@ -7,6 +7,7 @@
 
 #include "accounts/account_store.h"
 #include "base/json.h"
+#include "net/http.h"
 
 // From a Microsoft token to a Minecraft session: Xbox Live, its security token, the Minecraft login and profile.
 // Every request goes through the API agent and honours the thread's cancel token; nothing here retries or logs.
@@ -26,6 +27,10 @@ Result<std::string> sign_in_client_id();
 
 /// Key "=" value joined with "&", each escaped for a form body.
 std::string form_body(const FormPairs& pairs);
+
+/// One request to the Microsoft or Minecraft services: the status and the body as JSON (null when it is none or
+/// larger than 4 MiB). With `cancellable`, the thread's cancel token stops it.
+Result<ServiceReply> send_service_request(HttpRequest request, bool cancellable = true);
 
 /// POSTs the form to the Microsoft account token endpoint.
 Result<ServiceReply> post_token_form(const FormPairs& pairs);

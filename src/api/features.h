@@ -23,6 +23,9 @@ RequestTable mod_requests();
 RequestTable pack_requests();
 RequestTable legacy_requests();
 RequestTable updater_requests();
+RequestTable skin_requests();
+RequestTable world_requests();
+RequestTable bedrock_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -42,6 +45,9 @@ inline constexpr auto kFeatures = std::to_array({
     pack_requests,
     legacy_requests,
     updater_requests,
+    skin_requests,
+    world_requests,
+    bedrock_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -16,9 +16,11 @@
 #include "core/threads.h"
 #include "core/ui_events.h"
 #include "core/version.h"
+#include "launch/official_launch.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/window.h"
+#include "server/embedded_files.h"
 #include "server/ui_server.h"
 #include "updater/embedded_setup.h"
 #include "updater/staged_update.h"
@@ -82,6 +84,7 @@ void run_launcher() {
   report_unusable_deployment();
 
   load_and_normalise_settings();
+  if (const auto mark = find_embedded_file("brand/mirn-mark-64.png")) set_official_profile_icon(mark->data);
   const auto port = start_local_ui_server();
   const auto look = window_look();
   install_ui_sender(send_to_event_loop);

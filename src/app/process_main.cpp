@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "app/console_mode.h"
 #include "app/launcher.h"
 #include "app/updater_mode.h"
 #include "core/perf.h"
@@ -39,6 +40,9 @@ void process_main() {
     case Mode::kUpdater:
     case Mode::kUpdaterDemo:
       run_guarded([&] { run_updater_mode(choose_mode(arguments) == Mode::kUpdaterDemo); });
+      return;
+    case Mode::kConsole:
+      run_guarded(run_console_window);
       return;
     default:
       return;

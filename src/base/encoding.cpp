@@ -51,6 +51,9 @@ std::string percent_encode(std::string_view text) {
   return encoded;
 }
 
+// A blank is the only byte that percent_encode writes as %20; a '%' of the text itself becomes %25.
+std::string url_encode_component(std::string_view text) { return replace_all(percent_encode(text), "%20", "+"); }
+
 // Whole groups of three bytes at a time: uploads pass through here by the gigabyte.
 std::string encode_base64(std::string_view bytes) {
   std::string text((bytes.size() + 2) / 3 * 4, '=');

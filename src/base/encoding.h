@@ -25,6 +25,9 @@ Result<std::string> decode_base64_strictly(std::string_view text);
 /// case, a blank too. Query components of the mod services write a blank as '+', which this never does.
 std::string percent_encode(std::string_view text);
 
+/// For query values: like `percent_encode`, but a blank becomes '+'.
+std::string url_encode_component(std::string_view text);
+
 /// Turns each `%XX` into its byte and leaves everything else, '+' included. The result is valid UTF-8.
 std::string decode_url_path(std::string_view path);
 

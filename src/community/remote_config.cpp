@@ -169,7 +169,7 @@ Json news_items() {
 }
 
 Result<ClientRelease> client_release(std::string_view game_version) {
-  const auto path = fmt::format("/client/latest?mc={}", percent_encode(game_version));
+  const auto path = fmt::format("/client/latest?mc={}", url_encode_component(game_version));
   const auto answer = TRY(community_get_cached("GET", path, std::nullopt, false));
   auto release = TRY(from_value<ClientRelease>(answer));
   if (release.version.empty() || release.url.empty()) return fail("no client release on the backend yet");

@@ -41,12 +41,6 @@ std::vector<std::string> split_white_space(std::string_view text) {
   return pieces;
 }
 
-// Options that choose a collector; a second one makes Java refuse to start.
-bool chooses_collector(std::string_view argument) {
-  static const RE2 pattern(R"(-XX:\+Use[A-Za-z]*GC)");
-  return RE2::FullMatch(argument, pattern);
-}
-
 std::int64_t heap_size_mb(const GameArguments& game) {
   if (game.profile->memory_mb > 0) return game.profile->memory_mb;
   if (extra_bool(*game.settings, "ramAuto"))
@@ -137,6 +131,11 @@ std::pair<int, int> major_minor(std::string_view version) {
 }
 
 }  // namespace
+
+bool chooses_collector(std::string_view argument) {
+  static const RE2 pattern(R"(-XX:\+Use[A-Za-z]*GC)");
+  return RE2::FullMatch(argument, pattern);
+}
 
 bool is_safe_join_address(std::string_view address) {
   return !address.empty() && address.size() <= 255 && std::ranges::all_of(address, [](char c) {

@@ -48,6 +48,9 @@ using PlaceholderTable = std::map<std::string, std::string, std::less<>>;
 /// 1 to 255 characters of ASCII letters, digits, '.', '-', ':' and '_'.
 bool is_safe_join_address(std::string_view address);
 
+/// Whether an option chooses a garbage collector; a second one makes Java refuse to start.
+bool chooses_collector(std::string_view argument);
+
 bool extra_bool(const Config& settings, std::string_view key);
 std::string extra_string(const Config& settings, std::string_view key);
 std::int64_t extra_i64(const Config& settings, std::string_view key);

@@ -16,6 +16,7 @@
 #include "core/ui_events.h"
 #include "game/status.h"
 #include "launch/direct_stages.h"
+#include "launch/skin_step.h"
 
 namespace mirn {
 namespace {
@@ -82,7 +83,7 @@ Result<PreparedGame> prepare_game(const Profile& profile, const std::string& joi
   game.instance = instance_dir(profile.id);
   game.loader_text = profile.loader;
   game.join = join;
-  // The skin step goes here once skins are applied before a launch.
+  apply_skins_before_launch(profile.id, game.account);
   emit_status(fmt::format("Loading Minecraft {}", profile.mc_version), 0, 1);
 
   const auto kind = normalize_loader(profile.loader);

@@ -7,10 +7,12 @@
 #include "core/ui_events.h"
 #include "game/registry.h"
 #include "launch/client_settings_sync.h"
+#include "launch/console_window.h"
 #include "launch/exit_diagnosis.h"
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
 #include "launch/warm_up.h"
+#include "mods/profile_mods.h"
 #include "platform/processes.h"
 
 namespace mirn {
@@ -88,8 +90,10 @@ void watch_game_exit(GameExitWatch watch) {
   for (auto& reader : watch.output_readers) {
     if (reader.joinable()) reader.join();
   }
-  const bool cancelled = game_record(*lock_game_registry(), profile).stop_requested;
   const auto game_dir = instance_dir(profile);
+  // A stop from the console window is the user's too.
+  const bool stopped_in_console = take_console_stop(game_dir, watch.child.process->id());
+  const bool cancelled = game_record(*lock_game_registry(), profile).stop_requested || stopped_in_console;
   // The game's token must not outlive it on the disk.
   remove_session_handoff(game_dir);
   stamp_last_played(profile);
@@ -105,8 +109,9 @@ void watch_game_exit(GameExitWatch watch) {
   if (crash) {
     const auto report =
         crash_report_text(code, member(read_game_log(profile), "lines"), log ? report_log_tail(*log) : std::nullopt);
-    // The pack's mod list joins here once the mods requests exist.
-    diagnostic = crash_diagnostic(report, Json::array());
+    // A mod list that cannot be read just gives no suggestions.
+    auto mods = list_pack_mods(profile);
+    diagnostic = crash_diagnostic(report, mods ? *mods : Json::array());
   }
   const auto line = exit_line(code);
   log_line(line);

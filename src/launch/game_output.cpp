@@ -1,3 +1,4 @@
+#include <atomic>
 #include <map>
 
 #include "base/text.h"
@@ -34,6 +35,8 @@ Guarded<std::map<std::string, Instant>>& timed_starts() {
   static auto& timed = *new Guarded<std::map<std::string, Instant>>;
   return timed;
 }
+
+std::atomic<bool> records_joined_servers{true};
 
 // Both sides take the pending lock inside the registry lock, so that each line goes out exactly once.
 void forward_game_log() {
@@ -116,11 +119,13 @@ void handle_lines(const std::string& profile, std::vector<std::string> lines, co
 
 }  // namespace
 
+void set_joined_server_recording(bool on) { records_joined_servers = on; }
+
 void process_game_lines(const std::string& profile, std::vector<std::string> lines) {
   if (lines.empty()) return;
   unsigned loaded = 0;
   for (const auto& line : lines) {
-    if (auto host = joined_server(line)) {
+    if (auto host = records_joined_servers ? joined_server(line) : std::nullopt) {
       run_in_background([host = std::move(*host), profile] { record_recent_server(host, profile); });
     }
     if (contains(line, "Sound engine started")) ++loaded;

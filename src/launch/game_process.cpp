@@ -10,6 +10,7 @@
 #include "game/registry.h"
 #include "game/status.h"
 #include "launch/command_line.h"
+#include "launch/console_window.h"
 #include "launch/direct_stages.h"
 #include "launch/game_start.h"
 #include "launch/game_watchers.h"
@@ -145,6 +146,7 @@ Result<void> start_game(const Profile& profile, const PreparedGame& game, std::v
   if (!session) log_line("could not watch the game's session: {}", session.error().text);
   platform::allow_foreground_change();
   log_and_show(fmt::format("Minecraft started (PID {})", pid));
+  attach_game_process(profile.id, spawn_console_window(profile.id, pid, static_cast<std::uint64_t>(unix_time_ms())));
   hand_to_watchers(profile.id, std::move(child), game.account.access_token);
   return {};
 }

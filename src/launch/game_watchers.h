@@ -21,6 +21,10 @@ using GameLogSlot = std::shared_ptr<Guarded<std::optional<platform::File>>>;
 /// to the page in batches. Any thread; an empty list does nothing.
 void process_game_lines(const std::string& profile, std::vector<std::string> lines);
 
+/// On by default. The console process turns it off: it holds a settings copy from its start, which recording a
+/// joined server would save over newer ones.
+void set_joined_server_recording(bool on);
+
 /// Thread body: reads one output stream of the game until it ends, and closes it. `access_token` is this launch's
 /// token, which never reaches a log or the page: old versions print it. Empty for none.
 void read_game_output(const std::string& profile, platform::File stream, const GameLogSlot& log,

@@ -12,6 +12,7 @@
 #include "launch/config_repair.h"
 #include "launch/direct_launch.h"
 #include "launch/game_start.h"
+#include "launch/official_launch.h"
 #include "mods/client_modules.h"
 #include "mods/mod_sync.h"
 #include "net/download.h"
@@ -69,8 +70,10 @@ Result<void> prepare_and_launch(const Profile& profile, const Config& settings, 
   }
   TRY(remember_selected(profile.id));
   if (official) {
+    // The official launcher starts the game; we neither watch it nor keep it as ours.
+    auto opened = launch_official(profile);
     set_game_state(profile.id, "idle", "");
-    return fail("Starting through the official Minecraft Launcher is not available in this version of Mirn Client");
+    return opened;
   }
   return launch_direct(profile, request.join);
 }

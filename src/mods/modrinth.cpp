@@ -172,19 +172,6 @@ Result<std::vector<MrVersion>> http_get_mr_versions(const std::string& url) {
   return from_json_text<std::vector<MrVersion>>(TRY(get_text(url)));
 }
 
-std::string form_urlencode_char(unsigned char byte) {
-  const auto c = static_cast<char>(byte);
-  if (is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') return std::string(1, c);
-  if (c == ' ') return "+";
-  return fmt::format("%{:02X}", byte);
-}
-
-std::string url_encode_component(std::string_view text) {
-  std::string encoded;
-  for (const char c : text) encoded += form_urlencode_char(static_cast<unsigned char>(c));
-  return encoded;
-}
-
 std::vector<std::string> facet_group(std::string_view prefix, const std::vector<std::string>& values) {
   std::vector<std::string> group;
   for (const auto& value : values) {

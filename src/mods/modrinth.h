@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/encoding.h"
 #include "base/record.h"
 #include "mods/search_filter.h"
 
@@ -71,10 +72,6 @@ Result<MrVersion> fetch_mr_version(std::string_view version_id);
 
 /// GETs a JSON array of versions; a status but 200 fails with "{url}: HTTP {status}".
 Result<std::vector<MrVersion>> http_get_mr_versions(const std::string& url);
-
-/// For query values: like `percent_encode`, but a blank becomes '+'.
-std::string url_encode_component(std::string_view text);
-std::string form_urlencode_char(unsigned char byte);
 
 /// Trimmed, lower-cased values that are facet words, each behind `prefix`.
 std::vector<std::string> facet_group(std::string_view prefix, const std::vector<std::string>& values);

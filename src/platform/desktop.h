@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ void minimize_without_activation(WindowHandle window);
 void restore_without_activation(WindowHandle window);
 /// As if the user had pressed its close button.
 void request_window_close(WindowHandle window);
+
+/// Lays `window` directly under `below` in the z-order without activating it; with `bounds` it also takes them.
+void put_window_behind(WindowHandle window, WindowHandle below, const std::optional<Rect>& bounds);
 
 /// Lets a program that we are starting take the foreground.
 void allow_foreground_change();

@@ -42,6 +42,9 @@ Result<std::uint64_t> process_creation_order(ProcessId id);
 
 Result<ProcessUsage> process_usage(ProcessId id);
 
+/// When the process was created, in Unix milliseconds. Windows only: Linux says that it cannot tell.
+Result<std::int64_t> process_start_unix_ms(ProcessId id);
+
 /// `root` and its descendants in one snapshot, by `process_tree`.
 std::set<ProcessId> process_parent_map(ProcessId root);
 

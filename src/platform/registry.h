@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The current user's part of the Windows registry. Linux has none and reports nothing. Any thread may call this.
 
@@ -17,5 +18,9 @@ bool user_registry_available();
 
 /// Sets a REG_SZ value, creating the key. False where it cannot, Linux included.
 bool write_user_registry_text(std::string_view key, std::string_view value, std::string_view text);
+
+/// The names of the subkeys of a key under HKEY_CURRENT_USER, in the registry's order. Empty when the key cannot be
+/// opened, and always on Linux.
+std::vector<std::string> list_user_registry_subkeys(std::string_view key);
 
 }  // namespace mirn::platform

@@ -19,6 +19,10 @@ Result<void> open_in_explorer(const Path& path);
 /// Shows the file's folder with the file selected.
 Result<void> reveal_in_explorer(const Path& file);
 
+/// Starts Explorer with one argument, such as a Store app's address, and does not wait. Linux has no Explorer and
+/// fails with a plain text.
+Result<void> start_explorer(std::string_view argument);
+
 /// Hands an address to the handler of its scheme. The caller decides which addresses may be opened.
 Result<void> open_url_in_browser(std::string_view url);
 

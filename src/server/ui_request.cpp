@@ -4,7 +4,9 @@
 
 #include "base/encoding.h"
 #include "base/text.h"
+#include "server/ads_document.h"
 #include "server/embedded_files.h"
+#include "server/media_routes.h"
 #include "server/ui_state_script.h"
 
 namespace mirn {
@@ -36,6 +38,13 @@ UiAnswer embedded_file(std::string_view path) {
           std::string(file->data)};
 }
 
+UiAnswer ads_file() {
+  auto answer = embedded_file("/ads.json");
+  if (answer.status != 200) return answer;
+  if (auto ads = parse_json(answer.body)) answer.body = to_json_text(ads_with_links(std::move(*ads)));
+  return answer;
+}
+
 }  // namespace
 
 UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port) {
@@ -47,6 +56,8 @@ UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_vie
             {ui_header("Content-Type", "text/javascript; charset=utf-8"), ui_header("Cache-Control", "no-store")},
             ui_state_script()};
   }
+  if (auto answer = media_route(path)) return std::move(*answer);
+  if (path == "/ads.json") return ads_file();
   return embedded_file(path);
 }
 

@@ -132,6 +132,50 @@ test("a launch installs the profile's mods, and the next one within the hour ask
   expect(services.modrinth.violations).toEqual([]);
 });
 
+test('the built-in profile gets its mods and the client jar once, asks nothing the next time, and starts offline @system', async ({
+  startLauncher,
+  project,
+}) => {
+  // Its game version takes flags of Java 21, which only the Windows stand-in runtime accepts.
+  test.skip(project.platform !== 'wine', 'the game needs Java 21');
+  // No settings yet: the load creates the community's own profile and selects it.
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const instance = join(appData, '.quarlix-launcher', 'instances', 'quarlix');
+  mkdirSync(instance, { recursive: true });
+  writeFileSync(join(instance, 'standin-script.txt'), 'nowindow exit:0');
+  const deployment = test.info().outputPath('deployment.json');
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
+  await signIn(launcher);
+  const builtin = { id: 'quarlix' };
+  const jars = () =>
+    readdirSync(join(instance, 'mods'))
+      .filter((name) => name.endsWith('.jar'))
+      .sort();
+
+  const first = await play(launcher, builtin);
+  expect(first.exit, first.log.join('\n')).toMatchObject({ ok: true, crash: false });
+  const installed = jars();
+  // The default performance mods (Mod Menu is off by default), the community's own and their libraries.
+  const wanted = ['c2me-fabric', 'cloth-config', 'dynamic-fps', 'entityculling', 'fabric-api', 'fastquit'];
+  wanted.push('ferrite-core', 'immediatelyfast', 'lithium', 'modernfix-mvus', 'reeses-sodium-options', 'scalablelux');
+  wanted.push('sodium', 'sodium-extra', 'ukulib', 'ukus-armor-hud');
+  expect(installed).toEqual([...wanted.map((slug) => `${slug}-1.0.0.jar`), 'quarlix-client-1_4_2.jar'].sort());
+  expect(services.requestsTo('/client/latest?mc=1.21.11')).toHaveLength(1);
+  const asked = services.requestsTo('modrinth.com').length;
+
+  const second = await play(launcher, builtin);
+  expect(second.exit).toMatchObject({ ok: true, crash: false });
+  expect(services.requestsTo('modrinth.com')).toHaveLength(asked);
+  expect(jars()).toEqual(installed);
+
+  services.offline(true);
+  const offline = await play(launcher, builtin);
+  expect(offline.exit).toMatchObject({ ok: true, crash: false });
+  expect(jars()).toEqual(installed);
+  expect(services.modrinth.violations).toEqual([]);
+});
+
 test('an old version starts with its own Java and legacy assets, and again offline @system', async ({
   startLauncher,
 }) => {

@@ -1,4 +1,4 @@
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -16,13 +16,16 @@ test.afterEach(async () => {
 
 const PROFILE = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
 
-function startWithProfile(startLauncher, options = {}) {
+function startWithProfile(startLauncher, { profiles = [PROFILE], ...options } = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
-  mkdirSync(join(data, 'instances', PROFILE.id), { recursive: true });
+  for (const { id } of profiles) mkdirSync(join(data, 'instances', id), { recursive: true });
   writeFileSync(
     join(data, 'config.json'),
-    JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }], selectedProfile: PROFILE.id }),
+    JSON.stringify({
+      profiles: profiles.map((profile) => ({ memoryMb: 0, created: 1, ...profile })),
+      selectedProfile: PROFILE.id,
+    }),
   );
   const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(deployment, JSON.stringify(services.deployment));
@@ -44,10 +47,11 @@ const alphaOf = (event) => event.data.games.find((game) => game.profile === PROF
 
 /** Starts the game with `script` and gives the index of the main document's events from before the launch. */
 async function launch(launcher, script, args = {}) {
-  writeFileSync(join(dataOf(launcher), 'instances', PROFILE.id, 'standin-script.txt'), script);
+  const profileId = args.profileId ?? PROFILE.id;
+  writeFileSync(join(dataOf(launcher), 'instances', profileId, 'standin-script.txt'), script);
   const main = await launcher.document('main');
   const from = main.events.lines.length;
-  const reply = await launcher.request('launch', { profileId: PROFILE.id, ...args });
+  const reply = await launcher.request('launch', { profileId, ...args });
   expect(reply, JSON.stringify(reply)).toMatchObject({ ok: true });
   return { main, from };
 }
@@ -145,6 +149,61 @@ test('a game turns running once its window shows and it has loaded, records its 
   expect(settings.recentServers[0]).toMatchObject({ host: 'play.example.net:25566', profile: PROFILE.id });
 });
 
+/** Ids of the live processes whose command line holds every one of `parts`; Wine's show their Windows command line. */
+function processesWith(...parts) {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((pid) => {
+      try {
+        const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        return parts.every((part) => command.includes(part));
+      } catch {
+        return false;
+      }
+    });
+}
+
+test('two profiles play at once, and a stop ends the whole process tree of one and leaves the other @system', async ({
+  startLauncher,
+}) => {
+  const BETA = { ...PROFILE, id: 'beta', name: 'Beta Welt' };
+  const launcher = await startWithProfile(startLauncher, { profiles: [PROFILE, BETA] });
+  await signIn(launcher);
+  // The folder's random name tells this test's processes from any other's.
+  const mine = launcher.appData.split(/[\\/]/).at(-1);
+  const running = (event, id) => event.data.games?.find((g) => g.profile === id)?.state === 'running';
+
+  const { main, from } = await launch(launcher, 'load child');
+  await main.events.waitFor((e) => e.type === 'gameLog' && e.data.lines.some((l) => l.includes('Started child')), {
+    from,
+    timeout: main.timeout,
+  });
+  await main.events.waitFor((e) => e.type === 'gameState' && running(e, 'alpha'), { from, timeout: main.timeout });
+  const children = processesWith('standin.child', mine);
+  expect(children.length).toBeGreaterThan(0);
+
+  const second = await launch(launcher, 'load', { profileId: BETA.id });
+  await main.events.waitFor((e) => e.type === 'gameState' && running(e, 'alpha') && running(e, 'beta'), {
+    from: second.from,
+    timeout: main.timeout,
+  });
+  expect((await launcher.call('state')).game.games.map((g) => g.profile).sort()).toEqual(['alpha', 'beta']);
+
+  const stopFrom = main.events.lines.length;
+  await launcher.call('stopGame', [PROFILE.id]);
+  const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from: stopFrom, timeout: main.timeout });
+  expect(ended.data).toMatchObject({ profile: 'alpha', ok: true, cancelled: true });
+  await expect.poll(() => processesWith('standin.child', mine), { timeout: main.timeout }).toEqual([]);
+  const left = (await launcher.call('state')).game.games;
+  expect(left).toEqual([expect.objectContaining({ profile: 'beta', state: 'running' })]);
+
+  const betaFrom = main.events.lines.length;
+  await launcher.call('stopGame', [BETA.id]);
+  const betaEnded = await main.events.waitFor((e) => e.type === 'gameExit', { from: betaFrom, timeout: main.timeout });
+  expect(betaEnded.data).toMatchObject({ profile: 'beta', cancelled: true });
+  expect((await launcher.call('state')).game.games).toEqual([]);
+});
+
 test('a game whose window never shows stays starting until it is stopped @system', async ({
   startLauncher,
   project,
@@ -197,4 +256,57 @@ test('at start-up the launcher takes the online status that the player chose in 
       }
     })
     .toBe('AFK');
+});
+
+/** The console process of the launcher's game, once it has opened its page. */
+async function consoleOf(launcher, timeout = 20_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const process = launcher.driver.connections.find((c) => c.arguments?.[1] === '--console' && !c.log.ended);
+    if (process && launcher.documents.console) return { process, page: launcher.documents.console };
+    if (Date.now() > deadline) throw new Error('no console window opened');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+test('a launched game gets its console, whose stop counts as the user stopping it; a launcher stop takes it along @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher);
+  const { main, from } = await launch(launcher, 'load');
+  const started = main.events.lines.slice(from).find((e) => e.type === 'log' && /started \(PID \d+\)/.test(e.data));
+  const first = await consoleOf(launcher);
+  const args = first.process.arguments.slice(1);
+  expect(args.slice(0, 5)).toEqual(['--console', '-profile', PROFILE.id, '-pid', args[4]]);
+  expect(args[5]).toBe('-since');
+  expect(Number(args[6])).toBeGreaterThan(Date.now() - 60_000);
+  if (started) expect(started.data).toContain(`PID ${args[4]}`);
+  expect((await first.page.request('consoleInfo')).data.name).toBe(PROFILE.name);
+
+  // The console's own Stop: the launcher hears a cancelled end, and the console shows it.
+  const stopFrom = main.events.lines.length;
+  expect(await first.page.request('stopGame')).toMatchObject({ ok: true });
+  const ended = await main.events.waitFor((e) => e.type === 'gameExit', { from: stopFrom, timeout: main.timeout });
+  expect(ended.data).toMatchObject({ crash: false, cancelled: true });
+  await first.page.waitForEvent('gameEnded');
+  await first.process.log.closed;
+
+  // The launcher's Stop ends the console with the game, before it shows the end.
+  delete launcher.documents.console;
+  await launch(launcher, 'load');
+  const second = await consoleOf(launcher);
+  expect(second.process).not.toBe(first.process);
+  await launcher.call('stopGame', [PROFILE.id]);
+  await second.process.log.closed;
+  expect(second.page.events.lines.some((e) => e.type === 'gameEnded')).toBe(false);
+
+  // Switched off, no console starts.
+  await launcher.call('saveSettings', [{ consoleWindow: false }]);
+  const before = launcher.driver.connections.length;
+  const third = await launch(launcher, 'load');
+  await third.main.events.waitFor((e) => e.type === 'gameState' && alphaOf(e), { from: third.from });
+  await launcher.call('stopGame', [PROFILE.id]);
+  await third.main.events.waitFor((e) => e.type === 'gameExit', { from: third.from, timeout: third.main.timeout });
+  expect(launcher.driver.connections.slice(before).filter((c) => c.arguments?.[1] === '--console')).toEqual([]);
 });

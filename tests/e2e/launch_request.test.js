@@ -20,7 +20,7 @@ const profile = (id, name) => ({ id, name, mcVersion: '1.21.11', loader: 'fabric
 const PROFILES = [profile('alpha', 'Alpha Welt'), profile('beta', 'Beta')];
 
 /** A launcher against the stand-ins whose settings hold two profiles, "alpha" selected. */
-function startWithProfiles(startLauncher, settings = {}) {
+function startWithProfiles(startLauncher, settings = {}, environment = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
   mkdirSync(data, { recursive: true });
@@ -30,7 +30,7 @@ function startWithProfiles(startLauncher, settings = {}) {
   );
   const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(deployment, JSON.stringify(services.deployment));
-  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
+  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, ...environment } });
 }
 
 async function signIn(launcher) {
@@ -151,7 +151,7 @@ test('with closeOnLaunch, the launcher quits 1.5 s after no game is starting any
   expect((await launcher.waitForExit()).code).toBe(0);
 });
 
-/** Ids of the processes whose command line holds `part` (Linux). */
+/** Ids of the processes whose command line holds `part`. */
 function processesWith(part) {
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
@@ -165,11 +165,10 @@ function processesWith(part) {
     .map(Number);
 }
 
-test('with closeOnLaunch and a game that never settles, the launcher quits after 300 s and the game goes on', async ({
+test('with closeOnLaunch and a game that never settles, the launcher quits after 300 s and the game goes on @system', async ({
   startLauncher,
   project,
 }) => {
-  test.skip(project.platform !== 'linux', 'the game is found through /proc');
   test.setTimeout(120000);
   const launcher = await startWithProfiles(startLauncher, {
     // The stand-in runtimes run this machine's Java 17.
@@ -180,7 +179,9 @@ test('with closeOnLaunch and a game that never settles, the launcher quits after
     jvmArgs: '-Dstandin.script=nowindow',
   });
   await signIn(launcher);
-  const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  // Wine's processes show their Windows command line.
+  const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
+  const instance = project.platform === 'wine' ? windowsPath(folder) : folder;
   let games = [];
   try {
     const state = await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90000 });
@@ -258,22 +259,120 @@ test('before the game starts, the instance holds what the client mod reads and b
   expect(status?.data).toMatchObject({ done: 0, total: 1 });
 });
 
-test('the official route is not offered yet: the start says so, writes no switches and leaves the profile idle', async ({
+/** A stand-in official launcher that notes its start beside itself. */
+function fakeOfficialLauncher(folder) {
+  const exe = join(folder, 'Minecraft Launcher', 'MinecraftLauncher.exe');
+  mkdirSync(dirname(exe), { recursive: true });
+  writeFileSync(exe, `#!/bin/sh\necho started > "${exe}.ran"\n`);
+  chmodSync(exe, 0o755);
+  return exe;
+}
+
+test('the official route writes our entry beside foreign ones, keeps a backup and opens the launcher', async ({
   startLauncher,
+  project,
 }) => {
-  const launcher = await startWithProfiles(startLauncher);
+  test.skip(project.platform !== 'linux', 'the stand-in launcher is a shell script');
+  const programs = test.info().outputPath('Programme');
+  // A folder of that name in the first place is no launcher; the file in the second place is.
+  mkdirSync(join(programs, 'x86', 'Minecraft Launcher', 'MinecraftLauncher.exe'), { recursive: true });
+  const exe = fakeOfficialLauncher(join(programs, 'x64'));
+  const launcher = await startWithProfiles(
+    startLauncher,
+    { memoryMb: 3072, jvmArgs: ' -Dmirn.test=1 ' },
+    { 'ProgramFiles(x86)': join(programs, 'x86'), ProgramFiles: join(programs, 'x64') },
+  );
+  const minecraft = join(launcher.appData, '.minecraft');
+  mkdirSync(minecraft, { recursive: true });
+  const foreign =
+    '{"settings":{"keepLauncherOpen":true},"profiles":{"own":{"name":"Mine","type":"custom"},' +
+    '"quarlix-beta":{"resolution":{"width":800},"name":"old","created":"2020-01-01T00:00:00Z","type":"latest-release"}},' +
+    '"version":3}';
+  writeFileSync(join(minecraft, 'launcher_profiles.json'), foreign);
   const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'beta');
-  mkdirSync(join(instance, 'quarlix'), { recursive: true });
-  writeFileSync(join(instance, 'quarlix', 'launcher-action.json'), '{"join":"old"}');
+
   const reply = await launcher.request('launch', { profileId: 'beta', mode: 'official' });
-  expect(reply.ok).toBe(false);
-  expect(reply.error).toMatch(/official Minecraft Launcher is not available/);
+  expect(reply.error).toBeUndefined();
+  expect(reply.ok).toBe(true);
   const state = await launcher.call('state');
   expect(state).toMatchObject({ launching: false, game: { state: 'idle', games: [] } });
-  expect(existsSync(join(instance, 'config', 'quarlix-launcher-managed'))).toBe(true);
+  await expect.poll(() => existsSync(`${exe}.ran`)).toBe(true);
+
+  expect(readFileSync(join(minecraft, 'launcher_profiles.json.quarlix-backup'), 'utf8')).toBe(foreign);
+  const written = JSON.parse(readFileSync(join(minecraft, 'launcher_profiles.json'), 'utf8'));
+  expect(Object.keys(written)).toEqual(['settings', 'profiles', 'version']);
+  expect(Object.keys(written.profiles)).toEqual(['own', 'quarlix-beta']);
+  expect(written.profiles.own).toEqual({ name: 'Mine', type: 'custom' });
+  const entry = written.profiles['quarlix-beta'];
+  expect(Object.keys(entry)).toEqual([
+    'resolution',
+    'name',
+    'created',
+    'type',
+    'lastVersionId',
+    'gameDir',
+    'lastUsed',
+    'javaArgs',
+    'icon',
+  ]);
+  expect(entry).toMatchObject({
+    resolution: { width: 800 },
+    name: 'Beta (Quarlix)',
+    created: '2020-01-01T00:00:00Z',
+    type: 'custom',
+    gameDir: instance,
+    javaArgs: '-Xmx3072M -XX:+UseG1GC -Dmirn.test=1',
+  });
+  expect(entry.lastVersionId).toMatch(/^fabric-loader-.+-1\.21\.11$/);
+  expect(entry.lastUsed).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+  expect(entry.icon).toMatch(/^data:image\/png;base64,iVBOR/);
+  expect(existsSync(join(minecraft, 'versions', entry.lastVersionId, `${entry.lastVersionId}.json`))).toBe(true);
+  // The official launcher runs the game, so the console switches are not ours to write.
   expect(existsSync(join(instance, 'config', 'quarlix-console.properties'))).toBe(false);
-  // A start without an action takes the old one away.
-  expect(existsSync(join(instance, 'quarlix', 'launcher-action.json'))).toBe(false);
+  const logs = (await launcher.document('main')).events.lines.filter((e) => e.type === 'log').map((e) => e.data);
+  expect(logs).toContain('The Minecraft Launcher is open - pick the profile "Beta (Quarlix)" and press Play.');
+});
+
+test('the official route leaves a broken profile file and its backup untouched, and refuses other loaders', async ({
+  startLauncher,
+  project,
+}) => {
+  const launcher = await startWithProfiles(startLauncher, {
+    profiles: [
+      ...PROFILES,
+      { ...profile('forged', 'Forged'), loader: 'forge' },
+      { ...profile('plain', 'Plain'), loader: 'vanilla' },
+    ],
+  });
+  const minecraft = join(launcher.appData, '.minecraft');
+  mkdirSync(minecraft, { recursive: true });
+  writeFileSync(join(minecraft, 'launcher_profiles.json'), '{"profiles": {');
+  writeFileSync(join(minecraft, 'launcher_profiles.json.quarlix-backup'), 'older');
+
+  const broken = await launcher.request('launch', { profileId: 'alpha', mode: 'official' });
+  expect(broken.ok).toBe(false);
+  expect(broken.error).toMatch(/^launcher profile: launcher_profiles\.json is broken, not touching it: /);
+  expect(readFileSync(join(minecraft, 'launcher_profiles.json'), 'utf8')).toBe('{"profiles": {');
+  expect(readFileSync(join(minecraft, 'launcher_profiles.json.quarlix-backup'), 'utf8')).toBe('older');
+  expect(existsSync(join(minecraft, 'launcher_profiles.json.tmp'))).toBe(false);
+
+  // A vanilla profile needs no version profile; with no launcher installed the Store app is the last resort.
+  writeFileSync(join(minecraft, 'launcher_profiles.json'), '{}');
+  const versions = readdirSync(join(minecraft, 'versions'));
+  const vanilla = await launcher.request('launch', { profileId: 'plain', mode: 'official' });
+  if (project.platform === 'linux') {
+    expect(vanilla.error).toBe('the Minecraft Launcher was not found - install it from minecraft.net');
+  }
+  const entry = JSON.parse(readFileSync(join(minecraft, 'launcher_profiles.json'), 'utf8')).profiles['quarlix-plain'];
+  expect(entry.lastVersionId).toBe('1.21.11');
+  expect(readdirSync(join(minecraft, 'versions'))).toEqual(versions);
+
+  const forge = await launcher.request('launch', { profileId: 'forged', mode: 'official' });
+  expect(forge.error).toBe(
+    'forge packs only start with the launcher itself - turn off "Official Minecraft Launcher" in the settings',
+  );
+  const state = await launcher.call('state');
+  expect(state).toMatchObject({ launching: false, game: { state: 'idle', games: [] } });
 });
 
 /** Makes the file impossible to delete, also for root; gives the undo, or nothing when the system cannot. */

@@ -331,7 +331,8 @@ test('with the real launch, a refused start returns to Play and a stalled one is
   await expect(page.locator('#logText')).toContainText('Error: unknown profile');
   await page.locator('.modal [data-close]').click();
 
-  const stalled = services.fault('version_manifest', { stall: true });
+  // The version list may be cached from the first session; the libraries are fetched by every cold start.
+  const stalled = services.fault('libraries.minecraft.net', { stall: true });
   await page.evaluate(() => window.go('profiles'));
   const button = page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`);
   await button.click();
@@ -401,4 +402,63 @@ test('the stand-in game runs from the Play button to Stop, with its log in the c
   await page.evaluate(() => window.go('profiles'));
   await expect(button).toHaveText('Play now');
   await expect(page.locator('body > .toast.error')).toHaveCount(0);
+});
+
+test('a diagnostic that names a fix offers it in its dialog and its toast, and tells the outcome', async ({
+  startLauncher,
+}) => {
+  const { page, alpha, send, answer, calls } = await playPage(startLauncher);
+  const diagnostic = (fix) => ({ fix, en: `Broken: ${fix}`, de: `Kaputt: ${fix}`, details: 'x', modSuggestions: [] });
+  const clear = () =>
+    page.evaluate(() => {
+      document.querySelector('#modalRoot').replaceChildren();
+      document.querySelector('body > .toast')?.remove();
+    });
+  const before = (await page.evaluate((id) => window.S.config.profiles.find((p) => p.id === id), alpha)).memoryMb;
+
+  // The crash dialog after a game ended: the fix is its main button, and the real core applies it.
+  await send('gameExit', {
+    ok: false,
+    crash: true,
+    cancelled: false,
+    profile: alpha,
+    diagnostic: diagnostic('memory'),
+  });
+  await page.locator('.modal #crMain').click();
+  await expect(page.locator('.modal')).toHaveCount(0);
+  await expect(page.locator('body > .toast.ok .toast-text')).toHaveText(
+    /^Memory set to \d+ MB\. Try starting again\.$/,
+  );
+  await expect
+    .poll(() => page.evaluate((id) => window.S.config.profiles.find((p) => p.id === id).memoryMb, alpha))
+    .not.toBe(before);
+
+  // A refused start: the toast carries the fix too, here in German.
+  await page.evaluate(() => window.go('profiles'));
+  await page.evaluate(() => {
+    document.documentElement.lang = 'de';
+  });
+  for (const [fix, text] of [
+    ['verify', 'Verwaltete Dateien werden beim nächsten Start geprüft.'],
+    ['java', 'Beim nächsten Start wird verwaltetes Java verwendet.'],
+  ]) {
+    await clear();
+    await answer({ modCheck: { data: [] }, launch: { error: `failed: ${fix}`, diagnostic: diagnostic(fix) } });
+    await page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`).click();
+    await expect(page.locator('.modal .modal-text'), fix).toHaveText(`Kaputt: ${fix}`);
+    await page.locator('.modal [data-close]').first().click();
+    await page.locator('body > .toast.error .toast-action').click();
+    await expect(page.locator('body > .toast.ok .toast-text'), fix).toHaveText(text);
+  }
+  expect(await calls('applyFix')).toEqual([
+    ['memory', alpha],
+    ['verify', alpha],
+    ['java', alpha],
+  ]);
+
+  // A fix the page mends another way, or none at all, offers no button.
+  await clear();
+  await send('gameExit', { ok: false, crash: true, cancelled: false, profile: alpha, diagnostic: diagnostic('') });
+  await expect(page.locator('.modal #crMain')).toHaveAttribute('data-main', 'play');
+  await expect(page.locator('body > .toast.error .toast-action')).toHaveCount(0);
 });

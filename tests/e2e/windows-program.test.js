@@ -156,10 +156,11 @@ test.describe('the Windows program @system', () => {
   test('without WebView2 it logs why, says so in a box and ends', async ({ project }) => {
     program = await startProgram(project);
     const log = join(program.dataDir, 'logs', 'launcher.log');
+    // The first Windows program of a run also waits for Wine's own start, which a busy machine makes slow.
     await until(
       'the log line',
       () => readIfThere(log).includes('webview: the WebView2 runtime is not installed'),
-      project.timeout,
+      3 * project.timeout,
     );
     // The main window stays hidden, so the one that shows is the box.
     const [box] = await until(

@@ -1,4 +1,4 @@
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { reply } from './kit/router.js';
 
 // The Microsoft account, Xbox Live, XSTS and Minecraft services behind a sign-in. Strict: a request that is not
@@ -47,8 +47,18 @@ export default function microsoft({ host, deployment }) {
     expiresIn: 86400,
     refusal: null,
     violations: [],
+    /** Every skin upload as {uuid, variant, image}. */
+    uploads: [],
+    /** {status, body} that the skin upload answers instead of taking the skin. */
+    skinRefusal: null,
+    /** Texture bytes by address, which skins.js serves. */
+    textures: new Map(),
     /** Every token handed out, by value, with its user and kind. */
     tokens: new Map(),
+    /** Gives the user of `email` these skins and capes, as the profile lists them. */
+    dress(email, { skins = [], capes = [] }) {
+      Object.assign(state.user(email), { skins, capes });
+    },
     refuse(kind) {
       state.refusal = kind;
     },
@@ -76,6 +86,42 @@ export default function microsoft({ host, deployment }) {
     /** All token values handed out, to look for in files. */
     secrets: () => [...state.tokens.keys()],
   };
+
+  function profileOf(user) {
+    return { id: user.uuid, name: user.name, skins: user.skins ?? [], capes: user.capes ?? [] };
+  }
+
+  function bearerUser(request) {
+    const bearer = /^Bearer (.+)$/.exec(request.headers.authorization ?? '');
+    check(bearer, 'bearer token');
+    const entry = state.tokens.get(bearer[1]);
+    if (entry?.kind !== 'mc' || entry.expired) throw reply(401, { path: request.path });
+    return entry;
+  }
+
+  /** The skin upload's form exactly as the real endpoint takes it: the variant, then the file. */
+  function readSkinUpload(request) {
+    const boundary = /^multipart\/form-data; boundary=(----QuarlixSkin\d{13})$/.exec(
+      request.headers['content-type'] ?? '',
+    );
+    check(boundary, 'multipart content type');
+    const body = Buffer.from(request.body);
+    const head = Buffer.from(`--${boundary[1]}\r\nContent-Disposition: form-data; name="variant"\r\n\r\n`);
+    check(body.subarray(0, head.length).equals(head), 'variant part');
+    const rest = body.subarray(head.length);
+    const variantEnd = rest.indexOf('\r\n');
+    const variant = rest.subarray(0, variantEnd).toString();
+    check(variant === 'classic' || variant === 'slim', 'variant value');
+    const fileHead = Buffer.from(
+      `\r\n--${boundary[1]}\r\nContent-Disposition: form-data; name="file"; filename="skin.png"\r\n` +
+        'Content-Type: image/png\r\n\r\n',
+    );
+    const afterVariant = rest.subarray(variantEnd);
+    check(afterVariant.subarray(0, fileHead.length).equals(fileHead), 'file part');
+    const tail = Buffer.from(`\r\n--${boundary[1]}--\r\n`);
+    check(afterVariant.subarray(afterVariant.length - tail.length).equals(tail), 'closing boundary');
+    return { variant, image: afterVariant.subarray(fileHead.length, afterVariant.length - tail.length) };
+  }
 
   function check(condition, what) {
     if (!condition) {
@@ -218,7 +264,37 @@ export default function microsoft({ host, deployment }) {
       if (state.refusal === 'no-licence') {
         return reply(404, { path: '/minecraft/profile', errorType: 'NOT_FOUND', error: 'NOT_FOUND' });
       }
-      return { id: entry.user.uuid, name: entry.user.name, skins: [], capes: [] };
+      return profileOf(entry.user);
+    })
+    .post('/minecraft/profile/skins', (request) => {
+      const { user } = bearerUser(request);
+      const upload = readSkinUpload(request);
+      state.uploads.push({ uuid: user.uuid, ...upload });
+      if (state.skinRefusal) return reply(state.skinRefusal.status, state.skinRefusal.body ?? '');
+      const url = `http://textures.minecraft.net/texture/${createHash('sha1').update(upload.image).digest('hex')}`;
+      state.textures.set(url.replace('http://', 'https://'), upload.image);
+      for (const skin of user.skins ?? []) skin.state = 'INACTIVE';
+      user.skins = [
+        ...(user.skins ?? []),
+        { id: `skin-${user.skins?.length ?? 0}`, state: 'ACTIVE', url, variant: upload.variant.toUpperCase() },
+      ];
+      return profileOf(user);
+    })
+    .put('/minecraft/profile/capes/active', (request) => {
+      const { user } = bearerUser(request);
+      check(request.headers.accept === 'application/json', 'accept header');
+      const { capeId } = request.json() ?? {};
+      checkJson(request, { capeId });
+      const capes = user.capes ?? [];
+      if (!capes.some((cape) => cape.id === capeId)) return reply(400, { errorMessage: 'not owned' });
+      for (const cape of capes) cape.state = cape.id === capeId ? 'ACTIVE' : 'INACTIVE';
+      return profileOf(user);
+    })
+    .delete('/minecraft/profile/capes/active', (request) => {
+      const { user } = bearerUser(request);
+      check(request.body.length === 0, 'no body');
+      for (const cape of user.capes ?? []) cape.state = 'INACTIVE';
+      return profileOf(user);
     })
     .get('/entitlements/mcstore', (request) => {
       const bearer = /^Bearer (.+)$/.exec(request.headers.authorization ?? '');

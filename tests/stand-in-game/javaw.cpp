@@ -115,6 +115,23 @@ void open_window(const std::string& title, int width, int height) {
   ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
+// A process of the game's own that runs until killed, as a crash handler or a browser helper would.
+void start_child() {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  std::wstring command = L"\"" + self + L"\" -Dstandin.child=true --gameDir \"" + game_dir.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    line("Render thread", "ERROR", "Could not start a child process");
+    return;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  line("Render thread", "INFO", "Started child process " + std::to_string(started.dwProcessId));
+}
+
 void run(const std::string& step, const std::map<std::string, std::string>& options) {
   const auto colon = step.find(':');
   const auto name = step.substr(0, colon);
@@ -142,6 +159,8 @@ void run(const std::string& step, const std::map<std::string, std::string>& opti
     line("Render thread", "INFO", text);
   } else if (name == "token") {
     line("main", "INFO", "(Session ID is token:" + option("accessToken", "") + ":" + option("uuid", "") + ")");
+  } else if (name == "child") {
+    start_child();
   } else if (name == "exit") {
     const int code = std::stoi(value);
     if (code == 0) stop();
@@ -169,6 +188,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(to_utf8(wide[i]));
   LocalFree(wide);
+  // A child only lives: it must not take over the parent's log.
+  if (std::find(arguments.begin(), arguments.end(), "-Dstandin.child=true") != arguments.end()) Sleep(INFINITE);
 
   // Java's own options come before the main class; the game's after it, each "--name value".
   std::string script;

@@ -71,5 +71,6 @@ export default {
   'Open logs': 'Logs öffnen',
   'Loading…': 'Lädt…',
   'Try again': 'Nochmal versuchen',
+  'Fix now': 'Jetzt beheben',
   'The game could not start': 'Das Spiel konnte nicht starten',
 };

@@ -5,7 +5,8 @@ import { $, ago, icon } from './util.js';
 
 let toastTimer = null;
 
-export function toast(message, kind = '') {
+/** Shows one toast; `action` ({label, run}) adds a button that closes the toast and runs. */
+export function toast(message, kind = '', action = null) {
   const text = kind === 'error' ? niceErr(message) : String(message ?? '');
   document.querySelector('body > .toast')?.remove();
   clearTimeout(toastTimer);
@@ -13,10 +14,16 @@ export function toast(message, kind = '') {
     document.body,
     html`<div class="toast ${kind}" role="${kind === 'error' ? 'alert' : 'status'}">
       ${icon(kind === 'error' ? 'info' : 'check')}<span class="toast-text">${text}</span>
+      ${action ? html`<button class="btn toast-action">${action.label}</button>` : ''}
     </div>`,
   );
   const shown = document.body.lastElementChild;
-  toastTimer = setTimeout(() => shown.remove(), kind === 'error' ? 6000 : 3200);
+  shown.querySelector('.toast-action')?.addEventListener('click', () => {
+    shown.remove();
+    action.run();
+  });
+  // A toast with something to press stays long enough to reach it.
+  toastTimer = setTimeout(() => shown.remove(), action ? 10000 : kind === 'error' ? 6000 : 3200);
   if (kind === 'error') notify('info', text);
 }
 

@@ -58,6 +58,29 @@ export const actions = {
   accounts: null,
 };
 
+// The fixes that the launcher applies itself; "login" is mended through the sign-in instead.
+const APPLIED_FIXES = ['java', 'memory', 'verify'];
+
+/** The fix of a diagnostic that `applyFix` can carry out, or empty text. */
+export const appliedFix = (diagnostic) => (APPLIED_FIXES.includes(diagnostic?.fix) ? diagnostic.fix : '');
+
+/** Applies a fix for a profile, tells its outcome and reloads the snapshot that it changed. */
+export async function applyFix(code, profileId) {
+  try {
+    const reply = await call('applyFix', code, profileId);
+    toast(pick(reply?.en ?? '', reply?.de || reply?.en || ''), 'ok');
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+  await refreshState();
+}
+
+/** A toast's offer of the fix that a diagnostic names, or null. */
+export function fixAction(diagnostic, profileId) {
+  const code = appliedFix(diagnostic);
+  return code ? { label: 'Fix now', run: () => applyFix(code, profileId) } : null;
+}
+
 /** Shows the diagnostic of a failed launch; the mods pages may supply a richer dialog through `actions.diagnostic`. */
 export function showDiagnostic(diagnostic, profileId) {
   if (actions.diagnostic) return actions.diagnostic(diagnostic, profileId);
@@ -65,11 +88,20 @@ export function showDiagnostic(diagnostic, profileId) {
   const de = I18N.lang === 'de';
   // A failure that a new sign-in mends goes straight to the sign-in.
   if (diagnostic.fix === 'login' && actions.signIn) return actions.signIn(null, de ? diagnostic.de : diagnostic.en);
+  const code = appliedFix(diagnostic);
   modal(
     html`<h2 class="modal-title">The game could not start</h2>
       <p class="modal-text">${de ? diagnostic.de : diagnostic.en}</p>
       <textarea class="code-box" readonly rows="6" data-no-i18n>${diagnostic.details ?? ''}</textarea>
-      <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+      <div class="modal-actions">
+        <button class="btn" data-close>Close</button>
+        ${code ? html`<button class="btn accent" id="diagFix">Fix now</button>` : ''}
+      </div>`,
+    (box, close) =>
+      box.querySelector('#diagFix')?.addEventListener('click', () => {
+        close();
+        applyFix(code, profileId);
+      }),
   );
 }
 

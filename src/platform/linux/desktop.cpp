@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // XCB rather than Xlib: Xlib reports a window that vanished meanwhile to one error handler for the whole
 // process, which the window host owns. Each call opens its own connection, so any thread may call.
@@ -208,6 +209,24 @@ void minimize_without_activation(WindowHandle window) {
   if (!display || window == 0) return;
   display.send(display.root(), static_cast<xcb_window_t>(window), display.atom("WM_CHANGE_STATE"),
                {kIconicState, 0, 0, 0, 0}, kToWindowManager);
+}
+
+void put_window_behind(WindowHandle window, WindowHandle below, const std::optional<Rect>& bounds) {
+  Display display;
+  if (!display || window == 0 || below == 0) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  std::vector<std::uint32_t> values;
+  std::uint16_t mask = XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
+  if (bounds) {
+    mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    values = {static_cast<std::uint32_t>(bounds->x), static_cast<std::uint32_t>(bounds->y),
+              static_cast<std::uint32_t>(bounds->width), static_cast<std::uint32_t>(bounds->height)};
+  }
+  values.push_back(static_cast<std::uint32_t>(below));
+  values.push_back(XCB_STACK_MODE_BELOW);
+  xcb_map_window(display.connection(), id);
+  xcb_configure_window(display.connection(), id, mask, values.data());
+  xcb_flush(display.connection());
 }
 
 void restore_without_activation(WindowHandle window) {

@@ -125,6 +125,10 @@ std::vector<ProcessEntry> list_processes() {
 
 Result<std::uint64_t> process_creation_order(ProcessId id) { return TRY(read_stat(id)).start_ticks; }
 
+Result<std::int64_t> process_start_unix_ms(ProcessId /*id*/) {
+  return fail("process start times are not available on Linux");
+}
+
 Result<ProcessUsage> process_usage(ProcessId id) {
   const auto stat = TRY(read_stat(id));
   const auto ticks_per_second = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));

@@ -20,6 +20,8 @@ Result<void> open_in_explorer(const Path& path) { return xdg_open(path.text()); 
 // xdg-open has no way to select a file, so the folder is shown.
 Result<void> reveal_in_explorer(const Path& file) { return xdg_open(file.parent().text()); }
 
+Result<void> start_explorer(std::string_view /*argument*/) { return fail("Windows apps cannot be started on Linux"); }
+
 Result<void> open_url_in_browser(std::string_view url) { return xdg_open(std::string(url)); }
 
 }  // namespace mirn::platform

@@ -65,6 +65,13 @@ void lower_from_topmost(WindowHandle window) {
   SetWindowPos(window_of(window), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void put_window_behind(WindowHandle window, WindowHandle below, const std::optional<Rect>& bounds) {
+  UINT flags = SWP_NOACTIVATE;
+  if (!bounds) flags |= SWP_NOMOVE | SWP_NOSIZE;
+  const auto rect = bounds.value_or(Rect{});
+  SetWindowPos(window_of(window), window_of(below), rect.x, rect.y, rect.width, rect.height, flags);
+}
+
 void minimize_without_activation(WindowHandle window) { ShowWindow(window_of(window), SW_SHOWMINNOACTIVE); }
 
 void restore_without_activation(WindowHandle window) { ShowWindow(window_of(window), SW_SHOWNOACTIVATE); }

@@ -61,6 +61,16 @@ Result<std::uint64_t> process_creation_order(ProcessId id) {
   return ticks_of(created);
 }
 
+Result<std::int64_t> process_start_unix_ms(ProcessId id) {
+  const auto process = owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process) return os_failure();
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(raw(process), &created, &exited, &kernel, &user)) return os_failure();
+  // 100-ns steps since 1601.
+  constexpr std::int64_t kUnixEpochMs = 11'644'473'600'000;
+  return static_cast<std::int64_t>(ticks_of(created) / 10'000) - kUnixEpochMs;
+}
+
 Result<ProcessUsage> process_usage(ProcessId id) {
   const auto process = owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, id));
   if (!process) return os_failure();

@@ -34,6 +34,8 @@ Result<void> reveal_in_explorer(const Path& file) {
   return start_tool("explorer.exe", {}, fmt::format("/select,\"{}\"", file.text()));
 }
 
+Result<void> start_explorer(std::string_view argument) { return start_tool("explorer.exe", {std::string(argument)}); }
+
 Result<void> open_url_in_browser(std::string_view url) {
   // The handler takes the rest of the command line as the address, quotes included.
   return start_tool("rundll32.exe", {"url.dll,FileProtocolHandler"}, std::string(url));

@@ -1,5 +1,6 @@
-import { existsSync, readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gameTextures } from '../game-textures/index.js';
 import { once } from '../kit/cache.js';
@@ -32,8 +33,44 @@ function windowsGame() {
   return existsSync(file) ? readFileSync(file) : 'MZ';
 }
 
-/** The programs of a runtime as `{ path: content }`, by the platform key of the runtime list. */
+/** The Java programs of this machine with their major versions: the one on the search path first. */
+const machineJavas = once(() => {
+  const major = (java) => {
+    try {
+      const release = readFileSync(join(dirname(dirname(realpathSync(java))), 'release'), 'utf8');
+      const version = /^JAVA_VERSION="(?:1\.)?(\d+)/m.exec(release);
+      return version ? Number(version[1]) : 0;
+    } catch {
+      return 0;
+    }
+  };
+  let onPath = [];
+  try {
+    onPath = [execFileSync('sh', ['-c', 'command -v java'], { encoding: 'utf8' }).trim()].filter(Boolean);
+  } catch {}
+  const home = process.env.JAVA_HOME ? [join(process.env.JAVA_HOME, 'bin', 'java')] : [];
+  let installed = [];
+  try {
+    installed = readdirSync('/usr/lib/jvm').map((name) => join('/usr/lib/jvm', name, 'bin', 'java'));
+  } catch {}
+  return [...onPath, ...home, ...installed]
+    .filter((java) => existsSync(java))
+    .map((java) => ({ java, major: major(java) }));
+});
+
+/**
+ * The Java that plays a runtime of `wanted`: the one on the search path when it is new enough, else the oldest that
+ * is, else the one on the search path. The launcher passes each major version flags that older ones refuse.
+ */
+function javaFor(wanted) {
+  const javas = machineJavas();
+  if (!javas.length || javas[0].major >= wanted) return 'java';
+  const newer = javas.filter((j) => j.major >= wanted).sort((a, b) => a.major - b.major);
+  return newer.length ? newer[0].java : 'java';
+}
+
+/** The programs of a runtime as `{ path: content }`, by the platform key of the runtime list and the major version. */
 export const RUNTIME_PROGRAMS = {
-  linux: async () => ({ 'bin/java': '#!/bin/sh\nexec java "$@"\n' }),
+  linux: async (major) => ({ 'bin/java': `#!/bin/sh\nexec '${javaFor(major)}' "$@"\n` }),
   'windows-x64': async () => ({ 'bin/java.exe': 'MZ', 'bin/javaw.exe': windowsGame() }),
 };

@@ -21,9 +21,9 @@ function runtimeManifest(programs, major, objects) {
 export async function runtimeList({ packages, objects }) {
   const list = {};
   for (const [platform, makePrograms] of Object.entries(RUNTIME_PROGRAMS)) {
-    const programs = await makePrograms();
     list[platform] = {};
     for (const [major, component] of Object.entries(JAVA_COMPONENTS)) {
+      const programs = await makePrograms(Number(major));
       const manifest = packages.addObject('manifest.json', runtimeManifest(programs, major, objects));
       list[platform][component] = [{ manifest, version: { name: major } }];
     }

@@ -3,10 +3,12 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "game/registry.h"
+#include "launch/console_window.h"
 #include "launch/game_watchers.h"
 #include "platform/child.h"
 #include "support/support.h"
 #include "support/ui_recorder.h"
+#include "support/zip_fixture.h"
 
 namespace mirn {
 namespace {
@@ -27,8 +29,9 @@ class GameExitTest : public TempFolderTest {
   enum class Log { kNone, kThisRun, kEarlierRun };
 
   // Starts a game that ends with `code` and runs the exit watcher over it. `log` goes into logs/latest.log.
+  // `console_stop` leaves the console's stop marker, for this process or, when false, for another one.
   std::vector<std::pair<std::string, Json>> play(std::string_view code, std::string_view log_text, Log log,
-                                                 bool stopped = false) {
+                                                 bool stopped = false, std::optional<bool> console_stop = {}) {
     const auto log_file = instance_dir(kProfile) / "logs" / "latest.log";
     // Both sides of the start by more than the file system's time steps.
     if (log == Log::kEarlierRun) {
@@ -47,6 +50,9 @@ class GameExitTest : public TempFolderTest {
       record.pid = child.process->id();
       record.stop_requested = stopped;
     }
+    if (console_stop) {
+      must(mark_console_stop(instance_dir(kProfile), *console_stop ? child.process->id() : child.process->id() + 1));
+    }
     process_game_lines(kProfile, {"[Render thread/INFO]: a game line"});
     recorder.take();
     watch_game_exit({.profile = kProfile, .child = std::move(child), .window_stop = std::make_shared<LoadedSignal>()});
@@ -55,6 +61,21 @@ class GameExitTest : public TempFolderTest {
 
   UiRecorder recorder;
 };
+
+TEST_F(GameExitTest, AStopFromTheConsoleOfThisRunIsTheUsersAndNoCrash) {
+  const std::string crashed = "---- Minecraft Crash Report ----\n";
+  for (const bool this_run : {true, false}) {
+    SCOPED_TRACE(this_run);
+    Json exit;
+    for (const auto& [type, data] : play("1", crashed, Log::kThisRun, false, this_run)) {
+      if (type == "gameExit") exit = data;
+    }
+    EXPECT_EQ(member(exit, "cancelled"), Json(this_run));
+    EXPECT_EQ(member(exit, "crash"), Json(!this_run));
+    // The marker goes either way, so that it cannot count for a later run.
+    EXPECT_FALSE(path_exists(instance_dir(kProfile) / "logs" / ".console-stop"));
+  }
+}
 
 struct Ending {
   std::string state;
@@ -123,6 +144,15 @@ TEST_F(GameExitTest, TellsACrashFromACleanEnd) {
       EXPECT_THAT(details, Not(HasSubstr("Stopping!")));
     }
   }
+}
+
+TEST_F(GameExitTest, SuggestsTheModsThatTheCrashNames) {
+  const auto mods = instance_dir(kProfile) / "mods";
+  must(write_file(mods / "shaky-1.0.jar", zip_of({{"fabric.mod.json", R"({"id": "shakymod", "name": "Shaky"})"}})));
+  must(write_file(mods / "calm-1.0.jar", zip_of({{"fabric.mod.json", R"({"id": "calmmod", "name": "Calm"})"}})));
+  const auto exit = ending_of(play("1", "---- Minecraft Crash Report ----\nat ShakyMod.init\n", Log::kThisRun)).exit;
+  EXPECT_EQ(member(member(exit, "diagnostic"), "modSuggestions"),
+            json(R"([{"file": "shaky-1.0.jar", "name": "Shaky", "reason": "Named in the Fabric error"}])"));
 }
 
 TEST_F(GameExitTest, LeavesTheGameIdleWithNothingOfItsSessionBehind) {

@@ -130,6 +130,11 @@ TEST_F(ClientModSupplyTest, ALocalBuildUnlessTheReleaseIsNewer) {
   EXPECT_EQ(jars(), std::vector<std::string>{"quarlix-client-1_4_2.jar"});
 }
 
+TEST_F(ClientModSupplyTest, AsksForTheGameVersionAsAQueryValue) {
+  std::ignore = provide("1.14 Pre-Release 1");
+  EXPECT_EQ(services_->requests("/client/latest?mc=1.14+Pre-Release+1").size(), 1U);
+}
+
 TEST_F(ClientModSupplyTest, AnUnreachableBackendKeepsTheRecordedJar) {
   // Not a dropped connection: the offline cache would answer for the backend then.
   services_->fault("/client/latest",

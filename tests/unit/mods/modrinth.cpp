@@ -18,6 +18,7 @@ TEST(ModrinthAddresses, EncodeQueryValuesAsForms) {
   EXPECT_EQ(url_encode_component("a b[\u00e9]~"), "a+b%5B%C3%A9%5D~");
   EXPECT_EQ(url_encode_component(R"(["1.21.11"])"), "%5B%221.21.11%22%5D");
   EXPECT_EQ(url_encode_component(""), "");
+  EXPECT_EQ(url_encode_component("50%20 off+"), "50%2520+off%2B");
 }
 
 TEST(ModrinthAddresses, SearchCorrectsItsFilter) {

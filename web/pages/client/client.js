@@ -2,7 +2,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
-import { $, icon } from '#shell/util.js';
+import { $, icon, pick } from '#shell/util.js';
 import { ZORV_MODULES } from './modules-data.js';
 import { moduleState, noteOf, shownModules } from './rules.js';
 
@@ -70,7 +70,7 @@ function draw() {
   const total = md.modules.length;
   const count = (category) => shownModules(md, category, '').length;
   root.querySelector('#cmOn').textContent = String(count('on'));
-  root.querySelector('#cmOf').textContent = `of ${total} on`;
+  root.querySelector('#cmOf').textContent = pick(`of ${total} on`, `von ${total} an`);
   render(
     root.querySelector('#cmTabs'),
     html`${CATEGORY_TABS.map(

@@ -76,6 +76,8 @@ function place(menu) {
   const right = Math.max(8, window.innerWidth - block.right);
   menu.style.setProperty('top', `${block.bottom + 8}px`);
   menu.style.setProperty('right', `${right}px`);
+  // In a low window the menu scrolls above the status bar rather than running off the screen.
+  menu.style.setProperty('max-height', `${Math.max(160, window.innerHeight - block.bottom - 44)}px`);
 }
 
 function showMenu() {

@@ -7,12 +7,9 @@ export const LATER = {
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
   shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
-  wardrobe: ['Wardrobe', 'shirt', 'Cosmetics, skins, capes and emotes for your player.'],
-  skinchanger: ['Skin changer', 'user', 'Change your skin and try it on the player model.'],
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
   chat: ['Chat', 'chat', 'Friends and messages.'],
-  bedrock: ['Bedrock', 'layers', 'Versions of the Bedrock edition.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };

@@ -3,9 +3,10 @@ import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
-import { actions, refreshState } from '#shell/start.js';
+import { actions, appliedFix, applyFix, refreshState } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
+import { loaderName } from '../profiles/packs.js';
 import { detailLines, sceneChoice } from './rules.js';
 
 const TIMES = [
@@ -24,9 +25,13 @@ const WORLDS = [
   ['cherry', 'Cherry grove'],
 ];
 
+// The core gives its reason in English; the one it knows is worded for the page's language too.
+const reasonText = (reason) =>
+  reason === 'Named in the Fabric error' ? pick(reason, 'In der Fabric-Fehlermeldung genannt') : (reason ?? '');
+
 function suggestionRow(mod) {
   return html`<li class="list-row cr-mod" data-file="${mod.file}">
-    <span><strong data-no-i18n>${mod.name ?? mod.file}</strong> <span class="muted" data-no-i18n>${mod.reason ?? ''}</span></span>
+    <span><strong data-no-i18n>${mod.name ?? mod.file}</strong> <span class="muted" data-no-i18n>${reasonText(mod.reason)}</span></span>
     <span class="md-row-actions">
       <button class="btn" data-turnoff="${mod.file}">Turn off</button>
       <button class="btn" data-drop="${mod.file}">Remove</button>
@@ -43,18 +48,21 @@ function crashReport(diagnostic, profileId) {
   const mods = Array.isArray(diagnostic?.modSuggestions) ? diagnostic.modSuggestions : [];
   const lines = detailLines(diagnostic?.details);
   const memory = p?.memoryMb || S?.config?.memoryMb || 0;
+  const fix = appliedFix(diagnostic);
   const main =
     diagnostic?.fix === 'login'
       ? html`<button class="btn accent" id="crMain" data-main="login">Fix now</button>`
-      : mods.length
-        ? html`<button class="btn accent" id="crMain" data-main="mod">Turn off ${mods[0].name ?? mods[0].file} &amp; play</button>`
-        : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
+      : fix
+        ? html`<button class="btn accent" id="crMain" data-main="fix">Fix now</button>`
+        : mods.length
+          ? html`<button class="btn accent" id="crMain" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
+          : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
   modal(
     html`<h2 class="modal-title">Minecraft closed unexpectedly</h2>
       <p class="cr-profile"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
       <p class="modal-text">${pick(diagnostic?.en ?? '', diagnostic?.de || diagnostic?.en || '')}</p>
       ${mods.length ? html`<ul class="md-installed">${mods.map(suggestionRow)}</ul>` : ''}
-      <p class="muted">${p?.loader ?? ''} ${p?.mcVersion ?? ''} · ${(memory / 1024).toFixed(1)} GB</p>
+      <p class="muted" data-no-i18n>Minecraft ${p?.mcVersion ?? ''} · ${p ? loaderName(p.loader) : ''} · ${(memory / 1024).toFixed(1)} GB</p>
       <pre class="code-box cr-details">${lines.map(
         ([kind, text]) => html`<span class="${kind}">${text}</span>\n`,
       )}</pre>
@@ -101,6 +109,11 @@ function crashReport(diagnostic, profileId) {
         if (kind === 'login') {
           close();
           return actions.signIn?.();
+        }
+        // The fix changes what the next start does; the player starts it once they have read the outcome.
+        if (kind === 'fix') {
+          close();
+          return applyFix(fix, id);
         }
         if (kind === 'mod') {
           try {

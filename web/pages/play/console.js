@@ -5,7 +5,7 @@ import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
-import { $, icon, profile } from '#shell/util.js';
+import { $, icon, pick, profile } from '#shell/util.js';
 import { G, gameLogs, games, logLines, playEvents, playStart, showGame, shownGame, stopGame } from './play.js';
 import { BADGE_LINE, clock, consoleRow, gameOf, lineLevel, lineShown } from './rules.js';
 
@@ -109,12 +109,14 @@ function redrawStatus() {
   const state = game?.state === 'running' ? 'running' : game ? 'starting' : 'stopped';
   const dot = $('#conDot');
   dot.className = `dot ${state}`;
-  $('#conState').textContent = state.toUpperCase();
+  const words = { running: ['RUNNING', 'LÄUFT'], starting: ['STARTING', 'STARTET'], stopped: ['STOPPED', 'GESTOPPT'] };
+  $('#conState').textContent = pick(...words[state]);
   const starting = games().find((g) => g.state === 'starting');
   let sub = game?.state === 'running' ? 'Minecraft is running' : 'Not running';
   if (game && game.state !== 'running') sub = starting?.detail || 'Minecraft is starting…';
   const count = games().length;
-  $('#conSub').textContent = count > 1 ? `${sub} · ${count} games running` : sub;
+  $('#conSub').textContent =
+    count > 1 ? `${tr(sub)} · ${pick(`${count} games running`, `${count} Spiele laufen`)}` : sub;
   $('#conStop').disabled = !game || !!game.stopping;
   const lines = source();
   let warns = 0;

@@ -4,7 +4,7 @@ import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { call, on } from '#shell/rpc.js';
-import { actions, refreshState, registerRenderer, renderAll, showDiagnostic } from '#shell/start.js';
+import { actions, fixAction, refreshState, registerRenderer, renderAll, showDiagnostic } from '#shell/start.js';
 import { S, setSnapshot } from '#shell/state.js';
 import { $, $$, brand, icon, pick, profile } from '#shell/util.js';
 import { openLogin } from '../accounts/accounts.js';
@@ -123,7 +123,9 @@ export function setGame(payload) {
   for (const g of list) {
     if (before.get(g.profile) === 'starting' && g.state === 'running') {
       toast(
-        list.length === 1 ? 'Minecraft is running - have fun!' : `${gameName(g.profile)} is running too - have fun!`,
+        list.length === 1
+          ? 'Minecraft is running - have fun!'
+          : pick(`${gameName(g.profile)} is running too - have fun!`, `${gameName(g.profile)} läuft auch - viel Spaß!`),
         'ok',
       );
     }
@@ -225,7 +227,7 @@ function renderRunningBox() {
   if (box.hidden) return;
   render(
     box,
-    html`<p class="running-title">${list.length} games running</p>
+    html`<p class="running-title">${pick(`${list.length} games running`, `${list.length} Spiele laufen`)}</p>
       <ul>${list.map((g) => {
         const name = profile(g.profile)?.name || g.profile;
         const tip = g.state === 'starting' ? 'Cancel' : 'Stop';
@@ -377,7 +379,7 @@ async function failedStart(error, pending, pid) {
     return;
   }
   if (error?.diagnostic) showDiagnostic(error.diagnostic, pid);
-  toast(text, 'error');
+  toast(text, 'error', fixAction(error?.diagnostic, pid));
   appendLog(`Error: ${text}`);
   await refreshGame();
 }
@@ -438,7 +440,13 @@ on('gameExit', async (data) => {
   if (data?.crash) {
     if (data.diagnostic) showDiagnostic(data.diagnostic, id);
     const name = gameName(id);
-    toast(name === 'Minecraft' ? 'Minecraft crashed - see the console' : `${name} crashed - see the console`, 'error');
+    toast(
+      name === 'Minecraft'
+        ? 'Minecraft crashed - see the console'
+        : pick(`${name} crashed - see the console`, `${name} ist abgestürzt - siehe Konsole`),
+      'error',
+      fixAction(data.diagnostic, id),
+    );
     tell('crash', id);
   }
 });

@@ -33,6 +33,13 @@ export default {
   Create: 'Erstellen',
   Content: 'Inhalte',
   Worlds: 'Welten',
+  'Open worlds folder': 'Weltenordner öffnen',
+  'No worlds yet': 'Noch keine Welten',
+  'Create a singleplayer world in game - it shows up here.':
+    'Erstelle im Spiel eine Einzelspielerwelt - sie erscheint hier.',
+  Played: 'Gespielt',
+  Folder: 'Ordner',
+  'Could not read the worlds': 'Die Welten konnten nicht gelesen werden',
   Settings: 'Einstellungen',
   'Without Mirn Client': 'Ohne Mirn Client',
   Mods: 'Mods',

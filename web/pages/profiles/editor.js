@@ -9,10 +9,14 @@ import { $, icon, pick, profile } from '#shell/util.js';
 import { laterState } from '../later/later.js';
 import { artOf, isClientPack, lastPlayedLabel, loaderName, profileKind } from './packs.js';
 import { paintArt, takeState } from './profiles.js';
+import { loadWorlds, openWorld, worldsMarkup } from './worlds.js';
 
 let packId = '';
 let packTab = 'content';
 let deleteArmed = 0;
+// The worlds of `worldsFor`, kept while the tab stays open; undefined while they load.
+let worldsFor = '';
+let worlds;
 
 const body = () => $('#page-pack > .page-body');
 const memoryText = (mb) => (mb > 0 ? `${(mb / 1024).toFixed(1)} GB` : pick('Automatic', 'Automatisch'));
@@ -74,12 +78,7 @@ function settingsTab(p) {
 
 function tabBody(p) {
   if (packTab === 'settings') return settingsTab(p);
-  if (packTab === 'worlds')
-    return laterState(
-      'Worlds',
-      'image',
-      pick('The worlds of this profile will show here.', 'Die Welten dieses Profils erscheinen hier.'),
-    );
+  if (packTab === 'worlds') return worldsMarkup(worldsFor === p.id ? worlds : undefined);
   return laterState(
     'Content',
     'package',
@@ -117,12 +116,28 @@ export function renderPack() {
     </div>`,
   );
   paintArt(root);
+  if (packTab === 'worlds' && worldsFor !== p.id) showWorlds(p.id);
+}
+
+// A reply that comes after the player left the tab or the profile is dropped.
+function showWorlds(id) {
+  worldsFor = id;
+  worlds = undefined;
+  loadWorlds(
+    id,
+    () => currentPage === 'pack' && packTab === 'worlds' && packId === id && worldsFor === id,
+    (state) => {
+      worlds = state;
+      renderPack();
+    },
+  );
 }
 
 export function openPack(id, tab = 'content') {
   if (!profile(id)) return go('profiles');
   packId = id;
   packTab = tab;
+  worldsFor = '';
   deleteArmed = 0;
   go('pack');
 }
@@ -185,7 +200,12 @@ function wire() {
     if (!t) return;
     if (t.dataset.pktab) {
       packTab = t.dataset.pktab;
+      worldsFor = '';
       renderPack();
+    } else if (t.dataset.worldOpen !== undefined) {
+      openWorld(packId, t.dataset.worldOpen);
+    } else if (t.dataset.retry !== undefined && packTab === 'worlds') {
+      showWorlds(packId);
     } else if (t.dataset.sub !== undefined) {
       t.closest('details').open = false;
       call('openFolder', packId, t.dataset.sub).catch((e) => toast(e.message, 'error'));
@@ -204,7 +224,10 @@ function wire() {
 }
 
 wire();
-registerLoader('pack', renderPack);
+registerLoader('pack', () => {
+  worldsFor = '';
+  renderPack();
+});
 registerRenderer(() => currentPage === 'pack' && renderPack());
 // One handler serves every Edit and Profile-settings button of the page.
 actions.editpack = (id) => openPack(id, 'content');

@@ -40,6 +40,8 @@ class Webview {
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, Webview* self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    Webview* self);
+  static gboolean on_tls_errors(WebKitWebView* view, char* failing_uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags errors, Webview* self);
 
   WebviewOptions options_;
   WebKitWebView* view_ = nullptr;

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "platform/environment.h"
 #include "platform/linux/window/gtk_host.h"
 
 namespace mirn::platform::gtk {
@@ -41,6 +42,26 @@ WebKitUserContentManager* new_content(std::string_view start_script) {
   return content;
 }
 
+// The program's own requests trust the authority of SSL_CERT_FILE (a company proxy's) beside the system's; a page
+// that the view shows must load where they do.
+bool trusted_by_extra_authority(GTlsCertificate* certificate, const char* host) {
+  const auto file = environment_variable("SSL_CERT_FILE");
+  if (!file || file->empty()) return false;
+  GError* error = nullptr;
+  auto* database = g_tls_file_database_new(file->c_str(), &error);
+  if (!database) {
+    g_clear_error(&error);
+    return false;
+  }
+  auto* identity = g_network_address_new(host, 443);
+  const auto flags = g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                                 identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+  g_clear_error(&error);
+  g_object_unref(identity);
+  g_object_unref(database);
+  return flags == 0;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
@@ -64,6 +85,7 @@ Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
     return fail("WebKitGTK refused the message handler");
   }
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  g_signal_connect(self->view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self.get());
 
   if (self->options_.url.empty()) {
     webkit_web_view_load_html(self->view_, self->options_.html.c_str(), nullptr);
@@ -121,6 +143,20 @@ gboolean Webview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   if (!self->options_.allow_navigation || self->options_.allow_navigation(url)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+gboolean Webview::on_tls_errors(WebKitWebView* view, char* failing_uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags, Webview*) {
+  auto* uri = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return FALSE;
+  const char* host = g_uri_get_host(uri);
+  const bool trusted = host && trusted_by_extra_authority(certificate, host);
+  if (trusted) {
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host);
+    webkit_web_view_load_uri(view, failing_uri);
+  }
+  g_uri_unref(uri);
+  return trusted ? TRUE : FALSE;
 }
 
 }  // namespace mirn::platform::gtk

@@ -132,6 +132,11 @@ class Win32Window final : public Window {
   Monitor monitor() const override { return describe_monitor(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)); }
 
   void show() override {
+    // The console appears beside a starting game, which keeps the focus.
+    if (options_.role == WindowRole::kConsole) {
+      ShowWindow(window_, SW_SHOWNOACTIVATE);
+      return;
+    }
     ShowWindow(window_, maximize_on_show_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     maximize_on_show_ = false;
     SetForegroundWindow(window_);

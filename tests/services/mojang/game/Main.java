@@ -32,6 +32,7 @@ import java.util.Map;
  *   print:N     prints N numbered lines
  *   say:TEXT    prints TEXT, with '_' for blanks
  *   token       prints the access token, as old versions did
+ *   child       starts a process of its own that runs until killed, and prints its id
  *   exit:N      stops cleanly ("Stopping!") for 0, else just ends with N
  *   crash       writes a crash report and ends with -1
  *   die         ends at once with 1, writing nothing more
@@ -48,6 +49,12 @@ public final class Main {
   private static Frame window;
 
   public static void main(String[] arguments) throws Exception {
+    // A child only lives: it must not take over the parent's log.
+    if (Boolean.getBoolean("standin.child")) {
+      synchronized (lock) {
+        while (true) lock.wait();
+      }
+    }
     Map<String, String> options = options(arguments);
     gameDir = new File(options.getOrDefault("gameDir", "."));
     out = new PrintStream(new FileOutputStream(java.io.FileDescriptor.out), true, "UTF-8");
@@ -97,6 +104,13 @@ public final class Main {
       case "token":
         line("main", "INFO", "(Session ID is token:" + options.getOrDefault("accessToken", "")
             + ":" + options.getOrDefault("uuid", "") + ")");
+        break;
+      case "child":
+        Process child = new ProcessBuilder(new File(System.getProperty("java.home"), "bin/java").getPath(),
+            "-Djava.awt.headless=true", "-Dstandin.child=true", "-cp", System.getProperty("java.class.path"),
+            Main.class.getName(), "--gameDir", gameDir.getPath())
+            .redirectOutput(ProcessBuilder.Redirect.DISCARD).redirectError(ProcessBuilder.Redirect.DISCARD).start();
+        line("Render thread", "INFO", "Started child process " + child.pid());
         break;
       case "exit":
         int code = Integer.parseInt(value);

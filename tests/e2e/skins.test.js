@@ -1,0 +1,291 @@
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { skinPicture } from '../services/skins.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The skin library end to end: what a launch uploads and applies, and the wardrobe's Skins view and the skin changer
+// in Chromium against the real core.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services?.stop();
+});
+
+const PROFILE = { id: 'alpha', name: 'Alpha', mcVersion: '1.20.1', loader: 'vanilla' };
+const dataUrl = (bytes) => `data:image/png;base64,${Buffer.from(bytes).toString('base64')}`;
+
+function deploymentFile() {
+  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(file, JSON.stringify(services.deployment));
+  return file;
+}
+
+function startWithProfile(startLauncher, options = {}) {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', PROFILE.id), { recursive: true });
+  writeFileSync(join(data, 'instances', PROFILE.id, 'standin-script.txt'), 'nowindow token exit:0');
+  writeFileSync(
+    join(data, 'config.json'),
+    JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }], selectedProfile: PROFILE.id }),
+  );
+  return startLauncher({
+    appData,
+    ...options,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile() },
+  });
+}
+
+async function signIn(launcher, email) {
+  const main = await launcher.document('main');
+  const from = (await launcher.connected()).lines.length;
+  const events = main.events.lines.length;
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
+  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+}
+
+/** One launch to its end; gives the texts of its `log` events. */
+async function play(launcher) {
+  const main = await launcher.document('main');
+  const from = main.events.lines.length;
+  const reply = await launcher.request('launch', { profileId: PROFILE.id });
+  expect(reply, JSON.stringify(reply)).toMatchObject({ ok: true });
+  await main.events.waitFor((event) => event.type === 'gameExit', { from, timeout: main.timeout });
+  return main.events.lines
+    .slice(from)
+    .filter((event) => event.type === 'log')
+    .map((event) => event.data);
+}
+
+test('an equipped skin goes on its own account at the next start, a refusal keeps it pending, and a saved skin is applied locally @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, 'ada@example.test');
+  const knight = await skinPicture(7);
+  const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'slim']);
+  await launcher.call('skinEquip', [id, '']);
+
+  const logs = await play(launcher);
+  expect(logs).toContain('Skin changed to Knight');
+  expect(services.microsoft.uploads).toHaveLength(1);
+  expect(services.microsoft.uploads[0]).toMatchObject({ uuid: '2f9c7a41b3e04d0f8a66c1d25e7b9f03', variant: 'slim' });
+  expect(Buffer.compare(services.microsoft.uploads[0].image, knight)).toBe(0);
+  expect(services.microsoft.violations).toEqual([]);
+  let view = await launcher.call('skinLibrary', [false]);
+  expect(view).toMatchObject({ current: id, pending: null });
+
+  // Refused: the change waits for the next start.
+  const { id: other } = await launcher.call('skinAddFile', [dataUrl(await skinPicture(8)), 'Other.png', 'classic']);
+  await launcher.call('skinEquip', [other, '']);
+  services.microsoft.skinRefusal = { status: 400, body: { errorMessage: 'Invalid skin' } };
+  expect(await play(launcher)).toContain(
+    'Skin change failed, keeping the current skin: Mojang refused the skin: Invalid skin',
+  );
+  view = await launcher.call('skinLibrary', [false]);
+  expect(view.pending).toEqual({ id: other, variant: 'classic' });
+
+  // Another account uploads nothing, and the change stays for Ada.
+  services.microsoft.skinRefusal = null;
+  await signIn(launcher, 'bo@example.test');
+  await play(launcher);
+  expect(services.microsoft.uploads).toHaveLength(2);
+
+  // Bo's saved skin of a player is copied over Bo's skin address in the game's own skin folder.
+  await launcher.call('saveSkin', [PROFILE.id, 'Kestrel']);
+  services.microsoft.dress('bo@example.test', {
+    skins: [{ id: 's', state: 'ACTIVE', url: 'http://textures.minecraft.net/texture/bo', variant: 'CLASSIC' }],
+  });
+  expect(await play(launcher)).toContain('Applied saved local skin from Kestrel');
+  const name = createHash('sha1').update('http://textures.minecraft.net/texture/bo').digest('hex');
+  const applied = join(launcher.appData, '.quarlix-launcher', 'assets', 'skins', `${name}.png`);
+  expect(existsSync(applied)).toBe(true);
+  const saved = join(launcher.appData, '.quarlix-launcher', 'instances', PROFILE.id, 'quarlix', 'skin.png');
+  expect(Buffer.compare(readFileSync(applied), readFileSync(saved))).toBe(0);
+});
+
+/** The real page, not signed in. */
+async function skinPage(startLauncher) {
+  const launcher = await startWithProfile(startLauncher, { page: true });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  return { launcher, page };
+}
+
+async function openSkins(page) {
+  await page.evaluate(() => window.go('wardrobe'));
+  await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe#skins"]').click();
+  await page.locator('.wd-tools #slSearch').waitFor();
+}
+
+/** The colour of the card art at skin pixel (x, y) of its 16 x 32 front view. */
+const artPixel = (page, key, x, y) =>
+  page.evaluate(
+    async ([k, px, py]) => {
+      const img = document.querySelector(`img[data-sl-thumb="${k}"][src]`);
+      const picture = new Image();
+      picture.src = img.src;
+      await picture.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = 96;
+      canvas.height = 192;
+      const g = canvas.getContext('2d');
+      g.drawImage(picture, 0, 0);
+      return [...g.getImageData(px * 6 + 3, py * 6 + 3, 1, 1).data];
+    },
+    [key, x, y],
+  );
+const skinColour = (seed, x, y) => [(x * 4 + seed * 40) % 256, (y * 4) % 256, (seed * 97) % 256, 255];
+
+test('a start through the official launcher puts the waiting skin on the account first', async ({ startLauncher }) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, 'ada@example.test');
+  const knight = await skinPicture(7);
+  const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'classic']);
+  await launcher.call('skinEquip', [id, '']);
+  // Whether the official launcher can then be opened depends on the machine; the skin goes on before that.
+  await launcher.request('launch', { profileId: PROFILE.id, mode: 'official' });
+  expect(services.microsoft.uploads).toHaveLength(1);
+  expect(Buffer.compare(services.microsoft.uploads[0].image, knight)).toBe(0);
+  expect(await launcher.call('skinLibrary', [false])).toMatchObject({ current: id, pending: null });
+});
+
+test('the Skins view lists skins with card art for each layout, shows names as text, and looks right in both languages', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  for (const [width, height] of [
+    [1280, 800],
+    [1100, 680],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await openSkins(page);
+    await expect(page.locator('.wd-tiles')).toContainText('No skins yet.');
+    await page.screenshot({ path: test.info().outputPath(`skins-empty-en-${width}.png`) });
+  }
+
+  const classic = await launcher.call('skinAddFile', [dataUrl(await skinPicture(1)), 'Classic.png', 'classic']);
+  const slim = await launcher.call('skinAddFile', [dataUrl(await skinPicture(2)), 'Slim.png', 'slim']);
+  const older = await launcher.call('skinAddFile', [dataUrl(await skinPicture(3, 32)), 'Older.png', 'classic']);
+  await launcher.call('skinAddFile', [dataUrl(await skinPicture(4)), '<img src=x onerror=hit=1>.png', '']);
+  await page.evaluate(() => window.SkinLib.refresh(false));
+  await expect(page.locator('.sl-card')).toHaveCount(4);
+  await expect(page.locator('.sl-card .sl-name').first()).toHaveText('<img src=x onerror=hit=1>');
+  expect(await page.evaluate(() => window.hit)).toBeUndefined();
+  await expect(page.locator('.sl-warning')).toContainText('Sign in with Microsoft');
+  await expect(page.locator('[data-sl-equip]').first()).toBeDisabled();
+
+  await page.locator(`img[data-sl-thumb="${older.id}:classic"][src]`).waitFor();
+  await page.locator(`img[data-sl-thumb="${slim.id}:slim"][src]`).waitFor();
+  await page.locator(`img[data-sl-thumb="${classic.id}:classic"][src]`).waitFor();
+  // The right arm starts at the card's left edge for classic arms and one pixel in for slim ones.
+  expect(await artPixel(page, `${classic.id}:classic`, 0, 10)).toEqual(skinColour(1, 44, 38));
+  expect(await artPixel(page, `${slim.id}:slim`, 0, 10)).toEqual([0, 0, 0, 0]);
+  expect(await artPixel(page, `${slim.id}:slim`, 1, 10)).toEqual(skinColour(2, 44, 38));
+  // The older layout mirrors the right arm and leg on the left and lays no jacket over the body.
+  expect(await artPixel(page, `${older.id}:classic`, 12, 10)).toEqual(skinColour(3, 47, 22));
+  expect(await artPixel(page, `${older.id}:classic`, 8, 22)).toEqual(skinColour(3, 7, 22));
+  expect(await artPixel(page, `${older.id}:classic`, 5, 10)).toEqual(skinColour(3, 21, 22));
+
+  // Switching arms paints the card anew under its new key.
+  await page.locator(`[data-sl-variant="${classic.id}"]`).click();
+  await page.locator(`img[data-sl-thumb="${classic.id}:slim"][src]`).waitFor();
+
+  for (const lang of ['en', 'de']) {
+    if (lang === 'de') {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Language"]').click();
+      await page.locator('#setLang').selectOption('de');
+      await openSkins(page);
+    }
+    for (const [width, height] of [
+      [1280, 800],
+      [1100, 680],
+    ]) {
+      await page.setViewportSize({ width, height });
+      await page.locator(`[data-sl-card="${slim.id}"]`).click();
+      await page.screenshot({ path: test.info().outputPath(`skins-filled-${lang}-${width}.png`) });
+    }
+  }
+  await page.evaluate(() => window.go('skinchanger'));
+  await page.locator('#skinProfile option').first().waitFor({ state: 'attached' });
+  await page.screenshot({ path: test.info().outputPath('skinchanger.png') });
+});
+
+test('a search checks the name first, and page files are still served while ten skin lookups hang', async ({
+  startLauncher,
+}) => {
+  const { page } = await skinPage(startLauncher);
+  await openSkins(page);
+  await page.locator('#slPlayer').fill('not-a-name');
+  await page.locator('#slSearch').click();
+  await expect(page.locator('.toast').last()).toContainText('Enter a valid Minecraft Java username');
+  expect(services.requestsTo('api.mojang.com')).toHaveLength(0);
+
+  await page.locator('#slPlayer').fill('Kestrel');
+  await page.locator('#slPlayer').press('Enter');
+  await expect(page.locator('[data-sl-found] .sl-name')).toHaveText('Kestrel');
+  await expect(page.locator('.wd-caption')).toContainText("Kestrel's skin");
+
+  const stalled = services.fault(/users\/profiles\/minecraft\/Hang/, { stall: true });
+  const statuses = page.evaluate(() =>
+    Promise.all(Array.from({ length: 10 }, (_, i) => fetch(`/skin/Hang${i}.json`).then((answer) => answer.status))),
+  );
+  await expect.poll(() => services.requestsTo('Hang').length).toBe(10);
+  expect(await page.evaluate(() => fetch('/index.html').then((answer) => answer.status))).toBe(200);
+  expect(await page.evaluate(() => fetch('/skin/Brindle.json').then((answer) => answer.status))).toBe(200);
+  stalled.release();
+  expect(await statuses).toEqual(Array(10).fill(404));
+});
+
+test('the preview stage draws no frames while paused, hidden or out of view', async ({ startLauncher }) => {
+  const { page } = await skinPage(startLauncher);
+  await page.evaluate(() => {
+    window.__draws = 0;
+    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const draw = kind.prototype.drawElements;
+      kind.prototype.drawElements = function (...args) {
+        window.__draws++;
+        return draw.apply(this, args);
+      };
+    }
+  });
+  await openSkins(page);
+  await page.locator('#wdStage canvas').waitFor();
+  const draws = () => page.evaluate(() => window.__draws);
+  const still = async () => {
+    const before = await draws();
+    await page.waitForTimeout(400);
+    return (await draws()) - before;
+  };
+  await expect.poll(draws).toBeGreaterThan(0);
+
+  await page.evaluate(() => window.SkinStage.setPaused(true));
+  await page.waitForTimeout(100);
+  expect(await still()).toBe(0);
+  await page.evaluate(() => window.SkinStage.setPaused(false));
+  await expect.poll(still).toBeGreaterThan(0);
+
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForTimeout(100);
+  expect(await still()).toBe(0);
+  await page.evaluate(() => {
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await expect.poll(still).toBeGreaterThan(0);
+
+  await page.evaluate(() => window.go('home'));
+  await page.waitForTimeout(200);
+  expect(await still()).toBe(0);
+});

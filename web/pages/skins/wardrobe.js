@@ -1,0 +1,233 @@
+// The wardrobe page's frame: its views (Skins and Capes here; cosmetics and emotes come with the community's
+// wardrobe) beside one preview stage that all views share.
+import { toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { registerLoader } from '#shell/navigation.js';
+import { call } from '#shell/rpc.js';
+import { registerRenderer } from '#shell/start.js';
+import { currentPage, S } from '#shell/state.js';
+import { $, icon, pick } from '#shell/util.js';
+import { laterState } from '../later/later.js';
+import { SkinStage } from './skin.js';
+import * as SkinLib from './skinlib.js';
+
+const VIEWS = [
+  ['wardrobe', 'Cosmetics'],
+  ['skins', 'Skins'],
+  ['capes', 'Capes'],
+  ['emotes', 'Emotes'],
+];
+
+export const wardrobe = {
+  view: 'wardrobe',
+  previewStage: null,
+  stageMade: false,
+  typedPlayer: '',
+  savedPlayer: '',
+  emote: 'idle',
+  cosmetic: '',
+  previewing: false,
+  capes: null,
+  capesError: '',
+  capesLoading: false,
+};
+
+const page = () => $('#page-wardrobe');
+const body = () => $('#page-wardrobe > .page-body');
+const active = () => currentPage === 'wardrobe';
+
+function frame() {
+  if ($('.wd-layout', body())) return;
+  render(
+    body(),
+    html`<div class="wd-views" hidden>${VIEWS.map(([view, label]) => html`<button data-view="${view}">${label}</button>`)}</div>
+      <div class="wd-layout">
+        <div class="wd-main"><div class="wd-tools"></div><div class="wd-tiles"></div></div>
+        <aside class="wd-side card">
+          <div class="wd-stage no-skin" id="wdStage"></div>
+          <p class="wd-caption" data-no-i18n></p>
+          <p class="wd-player" data-no-i18n></p>
+        </aside>
+      </div>`,
+  );
+}
+
+export function redraw() {
+  if (!body()) return;
+  frame();
+  page().dataset.view = wardrobe.view;
+  const tools = $('.wd-tools', body());
+  const tiles = $('.wd-tiles', body());
+  const caption = $('.wd-caption', body());
+  if (wardrobe.view === 'skins') {
+    SkinLib.renderTools(tools);
+    SkinLib.renderTiles(tiles);
+    caption.textContent = pick(SkinLib.detail(), germanCaption(SkinLib.detail()));
+  } else if (wardrobe.view === 'capes') {
+    renderCapes(tools, tiles);
+    caption.textContent = pick(
+      'Your Minecraft capes. The one you wear shows for everyone in the game.',
+      'Deine Minecraft-Umhänge. Den getragenen sehen alle im Spiel.',
+    );
+  } else {
+    const [title, name, text] =
+      wardrobe.view === 'emotes'
+        ? ['Emotes', 'smile', 'Dances and emotes for your player.']
+        : ['Wardrobe', 'shirt', 'Cosmetics, skins, capes and emotes for your player.'];
+    render(tools, html``);
+    render(tiles, laterState(title, name, text));
+    caption.textContent = '';
+  }
+}
+
+// The caption is built from names, so its German is put together here rather than looked up.
+function germanCaption(text) {
+  const rules = [
+    [
+      /^(.+)'s skin · add it to your library to equip it\.$/,
+      'Skin von $1 · füge ihn deiner Sammlung hinzu, um ihn auszurüsten.',
+    ],
+    [
+      /^Pick a skin to preview it\. .*$/,
+      'Wähle einen Skin für die Vorschau. Ausgerüstete Skins wechseln beim nächsten Spielstart auf deinem Konto.',
+    ],
+    [/^(.+) · goes on your account at the next game start\.$/, '$1 · kommt beim nächsten Spielstart auf dein Konto.'],
+    [/^(.+) · this is the skin on your account right now\.$/, '$1 · das ist gerade der Skin auf deinem Konto.'],
+    [
+      /^(.+) · slim arms\. Equip it .*$/,
+      '$1 · schmale Arme. Rüste ihn aus, um ihn ab dem nächsten Spielstart zu tragen.',
+    ],
+    [
+      /^(.+) · classic arms\. Equip it .*$/,
+      '$1 · klassische Arme. Rüste ihn aus, um ihn ab dem nächsten Spielstart zu tragen.',
+    ],
+  ];
+  for (const [pattern, german] of rules) if (pattern.test(text)) return text.replace(pattern, german);
+  return text;
+}
+
+async function loadCapes() {
+  if (wardrobe.capesLoading) return;
+  wardrobe.capesLoading = true;
+  try {
+    wardrobe.capes = await call('mcCapes');
+    wardrobe.capesError = '';
+  } catch (error) {
+    wardrobe.capesError = error.message;
+  } finally {
+    wardrobe.capesLoading = false;
+    if (active()) redraw();
+  }
+}
+
+const capeRoute = (url) => `/mccape/${String(url).split('/').pop()}`;
+
+function renderCapes(tools, tiles) {
+  render(
+    tools,
+    html`<div class="sl-head"><h2 class="section-title">Minecraft capes</h2>
+      <p class="sl-lead">Capes that Mojang gave this account. Pick one to wear it, or wear none.</p></div>`,
+  );
+  if (!wardrobe.capes && !wardrobe.capesError) {
+    render(tiles, html`<p class="sl-empty">${wardrobe.capesLoading ? 'Loading your capes…' : ''}</p>`);
+    if (!wardrobe.capesLoading) loadCapes();
+    return;
+  }
+  if (wardrobe.capesError && !wardrobe.capes) {
+    render(tiles, html`<p class="sl-empty" data-no-i18n>${wardrobe.capesError}</p>`);
+    return;
+  }
+  const list = wardrobe.capes.capes ?? [];
+  render(
+    tiles,
+    html`<div class="sl-grid capes">
+      <article class="sl-card ${wardrobe.capes.active ? '' : 'selected'}">
+        <div class="cape-art none">${icon('x', 'ico-xl')}</div>
+        <b class="sl-name">No cape</b>
+        <div class="sl-actions"><button class="btn" data-cape="" ${wardrobe.capes.active ? '' : 'disabled'}>Wear none</button></div>
+      </article>
+      ${list.map(
+        (cape) => html`<article class="sl-card ${cape.active ? 'selected' : ''}">
+          <img class="cape-art" alt="" src="${capeRoute(cape.url)}" width="80" height="128" />
+          <b class="sl-name" data-no-i18n>${cape.alias || cape.id}</b>
+          <div class="sl-actions">${cape.active ? html`<button class="btn" disabled>Worn</button>` : html`<button class="btn accent" data-cape="${cape.id}">Wear</button>`}</div>
+        </article>`,
+      )}
+    </div>`,
+  );
+}
+
+async function wearCape(id) {
+  try {
+    wardrobe.capes = await call('setMcCape', id);
+    toast(id ? pick('Cape changed', 'Umhang gewechselt') : pick('No cape worn', 'Kein Umhang getragen'), 'ok');
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+  redraw();
+}
+
+/** Makes the preview stage once and shows the player the wardrobe is about. */
+export async function ensurePreview() {
+  const host = $('#wdStage');
+  if (!wardrobe.stageMade && host) {
+    wardrobe.stageMade = true;
+    wardrobe.previewStage = await SkinStage.create(host, { zoom: 0.85, autoWave: false, angle: 0, turn: 0.4 });
+    if (!wardrobe.previewStage) host.classList.add('unsupported');
+  }
+  const stage = wardrobe.previewStage;
+  stage?.setEmote(wardrobe.view === 'emotes' ? wardrobe.emote : 'idle');
+  stage?.setCosmetic(wardrobe.view === 'wardrobe' && wardrobe.previewing ? wardrobe.cosmetic : '');
+  const account = S?.account?.name ?? '';
+  let shown = account;
+  try {
+    const status = await call('skinStatus', S?.config?.selectedProfile || 'quarlix');
+    wardrobe.savedPlayer = status?.player ?? '';
+    shown = wardrobe.typedPlayer || wardrobe.savedPlayer || account;
+  } catch {}
+  if (wardrobe.view === 'skins' && SkinLib.state.selected) SkinLib.preview();
+  else stage?.setPlayer(shown);
+  const name = $('.wd-player', body());
+  if (name) name.textContent = shown || pick('Not logged in', 'Nicht angemeldet');
+}
+
+function setView(view) {
+  wardrobe.view = VIEWS.some(([v]) => v === view) ? view : 'wardrobe';
+  redraw();
+  ensurePreview();
+}
+
+SkinLib.connectSkinLib({
+  redraw: () => {
+    if (wardrobe.view === 'skins') redraw();
+  },
+  stage: () => wardrobe.previewStage,
+  active: () => active() && wardrobe.view === 'skins',
+});
+
+document.addEventListener('click', (event) => {
+  const target = event.target;
+  if (!target.closest?.('#page-wardrobe')) return;
+  const view = target.closest('.wd-views [data-view]');
+  if (view) return setView(view.dataset.view);
+  if (wardrobe.view === 'skins') SkinLib.click(target);
+  else if (wardrobe.view === 'capes') {
+    const cape = target.closest('[data-cape]');
+    if (cape) wearCape(cape.dataset.cape);
+  }
+});
+document.addEventListener('keydown', (event) => {
+  if (active() && wardrobe.view === 'skins') SkinLib.keydown(event);
+});
+document.addEventListener('change', (event) => {
+  if (active() && wardrobe.view === 'skins') SkinLib.change(event);
+});
+
+registerLoader('wardrobe', () => {
+  SkinLib.visit();
+  redraw();
+  ensurePreview();
+});
+registerRenderer(() => {
+  if (active()) redraw();
+});
