@@ -41,7 +41,8 @@ TEST_F(EmbeddedSetup, ReadsThePayloadBeforeATrailerWhoseDigestMatches) {
 }
 
 TEST_F(EmbeddedSetup, FilesWithoutTheMagicCarryNone) {
-  for (const auto& content : {std::string(55, 'x'), std::string(56, 'x'), std::string("MZ plain launcher") + std::string(60, '\0')}) {
+  for (const auto& content :
+       {std::string(55, 'x'), std::string(56, 'x'), std::string("MZ plain launcher") + std::string(60, '\0')}) {
     EXPECT_EQ(must(read(content)), std::nullopt) << content.size();
   }
 }
@@ -109,8 +110,9 @@ TEST(UpdaterArguments, TheProcessIdIsAnUnsigned32BitNumber) {
     std::vector<std::string> arguments;
     std::uint32_t id;
   } cases[] = {
-      {{"mirn", "--updater"}, 0},         {{"mirn", "--updater", "4242"}, 4242}, {{"mirn", "--updater", "+17"}, 17},
-      {{"mirn", "--updater", "123abc"}, 0}, {{"mirn", "--updater", ""}, 0},    {{"mirn", "--updater", "4294967296"}, 0},
+      {{"mirn", "--updater"}, 0},         {{"mirn", "--updater", "4242"}, 4242},
+      {{"mirn", "--updater", "+17"}, 17}, {{"mirn", "--updater", "123abc"}, 0},
+      {{"mirn", "--updater", ""}, 0},     {{"mirn", "--updater", "4294967296"}, 0},
       {{"mirn", "--updater", "-5"}, 0},
   };
   for (const auto& [arguments, id] : cases) EXPECT_EQ(updater_process_id(arguments), id) << arguments.back();
