@@ -65,23 +65,23 @@ bool write_user_registry_text(std::string_view key, std::string_view value, std:
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(opened, to_wide(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         bytes) == ERROR_SUCCESS;
+}
 
-  std::vector<std::string> list_user_registry_subkeys(std::string_view key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened) != ERROR_SUCCESS)
-      return {};
-    const Key owner(opened);
-    std::vector<std::string> names;
-    // Package full names are far shorter; a longer one ends the walk like any other failing index.
-    constexpr DWORD kNameRoom = 512;
-    std::vector<wchar_t> name(kNameRoom);
-    for (DWORD index = 0;; ++index) {
-      DWORD length = kNameRoom;
-      if (RegEnumKeyExW(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        break;
-      names.push_back(from_wide({name.data(), length}));
-    }
-    return names;
+std::vector<std::string> list_user_registry_subkeys(std::string_view key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened) != ERROR_SUCCESS)
+    return {};
+  const Key owner(opened);
+  std::vector<std::string> names;
+  // Package full names are far shorter; a longer one ends the walk like any other failing index.
+  constexpr DWORD kNameRoom = 512;
+  std::vector<wchar_t> name(kNameRoom);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = kNameRoom;
+    if (RegEnumKeyExW(opened, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(from_wide({name.data(), length}));
   }
+  return names;
+}
 
 }  // namespace mirn::platform
