@@ -157,3 +157,24 @@ test('a staged file with one changed byte starts the old launcher once, which do
   expect(state).toMatchObject({ state: 'ready', startup: false });
   expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toHaveLength(1);
 });
+
+test('start with Windows is switched and read back where the system has it @system', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program } = install(project);
+  const launcher = await start(startLauncher, program);
+  if (project.platform !== 'wine') {
+    const reply = await launcher.request('setAutostart', [true]);
+    expect(reply.error).toBe('starting with Windows is not available here');
+    expect((await launcher.call('sysInfo')).autostart).toBe(false);
+    return;
+  }
+  try {
+    expect(await launcher.call('setAutostart', [true])).toBe(true);
+    expect((await launcher.call('sysInfo')).autostart).toBe(true);
+  } finally {
+    expect(await launcher.call('setAutostart', ['yes'])).toBe(false);
+  }
+  expect((await launcher.call('sysInfo')).autostart).toBe(false);
+});
