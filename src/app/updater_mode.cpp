@@ -101,7 +101,8 @@ void run_updater_mode(bool demo) {
 
   const UpdaterRun run{updater_process_id(platform::command_line()), german, demo};
   run_in_background([run] { run_updater(run); });
-  platform::run_event_loop([] {});
+  // A log-off ends the window even while it shows a failure; the close button alone does not.
+  platform::run_event_loop([] { platform::quit_event_loop(); });
   updater_window = nullptr;
 }
 
