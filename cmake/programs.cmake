@@ -39,6 +39,12 @@ endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
   add_launcher(mirn-headless headless_host)
+  # The same program one version later, so that self-update can be shown from one build to the next.
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next_version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch}")
+  add_launcher(mirn-headless-next headless_host ${CMAKE_SOURCE_DIR}/tests/support/next_version.cpp)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/support/next_version.cpp PROPERTY COMPILE_DEFINITIONS
+               MIRN_VERSION="${next_version}")
   if(WIN32)
     # GUI, static and with nothing but system DLLs, so that the one file runs anywhere and can replace itself.
     add_launcher(mirn-client window_host ${CMAKE_BINARY_DIR}/generated/launcher.rc)

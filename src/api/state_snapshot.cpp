@@ -14,6 +14,7 @@
 #include "core/version.h"
 #include "game/registry.h"
 #include "launch/launch_request.h"
+#include "updater/update_state.h"
 
 namespace mirn {
 namespace {
@@ -81,14 +82,6 @@ Json chat_state(const std::string& backend) {
   return chat;
 }
 
-Json update_state(const Config& config) {
-  Json update = Json::object();
-  update["state"] = "idle";
-  update["current"] = launcher_version();
-  update["channel"] = config.update_channel;
-  return update;
-}
-
 }  // namespace
 
 Json build_state_snapshot() {
@@ -116,7 +109,7 @@ Json build_state_snapshot() {
   state["customFrame"] = custom_frame();
   state["backendUrl"] = backend;
   state["chat"] = chat_state(backend);
-  state["update"] = update_state(config);
+  state["update"] = update_state();
   state["game"] = game_state_payload();
   // Deployment values the page needs: the partner community's server and the player-head service.
   state["partnerHost"] = deployment_text("tesmoorServer");

@@ -9,6 +9,9 @@
 #include "core/threads.h"
 #include "launch/client_settings_sync.h"
 #include "mods/client_mod_supply.h"
+#include "updater/shortcuts.h"
+#include "updater/update_check.h"
+#include "updater/update_state.h"
 
 namespace mirn {
 namespace {
@@ -23,7 +26,8 @@ void write_current_brand_file() {
 
 void start_background_services() {
   write_current_brand_file();
-  run_in_background(remote_config_loop);
+  run_in_background(maintain_shortcuts);
+  run_in_background([] { remote_config_loop([] { std::ignore = check_update_once(false); }, startup_check_flag()); });
   run_in_background(watch_client_release);
   run_in_background(power_save_loop);
   run_in_background(open_request_watcher);

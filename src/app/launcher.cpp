@@ -18,9 +18,12 @@
 #include "core/version.h"
 #include "launch/official_launch.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/window.h"
 #include "server/embedded_files.h"
 #include "server/ui_server.h"
+#include "updater/embedded_setup.h"
+#include "updater/staged_update.h"
 
 namespace mirn {
 namespace {
@@ -57,7 +60,18 @@ void shut_down(std::int64_t started_ms) { remove_crash_marker(started_ms); }
 
 }  // namespace
 
+// The installed copy, the executable's name and a waiting update come before anything else; each may end this
+// process in favour of another.
+bool hand_over_at_start() {
+  const auto& arguments = platform::command_line();
+  if (run_installed_copy_step()) return true;
+  const bool renamed = arguments.size() > 1 && arguments[1] == "--renamed";
+  if (migrate_exe_name() && !renamed) return true;
+  return hand_staged_update_to_updater(arguments);
+}
+
 void run_launcher() {
+  if (hand_over_at_start()) return;
   const auto instance = claim_single_instance();
   if (instance == Instance::kSameVersionRuns) return;
   keep_previous_log();

@@ -5,6 +5,7 @@
 
 #include "app/console_mode.h"
 #include "app/launcher.h"
+#include "app/updater_mode.h"
 #include "core/perf.h"
 #include "core/threads.h"
 #include "platform/environment.h"
@@ -35,6 +36,10 @@ void process_main() {
   switch (choose_mode(arguments)) {
     case Mode::kLauncher:
       run_guarded(run_launcher);
+      return;
+    case Mode::kUpdater:
+    case Mode::kUpdaterDemo:
+      run_guarded([&] { run_updater_mode(choose_mode(arguments) == Mode::kUpdaterDemo); });
       return;
     case Mode::kConsole:
       run_guarded(run_console_window);

@@ -136,11 +136,15 @@ std::optional<RemoteConfig> remote_config() {
   return cell.config;
 }
 
-void remote_config_loop() {
+void remote_config_loop(const std::function<void()>& check_update, std::atomic<bool>& startup_check) {
   sleep_for(std::chrono::milliseconds(1500));
+  startup_check = true;
+  check_update();
+  startup_check = false;
   for (;;) {
     fetch_remote_config();
     sleep_for(std::chrono::hours(3));
+    check_update();
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +52,9 @@ void fetch_remote_config();
 /// The copy of the last good fetch, or none before the first.
 std::optional<RemoteConfig> remote_config();
 
-/// The background thread's body: 1.5 s after start-up, then every three hours. Never returns.
-void remote_config_loop();
+/// The background thread's body: 1.5 s after start-up the first `check_update` (marked as the start-up one by
+/// `startup_check`), then every three hours the remote configuration and `check_update` again. Never returns.
+void remote_config_loop(const std::function<void()>& check_update, std::atomic<bool>& startup_check);
 
 /// From the first source that has some: the `newsUrl` setting, the remote configuration, the cached news of the last
 /// seven days, the built-in items. Never fails.

@@ -11,11 +11,13 @@ struct SystemInfo {
   std::uint64_t ram_mb = 0;  ///< 0 when the system does not say.
   std::uint64_t auto_mb = 0;
   std::uint64_t threads = 0;
+  bool autostart = false;  ///< Whether the start-with-Windows entry exists; filled in above this layer.
 
   void describe(Fields& fields) {
     fields.add("ramMb", ram_mb);
     fields.add("autoMb", auto_mb);
     fields.add("threads", threads);
+    fields.add("autostart", autostart);
   }
 };
 

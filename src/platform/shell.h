@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/path.h"
@@ -23,5 +25,21 @@ Result<void> start_explorer(std::string_view argument);
 
 /// Hands an address to the handler of its scheme. The caller decides which addresses may be opened.
 Result<void> open_url_in_browser(std::string_view url);
+
+enum class KnownFolder { kDesktop, kPrograms };
+
+/// The current user's folder; nothing when the system has none, Linux included.
+std::optional<Path> known_folder_path(KnownFolder folder);
+
+struct ShellLink {
+  Path target;
+  Path directory;
+  std::string description;
+  std::string application_id;  ///< Groups the shortcut's windows with the program's own in the taskbar.
+};
+
+/// Saves a Windows shortcut. Fails with "shell link not available", "persist file not available" or "could not save
+/// the shortcut". Any thread.
+Result<void> write_shell_link(const Path& path, const ShellLink& link);
 
 }  // namespace mirn::platform

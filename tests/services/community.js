@@ -66,6 +66,24 @@ export default function community({ host, deployment }) {
     setRelease(mcVersion, version, notes = '') {
       state.releases[mcVersion] = release(version, notes);
     },
+    /** The launcher's own releases by channel: {version, bytes, notes}, and what the service says of them. */
+    launcher: {},
+    setLauncherRelease(channel, { version, bytes, notes = '', ...rest }) {
+      const file = `mirn-client-${version}.exe`;
+      state.launcher[channel] = {
+        record: {
+          version,
+          channel,
+          url: `https://${HOST}/launcher/files/${file}`,
+          sha256: sha256(bytes),
+          size: bytes.length,
+          notes,
+          ...rest,
+        },
+        file,
+        bytes,
+      };
+    },
   };
 
   const refuse = (request, why) => {
@@ -106,6 +124,20 @@ export default function community({ host, deployment }) {
         };
       }),
     )
+    // The update check is a plain GET with no headers of its own.
+    .get('/launcher/latest', (request) => {
+      const { channel } = request.query;
+      if (channel !== 'release' && channel !== 'beta') refuse(request, 'channel is release or beta');
+      const found = state.launcher[channel];
+      if (!found) return { version: '' };
+      return found.record;
+    })
+    .get('/launcher/files/:name', ({ params }) => {
+      const found = Object.values(state.launcher).find((item) => item.file === params.name);
+      if (!found) throw reply(404, { error: 'no such file' });
+      if (found.status) throw reply(found.status, { error: 'the update service failed' });
+      return found.bytes;
+    })
     .get('/files/:name', ({ params }) => {
       const found = Object.values(state.releases).find((item) => item.file === params.name);
       return found?.bytes;

@@ -17,6 +17,7 @@ const clock = (since) =>
 export function versionState(update) {
   if (update?.state === 'ready') return { kind: 'ready', version: update.version };
   if (update?.state === 'downloading') return { kind: 'downloading', version: update.version };
+  if (update?.state === 'verifying') return { kind: 'verifying', version: update.version };
   if (update?.state === 'latest') return { kind: 'latest' };
   return { kind: 'plain' };
 }
@@ -49,9 +50,11 @@ export function renderStatus() {
         ? html` · <button class="sb-link accent" id="dnSbUpdate">${state.version} ${pick('ready - restart', 'bereit - neu starten')}</button>`
         : state.kind === 'downloading'
           ? html` · ${pick('downloading', 'lädt')} ${state.version}…`
-          : state.kind === 'latest'
-            ? html` · ${pick('Up to date', 'Aktuell')}`
-            : '';
+          : state.kind === 'verifying'
+            ? html` · ${pick('checking', 'prüft')} ${state.version}…`
+            : state.kind === 'latest'
+              ? html` · ${pick('Up to date', 'Aktuell')}`
+              : '';
     version = html`Mirn Client <b>${S.version}</b>${tail}`;
   }
   render(

@@ -25,3 +25,13 @@ Result<void> start_explorer(std::string_view /*argument*/) { return fail("Window
 Result<void> open_url_in_browser(std::string_view url) { return xdg_open(std::string(url)); }
 
 }  // namespace mirn::platform
+
+namespace mirn::platform {
+
+std::optional<Path> known_folder_path(KnownFolder /*folder*/) { return std::nullopt; }
+
+Result<void> write_shell_link(const Path& /*path*/, const ShellLink& /*link*/) {
+  return fail("shell link not available");
+}
+
+}  // namespace mirn::platform

@@ -52,6 +52,21 @@ std::optional<std::string> read_user_registry_text(std::string_view key, std::st
   return from_wide({data.data(), static_cast<std::size_t>(end - data.begin())});
 }
 
+bool user_registry_available() { return true; }
+
+bool write_user_registry_text(std::string_view key, std::string_view value, std::string_view text) {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const Key owner(opened);
+  const auto data = to_wide(text);
+  // The byte count includes the terminating NUL, as readers of REG_SZ expect.
+  const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+  return RegSetValueExW(opened, to_wide(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        bytes) == ERROR_SUCCESS;
+}
+
 std::vector<std::string> list_user_registry_subkeys(std::string_view key) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened) != ERROR_SUCCESS)

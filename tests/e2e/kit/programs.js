@@ -1,6 +1,6 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { isAbsolute, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
 
@@ -33,12 +33,12 @@ export function programCommand(project, program, args, variables) {
     else env[name] = value;
   }
   if (project.platform === 'wine') {
-    const file = join(project.build, `${program}.exe`);
+    const file = isAbsolute(program) ? program : join(project.build, `${program}.exe`);
     if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug windows`);
     const appData = env.APPDATA === undefined ? undefined : windowsPath(env.APPDATA);
     return { command: join(root, 'tools/with-wine.sh'), commandArgs: underWine(windowsPath(file), args, appData), env };
   }
-  const file = join(project.build, program);
+  const file = isAbsolute(program) ? program : join(project.build, program);
   if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug`);
   return { command: file, commandArgs: args, env };
 }

@@ -31,7 +31,7 @@ TEST(SystemInfo, DescribesThisComputerInTheOrderOfThePage) {
   const auto info = to_value(collect_system_info());
   std::vector<std::string> keys;
   for (const auto& [key, value] : info.items()) keys.push_back(key);
-  EXPECT_THAT(keys, testing::ElementsAre("ramMb", "autoMb", "threads"));
+  EXPECT_THAT(keys, testing::ElementsAre("ramMb", "autoMb", "threads", "autostart"));
   EXPECT_EQ(info["ramMb"], platform::memory_status().total_bytes / 1'048'576);
   EXPECT_EQ(info["autoMb"], recommended_memory_mb(platform::memory_status().total_bytes));
   EXPECT_GE(info["threads"].get<std::uint64_t>(), 1);

@@ -97,7 +97,8 @@ function cards(c) {
             ([v, label]) =>
               html`<option value="${v}" ${(prefs().startPage ?? 'home') === v ? 'selected' : ''}>${label}</option>`,
           )}</select></label>
-        ${toggle('setStartMin', 'Start minimised', extra('startMinimized', false), 'When the launcher starts with the computer')}`,
+        ${toggle('setAutostart', 'Start with Windows', !!S.sysInfo?.autostart, 'Only the installed launcher')}
+        <div id="setStartMinRow" class="${S.sysInfo?.autostart ? '' : 'dim'}">${toggle('setStartMin', 'Start minimised', extra('startMinimized', false), 'When the launcher starts with the computer')}</div>`,
     )}
     ${card(
       'Personalize',
@@ -199,8 +200,10 @@ function cards(c) {
           ['release', 'Stable'],
           ['beta', 'Beta'],
         ])}</div>
-        <div class="button-row"><button class="btn" id="updWhatsNew">${icon('sparkles')}<span>What's new</span></button>
-          <button class="btn accent" id="setRestart" ${S.update?.state === 'ready' ? '' : 'hidden'}>${icon('refresh')}<span>Restart to update</span></button></div>`,
+        <div class="button-row"><button class="btn" id="updCheck" ${['checking', 'downloading'].includes(S.update?.state) ? 'disabled' : ''}>${icon('refresh')}<span>Check for updates</span></button>
+          <button class="btn" id="updWhatsNew">${icon('sparkles')}<span>What's new</span></button>
+          <button class="btn accent" id="setRestart" ${S.update?.state === 'ready' ? '' : 'hidden'}>${icon('refresh')}<span>Restart to update</span></button></div>
+        <div class="sx-rollback" id="setRollback" hidden></div>`,
     )}
     ${card(
       'Help & support',
@@ -237,6 +240,74 @@ function cards(c) {
             <summary>${icon('info')}<span>${name}</span></summary><pre class="license-text" data-no-i18n></pre></details></li>`,
         )}</ul>`,
     )}`;
+}
+
+async function checkForUpdates(button) {
+  button.disabled = true;
+  try {
+    S.update = await call('checkUpdate');
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+  const line = $('#setUpdate');
+  if (line) line.textContent = updateLine();
+  $('#setRestart')?.toggleAttribute('hidden', S.update?.state !== 'ready');
+  button.disabled = ['checking', 'downloading'].includes(S.update?.state);
+}
+
+async function switchAutostart(box) {
+  const wanted = box.checked;
+  try {
+    const on = await call('setAutostart', wanted);
+    box.checked = !!on;
+    if (S.sysInfo) S.sysInfo.autostart = !!on;
+    $('#setStartMinRow')?.classList.toggle('dim', !on);
+    toast(
+      on
+        ? pick('Starts with Windows', 'Startet mit Windows')
+        : pick('No longer starts with Windows', 'Startet nicht mehr mit Windows'),
+      'ok',
+    );
+  } catch (error) {
+    box.checked = !wanted;
+    toast(error.message, 'error');
+  }
+}
+
+/** The kept previous version, when there is one to go back to. */
+async function renderRollback() {
+  const box = $('#setRollback');
+  if (!box) return;
+  const info = await call('rollbackInfo').catch(() => null);
+  box.hidden = !info;
+  if (!info) return;
+  const allow = info.skip && info.skip !== S.version;
+  render(
+    box,
+    html`<p class="sx-line">${pick('Previous version', 'Vorherige Version')}: ${info.version}</p>
+      <p class="muted sx-note">${pick(
+        'If this version causes problems, go back - automatic updates then skip it until a newer one is out.',
+        'Falls diese Version Probleme macht, geh zurück - automatische Updates überspringen sie dann, bis eine neuere da ist.',
+      )}</p>
+      <div class="button-row"><button class="btn" id="rbGo" data-version="${info.version}">${pick('Go back to', 'Zurück zu')} ${info.version}</button>
+        ${allow ? html`<button class="btn" id="rbAllow">${pick('Allow updates again', 'Updates wieder erlauben')}</button>` : ''}</div>`,
+  );
+}
+
+async function goBack(button) {
+  if (!button.dataset.armed) {
+    button.dataset.armed = '1';
+    button.textContent = pick('Really go back? The launcher restarts', 'Wirklich zurück? Der Launcher startet neu');
+    return;
+  }
+  button.disabled = true;
+  try {
+    await call('rollback');
+    toast(pick('Restarting…', 'Starte neu…'), 'ok');
+  } catch (error) {
+    button.disabled = false;
+    toast(error.message, 'error');
+  }
 }
 
 export function updateLine(update = S?.update ?? {}) {
@@ -320,9 +391,14 @@ export function renderSettings() {
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
   showCards(search);
+  renderRollback();
   if (!S.sysInfo) {
     call('sysInfo').then(
       (info) => {
+        S.sysInfo = info;
+        const box = $('#setAutostart');
+        if (box) box.checked = !!info?.autostart;
+        $('#setStartMinRow')?.classList.toggle('dim', !info?.autostart);
         const line = $('#setSys');
         if (line && info?.ramMb)
           line.textContent = pick(
@@ -494,6 +570,16 @@ function wire() {
       );
     else if (t.id === 'updWhatsNew') window.WhatsNew?.show();
     else if (t.id === 'setRestart') document.dispatchEvent(new CustomEvent('restartupdate'));
+    else if (t.id === 'updCheck') checkForUpdates(t);
+    else if (t.id === 'rbGo') goBack(t);
+    else if (t.id === 'rbAllow')
+      call('updateSkipClear').then(
+        () => {
+          toast(pick('Updates allowed again', 'Updates wieder erlaubt'), 'ok');
+          renderRollback();
+        },
+        () => {},
+      );
   });
   root.addEventListener('input', (event) => {
     const t = event.target;
@@ -506,6 +592,7 @@ function wire() {
     if (t.id === 'setLang') I18N.set(t.value);
     else if (t.id === 'setStartPage') setPref('startPage', t.value);
     else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked);
+    else if (t.id === 'setAutostart') switchAutostart(t);
     else if (t.id === 'setRamAuto') setExtra('ramAuto', t.checked);
     else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked);
     else if (t.id === 'setResW' || t.id === 'setResH') resolution();

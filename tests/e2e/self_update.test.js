@@ -1,0 +1,180 @@
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { sha256 } from '../services/kit/content.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
+// it, and can go back. Whatever fails, the executable that starts is a whole launcher.
+
+let services;
+const folders = [];
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+  for (const folder of folders.splice(0)) rmSync(join(folder, '..'), { recursive: true, force: true });
+});
+
+/** Whole executables are compared by digest: a byte-wise comparison of 30 MB would take minutes. */
+const digest = (file) => sha256(readFileSync(file));
+
+const exe = (project) => (project.platform === 'wine' ? '.exe' : '');
+
+/** A copy of this build (A) in a folder of its own, so that it may replace itself; and the next build's bytes (B). */
+function install(project) {
+  const folder = join(mkdtempSync(join(tmpdir(), 'mirn-update-')), 'app');
+  mkdirSync(folder);
+  folders.push(folder);
+  const program = join(folder, `MirnClient${exe(project)}`);
+  copyFileSync(join(project.build, `mirn-headless${exe(project)}`), program);
+  return { folder, program, next: readFileSync(join(project.build, `mirn-headless-next${exe(project)}`)) };
+}
+
+async function start(startLauncher, program, extra = {}) {
+  const file = join(program, '..', '..', `deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(file, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({
+    program,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: file },
+    ...extra,
+  });
+  await launcher.waitForWindow('main', 'show');
+  return launcher;
+}
+
+/** The connection of a process that said hello with these first arguments. */
+async function processWith(launcher, test, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = launcher.processes.find((p) => test(p.arguments ?? []));
+    if (found) return found;
+    if (Date.now() > deadline) throw new Error('no such process connected');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const scripts = (connection) =>
+  connection.lines.filter((l) => l.window === 'updater' && 'script' in l).map((l) => l.script);
+
+test('a launcher updates itself to the next build, keeps the old one and can go back to it @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next } = install(project);
+  const original = readFileSync(program);
+  const launcher = await start(startLauncher, program);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
+  const checked = await launcher.call('checkUpdate');
+  expect(checked).toMatchObject({ state: 'ready', version: '0.3.124', current: '0.3.123', done: next.length });
+  expect(digest(`${program}.staged`)).toBe(sha256(next));
+  expect(JSON.parse(readFileSync(`${program}.staged.json`, 'utf8'))).toMatchObject({
+    version: '0.3.124',
+    size: next.length,
+  });
+  expect(digest(program)).toBe(sha256(original));
+
+  expect(await launcher.call('restartUpdate')).toBeNull();
+  const updater = await processWith(launcher, (args) => args[1] === '--updater');
+  // The new launcher is the third process: A, the updater, then B, started without arguments.
+  const newer = await processWith(launcher, (args) => launcher.processes.length >= 3 && args.length === 1, 60_000);
+  await newer.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(scripts(updater).some((s) => s.includes('Version 0.3.124 installed'))).toBe(true);
+  expect(digest(program)).toBe(sha256(next));
+  expect(existsSync(`${program}.staged`)).toBe(false);
+  // A is kept for going back; the file it was moved aside to is gone once B has started.
+  const backup = join(launcher.appData, '.quarlix-launcher', 'launcher-backup');
+  expect(digest(join(backup, 'previous.exe'))).toBe(sha256(original));
+  expect(JSON.parse(readFileSync(join(backup, 'previous.json'), 'utf8'))).toMatchObject({ version: '0.3.123' });
+
+  const state = await launcher.call('state');
+  expect(state.version).toBe('0.3.124');
+  const info = await launcher.call('rollbackInfo');
+  expect(info).toMatchObject({ version: '0.3.123', skip: null });
+
+  // Back to A: the kept copy takes the executable's place, B is skipped by background checks.
+  await launcher.call('rollback');
+  const older = await processWith(launcher, (args) => launcher.processes.length >= 4 && args.length === 1, 60_000);
+  await older.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(digest(program)).toBe(sha256(original));
+  const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
+  expect(config.updateSkip).toBe('0.3.124');
+  expect(services.community.violations).toEqual([]);
+});
+
+test('a release that is damaged, short, failing or not on https leaves the executable as it is', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program);
+  const cases = [
+    { change: { sha256: sha256('something else') }, error: 'the download is damaged (checksum) - nothing was changed' },
+    { change: { size: next.length + 1 }, error: `download incomplete (${next.length} of ${next.length + 1} bytes)` },
+    { status: 500, error: 'download: HTTP 500' },
+    { change: { url: 'http://backend.quarlix.test/launcher/files/mirn.exe' }, error: 'bad update info' },
+  ];
+  for (const { change = {}, status, error } of cases) {
+    services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, ...change });
+    services.community.launcher.release.status = status;
+    const reply = await launcher.request('checkUpdate');
+    expect(reply.error, error).toBe(error);
+    expect((await launcher.call('updateState')).state).toBe('error');
+    expect(digest(program)).toBe(original);
+    for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${program}${suffix}`)).toBe(false);
+  }
+});
+
+test('a staged file with one changed byte starts the old launcher once, which does not update again @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+  const staged = readFileSync(`${program}.staged`);
+  staged[1000] ^= 1;
+  writeFileSync(`${program}.staged`, staged);
+
+  await launcher.call('restartUpdate');
+  const updater = await processWith(launcher, (args) => args[1] === '--updater');
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(scripts(updater).at(-1)).toBe(
+    'U.fail("the downloaded update is damaged - it was removed, the launcher downloads it again")',
+  );
+  expect(digest(program)).toBe(original);
+  expect(existsSync(`${program}.staged`)).toBe(false);
+  // The launcher that was started after the failure downloads again, but never opens the update screen by itself.
+  const state = await launcher.call('checkUpdate');
+  expect(state).toMatchObject({ state: 'ready', startup: false });
+  expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toHaveLength(1);
+});
+
+test('start with Windows is switched and read back where the system has it @system', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program } = install(project);
+  const launcher = await start(startLauncher, program);
+  if (project.platform !== 'wine') {
+    const reply = await launcher.request('setAutostart', [true]);
+    expect(reply.error).toBe('starting with Windows is not available here');
+    expect((await launcher.call('sysInfo')).autostart).toBe(false);
+    return;
+  }
+  try {
+    expect(await launcher.call('setAutostart', [true])).toBe(true);
+    expect((await launcher.call('sysInfo')).autostart).toBe(true);
+  } finally {
+    expect(await launcher.call('setAutostart', ['yes'])).toBe(false);
+  }
+  expect((await launcher.call('sysInfo')).autostart).toBe(false);
+});
