@@ -246,7 +246,7 @@ function hitRow(hit) {
     <img class="md-icon" alt="" src="${hit.icon_url || packLogo()}" data-fallback="${packLogo()}" />
     <div class="md-hit-text">
       <h3 data-no-i18n>${hit.title}</h3>
-      <p class="muted" data-no-i18n>by ${hit.author}</p>
+      <p class="muted" data-no-i18n>${pick(`by ${hit.author}`, `von ${hit.author}`)}</p>
       <p class="md-desc" data-no-i18n>${hit.description}</p>
       <p class="md-tags">${(hit.categories ?? []).slice(0, 4).map((tag) => html`<span class="chip small">${categoryLabel(tag)}</span>`)}</p>
     </div>
