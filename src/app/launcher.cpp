@@ -16,6 +16,7 @@
 #include "core/threads.h"
 #include "core/ui_events.h"
 #include "core/version.h"
+#include "hosting/running_servers.h"
 #include "launch/official_launch.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -56,7 +57,10 @@ void show_window_fallback() {
   send_ui_command(WindowCommand{"ready", 0});
 }
 
-void shut_down(std::int64_t started_ms) { remove_crash_marker(started_ms); }
+void shut_down(std::int64_t started_ms) {
+  stop_all_hosted_servers();
+  remove_crash_marker(started_ms);
+}
 
 }  // namespace
 

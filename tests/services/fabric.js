@@ -1,7 +1,9 @@
+import { reply } from './kit/router.js';
 import { metaService } from './loader-kit/meta-service.js';
+import { serverJarOf } from './mojang/programs.js';
 
 export default function fabric({ host }) {
-  return metaService(host, {
+  const state = metaService(host, {
     name: 'fabric',
     meta: 'meta.fabricmc.net',
     api: '/v2',
@@ -14,4 +16,27 @@ export default function fabric({ host }) {
       { version: '0.16.10', stable: false },
     ],
   });
+  // As in the real list, a newer installer may come before the stable one.
+  state.installers = [
+    { version: '1.1.1', stable: false },
+    { version: '1.1.0', stable: true },
+    { version: '1.0.3', stable: true },
+  ];
+  const installerEntry = ({ version, stable }) => ({
+    url: `https://maven.fabricmc.net/net/fabricmc/fabric-installer/${version}/fabric-installer-${version}.jar`,
+    maven: `net.fabricmc:fabric-installer:${version}`,
+    version,
+    stable,
+  });
+  host('meta.fabricmc.net')
+    .get('/v2/versions/installer', () => state.installers.map(installerEntry))
+    .get('/v2/versions/loader/:game/:loader/:installer/server/jar', ({ params }) => {
+      const known =
+        state.games.some(({ version }) => version === params.game) &&
+        state.loaders.some(({ version }) => version === params.loader) &&
+        state.installers.some(({ version }) => version === params.installer);
+      if (!known) return reply(400, 'no such server launcher');
+      return serverJarOf('fabric', params.game);
+    });
+  return state;
 }

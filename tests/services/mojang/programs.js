@@ -24,7 +24,21 @@ export const clientJar = once(async (id) =>
   jar({ 'version.json': { id }, ...(await textures()), ...(await gameClasses()) }),
 );
 
-export const serverJar = once(async (id) => jar({ 'version.json': { id } }));
+/** The stand-in server of server/Main.java, which tells in its first line which kind of jar runs. */
+const serverClasses = once(async () =>
+  compileJava({
+    'standin/server/Main.java': readFileSync(new URL('./server/Main.java', import.meta.url), 'utf8'),
+  }),
+);
+
+/** `kind` is "vanilla", "fabric" or "paper": each service hands out its own jar. */
+export const serverJarOf = async (kind, id) =>
+  jar(
+    { 'version.json': { id }, 'server-kind.txt': kind, 'server-version.txt': id, ...(await serverClasses()) },
+    { mainClass: 'standin.server.Main' },
+  );
+
+export const serverJar = once(async (id) => serverJarOf('vanilla', id));
 
 // Under Wine there is no Java: the Windows build's native stand-in (tests/stand-in-game) plays the game there.
 function windowsGame() {
