@@ -27,6 +27,8 @@ import '#pages/client/client.js';
 import skinTexts from '#pages/skins/de.js';
 import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
+import hostingTexts from '#pages/hosting/de.js';
+import '#pages/hosting/hosting.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -46,6 +48,7 @@ for (const texts of [
   accountTexts,
   skinTexts,
   bedrockTexts,
+  hostingTexts,
 ])
   addTexts(texts);
 fillLater();

@@ -14,16 +14,13 @@ void ConsoleRing::push(std::string line) {
 void ConsoleLineSplitter::feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const auto end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      pending_.append(bytes);
-      // A character cut here turns into replacement characters on both sides: the cap matters more.
-      while (pending_.size() > max_bytes_) {
-        emit(std::string_view(pending_).substr(0, max_bytes_));
-        pending_.erase(0, max_bytes_);
-      }
-      return;
-    }
     pending_.append(bytes.substr(0, end));
+    // A character cut here turns into replacement characters on both sides: the cap matters more.
+    while (pending_.size() > max_bytes_) {
+      emit(std::string_view(pending_).substr(0, max_bytes_));
+      pending_.erase(0, max_bytes_);
+    }
+    if (end == std::string_view::npos) return;
     bytes.remove_prefix(end + 1);
     emit(pending_);
     pending_.clear();

@@ -23,9 +23,6 @@ export default {
   'Change your skin and try it on the player model.': 'Wechsle deinen Skin und probiere ihn am Spielermodell.',
   Servers: 'Server',
   'Partnered servers to join with one click.': 'Partnerserver, denen du mit einem Klick beitrittst.',
-  'My servers': 'Meine Server',
-  'Run a game server on this computer for your friends.':
-    'Betreibe einen Spielserver auf diesem Computer für deine Freunde.',
   Chat: 'Chat',
   'Friends and messages.': 'Freunde und Nachrichten.',
   Modules: 'Module',

@@ -1,0 +1,121 @@
+import { writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The servers page in Chromium against the real core and the stand-in server: create, start, talk, stop, and what
+// stays of a console once its server has ended.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+});
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '0.0.0.0', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function serversPage(startLauncher) {
+  const deployment = test.info().outputPath('deployment.json');
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({
+    page: true,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment },
+  });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.__calls = [];
+    window.rpc = (method, args) => {
+      window.__calls.push(method);
+      return real(method, args);
+    };
+    window.go('hosting');
+  });
+  return { launcher, page };
+}
+
+test('a server is created in the dialog, started with its console open, talked to, stopped and crashed', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await serversPage(startLauncher);
+  const toast = page.locator('body > .toast');
+  await expect(page.locator('#page-hosting .hs-empty')).toContainText('No hosted servers yet');
+  await expect(page.locator('#page-hosting [data-filter]')).toHaveText(['All0', 'Pinned0']);
+
+  await page.locator('#hostCreate').click();
+  const dialog = page.locator('.modal');
+  await expect(dialog.locator('.hs-note')).toHaveText(
+    'Minecraft 1.21.11. The server files are downloaded on the first start.',
+  );
+  await dialog.locator('[name=name]').fill('Page World');
+  await dialog.locator('[data-type=vanilla]').click();
+  await dialog.locator('[name=port]').fill(String(await freePort()));
+  await dialog.locator('[name=memory]').fill('3072');
+  await expect(dialog.locator('[data-ram]')).toHaveText('3.0 GB');
+  await dialog.getByRole('button', { name: 'Create' }).click();
+  await expect(toast).toHaveText('you have to accept the Minecraft EULA to host a server');
+  await expect(dialog).toBeVisible();
+  await dialog.locator('[name=eula]').check();
+  await dialog.getByRole('button', { name: 'Create' }).click();
+  await expect(toast).toHaveText('Server created - press Start');
+  await expect(dialog).toHaveCount(0);
+
+  const card = page.locator('#page-hosting [data-server=page_world]');
+  await expect(card.locator('.hs-badge')).toHaveText('Offline');
+  await expect(card.locator('.hs-details')).toContainText('Vanilla 1.21.11 · localhost:');
+  await expect(card.locator('.hs-details')).toContainText('3.0 GB');
+  await expect(card.locator('[data-join]')).toBeDisabled();
+
+  const folder = join(launcher.appData, '.quarlix-launcher', 'servers', 'page_world');
+  writeFileSync(join(folder, 'standin-server.txt'), 'slow:300');
+  await card.locator('[data-start]').click();
+  const log = card.locator('textarea');
+  await expect(log).toBeVisible();
+  await expect(log).toHaveValue(/Downloading the vanilla server 1\.21\.11…/);
+  await expect(card.locator('.hs-badge')).toHaveText('Running');
+  await expect(log).toHaveValue(/Done \(/);
+  await expect(page.locator('#bellCount')).not.toBeHidden();
+
+  const field = card.locator('[name=command]');
+  await field.fill('/say hello');
+  await field.press('Enter');
+  await expect(log).toHaveValue(/\[Server\] hello/);
+  await expect(field).toHaveValue('');
+
+  await card.locator('[data-remove]').click();
+  await expect(toast).toHaveText('stop the server first');
+  // Joining never ends the game that runs: it asks for a stop first.
+  await page.evaluate(() => {
+    const game = { state: 'running', detail: '', profile: 'quarlix', canStop: true, stopping: false };
+    window.__launcherEvent({ type: 'gameState', data: { ...game, games: [game] } });
+  });
+  await card.locator('[data-join]').click();
+  await expect(toast).toContainText('is already running - stop it first to join another server');
+  expect(await page.evaluate(() => window.__calls)).not.toContain('stopGame');
+
+  await card.locator('[data-stop]').click();
+  await expect(card.locator('.hs-badge')).toHaveText('Offline');
+  await expect(log).toHaveValue(/Stopping the server\n\[Launcher\] Server stopped$/);
+
+  // A crash keeps the console's text with the error in it.
+  writeFileSync(join(folder, 'standin-server.txt'), 'crash');
+  await card.locator('[data-start]').click();
+  await expect(card.locator('.hs-badge')).toHaveText('Offline');
+  await expect(log).toHaveValue(/the stand-in crashed\n\[Launcher\] Server stopped: exit status 3$/);
+  await expect(log).not.toHaveValue(/\[Server\] hello/);
+
+  await card.locator('[data-pin]').click();
+  await expect(page.locator('#page-hosting [data-filter=pinned]')).toHaveText('Pinned1');
+  await card.locator('[data-remove]').click();
+  await expect(page.locator('#page-hosting .hs-empty')).toBeVisible();
+});
