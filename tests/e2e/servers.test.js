@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
@@ -153,10 +153,15 @@ test('servers are created by the rules of the list, pinned, removed with their f
   const saved = JSON.parse(readFileSync(join(dataDir(launcher), 'config.json'), 'utf8')).servers;
   expect(saved.map(({ id }) => id)).toEqual(['my_server_-2', 'my_server__with_a_name_far_longe', 'my_server_']);
 
-  // A file that cannot be written fails the request and adds no record.
+  // A file that cannot be written fails the request and adds no record; a settings file that cannot be saved fails
+  // the pin too.
   mkdirSync(join(dataDir(launcher), 'servers', 'blocked', 'eula.txt'), { recursive: true });
   expect((await launcher.request('createServer', ['Blocked', 'paper', 0, 2048, true])).ok).toBe(false);
   expect((await launcher.call('servers')).servers.map(({ id }) => id)).not.toContain('blocked');
+  const temporary = join(dataDir(launcher), 'config.json.tmp');
+  mkdirSync(join(temporary, 'in the way'), { recursive: true });
+  expect((await launcher.request('pinServer', ['my_server_', true])).ok).toBe(false);
+  rmSync(temporary, { recursive: true });
 });
 
 test('a start on a taken port and a record of an unknown type fail clearly and run nothing @system', async ({
