@@ -72,7 +72,10 @@ Result<Json> create_hosted_server(std::string_view name, std::string_view type, 
   if (!eula_accepted) return fail("you have to accept the Minecraft EULA to host a server");
   if (port < 1) {
     std::vector<std::int64_t> taken;
-    for (const auto& server : lock_settings()->servers) taken.push_back(server.port);
+    {
+      const auto settings = lock_settings();
+      for (const auto& server : settings->servers) taken.push_back(server.port);
+    }
     port = first_free_server_port(taken);
   }
   if (port < kLowestPort || port > kHighestPort) return fail("the port must be between 1024 and 65535");
