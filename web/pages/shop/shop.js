@@ -45,7 +45,8 @@ function keepView() {
   } catch {}
 }
 
-const grouped = (n) => Number(n || 0).toLocaleString('en-US');
+// Grouped the English way whatever the machine's locale.
+const grouped = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 const credits = (n) => `${grouped(n)} ${pick('credits', 'Credits')}`;
 const body = () => $('#page-shop > .page-body');
 const shown = () => currentPage === 'shop';
