@@ -61,7 +61,9 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(page.locator('#tbCoins')).toHaveText('1,500 credits');
   expect(services.community.shop.certificateLogins).toHaveLength(1);
 
-  await expect(page.locator('[data-item="cosmetic:top_hat"] .shop-name')).toHaveText('<img src=x onerror=window.hit=1>');
+  await expect(page.locator('[data-item="cosmetic:top_hat"] .shop-name')).toHaveText(
+    '<img src=x onerror=window.hit=1>',
+  );
   expect(await page.evaluate(() => window.hit)).toBeUndefined();
 
   await page.locator('#shopSearch').fill('aurora');
