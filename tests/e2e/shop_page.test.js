@@ -48,6 +48,23 @@ async function shopPage(startLauncher) {
   return { launcher, page, calls, toast };
 }
 
+/** Pictures of the page at both window sizes, to look at. */
+async function shoot(page, name) {
+  for (const [width, height] of [
+    [1280, 800],
+    [1100, 680],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: test.info().outputPath(`${name}-${width}.png`) });
+  }
+}
+
+async function german(page) {
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Language"]').click();
+  await page.locator('#setLang').selectOption('de');
+}
+
 const ada = () => services.community.shop.player('2f9c7a41b3e04d0f8a66c1d25e7b9f03');
 
 test('buying asks twice, a gift reaches a friend, the daily reward counts, and too few credits cannot buy', async ({
@@ -112,6 +129,15 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   expect(services.community.shop.certificateLogins).toHaveLength(1);
   expect(services.community.violations).toEqual([]);
   expect(services.microsoft.violations).toEqual([]);
+
+  await page.locator('[data-close]').first().click();
+  await page.locator('#shopSearch').fill('');
+  await page.locator('[data-shop-view="show"]').selectOption('all');
+  await shoot(page, 'store-en');
+  await german(page);
+  await page.evaluate(() => window.go('shop'));
+  await expect(page.locator('.shop-daily .shop-label')).toHaveText('Tägliche Belohnung');
+  await shoot(page, 'store-de');
 });
 
 test('the wardrobe wears one piece per slot, saves a burst of changes once, and says when the backend is down', async ({
@@ -136,6 +162,7 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(saved[0].loadout.map((piece) => piece.id)).toEqual(['top_hat', 'dragon_wings']);
   await expect(wear('cosmetic', 'crown')).toHaveText('Wear');
   await expect(wear('cosmetic', 'top_hat')).toHaveText('Take off');
+  await shoot(page, 'wardrobe-en');
 
   // Opening the page again shows what the game changed.
   ada().wardrobe = { loadout: [{ id: 'crown', color: 0 }], cape: 'none', capeColor: 0, at: 1 };

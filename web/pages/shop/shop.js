@@ -118,7 +118,7 @@ export function applyShopState(state) {
 }
 
 export function updateCoinCounter() {
-  for (const id of ['tbCoins', 'homeCoins']) {
+  for (const id of ['tbCoins']) {
     const chip = document.getElementById(id);
     if (!chip) continue;
     chip.hidden = !shop.state;
