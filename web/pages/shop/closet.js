@@ -5,8 +5,9 @@ import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
+import { cosmetic, loadCosmetics } from './catalogue.js';
 import { debounced, toggleCosmetic, wantsLogin } from './rules.js';
-import { cosmetic, cosmeticArt, loadCosmetics, refreshShopState, shop } from './shop.js';
+import { cosmeticArt, refreshShopState, shop } from './shop.js';
 
 const SLOTS = [
   ['all', 'All'],

@@ -7,6 +7,7 @@ import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { $, head, icon, pick } from '#shell/util.js';
+import { cosmetic, loadCosmetics } from './catalogue.js';
 import {
   cardAction,
   dailyDays,
@@ -19,6 +20,7 @@ import {
   timeLeft,
   wantsLogin,
 } from './rules.js';
+import './cosmetics3d.js';
 
 export const shop = { state: null, error: '', pending: null, ownedCapes: new Set(), progress: null };
 
@@ -50,21 +52,6 @@ const grouped = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+
 const credits = (n) => `${grouped(n)} ${pick('credits', 'Credits')}`;
 const body = () => $('#page-shop > .page-body');
 const shown = () => currentPage === 'shop';
-
-// The cosmetics data comes as a script of its own, loaded once when a page first needs a name or a slot.
-let cosmeticsLoad = null;
-export function loadCosmetics() {
-  if (globalThis.ZORV_COSMETICS) return Promise.resolve(globalThis.ZORV_COSMETICS);
-  cosmeticsLoad ??= new Promise((resolve) => {
-    const script = document.createElement('script');
-    script.src = '/cosmetics-data.js';
-    script.onload = () => resolve(globalThis.ZORV_COSMETICS ?? { cosmetics: [] });
-    script.onerror = () => resolve({ cosmetics: [] });
-    document.head.append(script);
-  });
-  return cosmeticsLoad;
-}
-export const cosmetic = (id) => globalThis.ZORV_COSMETICS?.cosmetics?.find((entry) => entry.id === id) ?? null;
 
 const SLOT_ICONS = {
   HEAD: 'crown',
