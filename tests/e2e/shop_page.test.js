@@ -162,6 +162,10 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(saved[0].loadout.map((piece) => piece.id)).toEqual(['top_hat', 'dragon_wings']);
   await expect(wear('cosmetic', 'crown')).toHaveText('Wear');
   await expect(wear('cosmetic', 'top_hat')).toHaveText('Take off');
+  // The preview wears the saved loadout, and its pieces move.
+  await expect
+    .poll(() => page.evaluate(() => window.ZorvCosmetics3D.live().map((preview) => preview.mounted.join(' '))))
+    .toContain('top_hat dragon_wings');
   await shoot(page, 'wardrobe-en');
 
   // Opening the page again shows what the game changed.

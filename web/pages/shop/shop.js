@@ -62,15 +62,16 @@ const SLOT_ICONS = {
   BACK: 'sword',
 };
 
-/** The art of an offer: its slot's sign on the rarity's colour, and the cape or emote sign. */
+/** The art of an offer: a cosmetic's thumbnail once it has a model, else its slot's sign on the rarity's colour. */
 export function cosmeticArt(item) {
   const id = String(item.id ?? '');
-  const name = id.startsWith('cosmetic:')
-    ? (SLOT_ICONS[cosmetic(id.slice(9))?.slot] ?? 'shirt')
-    : id.startsWith('emote:')
-      ? 'smile'
-      : 'flag';
   const rarity = String(item.rarity ?? 'Common').toLowerCase();
+  const data = id.startsWith('cosmetic:') ? cosmetic(id.slice(9)) : null;
+  if (data?.parts?.length) {
+    return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">
+      <img alt="" src="cosmetics/thumbs/${data.id}.png" width="96" height="96" /></div>`;
+  }
+  const name = data ? (SLOT_ICONS[data.slot] ?? 'shirt') : id.startsWith('emote:') ? 'smile' : 'flag';
   return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">${icon(name, 'ico-xl')}</div>`;
 }
 
