@@ -71,6 +71,10 @@ export function cosmeticArt(item) {
     return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">
       <img alt="" src="cosmetics/thumbs/${data.id}.png" width="96" height="96" /></div>`;
   }
+  if (id.startsWith('quarlix:')) {
+    return html`<div class="shop-art cape rarity-${rarity}" aria-hidden="true">
+      <img alt="" src="quarlix-capes-preview/${id.slice(8)}.png" width="40" height="64" /></div>`;
+  }
   const name = data ? (SLOT_ICONS[data.slot] ?? 'shirt') : id.startsWith('emote:') ? 'smile' : 'flag';
   return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">${icon(name, 'ico-xl')}</div>`;
 }
