@@ -1,6 +1,8 @@
 // What each cosmetic looks like, written with the voxel kit. Places are in model pixels: x to the player's left,
 // y down, z towards the back. Head pieces start at the neck (the head is x -4..4, y -8..0, z -4..4); body pieces too
 // (the body is x -4..4, y 0..12, z -2..2, the back at z 2); hands and feet hang on their limb (y down from the joint).
+import { MORE_MODELS } from './models_more.js';
+import { SET_MODELS } from './models_sets.js';
 import { box, mirrored, part } from './voxels.js';
 
 const GOLD = { gold: 0xf2c038, dark: 0xb8841c, ruby: 0xd8283a, sapphire: 0x2f6fe0, 'shine*': 0xfff2a8 };
@@ -404,4 +406,6 @@ export const MODELS = {
       ),
     ),
   },
+  ...MORE_MODELS,
+  ...SET_MODELS,
 };

@@ -179,8 +179,11 @@ export function thumbnailPixels(model, size = 128) {
     return [x1, vy * Math.cos(pitch) - z1 * Math.sin(pitch), vy * Math.sin(pitch) + z1 * Math.cos(pitch)];
   };
   const faces = [];
+  // Pieces that hang on a limb are drawn where that limb is.
+  const LIMBS = { left_arm: [5, 0, 0], right_arm: [-5, 0, 0], left_leg: [2, 12, 0], right_leg: [-2, 12, 0] };
   const walk = (node, offset) => {
-    const origin = offset.map((value, axis) => value + (node.pivot?.[axis] ?? 0));
+    const limb = LIMBS[node.anchor] ?? [0, 0, 0];
+    const origin = offset.map((value, axis) => value + (node.pivot?.[axis] ?? 0) + limb[axis]);
     const own = quadsOf({ ...model, parts: [{ ...node, children: [] }] })[0];
     for (const quad of own.quads) {
       const points = quad.corners.map((corner) => view(corner.map((value, axis) => value + origin[axis])));
