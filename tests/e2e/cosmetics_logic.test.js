@@ -62,9 +62,10 @@ test('a wrong magic or a file cut anywhere fails with a clear error', () => {
     expect(() => parseZmesh(new Uint8Array(good.subarray(0, length))), `${length} bytes`).toThrow('truncated zmesh');
 });
 
-test('every modelled cosmetic is in the catalogue, and its mesh reads back to its size with the parts the data names', () => {
+test('all 98 cosmetics have a model, and each mesh reads back to its size with the parts the data names', () => {
   const known = new Map(records().map((entry) => [entry.id, entry]));
   const names = (nodes) => nodes.flatMap((node) => [node.name, ...names(node.children)]);
+  expect(Object.keys(MODELS).sort()).toEqual([...known.keys()].sort());
   for (const [id, model] of Object.entries(MODELS)) {
     expect(known.has(id), id).toBe(true);
     const bytes = zmesh({ id, ...model });

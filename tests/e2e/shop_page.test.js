@@ -199,3 +199,24 @@ test('without any login the store offers to connect and the title bar shows no c
   await expect(page.locator('#tbCoins')).toBeHidden();
   expect(services.requestsTo('/shop')).toHaveLength(0);
 });
+
+test('every cosmetic mounts on the preview and moves, and leaving the wardrobe stops its frames', async ({
+  startLauncher,
+}) => {
+  const { records } = await import('../../art/cosmetics/generate.js');
+  const all = records().map((entry) => entry.id);
+  ada().wardrobe = { loadout: all.map((id) => ({ id, color: 0xff0000 })), cape: 'none', capeColor: 0, at: 1 };
+  const { page } = await shopPage(startLauncher);
+  await page.evaluate(() => window.go('wardrobe'));
+  const previews = () => page.evaluate(() => window.ZorvCosmetics3D.live());
+  await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);
+  expect(new Set((await previews())[0].mounted)).toEqual(new Set(all));
+  await expect.poll(async () => (await previews())[0].running).toBe(true);
+  // Particles come, up to the cap.
+  await expect.poll(async () => (await previews())[0].particles).toBeGreaterThan(0);
+  expect((await previews())[0].particles).toBeLessThanOrEqual(160);
+  await page.screenshot({ path: test.info().outputPath('everything-worn.png') });
+
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(async () => (await previews())[0].running).toBe(false);
+});
