@@ -100,6 +100,15 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(crown.locator('.shop-actions .btn').first()).toHaveText('200 more credits needed');
   await expect(crown.locator('.shop-actions .btn').first()).toBeDisabled();
 
+  // A closer look wears the piece on a stage of its own, which goes when the dialog closes.
+  const previews = () => page.evaluate(() => window.ZorvCosmetics3D.live().length);
+  const before = await previews();
+  await page.locator('[data-shop-detail="cosmetic:crown"]').click();
+  await expect(page.locator('.shop-detail')).toContainText('A heavy gold crown set with red and blue stones.');
+  await expect.poll(previews).toBe(before + 1);
+  await page.locator('.shop-detail [data-close]').last().click();
+  await expect.poll(previews).toBe(before);
+
   await page.locator('#shopSearch').fill('halo');
   await page.locator('[data-item="cosmetic:halo"] [data-shop-gift]').click();
   await page.locator('#giftTo').fill('no');

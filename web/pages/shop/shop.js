@@ -7,6 +7,7 @@ import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { $, head, icon, pick } from '#shell/util.js';
+import { SkinStage } from '../skins/skin.js';
 import { cosmetic, loadCosmetics } from './catalogue.js';
 import {
   cardAction,
@@ -73,7 +74,7 @@ export function cosmeticArt(item) {
   }
   if (id.startsWith('quarlix:')) {
     return html`<div class="shop-art cape rarity-${rarity}" aria-hidden="true">
-      <img alt="" src="quarlix-capes-preview/${id.slice(8)}.png" width="40" height="64" /></div>`;
+      <img alt="" src="quarlix-capes-preview/${id.slice(8)}.png" width="40" height="64" ${id === 'quarlix:beta' ? 'data-beta' : ''} /></div>`;
   }
   const name = data ? (SLOT_ICONS[data.slot] ?? 'shirt') : id.startsWith('emote:') ? 'smile' : 'flag';
   return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">${icon(name, 'ico-xl')}</div>`;
@@ -189,6 +190,8 @@ function wallet(state) {
     <b class="shop-coins" data-no-i18n>${icon('coins')}${credits(state.coins)}</b>
     <span class="shop-sub">${Math.floor((Number(state.playSeconds) || 0) / 60)} ${pick('minutes played', 'Minuten gespielt')}</span>
     <span class="shop-sub">${minutes}/10 min ${pick('to the next 100', 'bis zu den nächsten 100')}</span>
+    <label class="switch-row shop-switch"><span>Credit notifications in the game</span>
+      <input type="checkbox" class="switch" id="shopCoinNotes" ${S?.config?.shopCoinAdvancements === false ? '' : 'checked'} /></label>
   </section>`;
 }
 
@@ -371,7 +374,7 @@ function card(item, coins) {
     button = html`<button class="btn accent" data-shop-buy="${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
   const giftable = item.available && item.giftable !== false && item.price > 0;
   return html`<article class="card shop-card ${item.owned ? 'owned' : ''}" data-item="${item.id}">
-    ${cosmeticArt(item)}
+    <button class="shop-open" data-shop-detail="${item.id}" aria-label="${item.name}">${cosmeticArt(item)}</button>
     <b class="shop-name" data-no-i18n>${item.name}</b>
     <span class="shop-rarity rarity-${String(item.rarity ?? '').toLowerCase()}">${item.rarity}</span>
     <span class="shop-price">
@@ -622,6 +625,148 @@ function showAdvancements() {
   );
 }
 
+const MUTED_KEY = 'quarlix.shopPreviewMuted';
+const DANCES = new Set(['griddy', 'loser', 'floss', 'robot', 'hype', 'air_guitar']);
+
+/** One offer up close: a player wearing it (or dancing it), its state and what can be done with it. */
+export async function openDetail(id) {
+  const item = itemOf(id);
+  if (!item) return;
+  const data = id.startsWith('cosmetic:') ? cosmetic(id.slice(9)) : null;
+  const emote = id.startsWith('emote:') ? id.slice(6).toLowerCase() : '';
+  const bundle = (shop.state?.bundles ?? []).find((entry) => entry.items?.includes(id));
+  const left = timeLeft(item.claimUntil);
+  const action = cardAction(item, shop.state?.coins ?? 0);
+  let muted = localStorage.getItem(MUTED_KEY) === '1';
+  const music = DANCES.has(emote) ? new Audio(`emote-music/${emote}.ogg`) : null;
+  if (music) {
+    music.loop = true;
+    music.volume = 0.55;
+  }
+  let stage = null;
+  const state = item.owned
+    ? pick('In your wardrobe', 'In deiner Garderobe')
+    : left.over
+      ? pick('Offer ended', 'Angebot beendet')
+      : `${pick('Limited offer', 'Begrenztes Angebot')} · ${left.text}`;
+  const close = modal(
+    html`<div class="shop-detail">
+      <div class="shop-detail-stage" id="shopDetailStage"></div>
+      <div class="shop-detail-text">
+        <p class="shop-crumbs" data-no-i18n>${pick('Store', 'Shop')} › ${bundle?.name ?? pick(item.kind, item.kind)} › ${item.name}</p>
+        <h2 class="modal-title" data-no-i18n>${item.name}</h2>
+        <span class="shop-rarity rarity-${String(item.rarity ?? '').toLowerCase()}">${item.rarity}</span>
+        ${data ? html`<p data-no-i18n>${data.description}</p>` : ''}
+        <p class="shop-sub" data-no-i18n>${state}</p>
+        ${
+          bundle
+            ? html`<p class="shop-sub" data-no-i18n>${pick('Part of the collection', 'Teil der Kollektion')} ${bundle.name} · -${Math.round((bundle.discount ?? 0) * 100)}%</p>`
+            : ''
+        }
+        <b class="shop-coins" data-no-i18n>${icon('coins')}${item.price ? credits(item.price) : pick('Free', 'Gratis')}</b>
+        <div class="modal-actions">
+          ${music ? html`<button class="btn icon-only" id="shopMute" aria-label="Music" data-tip="Music">${icon(muted ? 'x' : 'music')}</button>` : ''}
+          ${
+            item.owned
+              ? html`<button class="btn accent" data-goto="wardrobe" data-close>${icon('shirt')}<span>Open wardrobe</span></button>`
+              : action.kind === 'buy'
+                ? html`<button class="btn accent" id="shopDetailBuy">${action.free ? 'Claim for free' : 'Buy'}</button>`
+                : html`<button class="btn" disabled data-no-i18n>${action.kind === 'short' ? pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`) : pick('Offer ended', 'Angebot beendet')}</button>`
+          }
+          ${bundle && !bundle.owned && bundle.available ? html`<button class="btn" id="shopDetailBundle">Buy collection</button>` : ''}
+          ${item.available && item.giftable !== false && item.price > 0 ? html`<button class="btn" id="shopDetailGift">${icon('gift')}<span>Gift</span></button>` : ''}
+          <button class="btn" data-close>Close</button>
+        </div>
+      </div>
+    </div>`,
+    (box) => {
+      const confirmBuy = box.querySelector('#shopDetailBuy');
+      let armed = null;
+      confirmBuy?.addEventListener('click', () => {
+        if (!armed) {
+          confirmBuy.textContent = `${pick('Confirm · ', 'Bestätigen · ')}${item.price ? credits(item.price) : pick('free', 'gratis')}`;
+          armed = setTimeout(() => {
+            armed = null;
+            confirmBuy.textContent = action.free ? pick('Claim for free', 'Gratis abholen') : pick('Buy', 'Kaufen');
+          }, 4000);
+          return;
+        }
+        clearTimeout(armed);
+        confirming.set(id, 0);
+        closeModal();
+        buy(confirmBuy, id);
+      });
+      box
+        .querySelector('#shopDetailBundle')
+        ?.addEventListener('click', (event) => buyBundle(event.currentTarget, bundle.id));
+      box.querySelector('#shopDetailGift')?.addEventListener('click', () => openGift(id));
+      box.querySelector('#shopMute')?.addEventListener('click', (event) => {
+        muted = !muted;
+        localStorage.setItem(MUTED_KEY, muted ? '1' : '0');
+        if (muted) music.pause();
+        else music.play().catch(() => {});
+        render(event.currentTarget, icon(muted ? 'x' : 'music'));
+      });
+    },
+  );
+  // However the dialog closes, the stage and the music go with it.
+  const root = $('#modalRoot');
+  const watch = new MutationObserver(() => {
+    if (root.querySelector('#shopDetailStage')) return;
+    watch.disconnect();
+    music?.pause();
+    stage?.dispose();
+    stage = null;
+  });
+  watch.observe(root, { childList: true });
+  const host = $('#shopDetailStage');
+  if (!host) return close;
+  stage = await SkinStage.create(host, { zoom: 0.8, autoWave: false, angle: 0, turn: 0.5 });
+  if (!stage || !host.isConnected) {
+    stage?.dispose();
+    return close;
+  }
+  stage.setPlayer(S?.account?.name ?? '');
+  if (data) stage.setCosmetics([{ id: data.id, color: data.color }]);
+  else if (bundle && id.startsWith('bundle:'))
+    stage.setCosmetics(bundle.items.filter((entry) => entry.startsWith('cosmetic:')).map((entry) => entry.slice(9)));
+  if (id.startsWith('quarlix:')) {
+    stage.setCape(
+      id === 'quarlix:beta'
+        ? BETA_FRAMES.map((frame) => `quarlix-capes-animation/beta/${frame}`)
+        : `quarlix-capes/${id.slice(8)}.png`,
+    );
+  }
+  if (emote) {
+    stage.setEmote(emote);
+    if (music && !muted) music.play().catch(() => {});
+  }
+  return close;
+}
+
+const BETA_FRAMES = Array.from({ length: 24 }, (_, n) => `frame_${String(n).padStart(2, '0')}.png`);
+let betaFrame = 0;
+
+// The beta cape's previews step through their frames.
+setInterval(() => {
+  if (!shown()) return;
+  betaFrame = (betaFrame + 1) % 24;
+  for (const picture of document.querySelectorAll('#page-shop img[data-beta]')) {
+    picture.src = `quarlix-capes-preview/beta/${BETA_FRAMES[betaFrame]}`;
+  }
+}, 125);
+
+async function setCoinNotes(input) {
+  const wanted = input.checked;
+  try {
+    await call('saveSettings', { shopCoinAdvancements: wanted });
+    toast(`${pick('Credit notifications', 'Credit-Hinweise')} ${wanted ? pick('on', 'an') : pick('off', 'aus')}`, 'ok');
+  } catch (error) {
+    input.checked = !wanted;
+    toast(error.message, 'error');
+  }
+}
+
 /** Opens the store with the search set to one item. */
 export function openShopItem(name) {
   view.search = name;
@@ -642,6 +787,7 @@ async function connect(kind) {
 
 const CLICKS = [
   ['[data-shop-buy]', (el) => buy(el, el.dataset.shopBuy)],
+  ['[data-shop-detail]', (el) => openDetail(el.dataset.shopDetail)],
   ['[data-shop-gift]', (el) => openGift(el.dataset.shopGift)],
   ['[data-shop-bundle]', (el) => buyBundle(el, el.dataset.shopBundle)],
   ['[data-shop-daily]', (el) => claimDaily(el)],
@@ -675,6 +821,7 @@ document.addEventListener('click', (event) => {
   }
 });
 document.addEventListener('change', (event) => {
+  if (event.target.id === 'shopCoinNotes') return setCoinNotes(event.target);
   const select = event.target.closest?.('#page-shop [data-shop-view]');
   if (!select) return;
   view[select.dataset.shopView] = select.value;
