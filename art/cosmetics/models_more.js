@@ -247,15 +247,18 @@ export const MORE_MODELS = {
     fx: [{ type: 'portal', at: 'aura', rate: 3, size: 0.35, vel: [0, 0.01, 0], spread: 0.05 }],
   },
   beanie: {
-    palette: { wool: 0x3b6ea5, rib: 0x2c5480, bobble: 0xf5efe6 },
+    palette: { wool: 0xf0f0f0, rib: 0xd0d0d0, bobble: 0xf5efe6 },
     parts: [
       hat('beanie', [
         box([-4.3, -1.5, -4.3], [8.6, 1.5, 8.6], 'rib'),
         box([-4.2, -4, -4.2], [8.4, 2.5, 8.4], 'wool'),
         box([-3, -5, -3], [6, 1, 6], 'wool'),
-        box([-1, -6.5, -1], [2, 1.5, 2], 'bobble'),
       ]),
+      part('bobble', [0, -13, 0], [box([-1, -1.5, -1], [2, 1.5, 2], 'bobble')]),
     ],
+    // The knit takes the chosen colour; the bobble stays white.
+    tint: ['beanie'],
+    plain: ['bobble'],
   },
   flower_crown: {
     palette: { leaf: 0x4caf50, pink: 0xf29fc5, yellow: 0xffe082, white: 0xffffff },

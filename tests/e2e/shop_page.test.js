@@ -224,6 +224,13 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   // Particles come, up to the cap.
   await expect.poll(async () => (await previews())[0].particles).toBeGreaterThan(0);
   expect((await previews())[0].particles).toBeLessThanOrEqual(160);
+  const { pieces } = (await previews())[0];
+  // Gloves and boots hang on the limbs; a colourable piece takes the colour on its named parts only.
+  expect(pieces.angel_gloves.on.sort()).toEqual(['body', 'leftArm', 'rightArm']);
+  expect(pieces.angel_boots.on.sort()).toEqual(['body', 'leftLeg', 'rightLeg']);
+  expect(pieces.crown.on).toEqual(['head']);
+  expect(pieces.beanie).toMatchObject({ tinted: ['beanie'], colours: [0xff0000, 0xffffff] });
+  expect(pieces.crown).toMatchObject({ tinted: [], colours: [0xffffff] });
   await page.screenshot({ path: test.info().outputPath('everything-worn.png') });
 
   await page.evaluate(() => window.go('home'));

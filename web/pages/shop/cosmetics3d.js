@@ -403,6 +403,16 @@ function attach(viewer, items = [], options = {}) {
       mounted: mounted.map((piece) => piece.data.id),
       particles: particles.length,
       running: frame !== 0,
+      pieces: Object.fromEntries(
+        mounted.map((piece) => [
+          piece.data.id,
+          {
+            on: piece.holders.map((holder) => holder.parent?.name ?? ''),
+            tinted: [...piece.groups].filter(([, group]) => group.userData.tinted).map(([name]) => name),
+            colours: [...new Set(piece.materials.map((m) => m.color.getHex()))].sort((a, b) => a - b),
+          },
+        ]),
+      ),
     }),
   };
   live.add(renderer);
