@@ -177,6 +177,12 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
     .toContain('top_hat dragon_wings');
   await shoot(page, 'wardrobe-en');
 
+  // The capes view shows the community capes Ada owns beside her Minecraft ones.
+  await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe#capes"]').click();
+  await expect(page.locator('.closet-capes .sl-name')).toHaveText(['Aurora']);
+  await page.locator('[data-closet-preview="aurora"]').click();
+  await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe"]').click();
+
   // Opening the page again shows what the game changed.
   ada().wardrobe = { loadout: [{ id: 'crown', color: 0 }], cape: 'none', capeColor: 0, at: 1 };
   await page.evaluate(() => window.go('home'));

@@ -48,6 +48,26 @@ export const EMOTES = [
   ['air_guitar', 'Air guitar'],
 ];
 
+/** The capes the capes view names, each with one line. */
+export const CAPE_TEXTS = {
+  aurora: ['Aurora', 'Northern lights rippling in green and violet.'],
+  beta: ['Beta', 'For those who were there first; its light never stops moving.'],
+  circuit: ['Circuit', 'Green traces on a dark board.'],
+  crystal: ['Crystal', 'Blue crystal facets that catch the light.'],
+  deep_dark: ['Deep Dark', 'Sculk veins glowing in the dark.'],
+  emerald: ['Emerald', 'Cut emeralds on deep green.'],
+  ender: ['Ender', 'The void, with a few purple stars.'],
+  flame: ['Flame', 'Flames rising from the hem.'],
+  frost: ['Frost', 'Snowflakes on a winter sky.'],
+  galaxy: ['Galaxy', 'Stars scattered over a night-blue sky.'],
+  nebula: ['Nebula', 'Clouds of violet and blue.'],
+  ocean: ['Ocean', 'Waves rolling in from the deep.'],
+  royal: ['Royal', 'Gold chevrons on royal purple.'],
+  sakura: ['Sakura', 'Cherry petals drifting on pink.'],
+  seraph: ['Seraph', 'Golden rays on white.'],
+  thunder: ['Thunder', 'A bolt of lightning on a storm cloud.'],
+};
+
 const IDLE_STATUS = 'Changes save automatically and sync to the Mirn Client';
 
 export const Closet = {
@@ -255,6 +275,33 @@ export const Closet = {
     );
   },
 
+  /** The community capes the user owns among the named ones, as tiles that show the cape on the stage. */
+  renderCommunityCapes() {
+    const owned = [...shop.ownedCapes].map((id) => String(id).replace(/^quarlix:/, '')).filter((id) => CAPE_TEXTS[id]);
+    if (!owned.length) return html``;
+    return html`<h2 class="section-title">Community capes</h2>
+      <div class="sl-grid capes closet-capes">
+        ${owned.map(
+          (id) => html`<article class="sl-card">
+            <img class="cape-art" alt="" src="quarlix-capes-preview/${id}.png" width="80" height="128" ${id === 'beta' ? 'data-beta' : ''} />
+            <b class="sl-name" data-no-i18n>${CAPE_TEXTS[id][0]}</b>
+            <small class="closet-slot" data-no-i18n>${CAPE_TEXTS[id][1]}</small>
+            <div class="sl-actions"><button class="btn" data-closet-preview="${id}">Preview</button></div>
+          </article>`,
+        )}
+      </div>`;
+  },
+
+  previewCape(id) {
+    const stage = this.hooks.stage();
+    if (!stage) return;
+    stage.setCape(
+      id === 'beta'
+        ? Array.from({ length: 24 }, (_, n) => `quarlix-capes-animation/beta/frame_${String(n).padStart(2, '0')}.png`)
+        : `quarlix-capes/${id}.png`,
+    );
+  },
+
   /** The stage wears the loadout and the cape. */
   preview() {
     const stage = this.hooks.stage();
@@ -354,6 +401,7 @@ const CLICKS = [
     },
   ],
   ['[data-closet-strip]', () => Closet.strip()],
+  ['[data-closet-preview]', (el) => Closet.previewCape(el.dataset.closetPreview)],
   [
     '[data-closet-retry]',
     () => {

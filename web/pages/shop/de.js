@@ -87,4 +87,11 @@ export default {
   Stop: 'Stopp',
   Play: 'Abspielen',
   Wardrobe: 'Garderobe',
+  'My profile': 'Mein Profil',
+  'Credit notifications in the game': 'Credit-Hinweise im Spiel',
+  'Open wardrobe': 'Garderobe öffnen',
+  Gift: 'Verschenken',
+  'Your Minecraft capes': 'Deine Minecraft-Umhänge',
+  'Community capes': 'Community-Umhänge',
+  Preview: 'Vorschau',
 };

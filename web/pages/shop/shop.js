@@ -190,6 +190,7 @@ function wallet(state) {
     <b class="shop-coins" data-no-i18n>${icon('coins')}${credits(state.coins)}</b>
     <span class="shop-sub">${Math.floor((Number(state.playSeconds) || 0) / 60)} ${pick('minutes played', 'Minuten gespielt')}</span>
     <span class="shop-sub">${minutes}/10 min ${pick('to the next 100', 'bis zu den nächsten 100')}</span>
+    <button class="btn small" data-shop-profile>${icon('user')}<span>My profile</span></button>
     <label class="switch-row shop-switch"><span>Credit notifications in the game</span>
       <input type="checkbox" class="switch" id="shopCoinNotes" ${S?.config?.shopCoinAdvancements === false ? '' : 'checked'} /></label>
   </section>`;
@@ -749,9 +750,9 @@ let betaFrame = 0;
 
 // The beta cape's previews step through their frames.
 setInterval(() => {
-  if (!shown()) return;
+  if (currentPage !== 'shop' && currentPage !== 'wardrobe') return;
   betaFrame = (betaFrame + 1) % 24;
-  for (const picture of document.querySelectorAll('#page-shop img[data-beta]')) {
+  for (const picture of document.querySelectorAll('.page.active img[data-beta]')) {
     picture.src = `quarlix-capes-preview/beta/${BETA_FRAMES[betaFrame]}`;
   }
 }, 125);
@@ -808,6 +809,7 @@ const CLICKS = [
     },
   ],
   ['[data-shop-advancements]', () => showAdvancements()],
+  ['[data-shop-profile]', () => openZorvProfile('')],
   ['[data-shop-retry]', () => renderShopPage(true)],
   ['[data-shop-pair]', () => connect('pair')],
   ['[data-shop-import]', () => connect('import')],

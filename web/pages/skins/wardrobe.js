@@ -127,7 +127,7 @@ const capeRoute = (url) => `/mccape/${String(url).split('/').pop()}`;
 function renderCapes(tools, tiles) {
   render(
     tools,
-    html`<div class="sl-head"><h2 class="section-title">Minecraft capes</h2>
+    html`${Closet.renderCommunityCapes()}<div class="sl-head"><h2 class="section-title">Minecraft capes</h2>
       <p class="sl-lead">Capes that Mojang gave this account. Pick one to wear it, or wear none.</p></div>`,
   );
   if (!wardrobe.capes && !wardrobe.capesError) {
@@ -218,6 +218,7 @@ document.addEventListener('click', (event) => {
   else if (wardrobe.view === 'capes') {
     const cape = target.closest('[data-cape]');
     if (cape) wearCape(cape.dataset.cape);
+    else closetClick(target);
   }
 });
 document.addEventListener('keydown', (event) => {
@@ -229,7 +230,7 @@ document.addEventListener('change', (event) => {
 
 Closet.hooks = {
   redraw: () => {
-    if (active() && (wardrobe.view === 'wardrobe' || wardrobe.view === 'emotes')) redraw();
+    if (active() && wardrobe.view !== 'skins') redraw();
   },
   stage: () => wardrobe.previewStage,
   active: () => active(),
