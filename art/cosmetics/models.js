@@ -20,6 +20,24 @@ const spikes = (r, y, height, colour) =>
       box([-0.5, y - height - 1, r - 1], [1, height + 1, 1], colour),
     ]);
 
+/** A ring that reads as round: a square with its corners cut, one pixel thick. */
+const roundRing = (r, height, colour) => {
+  const side = Math.round(r);
+  const inner = side - 1;
+  return [
+    box([-inner, 0, -side], [2 * inner, height, 1], colour),
+    box([-inner, 0, side - 1], [2 * inner, height, 1], colour),
+    box([-side, 0, -inner], [1, height, 2 * inner], colour),
+    box([side - 1, 0, -inner], [1, height, 2 * inner], colour),
+    ...[
+      [-inner, -inner],
+      [inner - 1, -inner],
+      [-inner, inner - 1],
+      [inner - 1, inner - 1],
+    ].map(([x, z]) => box([x, 0, z], [1, height, 1], colour)),
+  ];
+};
+
 /** A feathered wing reaching out to `span` pixels, rows getting shorter towards the bottom. */
 const wing = (span, colour, edge) => [
   box([1, 0, 0], [span, 2, 1], colour),
@@ -71,11 +89,8 @@ export const MODELS = {
         'halo',
         [0, -11, 0],
         [
-          box([-4, 0, -4], [8, 1, 1], 'ring*'),
-          box([-4, 0, 3], [8, 1, 1], 'ring*'),
-          box([-4, 0, -3], [1, 1, 6], 'ring*'),
-          box([3, 0, -3], [1, 1, 6], 'ring*'),
-          box([-3, 0.9, -3], [6, 0.2, 6], 'rim'),
+          ...roundRing(4, 1, 'ring*'),
+          ...roundRing(3.4, 0.3, 'rim').map((piece) => ({ ...piece, at: [piece.at[0], 1, piece.at[2]] })),
         ],
       ),
     ],
