@@ -393,13 +393,13 @@ export const MODELS = {
     parts: [
       part(
         'glove_left',
-        [0, 0, 0],
+        [1, 0, 0],
         [box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'white'), box([-2.3, 7, -2.3], [4.6, 0.8, 4.6], 'gold')],
         { anchor: 'left_arm' },
       ),
       part(
         'glove_right',
-        [0, 0, 0],
+        [-1, 0, 0],
         [box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'white'), box([-2.3, 7, -2.3], [4.6, 0.8, 4.6], 'gold')],
         { anchor: 'right_arm' },
       ),

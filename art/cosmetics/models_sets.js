@@ -267,8 +267,8 @@ function gloves(theme) {
   ];
   return {
     parts: [
-      part('glove_left', [0, 0, 0], glove, { anchor: 'left_arm' }),
-      part('glove_right', [0, 0, 0], glove, { anchor: 'right_arm' }),
+      part('glove_left', [1, 0, 0], glove, { anchor: 'left_arm' }),
+      part('glove_right', [-1, 0, 0], glove, { anchor: 'right_arm' }),
     ],
     fx: [{ type: FX[theme], at: 'hands', rate: 1, size: 0.3, vel: [0, 0.01, 0], spread: 0.05 }],
   };

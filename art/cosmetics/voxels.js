@@ -167,9 +167,23 @@ export function textures(model) {
   return { texture: encodePng(SIZE, SIZE, picture), glow: glows ? encodePng(SIZE, SIZE, glow) : null };
 }
 
+// A plain player to show a piece on: head, body, arms and legs in model pixels from the neck.
+const PLAYER_PALETTE = { skin: 0xc98f6b, shirt: 0x3a7bbf, trousers: 0x2d3461, hair: 0x4a2f1a };
+const PLAYER = [
+  box([-4, -8, -4], [8, 8, 8], 'skin'),
+  box([-4, -8, -4], [8, 2, 8], 'hair'),
+  box([-4, 0, -2], [8, 12, 4], 'shirt'),
+  box([4, 0, -2], [4, 12, 4], 'skin'),
+  box([-8, 0, -2], [4, 12, 4], 'skin'),
+  box([4, 0, -2], [4, 4, 4], 'shirt'),
+  box([-8, 0, -2], [4, 4, 4], 'shirt'),
+  box([0, 12, -2], [4, 12, 4], 'trousers'),
+  box([-4, 12, -2], [4, 12, 4], 'trousers'),
+];
+
 /** A still picture of the model from the front left and a little above, lit from the upper left: RGBA pixels. */
-export function thumbnailPixels(model, size = 128) {
-  const yaw = (-35 * Math.PI) / 180;
+export function thumbnailPixels(model, size = 128, { player = false, behind = false } = {}) {
+  const yaw = ((behind ? 145 : -35) * Math.PI) / 180;
   const pitch = (-20 * Math.PI) / 180;
   const view = ([x, y, z]) => {
     // To a right-handed space with y up and the viewer on +z, then turned.
@@ -180,11 +194,11 @@ export function thumbnailPixels(model, size = 128) {
   };
   const faces = [];
   // Pieces that hang on a limb are drawn where that limb is.
-  const LIMBS = { left_arm: [5, 0, 0], right_arm: [-5, 0, 0], left_leg: [2, 12, 0], right_leg: [-2, 12, 0] };
-  const walk = (node, offset) => {
+  const LIMBS = { left_arm: [5, 2, 0], right_arm: [-5, 2, 0], left_leg: [1.9, 12, 0.1], right_leg: [-1.9, 12, 0.1] };
+  const walk = (node, offset, palette = model.palette) => {
     const limb = LIMBS[node.anchor] ?? [0, 0, 0];
     const origin = offset.map((value, axis) => value + (node.pivot?.[axis] ?? 0) + limb[axis]);
-    const own = quadsOf({ ...model, parts: [{ ...node, children: [] }] })[0];
+    const own = quadsOf({ ...model, palette, parts: [{ ...node, children: [] }] })[0];
     for (const quad of own.quads) {
       const points = quad.corners.map((corner) => view(corner.map((value, axis) => value + origin[axis])));
       const normal = view(quad.normal);
@@ -193,13 +207,17 @@ export function thumbnailPixels(model, size = 128) {
       faces.push({
         points,
         depth: points.reduce((sum, p) => sum + p[2], 0) / 4,
-        colour: rgb(model.palette[quad.colour]),
+        colour: rgb(palette[quad.colour]),
         light,
       });
     }
     for (const child of node.children) walk(child, origin);
   };
   for (const node of model.parts) walk(node, [0, 0, 0]);
+  if (player) {
+    const body = { name: 'player', pivot: [0, 0, 0], children: [], boxes: PLAYER };
+    walk(body, [0, 0, 0], PLAYER_PALETTE);
+  }
   const all = faces.flatMap((face) => face.points);
   const [minX, maxX] = [Math.min(...all.map((p) => p[0])), Math.max(...all.map((p) => p[0]))];
   const [minY, maxY] = [Math.min(...all.map((p) => p[1])), Math.max(...all.map((p) => p[1]))];
