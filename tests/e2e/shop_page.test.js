@@ -159,10 +159,18 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   const wear = (kind, id) => page.locator(`[data-closet-card="${kind}:${id}"]`);
   await expect(wear('cosmetic', 'crown')).toHaveText('Wear');
 
+  // The page's clock stands while the changes are made, so that they count as one burst however slow the machine.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60_000);
   await wear('cosmetic', 'crown').click();
   await wear('cosmetic', 'top_hat').click();
   await wear('cape', 'quarlix:aurora').click();
   await wear('cosmetic', 'dragon_wings').click();
+  await expect(page.locator('.closet-status')).toHaveText('Saving...');
+  await page.clock.runFor(449);
+  expect(await calls('wardrobeSet')).toHaveLength(0);
+  await page.clock.runFor(2);
+  await page.clock.resume();
   await expect(page.locator('.closet-status')).toHaveText('Saved · syncs to the game');
   expect(await calls('wardrobeSet')).toHaveLength(1);
   const saved = services.community.shop.wardrobeSaves;
