@@ -185,23 +185,34 @@ const PLAYER = [
 export function thumbnailPixels(model, size = 128, { player = false, behind = false } = {}) {
   const yaw = ((behind ? 145 : -35) * Math.PI) / 180;
   const pitch = (-20 * Math.PI) / 180;
-  const view = ([x, y, z]) => {
-    // To a right-handed space with y up and the viewer on +z, then turned.
-    const [vx, vy, vz] = [x, -y, -z];
-    const x1 = vx * Math.cos(yaw) + vz * Math.sin(yaw);
-    const z1 = -vx * Math.sin(yaw) + vz * Math.cos(yaw);
-    return [x1, vy * Math.cos(pitch) - z1 * Math.sin(pitch), vy * Math.sin(pitch) + z1 * Math.cos(pitch)];
+  // The camera, in the viewer's space (y up, front towards +z).
+  const camera = ([x, y, z]) => {
+    const x1 = x * Math.cos(yaw) + z * Math.sin(yaw);
+    const z1 = -x * Math.sin(yaw) + z * Math.cos(yaw);
+    return [x1, y * Math.cos(pitch) - z1 * Math.sin(pitch), y * Math.sin(pitch) + z1 * Math.cos(pitch)];
+  };
+  const toViewer = ([x, y, z]) => [x, -y, -z];
+  // A part's rotation as the renderer applies it: about x, then y, then z, with yaw and roll turned round.
+  const turn = ([x, y, z], [rx = 0, ry = 0, rz = 0] = []) => {
+    const [a, b, c] = [rx, -ry, -rz];
+    const y1 = y * Math.cos(a) - z * Math.sin(a);
+    const z1 = y * Math.sin(a) + z * Math.cos(a);
+    const x2 = x * Math.cos(b) + z1 * Math.sin(b);
+    const z2 = -x * Math.sin(b) + z1 * Math.cos(b);
+    return [x2 * Math.cos(c) - y1 * Math.sin(c), x2 * Math.sin(c) + y1 * Math.cos(c), z2];
   };
   const faces = [];
   // Pieces that hang on a limb are drawn where that limb is.
   const LIMBS = { left_arm: [5, 2, 0], right_arm: [-5, 2, 0], left_leg: [1.9, 12, 0.1], right_leg: [-1.9, 12, 0.1] };
-  const walk = (node, offset, palette = model.palette) => {
+  const walk = (node, toRoot, turnToRoot, palette = model.palette) => {
     const limb = LIMBS[node.anchor] ?? [0, 0, 0];
-    const origin = offset.map((value, axis) => value + (node.pivot?.[axis] ?? 0) + limb[axis]);
+    const pivot = toViewer((node.pivot ?? [0, 0, 0]).map((value, axis) => value + limb[axis]));
+    const place = (v) => toRoot(turn(v, node.rot).map((value, axis) => value + pivot[axis]));
+    const orient = (n) => turnToRoot(turn(n, node.rot));
     const own = quadsOf({ ...model, palette, parts: [{ ...node, children: [] }] })[0];
     for (const quad of own.quads) {
-      const points = quad.corners.map((corner) => view(corner.map((value, axis) => value + origin[axis])));
-      const normal = view(quad.normal);
+      const points = quad.corners.map((corner) => camera(place(toViewer(corner))));
+      const normal = camera(orient(toViewer(quad.normal)));
       if (normal[2] <= 0) continue;
       const light = 0.55 + 0.45 * Math.max(0, normal[0] * -0.4 + normal[1] * 0.8 + normal[2] * 0.45);
       faces.push({
@@ -211,13 +222,11 @@ export function thumbnailPixels(model, size = 128, { player = false, behind = fa
         light,
       });
     }
-    for (const child of node.children) walk(child, origin);
+    for (const child of node.children) walk(child, place, orient, palette);
   };
-  for (const node of model.parts) walk(node, [0, 0, 0]);
-  if (player) {
-    const body = { name: 'player', pivot: [0, 0, 0], children: [], boxes: PLAYER };
-    walk(body, [0, 0, 0], PLAYER_PALETTE);
-  }
+  const same = (v) => v;
+  for (const node of model.parts) walk(node, same, same);
+  if (player) walk({ name: 'player', pivot: [0, 0, 0], children: [], boxes: PLAYER }, same, same, PLAYER_PALETTE);
   const all = faces.flatMap((face) => face.points);
   const [minX, maxX] = [Math.min(...all.map((p) => p[0])), Math.max(...all.map((p) => p[0]))];
   const [minY, maxY] = [Math.min(...all.map((p) => p[1])), Math.max(...all.map((p) => p[1]))];
