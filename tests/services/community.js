@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import shop from './community/shop.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -16,7 +17,7 @@ function release(version, notes) {
   return { version, notes, bytes, sha256: sha256(bytes), file: `quarlix-client-${version}.jar` };
 }
 
-export default function community({ host, deployment }) {
+export default function community({ host, deployment, services }) {
   deployment.backendUrl = `https://${HOST}`;
   const state = {
     notice: 'Season 4 starts on Friday - see you on the server!',
@@ -53,6 +54,8 @@ export default function community({ host, deployment }) {
     presence: new Map(),
     servers: { 'play.quarlix.test': { online: true, players: 87, maxPlayers: 500, version: '1.21.11' } },
     violations: [],
+    /** The other stand-ins, for routes that check what those handed out. */
+    services,
 
     /** A token for a player, as a sign-in would give. */
     issueToken(uuid, name) {
@@ -93,7 +96,8 @@ export default function community({ host, deployment }) {
 
   const strict = (handle) => (request) => {
     if (request.headers.accept !== 'application/json') refuse(request, 'Accept is not application/json');
-    if (request.method === 'POST' && request.body.length && request.headers['content-type'] !== 'application/json')
+    const type = request.headers['content-type'] ?? '';
+    if (request.method !== 'GET' && request.body.length && !/^application\/json(; charset=utf-8)?$/.test(type))
       refuse(request, 'Content-Type is not application/json');
     return handle(request);
   };
@@ -190,5 +194,6 @@ export default function community({ host, deployment }) {
         return found;
       }),
     );
+  shop(host, state, { strict, signedIn, refuse, body, HOST });
   return state;
 }

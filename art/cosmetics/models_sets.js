@@ -1,0 +1,315 @@
+// The six themed collections: each set shares a palette and a motif (zorv rift shards, ice, infernal claws,
+// circuits, sculk, leaves), worn as wings, a head piece, a shield, a pet, a back piece, gloves and boots.
+import { box, mirrored, part } from './voxels.js';
+
+const PALETTES = {
+  zorv: { main: 0x7b3fe4, dark: 0x3b1a78, 'glow*': 0xe3c8ff, metal: 0x4a2a8a },
+  ice: { main: 0xb3e5fc, dark: 0x4fc3f7, 'glow*': 0xe1f5fe, metal: 0x81d4fa },
+  devil: { main: 0x8b1a1a, dark: 0x3e0b0b, 'glow*': 0xff8a30, metal: 0x5d0f0f },
+  tech: { main: 0x455a64, dark: 0x263238, 'glow*': 0x00e5ff, metal: 0x90a4ae },
+  warden: { main: 0x0f4c4f, dark: 0x0b2f33, 'glow*': 0x1de9b6, metal: 0x16262b },
+  nature: { main: 0x66bb6a, dark: 0x6d4c41, 'glow*': 0xffee58, metal: 0x8bc34a },
+};
+
+const FX = {
+  zorv: 'portal',
+  ice: 'snowflake',
+  devil: 'small_flame',
+  tech: 'electric_spark',
+  warden: 'sculk_soul',
+  nature: 'cherry_leaves',
+};
+
+/** The motif on a surface: a few small boxes that tell the sets apart. */
+function motif(theme, at, width) {
+  const [x, y, z] = at;
+  switch (theme) {
+    case 'ice':
+      return [box([x, y, z], [1, 2.5, 0.6], 'glow*'), box([x + width - 1.5, y, z], [1, 1.5, 0.6], 'glow*')];
+    case 'devil':
+      return [box([x, y, z], [1, 1, 0.8], 'glow*'), box([x + width - 1, y - 1, z], [1, 2, 0.8], 'dark')];
+    case 'tech':
+      return [box([x, y, z], [width, 0.4, 0.7], 'glow*')];
+    case 'warden':
+      return [box([x + width / 2 - 0.75, y, z], [1.5, 1.5, 0.7], 'glow*')];
+    case 'nature':
+      return [box([x, y, z], [1.2, 1.2, 0.7], 'glow*'), box([x + 1.2, y + 0.6, z], [1.2, 0.6, 0.7], 'main')];
+    default:
+      return [box([x, y, z], [0.8, 2, 0.7], 'glow*'), box([x + width - 1, y + 0.5, z], [0.8, 1.4, 0.7], 'glow*')];
+  }
+}
+
+function wings(theme) {
+  const shape = {
+    zorv: [
+      [12, 2],
+      [10, 2],
+      [7, 3],
+      [4, 2],
+    ],
+    ice: [
+      [11, 2],
+      [11, 2],
+      [9, 2],
+      [7, 3],
+    ],
+    devil: [
+      [13, 1],
+      [11, 3],
+      [8, 3],
+      [3, 2],
+    ],
+    tech: [
+      [12, 1],
+      [12, 1],
+      [10, 1],
+      [8, 1],
+    ],
+    warden: [
+      [12, 3],
+      [9, 3],
+      [6, 3],
+      [3, 2],
+    ],
+    nature: [
+      [9, 3],
+      [11, 3],
+      [8, 3],
+      [5, 2],
+    ],
+  }[theme];
+  let y = 0;
+  const boxes = shape.flatMap(([span, height], row) => {
+    const made = [
+      box(
+        [1 + row * 0.5, y, 0],
+        [span, height, theme === 'tech' ? 0.5 : 1],
+        row % 2 && theme !== 'tech' ? 'dark' : 'main',
+      ),
+    ];
+    if (theme === 'tech') made.push(box([1 + row * 0.5, y + height, 0], [span, 0.5, 0.5], 'glow*'));
+    y += height + (theme === 'tech' ? 0.6 : 0);
+    return made;
+  });
+  boxes.push(...motif(theme, [shape[0][0] - 1, -1.5, 0], 2));
+  return {
+    parts: [
+      part('wing_left', [1, 1, 2.5], boxes, { rot: [0, 0.35, 0] }),
+      part('wing_right', [-1, 1, 2.5], mirrored(boxes), { rot: [0, -0.35, 0] }),
+    ],
+    anims: [
+      { part: 'wing_left', prop: 'yaw', fn: theme === 'tech' ? 'wave' : 'sin', speed: 0.08, amp: 0.3, phase: 0 },
+      { part: 'wing_right', prop: 'yaw', fn: theme === 'tech' ? 'wave' : 'sin', speed: 0.08, amp: -0.3, phase: 0 },
+    ],
+    fx: [{ type: FX[theme], at: 'wing_tips', rate: 1.5, size: 0.4, vel: [0, 0.01, 0], spread: 0.1 }],
+  };
+}
+
+function headPiece(theme) {
+  const crown = (spike) => [
+    box([-4.5, -2, -4.5], [9, 2, 9], 'main'),
+    ...[-4, -1.5, 1, 3.5].map((x) => box([x, -2 - spike, -4.5], [1, spike, 1], 'glow*')),
+    ...[-4, 3.5].map((x) => box([x, -2 - spike, 3.5], [1, spike, 1], 'main')),
+  ];
+  const boxes = {
+    zorv: crown(3),
+    ice: [...crown(4), box([-0.5, -7, -4.5], [1, 5, 1], 'glow*')],
+    devil: [
+      box([-4.5, -1, -4.5], [9, 1, 9], 'metal'),
+      ...mirrored([
+        box([2, -3, -2], [2, 2, 2], 'main'),
+        box([3, -6, -1.5], [2, 3, 1.5], 'main'),
+        box([4, -8, -1], [1, 2, 1], 'glow*'),
+      ]),
+      box([2, -3, -2], [2, 2, 2], 'main'),
+      box([3, -6, -1.5], [2, 3, 1.5], 'main'),
+      box([4, -8, -1], [1, 2, 1], 'glow*'),
+    ],
+    tech: [
+      box([-4.5, -1, -4.5], [9, 1, 9], 'main'),
+      box([-4.5, 0, -4.6], [9, 3, 0.6], 'dark'),
+      box([-4, 1, -4.7], [8, 1, 0.1], 'glow*'),
+      box([-4.5, -2, -1], [9, 1, 2], 'metal'),
+      box([4, -4, -0.5], [0.5, 3, 0.5], 'metal'),
+    ],
+    warden: [
+      ...mirrored([box([2.5, -4, -1], [2, 4, 2], 'main'), box([3.5, -7, -0.5], [1, 3, 1], 'glow*')]),
+      box([2.5, -4, -1], [2, 4, 2], 'main'),
+      box([3.5, -7, -0.5], [1, 3, 1], 'glow*'),
+      box([-4.5, -1, -4.5], [9, 1, 9], 'dark'),
+    ],
+    nature: [
+      ...mirrored([
+        box([2.5, -2, -0.5], [1, 2, 1], 'dark'),
+        box([3, -5, -0.5], [1, 3, 1], 'dark'),
+        box([4, -4, -0.5], [2, 1, 1], 'dark'),
+        box([5, -6, -0.5], [1.5, 1.5, 1.5], 'main'),
+      ]),
+      box([2.5, -2, -0.5], [1, 2, 1], 'dark'),
+      box([3, -5, -0.5], [1, 3, 1], 'dark'),
+      box([4, -4, -0.5], [2, 1, 1], 'dark'),
+      box([5, -6, -0.5], [1.5, 1.5, 1.5], 'main'),
+      box([-1, -1.5, -4.6], [2, 1.5, 1], 'glow*'),
+    ],
+  }[theme];
+  return {
+    parts: [part('head', [0, -8, 0], boxes)],
+    fx: [{ type: FX[theme], at: 'head_top', rate: 1, size: 0.3, vel: [0, 0.02, 0], spread: 0.2 }],
+  };
+}
+
+function shield(theme) {
+  const rim = theme === 'tech' ? 'glow*' : 'metal';
+  const boxes = [
+    box([-3, 0, -1], [6, 8, 1], 'main'),
+    box([-3.5, -0.5, -0.5], [7, 9, 0.5], rim),
+    box([-1, 9, -1], [2, 1.5, 1], 'main'),
+    ...motif(theme, [-1.5, 2.5, -1.3], 3),
+  ];
+  return { parts: [part('shield', [0, 3, -3], boxes, { anchor: 'left_arm' })] };
+}
+
+function pet(theme) {
+  const eyes = (y, z) => [box([-1.2, y, z], [0.8, 0.8, 0.1], 'glow*'), box([0.4, y, z], [0.8, 0.8, 0.1], 'glow*')];
+  const bodies = {
+    zorv: [
+      box([-1.5, -4, -1.5], [3, 3, 3], 'main'),
+      box([-1, -1, -1], [2, 1, 2], 'dark'),
+      ...eyes(-3.2, -1.6),
+      box([-0.5, -5.5, -0.5], [1, 1.5, 1], 'glow*'),
+    ],
+    ice: [
+      box([-1.5, -4, -1.5], [3, 4, 3], 'glow*'),
+      box([-2, -5, -1], [4, 1, 2], 'main'),
+      box([-1, -3.2, -1.6], [0.7, 0.7, 0.1], 'dark'),
+      box([0.3, -3.2, -1.6], [0.7, 0.7, 0.1], 'dark'),
+      box([-0.3, -2.4, -1.8], [0.6, 0.5, 0.3], 'metal'),
+      box([1.5, -3, -0.5], [1.5, 2, 1], 'main'),
+    ],
+    devil: [
+      box([-1.5, -3, -1], [3, 3, 2], 'main'),
+      box([-1.2, -5, -1.2], [2.4, 2, 2.4], 'main'),
+      ...eyes(-4.5, -1.3),
+      box([-1.3, -6, -0.5], [0.6, 1, 0.6], 'dark'),
+      box([0.7, -6, -0.5], [0.6, 1, 0.6], 'dark'),
+      box([-0.3, -1, 1], [0.6, 0.6, 3], 'main'),
+    ],
+    tech: [
+      box([-2, -3, -2], [4, 2, 4], 'metal'),
+      box([-1, -3.5, -1], [2, 0.5, 2], 'glow*'),
+      box([-3, -3.3, -0.3], [6, 0.3, 0.6], 'dark'),
+      box([-0.5, -1, -0.5], [1, 1, 1], 'dark'),
+    ],
+    warden: [
+      box([-1.5, -3.5, -1.5], [3, 3.5, 3], 'main'),
+      box([-1, -2.5, -1.6], [2, 1, 0.1], 'glow*'),
+      ...mirrored([box([1.5, -5, -0.5], [1, 2, 1], 'glow*')]),
+      box([1.5, -5, -0.5], [1, 2, 1], 'glow*'),
+    ],
+    nature: [
+      box([-1.2, -3, -1.2], [2.4, 3, 2.4], 'metal'),
+      box([-0.2, -4.5, -0.2], [0.4, 1.5, 0.4], 'dark'),
+      box([-2, -5, -0.5], [2, 0.5, 1.5], 'main'),
+      box([0, -5.3, -0.5], [2, 0.5, 1.5], 'main'),
+      ...eyes(-2.2, -1.3),
+    ],
+  };
+  const name = 'pet';
+  return {
+    parts: [part(name, [6, 0, 0], bodies[theme])],
+    anims: [{ part: name, prop: 'y', fn: 'sin', speed: theme === 'tech' ? 0.15 : 0.1, amp: 0.5, phase: 0 }],
+  };
+}
+
+function backPiece(theme) {
+  const pieces = {
+    zorv: [
+      box([-0.5, -8, 0], [1, 16, 1], 'metal'),
+      box([0.5, -8, 0], [5, 1.5, 1], 'glow*'),
+      box([4.5, -6.5, 0], [1.5, 2, 1], 'glow*'),
+    ],
+    ice: [
+      box([-0.5, -9, 0], [1, 12, 0.6], 'glow*'),
+      box([-2, 3, 0], [4, 1, 0.8], 'dark'),
+      box([-0.5, 4, 0], [1, 3, 0.8], 'metal'),
+    ],
+    devil: [
+      box([-0.5, -8, 0], [1, 16, 1], 'dark'),
+      box([-2.5, -9, 0], [5, 1, 1], 'dark'),
+      ...[-2.5, -0.5, 1.5].map((x) => box([x, -12, 0], [1, 3, 1], 'glow*')),
+    ],
+    tech: [
+      box([-2.5, 0, 0], [5, 7, 2], 'metal'),
+      box([-1.5, 1, 2], [3, 3, 0.3], 'glow*'),
+      box([-2, 7, 0.5], [4, 1, 1], 'dark'),
+    ],
+    warden: [
+      ...[-3, -1, 1, 3].map((x, i) =>
+        box([x - 0.5, -3 - (i % 2) * 2, 0], [1, 6 + (i % 2) * 2, 1], i % 2 ? 'glow*' : 'main'),
+      ),
+    ],
+    nature: [
+      box([-0.5, -8, 0], [1, 16, 1], 'dark'),
+      box([-1.5, -10, -0.5], [3, 2, 2], 'main'),
+      box([0.5, -4, 0], [2, 1, 1], 'main'),
+      box([-0.5, -11, 0], [1, 1, 1], 'glow*'),
+    ],
+  };
+  const tilted = theme !== 'tech' && theme !== 'warden';
+  return { parts: [part('back', [0, tilted ? 6 : 1, 2.5], pieces[theme], { rot: [0, 0, tilted ? 0.6 : 0] })] };
+}
+
+function gloves(theme) {
+  const glove = [
+    box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'main'),
+    box([-2.3, 6.6, -2.3], [4.6, 0.8, 4.6], 'metal'),
+    ...motif(theme, [-1.5, 8, -2.6], 3),
+  ];
+  return {
+    parts: [
+      part('glove_left', [1, 0, 0], glove, { anchor: 'left_arm' }),
+      part('glove_right', [-1, 0, 0], glove, { anchor: 'right_arm' }),
+    ],
+    fx: [{ type: FX[theme], at: 'hands', rate: 1, size: 0.3, vel: [0, 0.01, 0], spread: 0.05 }],
+  };
+}
+
+function boots(theme) {
+  const boot = [
+    box([-2.2, 8, -2.2], [4.4, 4.2, 4.4], 'main'),
+    box([-2.3, 11, -3], [4.6, 1.2, 5.3], 'dark'),
+    ...motif(theme, [-1.5, 9, -2.6], 3),
+  ];
+  return {
+    parts: ['left_leg', 'right_leg'].map((leg) => part(`boot_${leg}`, [0, 0, 0], boot, { anchor: leg })),
+    fx: [{ type: FX[theme], at: 'feet', rate: 1, size: 0.3, vel: [0, 0.01, 0], spread: 0.1 }],
+  };
+}
+
+const withPalette = (theme, model) => ({ palette: PALETTES[theme], ...model });
+
+export const SET_MODELS = Object.fromEntries(
+  Object.keys(PALETTES).flatMap((theme) => {
+    const names = {
+      zorv: ['zorv_wings', 'zorv_crown', 'zorv_shield', 'zorv_wisp', 'zorv_scythe', 'zorv_gauntlets', 'zorv_greaves'],
+    }[theme] ?? [
+      `${theme}_wings`,
+      theme === 'tech'
+        ? 'tech_helmet'
+        : theme === 'devil'
+          ? 'devil_horns_set'
+          : theme === 'nature'
+            ? 'nature_antlers'
+            : `${theme}_crown`,
+      `${theme}_shield`,
+      `${theme}_pet`,
+      `${theme}_back`,
+      `${theme}_gloves`,
+      `${theme}_boots`,
+    ];
+    return [wings, headPiece, shield, pet, backPiece, gloves, boots].map((make, index) => [
+      names[index],
+      withPalette(theme, make(theme)),
+    ]);
+  }),
+);
