@@ -27,10 +27,8 @@ function fill(appData, count) {
   }
 }
 
-async function listing(build, work, count) {
-  const appData = join(work, `App Daten ${count}`);
-  fill(appData, count);
-  const { stdout } = await run(join(build, 'bench-replays'), ['7'], { env: { ...process.env, APPDATA: appData } });
+async function listing(build, appData, count) {
+  const { stdout } = await run(join(build, 'bench-replays'), ['15'], { env: { ...process.env, APPDATA: appData } });
   const [ms, listed] = stdout.trim().split(' ').map(Number);
   if (listed !== count) throw new Error(`listed ${listed} of ${count} replays`);
   return ms;
@@ -39,8 +37,17 @@ async function listing(build, work, count) {
 export default async function measure({ build }) {
   const work = mkdtempSync(join(tmpdir(), 'bench-replays '));
   try {
-    const reference = await listing(build, work, 50);
-    const value = await listing(build, work, 500);
+    const small = join(work, 'App Daten 50');
+    const large = join(work, 'App Daten 500');
+    fill(small, 50);
+    fill(large, 500);
+    // Taken in turns and the fastest kept, so that a busy moment of the machine weighs on neither side alone.
+    let reference = Number.POSITIVE_INFINITY;
+    let value = Number.POSITIVE_INFINITY;
+    for (let round = 0; round < 5; round++) {
+      reference = Math.min(reference, await listing(build, small, 50));
+      value = Math.min(value, await listing(build, large, 500));
+    }
     return [
       {
         name: 'replaysList, 500 replays and 500 Frames',
