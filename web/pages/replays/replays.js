@@ -123,7 +123,7 @@ function shotsMarkup(shots) {
           ),
     });
   let index = 0;
-  return byDay(shots).map(
+  return html`${byDay(shots).map(
     (group) => html`<section class="rp-day">
       <h3 class="rp-day-head"><span>${dayName(group.day)}</span><span class="muted">${group.shots.length} ${group.shots.length === 1 ? 'Screenshot' : 'Screenshots'}</span></h3>
       <div class="rp-grid">
@@ -140,7 +140,7 @@ function shotsMarkup(shots) {
         })}
       </div>
     </section>`,
-  );
+  )}`;
 }
 
 function emptyMarkup() {
@@ -221,7 +221,11 @@ function build(root) {
   render(
     root,
     html`<div class="rp">
-      <p class="rp-subtitle muted" id="rpSubtitle"></p>
+      <div class="rp-bar">
+        <p class="rp-subtitle muted" id="rpSubtitle"></p>
+        <button class="btn" id="rpFolder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
+        <button class="btn" id="rpRefresh" title="${pick('Refresh', 'Aktualisieren')}" aria-label="${pick('Refresh', 'Aktualisieren')}">${icon('refresh')}</button>
+      </div>
       <div class="rp-bar">
         <div class="segmented rp-tabs" role="tablist">
           ${['replays', 'frames', 'shots'].map(
@@ -233,8 +237,6 @@ function build(root) {
           ${SORTS.map((sort) => html`<button class="seg" data-sort="${sort}">${pick(...SORT_LABELS[sort])}</button>`)}
         </div>
         <input class="input rp-search" id="rpSearch" type="search" maxlength="40" spellcheck="false" />
-        <button class="btn" id="rpFolder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
-        <button class="btn" id="rpRefresh" title="${pick('Refresh', 'Aktualisieren')}" aria-label="${pick('Refresh', 'Aktualisieren')}">${icon('refresh')}</button>
       </div>
       <div class="card rp-encoder" id="rpEncoder" hidden>
         ${icon('download')}<span>${pick(
