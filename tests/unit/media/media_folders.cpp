@@ -54,7 +54,10 @@ TEST_F(MediaFolders, ListsInstanceFoldersWithTheirOwnersAndTheDefaultFolderLast)
   must(create_directories(instances_dir() / "stray" / "screenshots"));
   auto with_screenshots = ids_and_labels(game_sub_folders("screenshots"));
   std::sort(with_screenshots.begin(), with_screenshots.end());
-  EXPECT_THAT(with_screenshots, ElementsAre("linked=linked", "stray=stray")) << "a link counts for the media of a kind";
+  // Windows builds make no links, so there the link is simply absent.
+  std::vector<std::string> expected = {"stray=stray"};
+  if (path_exists(instances_dir() / "linked")) expected.insert(expected.begin(), "linked=linked");
+  EXPECT_EQ(with_screenshots, expected) << "a link counts for the media of a kind";
 }
 
 TEST_F(MediaFolders, ResolvesReplayIds) {
