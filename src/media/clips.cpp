@@ -77,7 +77,7 @@ Result<ClipLocation> resolve_clip_id(std::string_view id) {
 Json clips_list() {
   auto list = Json::array();
   for (const auto& folder : clip_folders()) {
-    const FolderListing listing(folder.dir);
+    const FolderListing listing(folder.dir, {".zclip"});
     for (const auto& entry : listing.entries()) {
       const auto name = stem_with_extension(entry.name, "json");
       if (!name || !valid_media_name(*name) || !listing.has(*name + ".zclip")) continue;

@@ -44,7 +44,7 @@ Result<MediaLocation> frame_file_path(std::string_view id) {
 Json frames_list() {
   auto list = Json::array();
   for (const auto& game : game_folders()) {
-    const FolderListing listing(frames_dir(game.dir));
+    const FolderListing listing(frames_dir(game.dir), {".mp4", ".jpg"});
     for (const auto& entry : listing.entries()) {
       const auto name = stem_with_extension(entry.name, "mp4");
       if (!name || !valid_media_name(*name)) continue;

@@ -17,8 +17,13 @@ bool is_unicode_space(char32_t c) {
 
 }  // namespace
 
-FolderListing::FolderListing(const Path& folder) {
-  if (auto listed = platform::list_directory(folder)) entries_ = std::move(*listed);
+FolderListing::FolderListing(const Path& folder) : FolderListing(folder, {""}) {}
+
+FolderListing::FolderListing(const Path& folder, std::initializer_list<std::string_view> extensions) {
+  const auto looked_at = [extensions](std::string_view name) {
+    return std::ranges::any_of(extensions, [name](std::string_view extension) { return name.ends_with(extension); });
+  };
+  if (auto listed = platform::list_directory(folder, looked_at)) entries_ = std::move(*listed);
   by_name_.reserve(entries_.size());
   for (std::size_t index = 0; index < entries_.size(); ++index) by_name_.emplace(entries_[index].name, index);
 }

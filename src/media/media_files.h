@@ -19,7 +19,11 @@ namespace mirn {
 /// One read of a folder: the entries in the system's order, and by name for the tests of siblings.
 class FolderListing {
  public:
+  /// Every entry with its size, time and kind.
   explicit FolderListing(const Path& folder);
+  /// Size, time and kind only for the entries whose name ends with one of `extensions` (with their dots); of the
+  /// others the name is enough.
+  FolderListing(const Path& folder, std::initializer_list<std::string_view> extensions);
 
   const std::vector<platform::DirectoryEntry>& entries() const { return entries_; }
   const platform::DirectoryEntry* find(const std::string& name) const;

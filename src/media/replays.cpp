@@ -25,7 +25,7 @@ class FrameSources {
  private:
   static std::unordered_set<std::string> read(const Path& folder) {
     std::unordered_set<std::string> sources;
-    const FolderListing listing(folder);
+    const FolderListing listing(folder, {});
     for (const auto& entry : listing.entries()) {
       if (!stem_with_extension(entry.name, "json")) continue;
       const auto meta = read_frame_meta(entry.path);
@@ -74,7 +74,7 @@ Json replays_list() {
   FrameSources frames;
   for (const auto& game : game_folders()) {
     for (const std::string_view kind : {"r", "c"}) {
-      const FolderListing listing(media_dir(game.dir, kind));
+      const FolderListing listing(media_dir(game.dir, kind), {".zclip"});
       for (const auto& entry : listing.entries()) {
         const auto name = stem_with_extension(entry.name, "zclip");
         if (!name || !valid_media_name(*name)) continue;
