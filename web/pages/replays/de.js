@@ -86,4 +86,5 @@ export default {
   Timeline: 'Zeitleiste',
   'Play or pause': 'Abspielen oder anhalten',
   Play: 'Abspielen',
+  'just now': 'gerade eben',
 };
