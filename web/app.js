@@ -31,6 +31,9 @@ import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
 import hostingTexts from '#pages/hosting/de.js';
 import '#pages/hosting/hosting.js';
+import replaysTexts from '#pages/replays/de.js';
+import '#pages/replays/replays.js';
+import '#pages/replays/clips.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -52,6 +55,7 @@ for (const texts of [
   shopTexts,
   bedrockTexts,
   hostingTexts,
+  replaysTexts,
 ])
   addTexts(texts);
 fillLater();

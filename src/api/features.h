@@ -28,6 +28,7 @@ RequestTable world_requests();
 RequestTable bedrock_requests();
 RequestTable hosting_requests();
 RequestTable shop_requests();
+RequestTable media_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -35,6 +36,7 @@ inline constexpr auto kFeatures = std::to_array({
     settings_requests, profile_requests, folder_requests, loader_requests,      catalogue_requests,
     account_requests,  game_requests,    mod_requests,    pack_requests,        legacy_requests,
     updater_requests,  skin_requests,    world_requests,  bedrock_requests,     hosting_requests,
+    media_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,12 @@ Result<FileInfo> file_info(const Path& path);
 
 /// In the system's order, without "." and ".." and without entries that cannot be read.
 Result<std::vector<DirectoryEntry>> list_directory(const Path& folder);
+
+/// The same, for big folders of which only some entries matter: where the system lists names alone (Linux), only
+/// the entries whose name `looked_at` takes are looked at, and the others come with their name and path only
+/// (kind `kOther`, no size or time). Windows gives every entry whole, as the listing tells it anyway.
+Result<std::vector<DirectoryEntry>> list_directory(const Path& folder,
+                                                   const std::function<bool(std::string_view)>& looked_at);
 
 /// One level; fails when the name is taken.
 Result<void> create_directory(const Path& folder);

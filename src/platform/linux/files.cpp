@@ -97,6 +97,11 @@ Result<void> File::sync() {
 Result<FileInfo> file_info(const Path& path) { return info_at(AT_FDCWD, path.text().c_str()); }
 
 Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
+  return list_directory(folder, [](std::string_view) { return true; });
+}
+
+Result<std::vector<DirectoryEntry>> list_directory(const Path& folder,
+                                                   const std::function<bool(std::string_view)>& looked_at) {
   const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(folder.text().c_str()), closedir);
   if (!stream) return os_failure();
   std::vector<DirectoryEntry> entries;
@@ -107,12 +112,15 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
     if (!entry) break;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    // Gone meanwhile, or not ours to look at: the header promises to leave such entries out.
-    auto info = info_at(dirfd(stream.get()), entry->d_name);
     auto path = folder.child(name);
-    if (!info || !path) continue;
+    if (!path) continue;
     DirectoryEntry item;
-    static_cast<FileInfo&>(item) = *info;
+    if (looked_at(name)) {
+      // Gone meanwhile, or not ours to look at: the header promises to leave such entries out.
+      auto info = info_at(dirfd(stream.get()), entry->d_name);
+      if (!info) continue;
+      static_cast<FileInfo&>(item) = *info;
+    }
     item.path = std::move(*path);
     item.name = std::string(name);
     entries.push_back(std::move(item));

@@ -199,6 +199,11 @@ Result<std::vector<DirectoryEntry>> list_directory(const Path& folder) {
   return entries;
 }
 
+Result<std::vector<DirectoryEntry>> list_directory(const Path& folder,
+                                                   const std::function<bool(std::string_view)>& /*looked_at*/) {
+  return list_directory(folder);
+}
+
 Result<void> create_directory(const Path& folder) {
   if (!CreateDirectoryW(long_path(folder).c_str(), nullptr)) return os_failure();
   return {};
