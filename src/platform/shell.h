@@ -19,6 +19,10 @@ Result<void> open_in_explorer(const Path& path);
 /// Shows the file's folder with the file selected.
 Result<void> reveal_in_explorer(const Path& file);
 
+/// Moves a file to the Recycle Bin, without asking and without a progress window, so that the user can get it back.
+/// Linux uses the desktop's trash in the user's data folder. Fails with "could not move the file to the Recycle Bin".
+Result<void> move_to_recycle_bin(const Path& file);
+
 /// Starts Explorer with one argument, such as a Store app's address, and does not wait. Linux has no Explorer and
 /// fails with a plain text.
 Result<void> start_explorer(std::string_view argument);

@@ -1,8 +1,12 @@
 #include "platform/shell.h"
 
+#include <shellapi.h>
+#include <windows.h>
+
 #include "base/text.h"
 #include "platform/environment.h"
 #include "platform/subprocess.h"
+#include "platform/win32/wide.h"
 
 namespace mirn::platform {
 namespace {
@@ -32,6 +36,19 @@ Result<void> open_in_explorer(const Path& path) { return start_tool("explorer.ex
 Result<void> reveal_in_explorer(const Path& file) {
   // Explorer reads this switch by rules of its own; a path holds no quote.
   return start_tool("explorer.exe", {}, fmt::format("/select,\"{}\"", file.text()));
+}
+
+Result<void> move_to_recycle_bin(const Path& file) {
+  // The list ends with an empty name, so the path carries two zeros. The shell knows no long-path prefix.
+  std::wstring from = to_wide(file.text());
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted)
+    return fail("could not move the file to the Recycle Bin");
+  return {};
 }
 
 Result<void> start_explorer(std::string_view argument) { return start_tool("explorer.exe", {std::string(argument)}); }
