@@ -24,6 +24,19 @@ inline constexpr GameTarget kLinuxTarget{"linux", "linux", "java", "java", "nati
 
 const GameTarget& game_target();
 
+/// What the external video encoder needs to know of its machine, passed to pure code like `GameTarget`.
+struct EncoderTarget {
+  std::string_view ffmpeg_executable;
+  char search_path_separator;      ///< Between the entries of PATH.
+  bool windows_paths;              ///< Drive letters, both slashes, and names that ignore letter case.
+  std::string_view screen_source;  ///< The encoder's input device that captures a part of the screen.
+};
+
+inline constexpr EncoderTarget kWindowsEncoder{"ffmpeg.exe", ';', true, "ddagrab"};
+inline constexpr EncoderTarget kLinuxEncoder{"ffmpeg", ':', false, "x11grab"};
+
+const EncoderTarget& encoder_target();
+
 struct MemoryStatus {
   std::uint64_t total_bytes = 0;
   std::uint64_t available_bytes = 0;

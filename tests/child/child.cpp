@@ -13,6 +13,7 @@
 //   mutex NAME          holds the named mutex, prints {"existed": flag}, and then waits for ever
 //   sleep MS            waits
 //   exit CODE           ends with that code
+//   -version            ends with 0, as a tool does that answers it; with 1 when a file "broken" lies beside it
 // The command line comes from the platform layer, which gives UTF-8 on every system.
 
 #include <array>
@@ -158,6 +159,9 @@ int main() {
       wait_for_ever();
     } else if (command == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(next())));
+    } else if (command == "-version") {
+      const auto self = std::filesystem::u8path(line[0]);
+      return std::filesystem::exists(self.parent_path() / "broken") ? 1 : 0;
     } else if (command == "exit") {
       std::fflush(nullptr);
       platform::exit_process(std::stoi(next()));

@@ -28,6 +28,7 @@ std::optional<std::uint64_t> meminfo_value(std::string_view text, std::string_vi
 }  // namespace
 
 const GameTarget& game_target() { return kLinuxTarget; }
+const EncoderTarget& encoder_target() { return kLinuxEncoder; }
 
 MemoryStatus memory_status() {
   auto file = File::open(Path("/proc/meminfo"), OpenMode::kRead);
