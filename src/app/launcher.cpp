@@ -17,6 +17,7 @@
 #include "core/ui_events.h"
 #include "core/version.h"
 #include "launch/official_launch.h"
+#include "media/instant_replay.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/window.h"
@@ -56,7 +57,14 @@ void show_window_fallback() {
   send_ui_command(WindowCommand{"ready", 0});
 }
 
-void shut_down(std::int64_t started_ms) { remove_crash_marker(started_ms); }
+// Long enough for a save that has just begun to finish, so that its segments are not deleted under it.
+constexpr Milliseconds kRecorderCleanUpLimit{10'000};
+
+void shut_down(std::int64_t started_ms) {
+  ir_stop_all();
+  await_ir_cleanup(kRecorderCleanUpLimit);
+  remove_crash_marker(started_ms);
+}
 
 }  // namespace
 

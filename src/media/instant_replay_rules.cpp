@@ -25,6 +25,13 @@ std::int64_t add(std::int64_t a, std::int64_t b) {
   return sum;
 }
 
+std::int64_t subtract(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference))
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return difference;
+}
+
 // The C library formats years 1970 to 3000 only, and adding the zone's offset must not overflow.
 std::int64_t nameable(std::int64_t at) {
   constexpr std::int64_t kYear3000Ms = 32'503'680'000'000;
@@ -65,10 +72,10 @@ std::vector<std::string> output_probe_arguments(int index) {
 
 std::optional<OutputCorners> parse_output_coordinates(std::string_view error_output) {
   static const RE2 pattern(R"(coordinates \((-?\d+),\s*(-?\d+)\)-\((-?\d+),\s*(-?\d+)\))");
-  std::string_view x1;
-  std::string_view y1;
-  std::string_view x2;
-  std::string_view y2;
+  std::string x1;
+  std::string y1;
+  std::string x2;
+  std::string y2;
   if (!RE2::PartialMatch(error_output, pattern, &x1, &y1, &x2, &y2)) return std::nullopt;
   const auto number = [](std::string_view text) {
     const auto value = parse_integer(text).value_or(0);
@@ -121,11 +128,11 @@ std::int64_t request_time(const Json& request, std::int64_t now) {
 }
 
 std::int64_t save_wait_ms(std::int64_t at, std::int64_t now) {
-  return std::clamp<std::int64_t>(add(add(at, kSettleMs), -now), 0, kLongestWaitMs);
+  return std::clamp<std::int64_t>(subtract(add(at, kSettleMs), now), 0, kLongestWaitMs);
 }
 
 std::vector<SegmentFile> choose_segments(std::vector<SegmentFile> segments, std::int64_t at, int seconds) {
-  const auto from = add(at, -(1000 * std::int64_t{seconds} + kBeforeMs));
+  const auto from = subtract(at, 1000 * std::int64_t{seconds} + kBeforeMs);
   const auto until = add(at, kAfterMs);
   std::erase_if(segments, [&](const SegmentFile& segment) {
     return segment.written_ms < 0 || segment.written_ms <= from || segment.written_ms > until;

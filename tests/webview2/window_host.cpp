@@ -2,8 +2,9 @@
 // its hooks answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <sstream>
 #include <thread>

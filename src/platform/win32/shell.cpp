@@ -1,7 +1,8 @@
 #include "platform/shell.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include "base/text.h"
 #include "platform/environment.h"

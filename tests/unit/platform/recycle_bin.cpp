@@ -1,8 +1,9 @@
 // A file moved to the Recycle Bin leaves its folder and can be found in the bin again.
 #ifdef _WIN32
+#include <windows.h>
+// After windows.h, which these need.
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include "platform/win32/wide.h"
 #endif

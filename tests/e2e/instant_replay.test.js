@@ -1,0 +1,212 @@
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// Instant replay with the real encoder: it records a part of a virtual screen into its ring while the stand-in game
+// runs, saves the moment that the client mod asks for, and never outlives the launcher.
+
+const PROFILE = { id: 'alpha', name: 'Alpha', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
+const AREA = { x: 0, y: 0, width: 320, height: 240 };
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let services;
+let screen;
+test.beforeEach(async ({ project }) => {
+  test.skip(
+    project.platform !== 'linux',
+    'the Windows capture source needs a real desktop; its command is unit-tested',
+  );
+  services = await startServices();
+  screen = await startScreen();
+});
+test.afterEach(async () => {
+  screen?.process.kill('SIGKILL');
+  await services?.stop();
+});
+
+/** A virtual screen of its own, black until something is drawn on it. */
+function startScreen() {
+  const process = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    process.stdio[3].once('data', (data) => resolve({ process, display: `:${String(data).trim()}` }));
+    process.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+}
+
+/** Paints the captured area red until the returned function is called. */
+function paintRed() {
+  const player = spawn(
+    'ffplay',
+    [
+      '-loglevel',
+      'quiet',
+      '-noborder',
+      '-left',
+      '0',
+      '-top',
+      '0',
+      '-x',
+      '640',
+      '-y',
+      '480',
+      '-f',
+      'lavfi',
+      '-i',
+      'color=c=red:s=640x480',
+    ],
+    { env: { ...process.env, DISPLAY: screen.display, SDL_AUDIODRIVER: 'dummy' }, stdio: 'ignore' },
+  );
+  return () => player.kill('SIGKILL');
+}
+
+async function startRecording(startLauncher, extra = {}) {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)}`);
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', PROFILE.id), { recursive: true });
+  writeFileSync(join(data, 'instances', PROFILE.id, 'standin-script.txt'), 'nowindow load');
+  writeFileSync(
+    join(data, 'config.json'),
+    JSON.stringify({
+      profiles: [{ memoryMb: 0, created: 1, ...PROFILE }],
+      selectedProfile: PROFILE.id,
+      instantReplay: true,
+      irSeconds: 15,
+      irFps: 30,
+      ...extra,
+    }),
+  );
+  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({
+    appData,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
+    gameWindow: () => AREA,
+  });
+  const main = await launcher.document('main');
+  const from = (await launcher.connected()).lines.length;
+  const events = main.events.lines.length;
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  expect(await launcher.request('launch', { profileId: PROFILE.id })).toMatchObject({ ok: true });
+  await expect.poll(async () => (await launcher.call('irStatus')).recording, { timeout: 60_000 }).toEqual([PROFILE.id]);
+  return { launcher, main, data, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
+}
+
+const segments = (ring) =>
+  existsSync(ring)
+    ? readdirSync(ring)
+        .filter((name) => name.endsWith('.ts'))
+        .map((name) => ({ name, written: statSync(join(ring, name)).mtimeMs }))
+    : [];
+
+/** The colour of a frame of a video, as [r, g, b]. */
+function colourAt(video, seconds) {
+  const bytes = execFileSync('ffmpeg', [
+    '-loglevel',
+    'error',
+    '-ss',
+    String(seconds),
+    '-i',
+    video,
+    '-frames:v',
+    '1',
+    '-vf',
+    'scale=1:1',
+    '-f',
+    'rawvideo',
+    '-pix_fmt',
+    'rgb24',
+    '-',
+  ]);
+  return [...bytes.subarray(0, 3)];
+}
+
+const duration = (video) =>
+  Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', video]));
+
+const encoderOf = (ring) =>
+  readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .find((pid) => {
+      try {
+        const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+        return command.includes('segment') && command.some((part) => part.startsWith(ring));
+      } catch {
+        return false;
+      }
+    });
+
+test('the ring wraps, and a save holds the requested moment', async ({ startLauncher }) => {
+  test.setTimeout(150_000);
+  const { launcher, main, data, ring } = await startRecording(startLauncher);
+  const state = JSON.parse(readFileSync(join(data, 'instances', PROFILE.id, 'mirn', 'instant-replay.json'), 'utf8'));
+  expect(state).toMatchObject({ active: true, seconds: 15 });
+  expect(await launcher.call('irEncoder')).toBe('CPU (x264)');
+
+  // Twelve files of two seconds: after 24 s the first is written again, and there are never more.
+  await expect
+    .poll(
+      () => {
+        const files = segments(ring);
+        expect(files.length).toBeLessThanOrEqual(12);
+        const first = files.find((f) => f.name === 'seg000.ts');
+        const last = files.find((f) => f.name === 'seg011.ts');
+        return !!first && !!last && first.written > last.written;
+      },
+      { timeout: 60_000, intervals: [1000] },
+    )
+    .toBe(true);
+
+  // Black until the moment, red from then on; the client mod asks for it a little later.
+  const stopPainting = paintRed();
+  const moment = Date.now();
+  await sleep(1500);
+  const events = main.events.lines.length;
+  const exchange = join(data, 'instances', PROFILE.id, 'mirn');
+  writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment, players: ['Ada'] }));
+  await main.events.waitFor((e) => e.type === 'replays', { from: events, timeout: 30_000 });
+  stopPainting();
+  expect(existsSync(join(exchange, 'instant-replay-save.json'))).toBe(false);
+
+  const frames = join(exchange, 'frames');
+  const [video] = readdirSync(frames).filter((name) => name.endsWith('.mp4'));
+  expect(video).toMatch(/^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_instant\.mp4$/);
+  const meta = JSON.parse(readFileSync(join(frames, video.replace('.mp4', '.json')), 'utf8'));
+  expect(meta).toMatchObject({ created: moment, source: '', players: ['Ada'], server: '', instant: true });
+  const length = duration(join(frames, video));
+  expect(length).toBeGreaterThan(13);
+  expect(length).toBeLessThan(17.5);
+  expect(meta.seconds).toBe(Math.round(length));
+  const [r0, g0] = colourAt(join(frames, video), 0);
+  const [r1, g1] = colourAt(join(frames, video), length - 0.3);
+  expect(r0 + g0).toBeLessThan(40);
+  expect(r1).toBeGreaterThan(200);
+  expect(g1).toBeLessThan(40);
+
+  // A second request in the same second keeps the first Frame and gets a name of its own.
+  const again = main.events.lines.length;
+  writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment }));
+  await main.events.waitFor((e) => e.type === 'replays', { from: again, timeout: 30_000 });
+  const names = readdirSync(frames).filter((name) => name.endsWith('.mp4'));
+  expect(names).toEqual(expect.arrayContaining([video, video.replace('_instant', '_instant-2')]));
+
+  // Switching it off ends the recorder, deletes the ring and tells the client mod.
+  expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
+  await expect.poll(() => existsSync(ring), { timeout: 10_000 }).toBe(false);
+  expect(JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8'))).toMatchObject({ active: false });
+});
+
+test('killing the launcher ends the encoder', async ({ startLauncher }) => {
+  test.setTimeout(90_000);
+  const { launcher, ring } = await startRecording(startLauncher);
+  const encoder = encoderOf(ring);
+  expect(encoder).toBeTruthy();
+  process.kill(launcher.child.pid, 'SIGKILL');
+  await expect.poll(() => existsSync(`/proc/${encoder}`), { timeout: 10_000 }).toBe(false);
+});
