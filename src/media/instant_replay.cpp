@@ -232,8 +232,7 @@ Result<void> record(const std::string& profile, platform::ProcessId process, std
   return {};
 }
 
-void start_thread(const std::string& profile, platform::ProcessId process, std::uint64_t serial,
-                  const StopFlag& stop) {
+void start_thread(const std::string& profile, platform::ProcessId process, std::uint64_t serial, const StopFlag& stop) {
   const auto started = record(profile, process, serial, stop);
   if (started) return;
   // Only the profile's own reservation goes: a stop may have made room for a newer start.

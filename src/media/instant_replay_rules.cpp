@@ -53,8 +53,20 @@ int ir_save_seconds(std::int64_t seconds_setting) {
 int ir_frames_per_second(std::int64_t fps_setting) { return fps_setting == 30 ? 30 : 60; }
 
 std::vector<std::string> h264_probe_arguments(std::string_view encoder) {
-  return {"-hide_banner", "-loglevel", "error", "-f",   "lavfi", "-i", "color=c=black:s=320x240:d=0.3",
-          "-vf",          "format=nv12", "-c:v", std::string(encoder), "-f", "null", "-"};
+  return {"-hide_banner",
+          "-loglevel",
+          "error",
+          "-f",
+          "lavfi",
+          "-i",
+          "color=c=black:s=320x240:d=0.3",
+          "-vf",
+          "format=nv12",
+          "-c:v",
+          std::string(encoder),
+          "-f",
+          "null",
+          "-"};
 }
 
 std::vector<std::string> encoder_own_arguments(std::string_view encoder) {
@@ -66,8 +78,9 @@ std::vector<std::string> encoder_own_arguments(std::string_view encoder) {
 }
 
 std::vector<std::string> output_probe_arguments(int index) {
-  return {"-hide_banner", "-v", "verbose", "-f", "lavfi", "-i", fmt::format("ddagrab=output_idx={}:framerate=5", index),
-          "-frames:v",    "1",  "-f",      "null", "-"};
+  return {
+      "-hide_banner", "-v", "verbose", "-f",   "lavfi", "-i", fmt::format("ddagrab=output_idx={}:framerate=5", index),
+      "-frames:v",    "1",  "-f",      "null", "-"};
 }
 
 std::optional<OutputCorners> parse_output_coordinates(std::string_view error_output) {
@@ -79,9 +92,8 @@ std::optional<OutputCorners> parse_output_coordinates(std::string_view error_out
   if (!RE2::PartialMatch(error_output, pattern, &x1, &y1, &x2, &y2)) return std::nullopt;
   const auto number = [](std::string_view text) {
     const auto value = parse_integer(text).value_or(0);
-    return value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()
-               ? 0
-               : static_cast<int>(value);
+    return value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max() ? 0
+                                                                                              : static_cast<int>(value);
   };
   return OutputCorners{number(x1), number(y1), number(x2), number(y2)};
 }

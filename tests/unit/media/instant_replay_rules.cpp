@@ -15,7 +15,7 @@ constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
 
 TEST(InstantReplaySettings, ReadRulesGiveTheRingTheLengthAndTheRate) {
   const std::vector<std::tuple<std::int64_t, int, int>> seconds{{15, 12, 15}, {30, 20, 30}, {60, 35, 60},
-                                                                {45, 20, 30}, {0, 20, 30},   {-15, 20, 30}};
+                                                                {45, 20, 30}, {0, 20, 30},  {-15, 20, 30}};
   for (const auto& [setting, ring, length] : seconds) {
     EXPECT_EQ(ir_ring_files(setting), ring) << setting;
     EXPECT_EQ(ir_save_seconds(setting), length) << setting;
@@ -130,10 +130,10 @@ TEST(InstantReplaySave, TheWaitEndsOnceTheSegmentsAfterTheMomentAreWritten) {
 
 TEST(InstantReplaySave, TakesTheSegmentsAroundTheMomentInTheirOrder) {
   const auto segment = [](const char* name, std::int64_t ms) { return SegmentFile{Path(name), ms}; };
-  const auto chosen = choose_segments({segment("b.ts", 1'002'400), segment("early.ts", 969'500),
-                                       segment("c.ts", 969'501), segment("late.ts", 1'002'401),
-                                       segment("a.ts", 1'002'400), segment("unknown.ts", -1)},
-                                      1'000'000, 30);
+  const auto chosen =
+      choose_segments({segment("b.ts", 1'002'400), segment("early.ts", 969'500), segment("c.ts", 969'501),
+                       segment("late.ts", 1'002'401), segment("a.ts", 1'002'400), segment("unknown.ts", -1)},
+                      1'000'000, 30);
   std::vector<std::string> names;
   for (const auto& file : chosen) names.push_back(file.path.text());
   EXPECT_THAT(names, ElementsAre("c.ts", "a.ts", "b.ts"));
@@ -144,16 +144,15 @@ TEST(InstantReplaySave, TakesTheSegmentsAroundTheMomentInTheirOrder) {
 }
 
 TEST(InstantReplaySave, RequestTimeIsAWholeNumberThatFits) {
-  const std::vector<std::pair<const char*, std::int64_t>> cases{
-      {R"({"at": 123})", 123},
-      {R"({"at": -5})", -5},
-      {R"({"at": 1.5})", 7},
-      {R"({"at": "123"})", 7},
-      {R"({"at": 9223372036854775808})", 7},
-      {R"({"at": 9223372036854775807})", kMax},
-      {"{}", 7},
-      {"[1]", 7},
-      {"null", 7}};
+  const std::vector<std::pair<const char*, std::int64_t>> cases{{R"({"at": 123})", 123},
+                                                                {R"({"at": -5})", -5},
+                                                                {R"({"at": 1.5})", 7},
+                                                                {R"({"at": "123"})", 7},
+                                                                {R"({"at": 9223372036854775808})", 7},
+                                                                {R"({"at": 9223372036854775807})", kMax},
+                                                                {"{}", 7},
+                                                                {"[1]", 7},
+                                                                {"null", 7}};
   for (const auto& [text, at] : cases) EXPECT_EQ(request_time(json(text), 7), at) << text;
 }
 
