@@ -99,7 +99,7 @@ void read_errors(const std::string& profile, platform::File pipe) {
 }
 
 /// The end of a recording: the encoder ends, and the ring goes once no save reads it.
-void clean_up(std::shared_ptr<platform::Process> process, const std::string& profile) {
+void clean_up(const std::shared_ptr<platform::Process>& process, const std::string& profile) {
   if (process) {
     for (int check = 0; check < kExitChecks && process->is_running(); ++check) sleep_for(kExitCheckPeriod);
     std::ignore = process->terminate();
@@ -114,14 +114,14 @@ void clean_up(std::shared_ptr<platform::Process> process, const std::string& pro
   shared.changed.notify_all();
 }
 
-void start_clean_up(std::shared_ptr<platform::Process> process, const std::string& profile) {
+void start_clean_up(const std::shared_ptr<platform::Process>& process, const std::string& profile) {
   {
     const std::lock_guard lock(counters().mutex);
     ++counters().cleanups;
   }
   if (start_detached([process, profile] { clean_up(process, profile); })) return;
   // Without a thread the caller cleans up itself.
-  clean_up(std::move(process), profile);
+  clean_up(process, profile);
 }
 
 /// Asks the encoder to finish and lets go of it; closing the job's last share ends it at once.

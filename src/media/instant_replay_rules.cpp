@@ -182,7 +182,7 @@ std::string instant_frame_name(std::int64_t at) {
 std::string ir_title_time(std::int64_t at) { return format_local_time(nameable(at), "%H:%M"); }
 
 Json instant_frame_meta(const Json& request, std::int64_t at, std::int64_t seconds) {
-  const auto copied = [&](std::string_view key, Json fallback) {
+  const auto copied = [&](std::string_view key, const Json& fallback) {
     return request.is_object() && request.contains(key) ? member(request, key) : fallback;
   };
   Json meta = Json::object();

@@ -63,7 +63,8 @@ function paintRed() {
   return () => player.kill('SIGKILL');
 }
 
-async function startRecording(startLauncher, extra = {}) {
+/** A launcher with instant replay on, whose stand-in game runs and whose window the recorder finds at once. */
+async function startGame(startLauncher, extra = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)}`);
   const data = join(appData, '.quarlix-launcher');
   mkdirSync(join(data, 'instances', PROFILE.id), { recursive: true });
@@ -94,8 +95,17 @@ async function startRecording(startLauncher, extra = {}) {
   await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
   await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
   expect(await launcher.request('launch', { profileId: PROFILE.id })).toMatchObject({ ok: true });
-  await expect.poll(async () => (await launcher.call('irStatus')).recording, { timeout: 60_000 }).toEqual([PROFILE.id]);
-  return { launcher, main, data, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
+  const exchange = join(data, 'instances', PROFILE.id, 'mirn');
+  return { launcher, main, data, exchange, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
+}
+
+const recording = (launcher) =>
+  expect.poll(async () => (await launcher.call('irStatus')).recording, { timeout: 60_000 });
+
+async function startRecording(startLauncher, extra) {
+  const game = await startGame(startLauncher, extra);
+  await recording(game.launcher).toEqual([PROFILE.id]);
+  return game;
 }
 
 const segments = (ring) =>
@@ -130,10 +140,10 @@ function colourAt(video, seconds) {
 const duration = (video) =>
   Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', video]));
 
-const encoderOf = (ring) =>
+const encodersOf = (ring) =>
   readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
-    .find((pid) => {
+    .filter((pid) => {
       try {
         const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
         return command.includes('segment') && command.some((part) => part.startsWith(ring));
@@ -144,8 +154,8 @@ const encoderOf = (ring) =>
 
 test('the ring wraps, and a save holds the requested moment', async ({ startLauncher }) => {
   test.setTimeout(150_000);
-  const { launcher, main, data, ring } = await startRecording(startLauncher);
-  const state = JSON.parse(readFileSync(join(data, 'instances', PROFILE.id, 'mirn', 'instant-replay.json'), 'utf8'));
+  const { launcher, main, exchange, ring } = await startRecording(startLauncher);
+  const state = JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8'));
   expect(state).toMatchObject({ active: true, seconds: 15 });
   expect(await launcher.call('irEncoder')).toBe('CPU (x264)');
 
@@ -168,7 +178,6 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   const moment = Date.now();
   await sleep(1500);
   const events = main.events.lines.length;
-  const exchange = join(data, 'instances', PROFILE.id, 'mirn');
   writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment, players: ['Ada'] }));
   await main.events.waitFor((e) => e.type === 'replays', { from: events, timeout: 30_000 });
   stopPainting();
@@ -205,8 +214,71 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
 test('killing the launcher ends the encoder', async ({ startLauncher }) => {
   test.setTimeout(90_000);
   const { launcher, ring } = await startRecording(startLauncher);
-  const encoder = encoderOf(ring);
+  const [encoder] = encodersOf(ring);
   expect(encoder).toBeTruthy();
   process.kill(launcher.child.pid, 'SIGKILL');
   await expect.poll(() => existsSync(`/proc/${encoder}`), { timeout: 10_000 }).toBe(false);
+});
+
+test('a stop while the recorder starts cancels it, and a second start keeps the first', async ({ startLauncher }) => {
+  test.setTimeout(90_000);
+  const { launcher, ring } = await startGame(startLauncher);
+  await expect.poll(async () => (await launcher.call('state')).game?.state, { timeout: 30_000 }).toBe('running');
+  // The window watcher has started one; it waits 4 s before the screen is taken.
+  expect(await launcher.call('irEnable', [true])).toMatchObject({ enabled: true, recording: [] });
+  expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
+  await sleep(6000);
+  expect(encodersOf(ring)).toEqual([]);
+  expect(existsSync(ring)).toBe(false);
+
+  await launcher.call('irEnable', [true]);
+  await launcher.call('irEnable', [true]);
+  await recording(launcher).toEqual([PROFILE.id]);
+  await sleep(5000);
+  expect(encodersOf(ring)).toHaveLength(1);
+});
+
+test('an encoder that dies is removed with its error, and the game records again', async ({ startLauncher }) => {
+  test.setTimeout(120_000);
+  const { launcher, exchange, ring } = await startRecording(startLauncher);
+  const [encoder] = encodersOf(ring);
+  process.kill(Number(encoder), 'SIGKILL');
+  await expect
+    .poll(async () => launcher.call('irStatus'), { timeout: 20_000 })
+    .toMatchObject({ recording: [], error: expect.stringMatching(/./) });
+  await expect
+    .poll(() => JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8')).active, { timeout: 10_000 })
+    .toBe(false);
+  await launcher.call('irEnable', [true]);
+  await recording(launcher).toEqual([PROFILE.id]);
+  expect((await launcher.call('irStatus')).error).toBe('');
+});
+
+test('a save under way when the launcher quits is finished before the ring goes', async ({ startLauncher }) => {
+  test.setTimeout(90_000);
+  const { launcher, exchange, ring } = await startRecording(startLauncher);
+  await expect.poll(() => segments(ring).length, { timeout: 20_000 }).toBeGreaterThan(2);
+  const request = join(exchange, 'instant-replay-save.json');
+  writeFileSync(request, JSON.stringify({ at: Date.now() }));
+  await expect.poll(() => existsSync(request), { timeout: 5000 }).toBe(false);
+  await launcher.endSession();
+  const frames = join(exchange, 'frames');
+  expect(readdirSync(frames).filter((name) => name.endsWith('.mp4'))).toHaveLength(1);
+  expect(existsSync(ring)).toBe(false);
+});
+
+test('without the encoder instant replay stays off and says why', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ environment: { ...services.env, PATH: test.info().outputPath('empty') } });
+  expect(await launcher.request('irEnable', [true])).toMatchObject({ ok: false, error: 'FFMPEG_MISSING' });
+  expect(await launcher.call('irStatus')).toEqual({
+    enabled: false,
+    seconds: 30,
+    fps: 60,
+    ffmpeg: false,
+    recording: [],
+    error: '',
+  });
+  expect(await launcher.call('irEncoder')).toBeNull();
+  // Only the boolean true switches it on.
+  expect(await launcher.call('irEnable', ['yes'])).toMatchObject({ enabled: false });
 });
