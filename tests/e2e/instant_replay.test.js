@@ -282,3 +282,24 @@ test('without the encoder instant replay stays off and says why', async ({ start
   // Only the boolean true switches it on.
   expect(await launcher.call('irEnable', ['yes'])).toMatchObject({ enabled: false });
 });
+
+test('the settings card switches it, sets its length and tells what it does', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Instant replay"]').click();
+  const info = page.locator('#irInfo');
+  await expect(info).toHaveText(/Encoder\s*CPU \(x264\)\s*Status\s*off/);
+
+  await page.locator('#setReplay').check();
+  await expect(page.locator('body > .toast')).toHaveText('Instant replay on - press F7 in game');
+  await expect(info).toContainText('ready - starts with the game');
+  await page.locator('[data-choice="irSeconds"] [data-value="60"]').click();
+  await expect.poll(async () => (await launcher.call('irStatus')).seconds).toBe(60);
+  await expect(page.locator('[data-choice="irSeconds"] .seg.active')).toHaveText('60 s');
+  expect(JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'))).toMatchObject({
+    instantReplay: true,
+    irSeconds: 60,
+  });
+});
