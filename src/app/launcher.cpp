@@ -18,6 +18,7 @@
 #include "core/version.h"
 #include "launch/official_launch.h"
 #include "media/instant_replay.h"
+#include "media/media_watch.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/window.h"
@@ -94,6 +95,7 @@ void run_launcher() {
   load_and_normalise_settings();
   if (const auto mark = find_embedded_file("brand/mirn-mark-64.png")) set_official_profile_icon(mark->data);
   const auto port = start_local_ui_server();
+  run_in_background(watch_media_folders);
   const auto look = window_look();
   install_ui_sender(send_to_event_loop);
   auto window = open_main_window(port, look);

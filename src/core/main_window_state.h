@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/path.h"
 #include "platform/desktop.h"
 
 // What workers may know of the launcher's main window. Start-up writes the handle and the frame once, before the
@@ -17,5 +18,9 @@ void set_custom_frame(bool on);
 
 bool main_window_maximized();
 void set_main_window_maximized(bool on);
+
+/// Puts one file on the clipboard for the main window, on the UI thread, and waits at most 5 seconds for it. Fails
+/// with the clipboard's texts, or "could not copy the file (timeout)". Any thread but the UI thread.
+Result<void> copy_file_to_clipboard_on_ui_thread(const Path& file);
 
 }  // namespace mirn

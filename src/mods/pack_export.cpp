@@ -1,6 +1,5 @@
 #include "mods/pack_export.h"
 
-#include <future>
 #include <mutex>
 
 #include "base/text.h"
@@ -183,18 +182,7 @@ Result<Path> last_export() {
   return path;
 }
 
-Result<void> copy_export() {
-  const auto path = TRY(last_export());
-  auto answer = std::make_shared<std::promise<Result<void>>>();
-  auto future = answer->get_future();
-  send_ui_command(
-      RunJob{[answer, path] { answer->set_value(platform::copy_file_to_clipboard(main_window_handle(), path)); }});
-  const bool answered =
-      poll_until([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                 std::chrono::seconds(5), std::chrono::milliseconds(20));
-  if (!answered) return fail("could not copy the file (timeout)");
-  return future.get();
-}
+Result<void> copy_export() { return copy_file_to_clipboard_on_ui_thread(TRY(last_export())); }
 
 Result<void> reveal_export() { return platform::reveal_in_explorer(TRY(last_export())); }
 

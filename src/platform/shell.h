@@ -19,8 +19,8 @@ Result<void> open_in_explorer(const Path& path);
 /// Shows the file's folder with the file selected.
 Result<void> reveal_in_explorer(const Path& file);
 
-/// Moves a file to the Recycle Bin, without asking and without a progress window, so that the user can get it back.
-/// Linux uses the desktop's trash in the user's data folder. Fails with "could not move the file to the Recycle Bin".
+/// Moves one file to the Recycle Bin (on Linux the desktop's trash), from where the user can restore it. Fails with
+/// "could not move the file to the Recycle Bin" and leaves the file where it was.
 Result<void> move_to_recycle_bin(const Path& file);
 
 /// Starts Explorer with one argument, such as a Store app's address, and does not wait. Linux has no Explorer and

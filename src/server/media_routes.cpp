@@ -8,6 +8,10 @@
 #include "core/deployment.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "media/clips.h"
+#include "media/frames.h"
+#include "media/replays.h"
+#include "media/screenshots.h"
 #include "mods/mod_files.h"
 #include "net/download.h"
 
@@ -94,9 +98,78 @@ UiAnswer mod_icon(std::string_view rest) {
   return content(kPng, "max-age=3600", std::move(*bytes));
 }
 
+// Streams the file, or the one range that the request asks for.
+UiAnswer media_file(const std::optional<Path>& path, std::string_view type, std::string_view cache,
+                    std::string_view range) {
+  const auto info = path ? platform::file_info(*path) : Result<platform::FileInfo>(fail("none"));
+  if (!info || !info->is_file()) return page_miss();
+  auto answer = content(type, cache, {});
+  answer.headers.push_back(ui_header("Accept-Ranges", "bytes"));
+  const auto part = byte_range(range, info->size);
+  if (!part) {
+    answer.file = UiFileBody{*path, 0, info->size};
+    return answer;
+  }
+  if (part->length == 0) {
+    return {
+        416, {ui_header("Content-Type", "text/plain; charset=UTF-8")}, {}, {}, fmt::format("bytes */{}", info->size)};
+  }
+  answer.status = 206;
+  answer.file = UiFileBody{*path, part->first, part->length};
+  answer.content_range = fmt::format("bytes {}-{}/{}", part->first, part->first + part->length - 1, info->size);
+  return answer;
+}
+
+UiAnswer frame_media(std::string_view rest, std::string_view range) {
+  const auto found = frame_media_path(rest);
+  if (!found) return page_miss();
+  return media_file(found->first, found->second, "no-store", range);
+}
+
+UiAnswer screenshot(std::string_view rest, std::string_view range) {
+  const auto found = shot_file_for_url(rest);
+  if (!found) return page_miss();
+  return media_file(found->first, found->second, "max-age=600", range);
+}
+
 }  // namespace
 
-std::optional<UiAnswer> media_route(std::string_view path) {
+std::optional<ByteRange> byte_range(std::string_view header, std::uint64_t size) {
+  static constexpr std::uint64_t kOpenEndMost = 4 * 1024 * 1024;
+  header = trim(header);
+  if (!header.starts_with("bytes=")) return std::nullopt;
+  auto spec = trim(header.substr(6));
+  spec = trim(spec.substr(0, spec.find(',')));
+  const auto dash = spec.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+    text = trim(text);
+    if (text.empty() || text.size() > 19 || !std::ranges::all_of(text, is_ascii_digit)) return std::nullopt;
+    return std::stoull(std::string(text));
+  };
+  const auto first_text = trim(spec.substr(0, dash));
+  const auto last_text = trim(spec.substr(dash + 1));
+  if (first_text.empty()) {
+    // "bytes=-500": the last 500 bytes.
+    const auto suffix = number(last_text);
+    if (!suffix) return std::nullopt;
+    const auto length = std::min(*suffix, size);
+    return ByteRange{size - length, length};
+  }
+  const auto first = number(first_text);
+  if (!first) return std::nullopt;
+  if (*first >= size) return ByteRange{0, 0};
+  if (last_text.empty()) return ByteRange{*first, std::min(size - *first, kOpenEndMost)};
+  const auto last = number(last_text);
+  if (!last || *last < *first) return std::nullopt;
+  return ByteRange{*first, std::min(*last, size - 1) - *first + 1};
+}
+
+std::optional<UiAnswer> media_route(std::string_view path, std::string_view range) {
+  if (path.starts_with("/shot/")) return screenshot(path.substr(6), range);
+  if (path.starts_with("/clip/")) return media_file(clip_thumbnail_path(path.substr(6)), kPng, "no-store", range);
+  if (path.starts_with("/replay/")) return media_file(replay_thumbnail_path(path.substr(8)), kPng, "no-store", range);
+  if (path.starts_with("/frame/")) return frame_media(path.substr(7), range);
   if (path.starts_with("/skin/")) return player_skin(path.substr(6));
   if (path.starts_with("/mccape/")) return game_cape(path.substr(8));
   if (path.starts_with("/skinlib/")) return library_skin(path.substr(9));

@@ -47,7 +47,8 @@ UiAnswer ads_file() {
 
 }  // namespace
 
-UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port) {
+UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_view target, std::uint16_t port,
+                           std::string_view range) {
   if (!is_our_host(host, port)) return forbidden();
   // The media and data routes claim their prefixes here, ahead of the front end's files.
   const auto path = path_of(target);
@@ -56,7 +57,7 @@ UiAnswer handle_ui_request(std::optional<std::string_view> host, std::string_vie
             {ui_header("Content-Type", "text/javascript; charset=utf-8"), ui_header("Cache-Control", "no-store")},
             ui_state_script()};
   }
-  if (auto answer = media_route(path)) return std::move(*answer);
+  if (auto answer = media_route(path, range)) return std::move(*answer);
   if (path == "/ads.json") return ads_file();
   return embedded_file(path);
 }

@@ -2,12 +2,14 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "base/on_exit.h"
 #include "core/threads.h"
+#include "platform/files.h"
 #include "platform/sockets.h"
 #include "server/ui_request.h"
 
@@ -51,12 +53,45 @@ class ConnectionThreads final : public httplib::TaskQueue {
   int open_ = 0;
 };
 
+/// Reads the file as the connection takes it. A file that shrank meanwhile ends the connection early.
+void stream_file(httplib::Response& response, const UiFileBody& body, const std::string& content_type) {
+  auto file = std::make_shared<platform::File>();
+  if (auto opened = platform::File::open(body.path, platform::OpenMode::kRead); opened && opened->seek(body.offset)) {
+    *file = std::move(*opened);
+  }
+  response.set_content_provider(
+      static_cast<std::size_t>(body.length), content_type,
+      [file, length = body.length](std::size_t offset, std::size_t /*wanted*/, httplib::DataSink& sink) {
+        if (!*file) return false;
+        std::array<char, 64 * 1024> buffer{};
+        const auto left = length - offset;
+        const auto read =
+            file->read(std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()))));
+        if (!read || *read == 0) return false;
+        return sink.write(buffer.data(), *read);
+      });
+}
+
 void answer(const httplib::Request& request, httplib::Response& response, std::uint16_t port) {
   const auto host = request.has_header("Host") ? std::optional(request.get_header_value("Host")) : std::nullopt;
-  const auto answer = handle_ui_request(host, request.target, port);
+  const auto range = request.has_header("Range") ? request.get_header_value("Range") : std::string();
+  auto answer = handle_ui_request(host, request.target, port, range);
   response.status = answer.status;
-  for (const auto& [name, value] : answer.headers) response.set_header(std::string(name), std::string(value));
-  response.body = answer.body;
+  std::string content_type;
+  for (const auto& [name, value] : answer.headers) {
+    // The content provider sets the type itself.
+    if (answer.file && name == "Content-Type") {
+      content_type = value;
+      continue;
+    }
+    response.set_header(std::string(name), std::string(value));
+  }
+  if (!answer.content_range.empty()) response.set_header("Content-Range", answer.content_range);
+  if (answer.file) {
+    stream_file(response, *answer.file, content_type);
+  } else {
+    response.body = std::move(answer.body);
+  }
   // The library cuts bodies to a Range header on its own; the routes that serve ranges do so themselves.
   const_cast<httplib::Request&>(request).ranges.clear();
   // A body is never read here, so it must not be taken for the next request on the connection.

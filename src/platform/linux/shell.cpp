@@ -1,12 +1,8 @@
 #include "platform/shell.h"
 
-#include <time.h>
-
-#include <array>
-
 #include "base/encoding.h"
 #include "base/text.h"
-#include "platform/environment.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/subprocess.h"
 
@@ -18,60 +14,7 @@ Result<void> xdg_open(std::string target) {
   return {};
 }
 
-// The desktop's trash: the file goes into `files`, and a record of where it came from into `info`.
-std::optional<Path> trash_folder() {
-  if (const auto data = environment_variable("XDG_DATA_HOME"); data && data->starts_with('/'))
-    return Path(*data) / "Trash";
-  const auto home = environment_variable("HOME");
-  if (!home || home->empty()) return std::nullopt;
-  return Path(*home) / ".local/share/Trash";
-}
-
-std::string trash_info(const Path& file) {
-  std::string encoded;
-  for (const auto part : split(file.text(), '/')) {
-    if (part.empty()) continue;
-    encoded += '/';
-    encoded += percent_encode(part);
-  }
-  const auto now = ::time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  std::array<char, 32> date{};
-  strftime(date.data(), date.size(), "%Y-%m-%dT%H:%M:%S", &local);
-  return fmt::format("[Trash Info]\nPath={}\nDeletionDate={}\n", encoded, date.data());
-}
-
-Result<void> trash(const Path& file) {
-  const auto folder = trash_folder();
-  if (!folder || !file.text().starts_with('/')) return fail("no trash folder");
-  for (const auto& part : {folder->parent(), *folder, *folder / "files", *folder / "info"}) {
-    if (auto made = create_directory(part); !made && made.error().cause != Cause::kAlreadyExists) return made;
-  }
-  // The info file claims the name; a second file of the same name gets a number.
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    const auto name = attempt == 1 ? file.name() : fmt::format("{}.{}", file.name(), attempt);
-    const auto info_path = TRY((*folder / "info").child(name + ".trashinfo"));
-    auto info = File::open(info_path, OpenMode::kCreateNew);
-    if (!info && info.error().cause == Cause::kAlreadyExists) continue;
-    if (!info) return Failure(info.error());
-    TRY(info->write(trash_info(file)));
-    info->close();
-    if (auto moved = rename_to_new(file, TRY((*folder / "files").child(name))); !moved) {
-      std::ignore = remove_file(info_path);
-      return moved;
-    }
-    return {};
-  }
-  return fail("the trash is full of that name");
-}
-
 }  // namespace
-
-Result<void> move_to_recycle_bin(const Path& file) {
-  if (!trash(file)) return fail("could not move the file to the Recycle Bin");
-  return {};
-}
 
 // Linux has no System32; the desktop's tools lie in the usual folder of programs.
 Path system32_dir(FixedName tool) { return Path("/usr/bin") / tool; }
@@ -80,6 +23,37 @@ Result<void> open_in_explorer(const Path& path) { return xdg_open(path.text()); 
 
 // xdg-open has no way to select a file, so the folder is shown.
 Result<void> reveal_in_explorer(const Path& file) { return xdg_open(file.parent().text()); }
+
+// The desktop's trash as freedesktop.org describes it: the file under files/, and where it came from under info/.
+Result<void> move_to_recycle_bin(const Path& file) {
+  const auto data = environment_variable("XDG_DATA_HOME");
+  const auto home = environment_variable("HOME");
+  if ((!data || data->empty()) && !home) return fail("could not move the file to the Recycle Bin");
+  const auto trash = data && !data->empty() ? Path(*data) / "Trash" : Path(*home) / ".local" / "share" / "Trash";
+  const auto absolute = canonical_path(file);
+  if (!absolute) return fail("could not move the file to the Recycle Bin");
+  std::ignore = create_directory(trash.parent());
+  std::ignore = create_directory(trash);
+  std::ignore = create_directory(trash / "files");
+  std::ignore = create_directory(trash / "info");
+  const auto name = file.name();
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    const auto taken = attempt == 1 ? name : fmt::format("{}.{}", name, attempt);
+    const auto info = (trash / "info").child(taken + ".trashinfo");
+    const auto target = (trash / "files").child(taken);
+    if (!info || !target) break;
+    auto record = File::open(*info, OpenMode::kCreateNew);
+    if (!record) continue;
+    const auto written = record->write(fmt::format("[Trash Info]\nPath={}\nDeletionDate={}\n",
+                                                   replace_all(percent_encode(absolute->text()), "%2F", "/"),
+                                                   format_local_time(unix_time_ms(), "%Y-%m-%dT%H:%M:%S")));
+    record->close();
+    if (written && rename_to_new(file, *target)) return {};
+    std::ignore = remove_file(*info);
+    break;
+  }
+  return fail("could not move the file to the Recycle Bin");
+}
 
 Result<void> start_explorer(std::string_view /*argument*/) { return fail("Windows apps cannot be started on Linux"); }
 

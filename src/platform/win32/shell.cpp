@@ -1,7 +1,7 @@
 #include "platform/shell.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
+
 #include <shellapi.h>
 
 #include "base/text.h"
@@ -40,12 +40,13 @@ Result<void> reveal_in_explorer(const Path& file) {
 }
 
 Result<void> move_to_recycle_bin(const Path& file) {
-  // The list ends with an empty name, so the path carries two zeros. The shell knows no long-path prefix.
-  std::wstring from = to_wide(file.text());
-  from.push_back(L'\0');
+  // The shell's own file operation: only it keeps what the Recycle Bin needs to restore the file. The list ends with
+  // two zeros, and the shell takes no long-path prefix.
+  auto source = to_wide(file.text());
+  source.append(2, L'\0');
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
-  operation.pFrom = from.c_str();
+  operation.pFrom = source.c_str();
   operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
   if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted)
     return fail("could not move the file to the Recycle Bin");

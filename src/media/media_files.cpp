@@ -1,0 +1,101 @@
+#include "media/media_files.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/text.h"
+#include "core/files.h"
+#include "media/media_folders.h"
+
+namespace mirn {
+namespace {
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+FolderListing::FolderListing(const Path& folder) {
+  if (auto listed = platform::list_directory(folder)) entries_ = std::move(*listed);
+  by_name_.reserve(entries_.size());
+  for (std::size_t index = 0; index < entries_.size(); ++index) by_name_.emplace(entries_[index].name, index);
+}
+
+const platform::DirectoryEntry* FolderListing::find(const std::string& name) const {
+  const auto found = by_name_.find(name);
+  return found == by_name_.end() ? nullptr : &entries_[found->second];
+}
+
+std::optional<std::string> stem_with_extension(std::string_view file_name, std::string_view extension) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || file_name.substr(dot + 1) != extension) return std::nullopt;
+  return std::string(file_name.substr(0, dot));
+}
+
+Json read_frame_meta(const Path& path) {
+  const auto text = read_file(path);
+  if (!text) return nullptr;
+  return parse_json(*text).value_or(nullptr);
+}
+
+Result<Json> read_side_file_for_change(const Path& path) {
+  auto text = read_file(path);
+  if (failed_with(text, Cause::kNotFound)) return nullptr;
+  if (!text) return fail("could not read {}: {}", path.name(), text.error().text);
+  return parse_json(*text).map_error(prefixed(fmt::format("{} is no JSON: ", path.name())));
+}
+
+Result<void> write_title(const Path& path, Json meta, std::string_view title) {
+  if (!meta.is_object()) meta = Json::object();
+  meta["title"] = title;
+  return write_side_file(path, meta);
+}
+
+Result<void> write_side_file(const Path& path, const Json& meta) {
+  return replace_file(path, to_pretty_json_text(meta), {.durability = Durability::kCached});
+}
+
+Result<std::string> check_title(std::string_view title) {
+  auto chars = to_chars(title);
+  const auto first = std::ranges::find_if_not(chars, is_unicode_space);
+  const auto last = std::find_if_not(chars.rbegin(), chars.rend(), is_unicode_space).base();
+  const auto count = first < last ? last - first : 0;
+  if (count == 0 || count > 48) return fail("The title must be 1 - 48 characters");
+  return from_chars(std::u32string_view(&*first, static_cast<std::size_t>(count)));
+}
+
+std::optional<std::int64_t> exact_integer(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::int64_t modified_ms(const platform::FileInfo& info) { return std::max<std::int64_t>(info.modified_ms(), 0); }
+
+void sort_media_list(Json& list) {
+  if (!list.is_array()) return;
+  std::ranges::stable_sort(list.get_ref<Json::array_t&>(), [](const Json& a, const Json& b) {
+    const auto key_a = exact_integer(member(a, "created"));
+    const auto key_b = exact_integer(member(b, "created"));
+    if (!key_b) return key_a.has_value();
+    return key_a && *key_a > *key_b;
+  });
+}
+
+Result<void> delete_media_files(const Path& folder, std::string_view name,
+                                std::initializer_list<FixedName> extensions) {
+  for (const auto extension : extensions) {
+    const auto file = folder / media_file(name, extension);
+    if (const auto removed = remove_file_if_present(file); !removed)
+      return fail("could not delete {}: {}", file.name(), removed.error().text);
+  }
+  return {};
+}
+
+}  // namespace mirn

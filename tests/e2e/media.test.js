@@ -1,0 +1,320 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { expect, test } from './kit/fixtures.js';
+
+// Screenshots, clips, replays and Frames of every game folder: the lists, the addresses they hand out, and the
+// Frames that the real video encoder makes from them.
+
+const PROFILES = [
+  { id: 'alpha', name: 'Alpha Pack', mcVersion: '1.21.11', loader: 'vanilla', memoryMb: 0, created: 1 },
+];
+
+const ffmpeg = (...args) => execFileSync('ffmpeg', ['-v', 'error', '-y', ...args]);
+const probe = (file) =>
+  JSON.parse(
+    execFileSync('ffprobe', [
+      '-v',
+      'error',
+      '-show_entries',
+      'stream=codec_name,width,height:format=duration',
+      '-of',
+      'json',
+      file,
+    ]),
+  );
+
+function put(file, content) {
+  mkdirSync(dirname(file), { recursive: true });
+  writeFileSync(file, typeof content === 'string' || Buffer.isBuffer(content) ? content : JSON.stringify(content));
+  return file;
+}
+
+/** A real video or picture made by the encoder from a test source. */
+function media(file, source, ...output) {
+  mkdirSync(dirname(file), { recursive: true });
+  ffmpeg('-f', 'lavfi', '-i', source, ...output, file);
+  return file;
+}
+
+function startWithProfile(startLauncher, options = {}) {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
+  return startLauncher({ appData, ...options });
+}
+
+const folders = (launcher) => {
+  const instances = join(launcher.appData, '.quarlix-launcher', 'instances');
+  return {
+    alpha: join(instances, 'alpha'),
+    stray: join(instances, 'stray'),
+    minecraft: join(launcher.appData, '.minecraft'),
+  };
+};
+
+async function fetchFrom(launcher, address, range) {
+  const opened = await launcher.waitForWindow('main', 'open');
+  const answer = await fetch(new URL(address, opened.open), { headers: range ? { Range: range } : {} });
+  return { status: answer.status, headers: answer.headers, body: Buffer.from(await answer.arrayBuffer()) };
+}
+
+test('every list reads mixed folders, and every address it gives serves its bytes with ranges', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  const { alpha, stray, minecraft } = folders(launcher);
+  const replays = join(alpha, 'mirn', 'replays');
+  const clips = join(alpha, 'quarlix', 'clips');
+  const frames = join(stray, 'mirn', 'frames');
+  const shots = join(minecraft, 'screenshots');
+
+  put(join(replays, 'r1.zclip'), 'recording one');
+  put(join(replays, 'r1.json'), {
+    title: 'Best fight',
+    created: 3000,
+    players: ['§aabc123'],
+    highlight: 'kill',
+    mod: 1,
+  });
+  const replayThumb = media(join(replays, 'r1.png'), 'color=c=blue:s=64x36', '-frames:v', '1');
+  put(join(replays, 'r1.avi'), 'avi');
+  put(join(replays, 'bad name.zclip'), 'x');
+  put(join(replays, 'x.ZCLIP'), 'x');
+  put(join(replays, '.zclip'), 'x');
+  put(join(clips, 'c1.zclip'), 'clip recording');
+  put(join(clips, 'c1.json'), { created: 2000, keys: [1, 2, 3], title: '' });
+  const clipThumb = media(join(clips, 'c1.png'), 'color=c=green:s=64x36', '-frames:v', '1');
+  put(join(clips, 'orphan.json'), {});
+  const video = media(join(frames, 'f1.mp4'), 'testsrc=size=160x120:rate=10:duration=1', '-pix_fmt', 'yuv420p');
+  put(join(frames, 'f1.json'), { source: 'alpha/c/c1', created: 5000, title: 'Frame one', seconds: 1 });
+  const cover = media(join(frames, 'f1.jpg'), 'color=c=red:s=64x36', '-frames:v', '1');
+  put(join(frames, 'b.MP4'), 'x');
+  // A replay's Frame is looked for in its own game folder, in every side file there.
+  put(join(alpha, 'mirn', 'frames', 'made.json'), { source: 'alpha/r/r1' });
+  const shot = media(join(shots, '2025-03-14_18.22.05.png'), 'color=c=white:s=6x4', '-frames:v', '1');
+  const oddShot = media(join(shots, 'my shot #1 ü.jpg'), 'color=c=black:s=8x8', '-frames:v', '1');
+  put(join(shots, 'c.gif'), 'x');
+
+  const replayList = await launcher.call('replaysList');
+  expect(replayList.map((entry) => entry.id)).toEqual(['alpha/r/r1', 'alpha/c/c1']);
+  expect(replayList[0]).toMatchObject({
+    pack: 'Alpha Pack',
+    packFolder: 'alpha',
+    title: 'Best fight',
+    created: 3000,
+    players: ['§aabc123'],
+    highlight: 'kill',
+    bytes: 13,
+    video: 'avi',
+    hasFrame: true,
+    thumb: '/replay/alpha/r/r1.png',
+  });
+  expect(replayList[1]).toMatchObject({ title: 'c1', hasFrame: false, video: '', thumb: '/replay/alpha/c/c1.png' });
+
+  const clipList = await launcher.call('clipsList');
+  expect(clipList).toEqual([
+    expect.objectContaining({
+      id: 'alpha/c1',
+      pack: 'Alpha Pack',
+      title: '',
+      keys: 3,
+      bytes: 14,
+      thumb: '/clip/alpha/c1.png',
+    }),
+  ]);
+  const frameList = await launcher.call('framesList');
+  expect(frameList).toEqual([
+    expect.objectContaining({ id: 'stray/f1', pack: 'stray', title: 'Frame one', video: '/frame/stray/f1.mp4' }),
+  ]);
+  expect(frameList[0].cover).toMatch(/^\/frame\/stray\/f1\.jpg\?\d+$/);
+  const shotList = await launcher.call('shotsList');
+  expect(shotList.map((entry) => [entry.file, entry.taken, entry.width, entry.height])).toEqual(
+    expect.arrayContaining([
+      ['2025-03-14_18.22.05.png', '2025-03-14 18:22:05', 6, 4],
+      ['my shot #1 ü.jpg', '', 0, 0],
+    ]),
+  );
+  expect(shotList).toHaveLength(2);
+  expect(shotList.find((entry) => entry.width === 0).url).toBe('/shot/_minecraft/my%20shot%20%231%20%C3%BC.jpg');
+
+  const served = [
+    [replayList[0].thumb, replayThumb, 'image/png'],
+    [replayList[1].thumb, clipThumb, 'image/png'],
+    [clipList[0].thumb, clipThumb, 'image/png'],
+    [frameList[0].video, video, 'video/mp4'],
+    [frameList[0].cover, cover, 'image/jpeg'],
+    ...shotList.map((entry) => [entry.url, entry.width ? shot : oddShot, entry.width ? 'image/png' : 'image/jpeg']),
+  ];
+  for (const [address, file, type] of served) {
+    const bytes = readFileSync(file);
+    const whole = await fetchFrom(launcher, address);
+    expect(whole.status, address).toBe(200);
+    expect(whole.headers.get('content-type'), address).toBe(type);
+    expect(whole.body.equals(bytes), address).toBe(true);
+    for (const [range, first, last] of [
+      ['bytes=-50', bytes.length - 50, bytes.length - 1],
+      ['bytes=10-19', 10, 19],
+      ['bytes=5-', 5, bytes.length - 1],
+      [`bytes=0-${bytes.length + 100}`, 0, bytes.length - 1],
+    ]) {
+      const part = await fetchFrom(launcher, address, range);
+      expect(part.status, `${address} ${range}`).toBe(206);
+      expect(part.headers.get('content-range')).toBe(`bytes ${first}-${last}/${bytes.length}`);
+      expect(part.body.equals(bytes.subarray(first, last + 1)), `${address} ${range}`).toBe(true);
+    }
+    const past = await fetchFrom(launcher, address, `bytes=${bytes.length}-`);
+    expect(past.status).toBe(416);
+    expect(past.headers.get('content-range')).toBe(`bytes */${bytes.length}`);
+  }
+
+  for (const address of [
+    '/frame/stray/%2E%2E.mp4',
+    '/frame/%2E%2E/f1.mp4',
+    '/frame/stray/f1.json',
+    '/replay/alpha/r/%2E%2E%2Fr1.png',
+    '/replay/alpha/r/r1',
+    '/clip/alpha/..c1.png',
+    '/clip/alpha/nothing.png',
+    '/shot/_minecraft/..%2F..%2F.quarlix-launcher%2Fconfig.json',
+    '/shot/_minecraft/c.gif',
+  ]) {
+    expect((await fetchFrom(launcher, address)).status, address).toBe(404);
+  }
+  for (const [method, args, error] of [
+    ['replaysRename', ['alpha/r/..', 'x'], 'bad replay id'],
+    ['replaysDelete', ['../r/r1'], 'bad replay id'],
+    ['replaysToFrame', ['alpha/r/../r1'], 'bad replay id'],
+    ['framesRename', ['stray/..', 'x'], 'bad frame id'],
+    ['framesDelete', ['../f1'], 'bad frame id'],
+    ['framesCut', ['stray/f1/..', 0, 1, '', -1], 'bad frame id'],
+    ['clipsDelete', ['alpha/..'], 'bad clip id'],
+    ['clipsRename', ['nowhere/c1', 'x'], 'clip folder not found'],
+    ['shotsDelete', ['_minecraft/../x.png'], 'bad screenshot id'],
+    ['shotsOpen', ['_minecraft'], 'bad screenshot id'],
+    ['shotsCopy', ['nosuch/a.png'], 'screenshot folder not found'],
+  ]) {
+    expect(await launcher.request(method, args), method).toMatchObject({ ok: false, error });
+  }
+  expect(existsSync(join(replays, 'r1.zclip'))).toBe(true);
+});
+
+test('an odd-sized AVI becomes a playable Frame with a cover, and a cut has the asked length', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  const { alpha } = folders(launcher);
+  const replays = join(alpha, 'mirn', 'replays');
+  const frames = join(alpha, 'mirn', 'frames');
+  put(join(replays, 'odd.zclip'), 'x');
+  put(join(replays, 'odd.json'), { title: 'Odd one', players: ['Steve'], server: 'play.example', seconds: 9 });
+  media(join(replays, 'odd.avi'), 'testsrc=size=321x241:rate=10:duration=3', '-c:v', 'mjpeg');
+
+  expect(await launcher.call('replaysToFrame', ['alpha/r/odd'])).toEqual({ id: 'alpha/odd' });
+  const made = probe(join(frames, 'odd.mp4'));
+  expect(made.streams[0]).toMatchObject({ codec_name: 'h264', width: 320, height: 240 });
+  expect(Number(made.format.duration)).toBeCloseTo(3, 0);
+  expect(probe(join(frames, 'odd.jpg')).streams[0]).toMatchObject({ width: 640, height: 480 });
+  const side = JSON.parse(readFileSync(join(frames, 'odd.json'), 'utf8'));
+  expect(Object.keys(side)).toEqual(['title', 'created', 'seconds', 'source', 'highlight', 'players', 'server']);
+  expect(side).toMatchObject({ title: 'Odd one', source: 'alpha/r/odd', players: ['Steve'], server: 'play.example' });
+  expect(side.seconds).toBeCloseTo(3, 1);
+  expect((await launcher.call('replaysList'))[0].hasFrame).toBe(true);
+  expect(await launcher.call('replaysToFrame', ['alpha/r/odd'])).toEqual({ id: 'alpha/odd-2' });
+
+  const cut = await launcher.call('framesCut', ['alpha/odd', 0.5, 2.0, '', 1.0]);
+  expect(cut.id).toBe('alpha/odd-cut');
+  expect(cut.frames.map((frame) => frame.id)).toContain('alpha/odd-cut');
+  expect(Number(probe(join(frames, 'odd-cut.mp4')).format.duration)).toBeCloseTo(1.5, 1);
+  const cutSide = JSON.parse(readFileSync(join(frames, 'odd-cut.json'), 'utf8'));
+  expect(cutSide).toMatchObject({ title: 'odd', cutFrom: 'alpha/odd', source: 'alpha/r/odd', players: ['Steve'] });
+  expect(existsSync(join(frames, 'odd-cut.jpg'))).toBe(true);
+  for (const [start, end] of [
+    [0, 0.2],
+    [-0.5, 1],
+    [0, 0],
+  ]) {
+    expect(await launcher.request('framesCut', ['alpha/odd', start, end, '', -1])).toMatchObject({
+      ok: false,
+      error: 'Pick a part that is at least 0.2 seconds long',
+    });
+  }
+
+  // Past the end the encoder writes no picture and still ends with 0: the old cover stays.
+  const coverBefore = readFileSync(join(frames, 'odd.jpg'));
+  const late = await launcher.request('framesCover', ['alpha/odd', 100]);
+  expect(late).toMatchObject({ ok: false, error: 'the video has no picture at 100.000 s' });
+  expect(readFileSync(join(frames, 'odd.jpg')).equals(coverBefore)).toBe(true);
+  const covered = await launcher.call('framesCover', ['alpha/odd', 2.5]);
+  expect(readFileSync(join(frames, 'odd.jpg')).equals(coverBefore)).toBe(false);
+  expect(covered.find((frame) => frame.id === 'alpha/odd').cover).toMatch(/^\/frame\/alpha\/odd\.jpg\?\d+$/);
+});
+
+test('a corrupt video leaves nothing behind, and a file that stays keeps its clip or Frame whole', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  const { alpha } = folders(launcher);
+  const replays = join(alpha, 'mirn', 'replays');
+  const clips = join(alpha, 'quarlix', 'clips');
+  const frames = join(alpha, 'mirn', 'frames');
+  const noise = Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 7919) % 251));
+  put(join(replays, 'broken.zclip'), 'x');
+  put(join(replays, 'broken.avi'), noise);
+  put(join(clips, 'junk.zclip'), 'x');
+  put(join(clips, 'junk.json'), { title: 'Junk' });
+  put(join(clips, 'junk.avi'), noise);
+
+  const toFrame = await launcher.request('replaysToFrame', ['alpha/r/broken']);
+  expect(toFrame).toMatchObject({ ok: false });
+  expect(toFrame.error).toMatch(/^ffmpeg failed: /);
+  expect(readdirSync(frames)).toEqual([]);
+  const mp4 = await launcher.request('clipsMp4', ['alpha/junk']);
+  expect(mp4.error).toMatch(/^ffmpeg failed: /);
+  expect(readdirSync(clips).sort()).toEqual(['junk.avi', 'junk.json', 'junk.zclip']);
+  expect((await launcher.call('clipsList'))[0].video).toBe('avi');
+
+  // A side file that cannot be read is not replaced; a video that cannot be deleted keeps the rest.
+  mkdirSync(join(replays, 'broken.json', 'inside'), { recursive: true });
+  const renamed = await launcher.request('replaysRename', ['alpha/r/broken', 'New']);
+  expect(renamed.error).toMatch(/^could not read broken\.json: /);
+  put(join(frames, 'held.mp4', 'inside'), 'x');
+  put(join(frames, 'held.json'), { title: 'Held' });
+  put(join(frames, 'held.jpg'), 'x');
+  const deleted = await launcher.request('framesDelete', ['alpha/held']);
+  expect(deleted.error).toMatch(/^could not delete held\.mp4: /);
+  expect(readdirSync(frames).sort()).toEqual(['held.jpg', 'held.json', 'held.mp4']);
+  put(join(clips, 'junk.mp4', 'inside'), 'x');
+  expect((await launcher.request('clipsDelete', ['alpha/junk'])).error).toMatch(/^could not delete junk\.mp4: /);
+  expect(readdirSync(clips).sort()).toEqual(['junk.avi', 'junk.json', 'junk.mp4', 'junk.zclip']);
+
+  put(join(clips, 'fine.zclip'), 'x');
+  put(join(clips, 'fine.json'), '{"title": "Old", "created": 5, "mod": {"a": 1}}');
+  const clipsAfter = await launcher.call('clipsRename', ['alpha/fine', '  Neu ü  ']);
+  expect(clipsAfter.find((clip) => clip.id === 'alpha/fine').title).toBe('Neu ü');
+  expect(readFileSync(join(clips, 'fine.json'), 'utf8')).toBe(
+    '{\n  "title": "Neu ü",\n  "created": 5,\n  "mod": {\n    "a": 1\n  }\n}',
+  );
+  expect(readdirSync(clips)).not.toContain('fine.json.tmp');
+  expect((await launcher.request('clipsRename', ['alpha/fine', 'x'.repeat(49)])).error).toBe(
+    'title must be 1 - 48 characters',
+  );
+});
+
+test('new recordings and videos are reported once, after the next look', async ({ startLauncher }) => {
+  const launcher = await startWithProfile(startLauncher);
+  const { alpha, minecraft } = folders(launcher);
+  const main = await launcher.document('main');
+  const from = main.events.lines.length;
+  put(join(alpha, 'mirn', 'replays', 'new.zclip'), 'x');
+  put(join(alpha, 'mirn', 'replays', 'new.mp4'), 'x');
+  put(join(minecraft, 'mirn', 'frames', 'f.mp4'), 'x');
+  put(join(minecraft, 'mirn', 'frames', 'f.json'), '{}');
+  await launcher.advanceClock(4000);
+  const event = await main.events.waitFor((line) => line.type === 'replays', { from });
+  expect(event.data).toEqual({ replays: 1, frames: 2 });
+  put(join(alpha, 'quarlix', 'clips', 'c.json'), '{}');
+  await launcher.advanceClock(4000);
+  await launcher.advanceClock(4000);
+  await launcher.call('replaysList');
+  expect(main.events.lines.slice(from).filter((line) => line.type === 'replays')).toHaveLength(1);
+});
