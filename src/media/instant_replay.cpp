@@ -130,7 +130,7 @@ void end_recorder(const std::string& profile, Recorder recorder) {
   if (!recorder.recording) return;
   if (recorder.input) std::ignore = recorder.input.write("q");
   recorder.input.close();
-  start_clean_up(std::move(recorder.process), profile);
+  start_clean_up(recorder.process, profile);
   recorder.job.reset();
 }
 
