@@ -64,7 +64,7 @@ struct Counters {
   std::mutex mutex;
   std::condition_variable changed;
   std::unordered_map<std::string, int> saves;
-  int cleanups = 0;
+  std::unordered_map<std::string, int> cleanups;
 };
 
 Counters& counters() {
@@ -76,6 +76,13 @@ void await_saves(const std::string& profile) {
   auto& shared = counters();
   std::unique_lock lock(shared.mutex);
   shared.changed.wait_for(lock, kSaveWaitLimit, [&] { return !shared.saves.contains(profile); });
+}
+
+// A new ring takes the folder only once the last one of the profile has been cleaned up, which deletes it.
+void await_clean_up(const std::string& profile) {
+  auto& shared = counters();
+  std::unique_lock lock(shared.mutex);
+  shared.changed.wait_for(lock, kSaveWaitLimit, [&] { return !shared.cleanups.contains(profile); });
 }
 
 /// The encoder's error output: each line goes to the log and becomes the last error.
@@ -110,14 +117,14 @@ void clean_up(const std::shared_ptr<platform::Process>& process, const std::stri
   write_inactive_state(profile);
   auto& shared = counters();
   const std::lock_guard lock(shared.mutex);
-  --shared.cleanups;
+  if (--shared.cleanups[profile] <= 0) shared.cleanups.erase(profile);
   shared.changed.notify_all();
 }
 
 void start_clean_up(const std::shared_ptr<platform::Process>& process, const std::string& profile) {
   {
     const std::lock_guard lock(counters().mutex);
-    ++counters().cleanups;
+    ++counters().cleanups[profile];
   }
   if (start_detached([process, profile] { clean_up(process, profile); })) return;
   // Without a thread the caller cleans up itself.
@@ -193,6 +200,7 @@ Result<void> record(const std::string& profile, platform::ProcessId process, std
 
   // An earlier recording's saves may still read the old ring.
   const auto folder = ir_cache_dir(profile);
+  await_clean_up(profile);
   await_saves(profile);
   std::ignore = remove_tree(folder);
   TRY(create_directories(folder));
@@ -285,7 +293,7 @@ void ir_stop_all() {
 void await_ir_cleanup(Milliseconds limit) {
   auto& shared = counters();
   std::unique_lock lock(shared.mutex);
-  shared.changed.wait_for(lock, limit, [&] { return shared.cleanups == 0; });
+  shared.changed.wait_for(lock, limit, [&] { return shared.cleanups.empty(); });
 }
 
 std::vector<std::string> ir_recording_profiles() {
