@@ -27,6 +27,9 @@ import '#pages/client/client.js';
 import skinTexts from '#pages/skins/de.js';
 import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
+import replaysTexts from '#pages/replays/de.js';
+import '#pages/replays/replays.js';
+import '#pages/replays/clips.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -46,6 +49,7 @@ for (const texts of [
   accountTexts,
   skinTexts,
   bedrockTexts,
+  replaysTexts,
 ])
   addTexts(texts);
 fillLater();

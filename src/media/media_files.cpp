@@ -80,12 +80,20 @@ std::int64_t modified_ms(const platform::FileInfo& info) { return std::max<std::
 
 void sort_media_list(Json& list) {
   if (!list.is_array()) return;
-  std::ranges::stable_sort(list.get_ref<Json::array_t&>(), [](const Json& a, const Json& b) {
-    const auto key_a = exact_integer(member(a, "created"));
-    const auto key_b = exact_integer(member(b, "created"));
-    if (!key_b) return key_a.has_value();
-    return key_a && *key_a > *key_b;
+  // Each key is read once: a comparison that searched the object's keys would cost more with every element.
+  auto& elements = list.get_ref<Json::array_t&>();
+  std::vector<std::pair<std::optional<std::int64_t>, std::size_t>> keys;
+  keys.reserve(elements.size());
+  for (std::size_t index = 0; index < elements.size(); ++index)
+    keys.emplace_back(exact_integer(member(elements[index], "created")), index);
+  std::ranges::stable_sort(keys, [](const auto& a, const auto& b) {
+    if (!b.first) return a.first.has_value();
+    return a.first && *a.first > *b.first;
   });
+  Json::array_t sorted;
+  sorted.reserve(elements.size());
+  for (const auto& [key, index] : keys) sorted.push_back(std::move(elements[index]));
+  elements = std::move(sorted);
 }
 
 Result<void> delete_media_files(const Path& folder, std::string_view name,

@@ -318,3 +318,49 @@ test('new recordings and videos are reported once, after the next look', async (
   await launcher.call('replaysList');
   expect(main.events.lines.slice(from).filter((line) => line.type === 'replays')).toHaveLength(1);
 });
+
+test('in the page the Frame editor plays a real Frame, and its handles send the cut they show', async ({
+  startLauncher,
+}) => {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
+  const frames = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'frames');
+  media(join(frames, 'clip.mp4'), 'testsrc=size=320x240:rate=25:duration=4', '-pix_fmt', 'yuv420p', '-c:v', 'libx264');
+  put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4, highlight: 'clutch' });
+  const launcher = await startLauncher({ appData, page: true });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('replays'));
+  await page.locator('[data-open-frame="alpha/clip"]').click();
+  const video = page.locator('.rp-video');
+  await expect.poll(() => video.evaluate((v) => v.duration)).toBeCloseTo(4, 0);
+  await page.locator('.rp-big-play').click();
+  await expect.poll(() => video.evaluate((v) => v.currentTime)).toBeGreaterThan(0.3);
+  await page.locator('[data-ed="toggle"]').first().click();
+
+  const bar = await page.locator('.rp-timeline').boundingBox();
+  const drag = async (handle, share) => {
+    const box = await page.locator(`[data-handle="${handle}"]`).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(bar.x + bar.width * share, bar.y + bar.height / 2, { steps: 5 });
+    await page.mouse.up();
+  };
+  await drag('start', 1);
+  const duration = await video.evaluate((v) => v.duration);
+  await expect(page.locator('.rp-a')).toHaveText(
+    `0:0${Math.floor(duration - 0.2)}.${Math.floor(((duration - 0.2) % 1) * 10)}`,
+  );
+  await drag('start', 0.25);
+  await drag('end', 0.75);
+  await expect(page.locator('.rp-new-length')).toHaveText('0:02.0');
+  await expect(page.locator('.rp-main')).toHaveText('Save cut as new Frame');
+  await page.locator('.rp-main').click();
+  await expect(page.locator('.toast')).toContainText('New Frame saved');
+  await expect(page.locator('.rp-video')).toHaveAttribute('src', '/frame/alpha/clip-cut.mp4');
+
+  const side = JSON.parse(readFileSync(join(frames, 'clip-cut.json'), 'utf8'));
+  expect(side).toMatchObject({ cutFrom: 'alpha/clip', title: 'Clutch', highlight: 'clutch' });
+  expect(side.seconds).toBeCloseTo(2, 0);
+  expect(Number(probe(join(frames, 'clip-cut.mp4')).format.duration)).toBeCloseTo(2, 0);
+});

@@ -1,0 +1,64 @@
+// `replaysList` over 500 replays and 500 Frames in one game folder, beside the same list over 50 and 50: finding
+// which replays have a Frame must not read the Frames once per replay.
+import { execFile } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+function fill(appData, count) {
+  const game = join(appData, '.quarlix-launcher', 'instances', 'bench');
+  const replays = join(game, 'mirn', 'replays');
+  const frames = join(game, 'mirn', 'frames');
+  mkdirSync(replays, { recursive: true });
+  mkdirSync(frames, { recursive: true });
+  for (let i = 0; i < count; i++) {
+    const meta = { title: `Replay ${i}`, created: 1_700_000_000_000 + i, seconds: 30, players: ['Steve', 'Alex'] };
+    writeFileSync(join(replays, `replay-${i}.zclip`), 'recording');
+    writeFileSync(
+      join(replays, `replay-${i}.json`),
+      JSON.stringify({ ...meta, server: 'play.example', highlight: 'kill' }),
+    );
+    writeFileSync(join(replays, `replay-${i}.png`), 'png');
+    writeFileSync(join(frames, `frame-${i}.mp4`), 'video');
+    writeFileSync(join(frames, `frame-${i}.json`), JSON.stringify({ ...meta, source: `bench/r/replay-${i * 2}` }));
+  }
+}
+
+async function listing(build, appData, count) {
+  const { stdout } = await run(join(build, 'bench-replays'), ['15'], { env: { ...process.env, APPDATA: appData } });
+  const [ms, listed] = stdout.trim().split(' ').map(Number);
+  if (listed !== count) throw new Error(`listed ${listed} of ${count} replays`);
+  return ms;
+}
+
+export default async function measure({ build }) {
+  const work = mkdtempSync(join(tmpdir(), 'bench-replays '));
+  try {
+    const small = join(work, 'App Daten 50');
+    const large = join(work, 'App Daten 500');
+    fill(small, 50);
+    fill(large, 500);
+    // Taken in turns and the fastest kept, so that a busy moment of the machine weighs on neither side alone.
+    let reference = Number.POSITIVE_INFINITY;
+    let value = Number.POSITIVE_INFINITY;
+    for (let round = 0; round < 5; round++) {
+      reference = Math.min(reference, await listing(build, small, 50));
+      value = Math.min(value, await listing(build, large, 500));
+    }
+    return [
+      {
+        name: 'replaysList, 500 replays and 500 Frames',
+        value,
+        reference,
+        unit: 'ms',
+        limit: 12,
+        note: 'vs 50 and 50',
+      },
+    ];
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}

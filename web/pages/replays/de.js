@@ -1,0 +1,16 @@
+export default {
+  Frames: 'Frames',
+  Screenshots: 'Screenshots',
+  Screenshot: 'Screenshot',
+  Replay: 'Replay',
+  Clip: 'Clip',
+  Start: 'Start',
+  Cover: 'Cover',
+  Server: 'Server',
+  Video: 'Video',
+  Previous: 'Zurück',
+  Next: 'Weiter',
+  Timeline: 'Zeitleiste',
+  'Play or pause': 'Abspielen oder anhalten',
+  Play: 'Abspielen',
+};
