@@ -13,6 +13,9 @@ export WINEPREFIX=$cache/prefixes/$(printf %s "$checkout" | md5sum | cut -c1-16)
 export WINEARCH=win64 WINEDEBUG=-all
 # No menu entries on the host, and no offer to install Mono or Gecko, which nothing here needs.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# Wine's Recycle Bin is the desktop trash of this folder, which it needs to exist: each prefix has its own, so a
+# program under test never fills the user's.
+export XDG_DATA_HOME=$WINEPREFIX/data
 
 prepare_prefix() {
   [[ -f $WINEPREFIX/.ready ]] && return
@@ -80,6 +83,7 @@ run() {
   exit 2
 }
 prepare_prefix
+mkdir -p "$XDG_DATA_HOME"
 start_display
 start_session
 run "$@"

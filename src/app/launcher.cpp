@@ -18,6 +18,7 @@
 #include "core/version.h"
 #include "hosting/running_servers.h"
 #include "launch/official_launch.h"
+#include "media/instant_replay.h"
 #include "media/media_watch.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -58,8 +59,14 @@ void show_window_fallback() {
   send_ui_command(WindowCommand{"ready", 0});
 }
 
+// Long enough for a save that has just begun to finish, so that its segments are not deleted under it.
+constexpr Milliseconds kRecorderCleanUpLimit{10'000};
+
 void shut_down(std::int64_t started_ms) {
+  // The recorders clean up on their own threads while the servers are asked to stop.
+  ir_stop_all();
   stop_all_hosted_servers();
+  await_ir_cleanup(kRecorderCleanUpLimit);
   remove_crash_marker(started_ms);
 }
 

@@ -12,6 +12,7 @@
 #include "launch/game_watchers.h"
 #include "launch/stop_game.h"
 #include "launch/warm_up.h"
+#include "media/instant_replay.h"
 #include "mods/profile_mods.h"
 #include "platform/processes.h"
 
@@ -80,7 +81,7 @@ void watch_game_exit(GameExitWatch watch) {
   const auto& profile = watch.profile;
   // Windows gives exit codes such as 0xC0000005, which read as negative numbers.
   const auto code = static_cast<std::int32_t>(watch.child.process->wait());
-  // Instant replay's recording ends here once it exists.
+  ir_stop(profile);
   auto ended = release_game(profile);
   if (ended.job) std::ignore = terminate_game_job(*ended.job);
   settle_console_window(std::move(ended.console), ended.stop_requested);

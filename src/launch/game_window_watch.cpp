@@ -1,6 +1,7 @@
 #include "core/main_window_state.h"
 #include "game/registry.h"
 #include "launch/game_watchers.h"
+#include "media/instant_replay.h"
 #include "platform/desktop.h"
 #include "platform/game_window.h"
 #include "platform/processes.h"
@@ -48,7 +49,7 @@ void watch_game_window(const std::shared_ptr<LoadedSignal>& stop, const std::str
     }
     if (pid == 0) continue;
     if (platform::find_game_window(platform::process_parent_map(pid)) == 0) continue;
-    // Instant replay starts here once it exists.
+    ir_start(profile, pid);
     if (const auto window = main_window_handle()) platform::lower_from_topmost(window);
     platform::allow_foreground_change();
     minimize_for_game("window");

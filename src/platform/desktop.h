@@ -39,6 +39,8 @@ WindowHandle foreground_window();
 /// The process that owns the window; 0 when it is gone or does not say.
 ProcessId window_process(WindowHandle window);
 bool is_window_minimized(WindowHandle window);
+/// The inside of the window, without its frame, in screen pixels; nothing when the window is gone.
+std::optional<Rect> window_client_area(WindowHandle window);
 
 /// Restores the window and brings it to the front.
 void raise_window(WindowHandle window);

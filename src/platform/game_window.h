@@ -26,4 +26,7 @@ WindowHandle find_desktop_game_window(const std::set<ProcessId>& processes);
 /// reports. 0 when none. Any thread but the main one.
 WindowHandle find_game_window(const std::set<ProcessId>& processes);
 
+/// The inside of a window that `find_game_window` gave, in screen pixels; nothing when it cannot be read.
+std::optional<Rect> game_window_area(WindowHandle window);
+
 }  // namespace mirn::platform

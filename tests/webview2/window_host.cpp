@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/wide.h"
 #include "platform/win32/window/host.h"
 #include "platform/window.h"
 
@@ -227,6 +230,30 @@ TEST(WindowTest, FullScreenCoversTheMonitorAndComesBack) {
   window->set_fullscreen(false);
   EXPECT_FALSE(window->is_fullscreen());
   EXPECT_EQ(window->outer_bounds(), before);
+}
+
+// What another program pastes: the file list of the clipboard.
+std::vector<std::wstring> pasted_files() {
+  std::vector<std::wstring> files;
+  if (!OpenClipboard(nullptr)) return files;
+  if (auto* drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
+    const auto count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+      std::wstring name(DragQueryFileW(drop, index, nullptr, 0), L'\0');
+      DragQueryFileW(drop, index, name.data(), static_cast<UINT>(name.size() + 1));
+      files.push_back(name);
+    }
+  }
+  CloseClipboard();
+  return files;
+}
+
+TEST(ClipboardTest, AFileReadsBackAsTheOneEntryOfTheFileList) {
+  auto window = main_window();
+  const std::wstring first = L"C:\\users\\mirn\\Frames\\früh 2025-03-07_21-04-05_instant.mp4";
+  ASSERT_TRUE(copy_file_to_clipboard(window->handle(), Path("C:\\users\\mirn\\old.mp4")));
+  ASSERT_TRUE(copy_file_to_clipboard(window->handle(), Path(from_wide(first))));
+  EXPECT_THAT(pasted_files(), ElementsAre(first));  // emptied before, so the older file is gone
 }
 
 }  // namespace

@@ -187,6 +187,14 @@ bool is_window_minimized(WindowHandle window) {
   return display && window != 0 && minimized_in(display, static_cast<xcb_window_t>(window));
 }
 
+std::optional<Rect> window_client_area(WindowHandle window) {
+  Display display;
+  if (!display || window == 0) return std::nullopt;
+  const auto bounds = bounds_of(display, static_cast<xcb_window_t>(window));
+  if (bounds.width == 0) return std::nullopt;
+  return bounds;
+}
+
 void raise_window(WindowHandle window) {
   Display display;
   if (!display || window == 0) return;

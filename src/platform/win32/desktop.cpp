@@ -55,6 +55,13 @@ ProcessId window_process(WindowHandle window) {
 
 bool is_window_minimized(WindowHandle window) { return IsIconic(window_of(window)); }
 
+std::optional<Rect> window_client_area(WindowHandle window) {
+  RECT client{};
+  POINT origin{0, 0};
+  if (!GetClientRect(window_of(window), &client) || !ClientToScreen(window_of(window), &origin)) return std::nullopt;
+  return Rect{origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+}
+
 void raise_window(WindowHandle window) {
   // Restoring a window that is not minimised would take it out of its maximised state.
   ShowWindow(window_of(window), IsIconic(window_of(window)) ? SW_RESTORE : SW_SHOW);

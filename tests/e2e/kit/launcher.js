@@ -120,7 +120,9 @@ export async function startLauncher(project, options = {}) {
           connection.send(
             answer === 'desktop'
               ? { gameWindow: line.gameWindow, desktop: true }
-              : { gameWindow: line.gameWindow, found: !!answer },
+              : typeof answer === 'object' && answer
+                ? { gameWindow: line.gameWindow, found: true, area: answer }
+                : { gameWindow: line.gameWindow, found: !!answer },
           );
         }
         chain = chain.catch((error) => launcher.kitErrors.push(error));

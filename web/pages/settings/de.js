@@ -18,7 +18,14 @@ export default {
   Notifications: 'Benachrichtigungen',
   'Memory & Java': 'Speicher & Java',
   'Game window': 'Spielfenster',
-  'Instant replay': 'Instant Replay',
+  'Instant replay': 'Instant-Replay',
+  'Records the game in the background. Press': 'Nimmt das Spiel im Hintergrund auf. Drück',
+  'in game and the last seconds are saved as a Frame (video) - see Replays > Frames.':
+    'im Spiel und die letzten Sekunden werden als Frame (Video) gespeichert - unter Replays > Frames.',
+  'Record in the background while playing': 'Beim Spielen im Hintergrund aufnehmen',
+  'Frame rate': 'Bildrate',
+  "Uses the graphics card's video encoder when there is one, so it costs only a few FPS. No sound yet. Changes apply at the next game start.":
+    'Nutzt den Video-Encoder der Grafikkarte, wenn es einen gibt - kostet also nur wenige FPS. Noch ohne Ton. Änderungen gelten ab dem nächsten Spielstart.',
   'Mirn Client': 'Mirn Client',
   Updates: 'Updates',
   'Help & support': 'Hilfe & Support',

@@ -9,6 +9,7 @@ import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { $, $$, icon, pick } from '#shell/util.js';
 import { takeState } from '../profiles/profiles.js';
+import { refreshReplayCard, replayCard, switchReplay } from './instant_replay.js';
 
 export const LICENSES = [
   ['three.js', 'licenses/three.txt'],
@@ -159,19 +160,7 @@ function cards(c) {
         <p class="muted">Leave both empty for the game's own size.</p>
         ${toggle('setFullscreen', 'Start in full screen', extra('fullscreen', false))}`,
     )}
-    ${card(
-      'Instant replay',
-      'video',
-      html`<div class="field-row"><span>Frames per second</span>${seg('irFps', Number(extra('irFps', 60)), [
-        [30, '30'],
-        [60, '60'],
-      ])}</div>
-        <div class="field-row"><span>Length</span>${seg('irSeconds', Number(extra('irSeconds', 30)), [
-          [15, '15 s'],
-          [30, '30 s'],
-          [60, '60 s'],
-        ])}</div>`,
-    )}
+    ${card('Instant replay', 'video', replayCard())}
     ${card(
       'Mirn Client',
       'star',
@@ -392,6 +381,7 @@ export function renderSettings() {
   $('#setLang').value = I18N.setting;
   showCards(search);
   renderRollback();
+  refreshReplayCard();
   if (!S.sysInfo) {
     call('sysInfo').then(
       (info) => {
@@ -455,12 +445,17 @@ async function save() {
 }
 
 const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
+const REPLAY_CHOICES = ['irFps', 'irSeconds'];
 
 // The reply is kept without a redraw, so that what is typed elsewhere on the page stays until Save.
 async function setExtra(key, value) {
   try {
     const reply = await call('setExtra', key, value);
     if (reply?.config) setSnapshot(reply);
+    if (REPLAY_CHOICES.includes(key)) {
+      toast(pick('Saved', 'Gespeichert'), 'ok');
+      refreshReplayCard();
+    }
   } catch (error) {
     toast(error.message, 'error');
     renderSettings();
@@ -595,6 +590,7 @@ function wire() {
     else if (t.id === 'setAutostart') switchAutostart(t);
     else if (t.id === 'setRamAuto') setExtra('ramAuto', t.checked);
     else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked);
+    else if (t.id === 'setReplay') switchReplay(t);
     else if (t.id === 'setResW' || t.id === 'setResH') resolution();
     else if (t.id === 'setZoom')
       call('setZoom', Number(t.value))
