@@ -34,7 +34,9 @@ function install(project) {
 }
 
 async function start(startLauncher, program, extra = {}) {
-  const file = join(program, '..', '..', `deployment-${Math.random().toString(36).slice(2)}.json`);
+  const folder = program === undefined ? mkdtempSync(join(tmpdir(), 'mirn-update-')) : join(program, '..', '..');
+  if (program === undefined) folders.push(join(folder, 'app'));
+  const file = join(folder, `deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(file, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     program,
@@ -177,4 +179,38 @@ test('start with Windows is switched and read back where the system has it @syst
     expect(await launcher.call('setAutostart', ['yes'])).toBe(false);
   }
   expect((await launcher.call('sysInfo')).autostart).toBe(false);
+});
+
+test('an updater that cannot open its window starts the old launcher, which does not update at once @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program, { refuseWindows: ['updater'] });
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+
+  await launcher.call('restartUpdate');
+  await processWith(launcher, (args) => args[1] === '--updater');
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(digest(program)).toBe(original);
+  const log = readFileSync(join(launcher.appData, '.quarlix-launcher', 'logs', 'updater.log'), 'utf8');
+  expect(log).toContain('[Updater] the window could not be opened');
+  // The update stays for a start that can show a window; this one started without it.
+  expect(existsSync(`${program}.staged`)).toBe(true);
+});
+
+test('a launcher running from the build output offers a release but stages nothing beside itself', async ({
+  startLauncher,
+  project,
+}) => {
+  const { next } = install(project);
+  const launcher = await start(startLauncher, undefined);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
+  expect(await launcher.call('checkUpdate')).toMatchObject({ state: 'dev', version: '0.3.124' });
+  const built = join(project.build, `mirn-headless${exe(project)}`);
+  for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${built}${suffix}`)).toBe(false);
 });
