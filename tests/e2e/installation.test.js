@@ -31,7 +31,8 @@ function carrying(project, folder, payload, { damaged = false } = {}) {
   if (damaged) digest[0] ^= 1;
   const size = Buffer.alloc(8);
   size.writeBigUInt64LE(BigInt(payload.length));
-  const file = join(folder, `Mirn Client Setup${exe(project)}`);
+  // Each copy has a name of its own: the last one may still be ending.
+  const file = join(folder, `Mirn Client Setup${damaged ? ' damaged' : ''}${exe(project)}`);
   writeFileSync(
     file,
     Buffer.concat([
