@@ -42,18 +42,22 @@ function environmentFor(program) {
   return { ...services.env, QUARLIX_DEPLOYMENT: file };
 }
 
-async function start(startLauncher, program, extra = {}) {
-  const launcher = await startLauncher({ program, environment: environmentFor(program), ...extra });
-  await launcher.waitForWindow('main', 'show');
-  return launcher;
-}
-
 async function until(check, what, timeout = 30_000) {
   const deadline = Date.now() + timeout;
-  while (!check()) {
+  while (!(await check())) {
     if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeout} ms`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+}
+
+async function start(startLauncher, program, extra = {}) {
+  const launcher = await startLauncher({ program, environment: environmentFor(program), ...extra });
+  await launcher.waitForWindow('main', 'show');
+  // The check after start-up ends first (a download it began included), so that it and the test's own check do not
+  // meet.
+  const ended = ['latest', 'error', 'dev', 'ready'];
+  await until(async () => ended.includes((await launcher.call('updateState')).state), 'the first check');
+  return launcher;
 }
 
 /** The connection of a process that said hello with these first arguments. */

@@ -48,7 +48,7 @@ async function updatePage(startLauncher, project) {
   // The check after start-up comes first, so that its own states do not cross the ones a test sends.
   await expect
     .poll(async () => (await launcher.call('updateState')).state, { timeout: 20_000 })
-    .not.toMatch(/^(idle|checking)$/);
+    .toMatch(/^(latest|error|dev|ready)$/);
   const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
   const calls = () => page.evaluate(() => window.__calls.filter((m) => m === 'restartUpdate').length);
   return { launcher, page, send, calls };
