@@ -1,16 +1,15 @@
 // A cold install of the asset objects of a real index (their count and sizes; the contents are random) from nginx
 // over loopback TLS, beside curl fetching the same files with 16 transfers at once and verifying nothing; then the
 // check of the same files again, which must send no request.
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
-import { once as nextEvent } from 'node:events';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir, userInfo } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { trustedAuthority } from '../../tests/services/kit/authority.js';
 import { cachedFolder } from '../../tests/services/kit/cache.js';
+import { benchEnvironment, startNginx } from '../nginx.js';
 
 const run = promisify(execFile);
 const WORKERS = 16;
@@ -37,38 +36,6 @@ async function objects(index) {
   });
 }
 
-async function freePort() {
-  const server = createServer().listen(0, '127.0.0.1');
-  await nextEvent(server, 'listening');
-  const { port } = server.address();
-  server.close();
-  return port;
-}
-
-async function startNginx(work, root) {
-  const { key, cert } = await (await trustedAuthority()).issue('127.0.0.1');
-  writeFileSync(join(work, 'key.pem'), key);
-  writeFileSync(join(work, 'cert.pem'), cert);
-  const port = await freePort();
-  const temp = (name) => `${name}_temp_path ${join(work, name)};`;
-  writeFileSync(
-    join(work, 'nginx.conf'),
-    `daemon off; worker_processes 4; ${userInfo().uid === 0 ? 'user root;' : ''} pid ${join(work, 'nginx.pid')}; error_log ${join(work, 'error.log')};
-     events { worker_connections 1024; }
-     http {
-       access_log ${join(work, 'access.log')}; sendfile on; tcp_nopush on; keepalive_requests 100000;
-       ${['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map(temp).join(' ')}
-       server {
-         listen 127.0.0.1:${port} ssl; ssl_certificate ${join(work, 'cert.pem')};
-         ssl_certificate_key ${join(work, 'key.pem')}; root ${join(root, 'objects')};
-       }
-     }`,
-  );
-  const nginx = spawn('/usr/sbin/nginx', ['-p', work, '-c', join(work, 'nginx.conf')], { stdio: 'ignore' });
-  for (let i = 0; i < 100 && !existsSync(join(work, 'nginx.pid')); i++) await new Promise((r) => setTimeout(r, 50));
-  return { url: `https://127.0.0.1:${port}`, stop: () => nginx.kill() };
-}
-
 const requestsServed = (work) => readFileSync(join(work, 'access.log'), 'utf8').split('\n').length - 1;
 
 async function timed(action) {
@@ -88,12 +55,9 @@ export default async function measure({ build }) {
   const work = join(tmpdir(), `mirn-bench-downloads-${process.pid}`);
   rmSync(work, { recursive: true, force: true });
   mkdirSync(work);
-  const server = await startNginx(work, root);
+  const server = await startNginx(work, join(root, 'objects'));
   const { caFile } = await trustedAuthority();
-  const env = { ...process.env, SSL_CERT_FILE: caFile, APPDATA: join(work, 'app data') };
-  for (const name of ['ALL_PROXY', 'all_proxy', 'HTTPS_PROXY', 'https_proxy', 'HTTP_PROXY', 'http_proxy']) {
-    delete env[name];
-  }
+  const env = await benchEnvironment(join(work, 'app data'));
   try {
     const path = ({ sha1 }) => `${sha1.slice(0, 2)}/${sha1}`;
     const url = (object) => `${server.url}/${path(object)}`;

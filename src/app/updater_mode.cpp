@@ -74,10 +74,11 @@ void run_updater_mode(bool demo) {
       // Only the page's Close button, enabled after a failure, or the worker ends this window.
       .on_close_request = [] {},
   });
-  if (!window) {
-    log_line("[Updater] the window could not be opened: {}", window.error());
-    return;
-  }
+  const auto without_window = [&](std::string_view what, const Error& error) {
+    log_line("[Updater] the {} could not be opened: {} - starting the launcher without the update", what, error);
+    if (!demo) start_launcher_without_update(updater_process_id(platform::command_line()));
+  };
+  if (!window) return without_window("window", window.error());
   const auto opened = (*window)->open_webview({
       .user_data_folder = {},
       .url = {},
@@ -91,10 +92,7 @@ void run_updater_mode(bool demo) {
             if (text == "close") send_to_updater_loop(Quit{});
           },
   });
-  if (!opened) {
-    log_line("[Updater] the webview could not be opened: {}", opened.error());
-    return;
-  }
+  if (!opened) return without_window("webview", opened.error());
   (*window)->show();
   updater_window = window->get();
   install_ui_sender(send_to_updater_loop);

@@ -3,13 +3,21 @@
 #include "core/files.h"
 
 namespace mirn {
+namespace {
+
+// Every file that a version names comes with the same three keys.
+void add_download(Fields& fields, std::string& url, std::string& sha1, std::uint64_t& size) {
+  fields.add("url", url);
+  fields.add("sha1", sha1);
+  fields.add("size", size);
+}
+
+}  // namespace
 
 void Artifact::describe(Fields& fields) {
   fields.name("struct Artifact");
   fields.add("path", path);
-  fields.add("url", url);
-  fields.add("sha1", sha1);
-  fields.add("size", size);
+  add_download(fields, url, sha1, size);
 }
 
 void LibDownloads::describe(Fields& fields) {
@@ -34,9 +42,7 @@ void Rule::describe(Fields& fields) {
 void Library::describe(Fields& fields) {
   fields.name("struct Library");
   fields.add("name", name);
-  fields.add("url", url);
-  fields.add("sha1", sha1);
-  fields.add("size", size);
+  add_download(fields, url, sha1, size);
   fields.add("downloads", downloads);
   fields.add("rules", rules, kNullIsDefault);
   fields.add("natives", natives);
@@ -45,9 +51,7 @@ void Library::describe(Fields& fields) {
 void AssetIndexRef::describe(Fields& fields) {
   fields.name("struct AssetIndexRef");
   fields.add("id", id);
-  fields.add("url", url);
-  fields.add("sha1", sha1);
-  fields.add("size", size);
+  add_download(fields, url, sha1, size);
 }
 
 void VersionDownloads::describe(Fields& fields) {

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -9,24 +10,79 @@
 namespace mirn {
 namespace {
 
+std::string error_text(zip_error_t& error) {
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// What each of our libzip callbacks keeps: the last error, which libzip asks for after a failed command.
+struct Callback {
+  zip_error_t error{};
+
+  zip_int64_t fail(int code) {
+    zip_error_set(&error, code, 0);
+    return -1;
+  }
+};
+
+/// The commands that every callback answers alike (`size` is what STAT reports); nothing for the others.
+template <typename State>
+std::optional<zip_int64_t> common_command(State& state, void* data, zip_uint64_t length, zip_source_cmd_t command,
+                                          zip_uint64_t size) {
+  switch (command) {
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&state.error, data, length);
+    case ZIP_SOURCE_FREE:
+      delete &state;
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+/// A libzip source over one of our callbacks. From then on libzip owns `state` and frees it with the source.
+template <typename State>
+Result<zip_source_t*> callback_source(zip_source_callback callback, State* state) {
+  zip_error_init(&state->error);
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* source = zip_source_function_create(callback, state, &error);
+  if (!source) {
+    delete state;
+    return fail("{}", error_text(error));
+  }
+  return source;
+}
+
+/// SEEK and SEEK_WRITE: moves `offset` within `size` as libzip asks and the file with it.
+zip_int64_t seek_file(Callback& state, platform::File& file, zip_uint64_t& offset, zip_uint64_t size, void* data,
+                      zip_uint64_t length) {
+  const auto target = zip_source_seek_compute_offset(offset, size, data, length, &state.error);
+  if (target < 0) return -1;
+  offset = static_cast<zip_uint64_t>(target);
+  return file.seek(offset) ? 0 : state.fail(ZIP_ER_SEEK);
+}
+
 // libzip reads through our file layer, which takes UTF-8 paths on every system.
-struct Source {
+struct Source : Callback {
   platform::File file;
   zip_uint64_t size = 0;
   zip_uint64_t offset = 0;
-  zip_error_t error{};
 };
-
-zip_int64_t fail_source(Source& source, int code) {
-  zip_error_set(&source.error, code, 0);
-  return -1;
-}
 
 zip_int64_t read_source(Source& source, char* data, zip_uint64_t length) {
   zip_uint64_t done = 0;
   while (done < length) {
     const auto read = source.file.read(std::span(data + done, length - done));
-    if (!read) return fail_source(source, ZIP_ER_READ);
+    if (!read) return source.fail(ZIP_ER_READ);
     if (*read == 0) break;
     done += *read;
   }
@@ -36,32 +92,17 @@ zip_int64_t read_source(Source& source, char* data, zip_uint64_t length) {
 
 zip_int64_t call_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& source = *static_cast<Source*>(state);
+  if (const auto done = common_command(source, data, length, command, source.size)) return *done;
   switch (command) {
     case ZIP_SOURCE_OPEN:
       source.offset = 0;
-      return source.file.seek(0) ? 0 : fail_source(source, ZIP_ER_SEEK);
+      return source.file.seek(0) ? 0 : source.fail(ZIP_ER_SEEK);
     case ZIP_SOURCE_READ:
       return read_source(source, static_cast<char*>(data), length);
     case ZIP_SOURCE_CLOSE:
       return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* stat = static_cast<zip_stat_t*>(data);
-      zip_stat_init(stat);
-      stat->size = source.size;
-      stat->valid |= ZIP_STAT_SIZE;
-      return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&source.error, data, length);
-    case ZIP_SOURCE_FREE:
-      delete &source;
-      return 0;
-    case ZIP_SOURCE_SEEK: {
-      const auto offset = zip_source_seek_compute_offset(source.offset, source.size, data, length, &source.error);
-      if (offset < 0) return -1;
-      source.offset = static_cast<zip_uint64_t>(offset);
-      return source.file.seek(source.offset) ? 0 : fail_source(source, ZIP_ER_SEEK);
-    }
+    case ZIP_SOURCE_SEEK:
+      return seek_file(source, source.file, source.offset, source.size, data, length);
     case ZIP_SOURCE_TELL:
       return static_cast<zip_int64_t>(source.offset);
     case ZIP_SOURCE_SUPPORTS:
@@ -69,14 +110,8 @@ zip_int64_t call_source(void* state, void* data, zip_uint64_t length, zip_source
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
                                             ZIP_SOURCE_SUPPORTS, -1);
     default:
-      return fail_source(source, ZIP_ER_OPNOTSUPP);
+      return source.fail(ZIP_ER_OPNOTSUPP);
   }
-}
-
-std::string error_text(zip_error_t& error) {
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
 }
 
 }  // namespace
@@ -93,15 +128,12 @@ struct ZipReader::Archive {
 Result<ZipReader> ZipReader::open(const Path& path) {
   auto file = TRY(platform::File::open(path, platform::OpenMode::kRead));
   const auto size = TRY(file.size());
-  auto* source = new Source{std::move(file), size};
+  auto* source = new Source;
+  source->file = std::move(file);
+  source->size = size;
+  auto* zip_source = TRY(callback_source(call_source, source));
   zip_error_t error;
   zip_error_init(&error);
-  zip_error_init(&source->error);
-  auto* zip_source = zip_source_function_create(call_source, source, &error);
-  if (!zip_source) {
-    delete source;
-    return fail("{}", error_text(error));
-  }
   auto* zip = zip_open_from_source(zip_source, ZIP_RDONLY, &error);
   if (!zip) {
     zip_source_free(zip_source);
@@ -230,20 +262,15 @@ Result<std::string> ZipReader::read_entry(std::size_t index) const {
 namespace {
 
 // The archive being written, straight into the caller's file.
-struct Target {
+struct Target : Callback {
   platform::File* file = nullptr;
   zip_uint64_t offset = 0;
   zip_uint64_t size = 0;
-  zip_error_t error{};
 };
-
-zip_int64_t fail_target(Target& target, int code) {
-  zip_error_set(&target.error, code, 0);
-  return -1;
-}
 
 zip_int64_t call_target(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& target = *static_cast<Target*>(state);
+  if (const auto done = common_command(target, data, length, command, 0)) return *done;
   switch (command) {
     case ZIP_SOURCE_OPEN:
     case ZIP_SOURCE_CLOSE:
@@ -256,37 +283,21 @@ zip_int64_t call_target(void* state, void* data, zip_uint64_t length, zip_source
     case ZIP_SOURCE_BEGIN_WRITE:
       target.offset = 0;
       target.size = 0;
-      return target.file->seek(0) ? 0 : fail_target(target, ZIP_ER_SEEK);
+      return target.file->seek(0) ? 0 : target.fail(ZIP_ER_SEEK);
     case ZIP_SOURCE_WRITE: {
       if (!target.file->write(std::string_view(static_cast<const char*>(data), length))) {
-        return fail_target(target, ZIP_ER_WRITE);
+        return target.fail(ZIP_ER_WRITE);
       }
       target.offset += length;
       target.size = std::max(target.size, target.offset);
       return static_cast<zip_int64_t>(length);
     }
-    case ZIP_SOURCE_SEEK_WRITE: {
-      const auto offset = zip_source_seek_compute_offset(target.offset, target.size, data, length, &target.error);
-      if (offset < 0) return -1;
-      target.offset = static_cast<zip_uint64_t>(offset);
-      return target.file->seek(target.offset) ? 0 : fail_target(target, ZIP_ER_SEEK);
-    }
+    case ZIP_SOURCE_SEEK_WRITE:
+      return seek_file(target, *target.file, target.offset, target.size, data, length);
     case ZIP_SOURCE_TELL_WRITE:
     case ZIP_SOURCE_TELL:
       return static_cast<zip_int64_t>(target.offset);
     case ZIP_SOURCE_SEEK:
-      return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* stat = static_cast<zip_stat_t*>(data);
-      zip_stat_init(stat);
-      stat->size = 0;
-      stat->valid |= ZIP_STAT_SIZE;
-      return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&target.error, data, length);
-    case ZIP_SOURCE_FREE:
-      delete &target;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
@@ -295,29 +306,24 @@ zip_int64_t call_target(void* state, void* data, zip_uint64_t length, zip_source
                                             ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
                                             ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
     default:
-      return fail_target(target, ZIP_ER_OPNOTSUPP);
+      return target.fail(ZIP_ER_OPNOTSUPP);
   }
 }
 
 // One file to pack, opened only while the archive is finished, so that many entries hold no handles.
-struct FileSource {
+struct FileSource : Callback {
   Path path;
   std::uint64_t size = 0;
   platform::File file;
-  zip_error_t error{};
 };
-
-zip_int64_t fail_file(FileSource& source, int code) {
-  zip_error_set(&source.error, code, 0);
-  return -1;
-}
 
 zip_int64_t call_file(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& source = *static_cast<FileSource*>(state);
+  if (const auto done = common_command(source, data, length, command, source.size)) return *done;
   switch (command) {
     case ZIP_SOURCE_OPEN: {
       auto file = platform::File::open(source.path, platform::OpenMode::kRead);
-      if (!file) return fail_file(source, ZIP_ER_OPEN);
+      if (!file) return source.fail(ZIP_ER_OPEN);
       source.file = std::move(*file);
       return 0;
     }
@@ -325,29 +331,17 @@ zip_int64_t call_file(void* state, void* data, zip_uint64_t length, zip_source_c
       // 8 KiB at a time: no file is held in memory.
       const auto wanted = std::min<zip_uint64_t>(length, 8 * 1024);
       const auto read = source.file.read(std::span(static_cast<char*>(data), wanted));
-      if (!read) return fail_file(source, ZIP_ER_READ);
+      if (!read) return source.fail(ZIP_ER_READ);
       return static_cast<zip_int64_t>(*read);
     }
     case ZIP_SOURCE_CLOSE:
       source.file.close();
       return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* stat = static_cast<zip_stat_t*>(data);
-      zip_stat_init(stat);
-      stat->size = source.size;
-      stat->valid |= ZIP_STAT_SIZE;
-      return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&source.error, data, length);
-    case ZIP_SOURCE_FREE:
-      delete &source;
-      return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
     default:
-      return fail_file(source, ZIP_ER_OPNOTSUPP);
+      return source.fail(ZIP_ER_OPNOTSUPP);
   }
 }
 
@@ -379,15 +373,11 @@ struct ZipWriter::Archive {
 };
 
 Result<ZipWriter> ZipWriter::start(platform::File& file) {
-  auto* target = new Target{&file};
+  auto* target = new Target;
+  target->file = &file;
+  auto* zip_source = TRY(callback_source(call_target, target));
   zip_error_t error;
   zip_error_init(&error);
-  zip_error_init(&target->error);
-  auto* zip_source = zip_source_function_create(call_target, target, &error);
-  if (!zip_source) {
-    delete target;
-    return fail("{}", error_text(error));
-  }
   auto* zip = zip_open_from_source(zip_source, ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip) {
     zip_source_free(zip_source);
@@ -414,16 +404,10 @@ Result<void> ZipWriter::add_file(std::string_view name, const Path& path, Method
   const auto info = TRY(platform::file_info(path));
   // Tried now, so that a file that cannot be read is left out rather than failing the whole archive.
   TRY(platform::File::open(path, platform::OpenMode::kRead));
-  auto* state = new FileSource{path, info.size};
-  zip_error_init(&state->error);
-  zip_error_t error;
-  zip_error_init(&error);
-  auto* source = zip_source_function_create(call_file, state, &error);
-  if (!source) {
-    delete state;
-    return fail("{}", error_text(error));
-  }
-  return archive_->add(name, source, method);
+  auto* state = new FileSource;
+  state->path = path;
+  state->size = info.size;
+  return archive_->add(name, TRY(callback_source(call_file, state)), method);
 }
 
 Result<void> ZipWriter::finish() {

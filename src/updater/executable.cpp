@@ -28,6 +28,8 @@ std::optional<Path> exe_dir_writable() {
   const Path exe(text);
   const auto folder = exe.parent();
   if (folder.empty()) return std::nullopt;
+  // Build output is no installation: an update or a rollback must never replace it, however writable it is.
+  if (is_build_output_folder(folder)) return std::nullopt;
   const auto probe = beside_exe(folder / ".quarlix-update-check", fmt::format("-{}", platform::current_process_id()));
   {
     auto file = platform::File::open(probe, platform::OpenMode::kTruncate);

@@ -12,7 +12,7 @@
 namespace mirn {
 
 /// The running executable, canonical and with a trailing ".old" removed, when its folder can be written; a copy
-/// that cannot replace itself (a read-only folder, a dev build in a protected place) gives nothing.
+/// that cannot replace itself (a read-only folder, or the build output, which is no installation) gives nothing.
 std::optional<Path> exe_dir_writable();
 
 /// `{exe}` followed by the suffix, such as ".staged.json".

@@ -24,6 +24,10 @@ constexpr std::string_view kDamaged =
     "the downloaded update is damaged - it was removed, the launcher downloads it again";
 constexpr std::string_view kNothingStaged = "no downloaded update was found";
 
+void start_old_launcher() {
+  if (const auto exe = exe_dir_writable()) std::ignore = start_program(*exe, {"--no-update"}, false);
+}
+
 struct Context {
   const UpdaterRun& run;
 
@@ -37,7 +41,7 @@ struct Context {
     log_line("[Updater] failed: {}", english);
     remove_staged_update();
     send_ui_command(RunScript{fmt::format("U.fail({})", to_json_text(Json(updater_texts(english, run.german))))});
-    if (const auto exe = exe_dir_writable()) std::ignore = start_program(*exe, {"--no-update"}, false);
+    start_old_launcher();
   }
 };
 
@@ -159,6 +163,12 @@ std::string updater_texts(std::string_view text, bool german) {
   if (!german) return result;
   for (const auto& [english, translated] : kGerman) result = replace_all(result, english, translated);
   return result;
+}
+
+void start_launcher_without_update(std::uint32_t wait_for_process) {
+  // The launcher that started this process may still be ending; a second one of its version would give way to it.
+  wait_for_launcher(wait_for_process);
+  start_old_launcher();
 }
 
 void run_updater(const UpdaterRun& run) {

@@ -22,6 +22,10 @@ std::uint32_t updater_process_id(const std::vector<std::string>& arguments);
 /// The German form of a step or error text; English stays as it is.
 std::string updater_texts(std::string_view text, bool german);
 
+/// For an updater that has no window to show its work in: once the launcher has ended, starts it again without
+/// applying the update, so that a start always shows a launcher.
+void start_launcher_without_update(std::uint32_t wait_for_process);
+
 /// The worker thread's body. Ends the event loop after success; after a failure the window stays for the user.
 void run_updater(const UpdaterRun& run);
 

@@ -462,3 +462,36 @@ test('a diagnostic that names a fix offers it in its dialog and its toast, and t
   await expect(page.locator('.modal #crMain')).toHaveAttribute('data-main', 'play');
   await expect(page.locator('body > .toast.error .toast-action')).toHaveCount(0);
 });
+
+test('at the smallest window a starting game leaves the foot of the page and its buttons uncovered', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, alpha, send } = await playPage(startLauncher);
+  for (const name of ['Gamma', 'Delta', 'Epsilon', 'Zeta'])
+    await launcher.call('createPack', [name, '1.21.4', 'vanilla', false]);
+  await page.evaluate(() => window.refreshState());
+  await page.setViewportSize({ width: 1100, height: 680 });
+  const box = (selector) => page.locator(selector).last().boundingBox();
+  const apart = (a, b) =>
+    a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+  for (const where of ['home', 'profiles']) {
+    await page.evaluate((p) => window.go(p), where);
+    await send('gameState', payload(game(alpha, 'starting', 'Downloading libraries')));
+    await send('status', { stage: 'Downloading libraries', done: 40, total: 120 });
+    await page.evaluate(() => window.toast('Minecraft is starting', 'ok'));
+    await page.evaluate(() => {
+      for (const el of [document.scrollingElement, ...document.querySelectorAll('*')]) {
+        if (el.scrollHeight > el.clientHeight) el.scrollTop = el.scrollHeight;
+      }
+    });
+    const floating = [await box('#progress'), await box('body > .toast')];
+    if (await page.locator('.play-dock:visible').count()) floating.push(await box('.play-dock'));
+    const buttons = page.locator('.page.active button:visible');
+    const last = await buttons.nth((await buttons.count()) - 1).boundingBox();
+    for (const [i, one] of floating.entries()) {
+      expect(apart(one, last), `${where}: ${i} over the last button`).toBe(true);
+      for (const other of floating.slice(i + 1)) expect(apart(one, other), `${where}: ${i} over another`).toBe(true);
+    }
+    await send('gameState', payload());
+  }
+});

@@ -33,15 +33,30 @@ function install(project) {
   return { folder, program, next: readFileSync(join(project.build, `mirn-headless-next${exe(project)}`)) };
 }
 
-async function start(startLauncher, program, extra = {}) {
-  const file = join(program, '..', '..', `deployment-${Math.random().toString(36).slice(2)}.json`);
+/** The stand-ins' deployment, in a file of its own beside the program's folder (or anywhere for the build's). */
+function environmentFor(program) {
+  const folder = program === undefined ? mkdtempSync(join(tmpdir(), 'mirn-update-')) : join(program, '..', '..');
+  if (program === undefined) folders.push(join(folder, 'app'));
+  const file = join(folder, `deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(file, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({
-    program,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: file },
-    ...extra,
-  });
+  return { ...services.env, QUARLIX_DEPLOYMENT: file };
+}
+
+async function until(check, what, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function start(startLauncher, program, extra = {}) {
+  const launcher = await startLauncher({ program, environment: environmentFor(program), ...extra });
   await launcher.waitForWindow('main', 'show');
+  // The check after start-up ends first (a download it began included), so that it and the test's own check do not
+  // meet.
+  const ended = ['latest', 'error', 'dev', 'ready'];
+  await until(async () => ended.includes((await launcher.call('updateState')).state), 'the first check');
   return launcher;
 }
 
@@ -177,4 +192,129 @@ test('start with Windows is switched and read back where the system has it @syst
     expect(await launcher.call('setAutostart', ['yes'])).toBe(false);
   }
   expect((await launcher.call('sysInfo')).autostart).toBe(false);
+});
+
+test('an updater that cannot open its window starts the old launcher, which does not update at once @system', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program, { refuseWindows: ['updater'] });
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+
+  await launcher.call('restartUpdate');
+  await processWith(launcher, (args) => args[1] === '--updater');
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  expect(digest(program)).toBe(original);
+  const log = readFileSync(join(launcher.appData, '.quarlix-launcher', 'logs', 'updater.log'), 'utf8');
+  expect(log).toContain('[Updater] the window could not be opened');
+  // The update stays for a start that can show a window; this one started without it.
+  expect(existsSync(`${program}.staged`)).toBe(true);
+});
+
+test('a launcher running from the build output offers a release but stages nothing beside itself', async ({
+  startLauncher,
+  project,
+}) => {
+  const { next } = install(project);
+  const launcher = await start(startLauncher, undefined);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next, notes: 'Faster start' });
+  expect(await launcher.call('checkUpdate')).toMatchObject({ state: 'dev', version: '0.3.124' });
+  const built = join(project.build, `mirn-headless${exe(project)}`);
+  for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${built}${suffix}`)).toBe(false);
+});
+
+test('while a game starts, restart to update and going back are refused and nothing on disk changes', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program, next } = install(project);
+  const original = digest(program);
+  const appData = join(program, '..', '..', 'App Daten');
+  const data = join(appData, '.quarlix-launcher');
+  const profile = { id: 'alpha', name: 'Alpha', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true, created: 1 };
+  mkdirSync(join(data, 'launcher-backup'), { recursive: true });
+  mkdirSync(join(data, 'instances', 'alpha'), { recursive: true });
+  // The stand-in game loads and waits; with no window seen it stays starting.
+  writeFileSync(join(data, 'instances', 'alpha', 'standin-script.txt'), 'load');
+  writeFileSync(join(data, 'config.json'), JSON.stringify({ profiles: [profile], selectedProfile: 'alpha' }));
+  writeFileSync(join(data, 'launcher-backup', 'previous.exe'), 'an older launcher');
+  writeFileSync(join(data, 'launcher-backup', 'previous.json'), JSON.stringify({ version: '0.3.122', at: 1 }));
+  const launcher = await start(startLauncher, program, { appData, gameWindow: () => false });
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line);
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  const main = await launcher.document('main');
+  await main.waitForEvent('login');
+  await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90_000 });
+  expect((await launcher.call('state')).game).toMatchObject({ state: 'starting', profile: 'alpha' });
+
+  for (const method of ['restartUpdate', 'rollback']) {
+    expect(await launcher.request(method), method).toMatchObject({ ok: false, error: 'stop Minecraft first' });
+  }
+  expect(digest(program)).toBe(original);
+  expect(digest(`${program}.staged`)).toBe(sha256(next));
+  expect(existsSync(`${program}.old`)).toBe(false);
+  expect(JSON.parse(readFileSync(join(data, 'config.json'), 'utf8')).updateSkip).toBeUndefined();
+  expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toEqual([]);
+
+  await launcher.call('stopGame', ['alpha']);
+  await main.waitForEvent('gameExit');
+});
+
+// The updater can be ended at any moment. Until it moves the old version aside nothing has changed and the next
+// start tries again; once the new version is in place, that one starts. Only between its two renames, one right
+// after the other, is there no executable under the name.
+test('an updater killed at any of its steps leaves a launcher that starts and ends up on the new version', async ({
+  startLauncher,
+  project,
+}) => {
+  test.skip(project.platform !== 'linux', 'killed by its process id here');
+  test.setTimeout(180_000);
+  for (const step of ['Waiting', 'Checking', 'Keeping', 'Applying', 'Version']) {
+    const { program, next } = install(project);
+    const launcher = await start(startLauncher, program);
+    services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+    await launcher.call('checkUpdate');
+    await launcher.call('restartUpdate');
+    const updater = await processWith(launcher, (args) => args[1] === '--updater');
+    await updater.waitFor((l) => l.window === 'updater' && l.script?.startsWith(`U.step("${step}`));
+    process.kill(updater.pid, 'SIGKILL');
+    await launcher.waitForExit();
+
+    const again = await startLauncher({ program, appData: launcher.appData, environment: environmentFor(program) });
+    await until(() => again.processes.some((p) => p.arguments?.length === 1), `a launcher after the kill at ${step}`);
+    const started = again.processes.find((p) => p.arguments?.length === 1);
+    await started.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+    // The old one, started again, updates first; either way the launcher that shows is the new one.
+    await until(() => digest(program) === sha256(next), `the new version after the kill at ${step}`, 60_000);
+    const newest = again.processes.findLast((p) => p.arguments?.length === 1);
+    await newest.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  }
+});
+
+test('an updater killed after the swap leaves the new launcher, which starts and clears what is left', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program, next } = install(project);
+  const original = readFileSync(program);
+  // What the swap leaves before the record is deleted and the new version started.
+  writeFileSync(`${program}.old`, original);
+  writeFileSync(program, next);
+  writeFileSync(
+    `${program}.staged.json`,
+    JSON.stringify({ version: '0.3.124', sha256: sha256(next), size: next.length }),
+  );
+  const launcher = await start(startLauncher, program);
+  expect((await launcher.call('state')).version).toBe('0.3.124');
+  await until(() => !existsSync(`${program}.old`), 'the clean-up of the old version');
+  expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toEqual([]);
 });

@@ -35,9 +35,17 @@ export function renderAll() {
   }
 }
 
+/** The title-bar chip that restarts into a downloaded update. */
+function showUpdateChip(update) {
+  const ready = update?.state === 'ready';
+  $('#tbUpdate')?.toggleAttribute('hidden', !ready);
+  document.body.classList.toggle('update-ready', ready);
+}
+
 export async function refreshState() {
   try {
     setSnapshot(await call('state'));
+    showUpdateChip(S?.update);
     renderAll();
     return S;
   } catch (error) {
@@ -137,7 +145,18 @@ function pageEvents() {
   on('window', (data) => setMaximized(!!data?.maximized, !!data?.fullscreen));
   on('update', (data) => {
     if (S) S.update = { ...(S.update ?? {}), ...(data ?? {}) };
-    UpdateScreen.onState(S?.update ?? data, restartUpdate);
+    const update = S?.update ?? data;
+    showUpdateChip(update);
+    if (data?.state === 'error' && UpdateScreen.isOpen()) {
+      toast(
+        pick(
+          `Update failed: ${data.error || 'unknown error'}`,
+          `Update fehlgeschlagen: ${data.error || 'unbekannter Fehler'}`,
+        ),
+        'error',
+      );
+    }
+    UpdateScreen.onState(update, restartUpdate);
   });
   on('open', async (data) => {
     const page = data?.page;

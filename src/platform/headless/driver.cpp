@@ -23,7 +23,8 @@
 //   {"driverError":text}                                a line in made no sense
 //
 // In (driver to host):
-//   {"welcome":{"monitors":[{"bounds":[x,y,width,height],"scale":s}]}}   "monitors" may be left out
+//   {"welcome":{"monitors":[{"bounds":[x,y,width,height],"scale":s}],"refuseWindows":[w...]}}   both may be left
+//                                                      out; a refused role's window cannot be created
 //   {"window":w,"message":text,"source":address}       the document posted this; "source" defaults to the document
 //                                                      that was opened, so foreign origins can be tried
 //   {"window":w,"navigate":address}                     the document wants to go there
@@ -50,6 +51,7 @@
 #include <cerrno>
 #endif
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -94,6 +96,7 @@ struct Connection {
   bool welcomed = false;
   bool gone = false;
   std::vector<Monitor> monitors;
+  std::vector<std::string> refused_roles;
   std::int64_t next_question = 1;
   std::map<std::pair<std::string, std::int64_t>, std::optional<Json>> answers;
 };
@@ -163,6 +166,7 @@ void handle_line(std::string_view text) {
     {
       const std::lock_guard lock(state.mutex);
       state.monitors = read_monitors(line["welcome"]);
+      for (const auto& role : list_at(line["welcome"], "refuseWindows")) state.refused_roles.push_back(as_text(role));
       state.welcomed = true;
     }
     state.changed.notify_all();
@@ -293,6 +297,12 @@ std::vector<Monitor> simulated_monitors() {
   auto& state = connection();
   const std::lock_guard lock(state.mutex);
   return state.welcomed ? state.monitors : default_monitors();
+}
+
+bool window_refused(WindowRole role) {
+  auto& state = connection();
+  const std::lock_guard lock(state.mutex);
+  return std::ranges::find(state.refused_roles, role_name(role)) != state.refused_roles.end();
 }
 
 std::string_view role_name(WindowRole role) {

@@ -32,6 +32,9 @@ void handle_window_line(Json line);
 /// The driver asked for it, or went away.
 void end_session();
 
+/// The driver said in its welcome that windows of this role cannot be created.
+bool window_refused(WindowRole role);
+
 /// "main", "sign-in", "console" or "updater".
 std::string_view role_name(WindowRole role);
 

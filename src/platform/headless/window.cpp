@@ -229,6 +229,7 @@ class HeadlessWindow final : public Window {
 
 Result<std::unique_ptr<Window>> create_window(WindowOptions options) {
   TRY(headless::connect_driver());
+  if (headless::window_refused(options.role)) return fail("the test driver refused this window");
   return std::make_unique<HeadlessWindow>(std::move(options));
 }
 

@@ -29,10 +29,11 @@ export function endProcessGroup(child) {
  * Starts `mirn-headless` (or `program`) of the project's build.
  * - `page`: show the real page in Chromium, else the documents are played by requests alone;
  * - `appData`, `runtimeDir`: to share them with another launcher; fresh ones otherwise;
- * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates.
+ * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates;
+ * - `refuseWindows`: roles whose windows cannot be created, in every process of this launcher.
  */
 export async function startLauncher(project, options = {}) {
-  const { args = [], environment = {}, page = false, monitors, program = 'mirn-headless' } = options;
+  const { args = [], environment = {}, page = false, monitors, refuseWindows, program = 'mirn-headless' } = options;
   const timeout = options.timeout ?? project.timeout;
   const ownFolder = freshFolder();
   const appData = options.appData ?? join(ownFolder, 'App Daten');
@@ -133,7 +134,7 @@ export async function startLauncher(project, options = {}) {
   };
   launcher.kitErrors = [];
 
-  const welcome = monitors ? { monitors } : {};
+  const welcome = { ...(monitors && { monitors }), ...(refuseWindows && { refuseWindows }) };
   const driver = await startDriver({ welcome, onConnection: follow });
   launcher.driver = driver;
 

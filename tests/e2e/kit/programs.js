@@ -18,10 +18,14 @@ export function projectOf(testInfo) {
 export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
 // Wine takes APPDATA from its prefix's registry, over what the environment says; cmd sets it in the program's own.
-function underWine(file, args, appData) {
+// Wine writes each quote of cmd's line as \", which cmd does not read as a quote; a quote that cmd expands from a
+// variable is one, so every argument is quoted that way and blanks in paths stay inside their argument.
+const quote = '%MIRN_KIT_QUOTE%';
+function underWine(file, args, appData, env) {
   const unsafe = args.find((arg) => /[&|<>^%!"\r\n]/.test(arg));
   if (unsafe !== undefined) throw new Error(`cmd would change this argument under Wine: ${unsafe}`);
-  const quoted = [file, ...args].map((arg) => (/[\s]/.test(arg) || arg === '' ? `"${arg}"` : arg));
+  env.MIRN_KIT_QUOTE = '"';
+  const quoted = [file, ...args].map((arg) => `${quote}${arg}${quote}`);
   const line = `${appData === undefined ? '' : `set APPDATA=${appData}&&`}${quoted.join(' ')}`;
   return ['cmd.exe', '/c', line];
 }
@@ -36,7 +40,11 @@ export function programCommand(project, program, args, variables) {
     const file = isAbsolute(program) ? program : join(project.build, `${program}.exe`);
     if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug windows`);
     const appData = env.APPDATA === undefined ? undefined : windowsPath(env.APPDATA);
-    return { command: join(root, 'tools/with-wine.sh'), commandArgs: underWine(windowsPath(file), args, appData), env };
+    return {
+      command: join(root, 'tools/with-wine.sh'),
+      commandArgs: underWine(windowsPath(file), args, appData, env),
+      env,
+    };
   }
   const file = isAbsolute(program) ? program : join(project.build, program);
   if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug`);

@@ -142,7 +142,7 @@ async function loadHistory() {
   versionHistory();
 }
 
-function versionHistory() {
+function versionHistory(update = S?.update) {
   const card = $('[data-card="Updates"]');
   if (!card) return;
   let box = card.querySelector('.vh-box');
@@ -152,11 +152,16 @@ function versionHistory() {
     card.append(box);
   }
   const entries = history;
-  const ready = S?.update?.state === 'ready';
+  const ready = update?.state === 'ready';
   render(
     box,
-    html`<h3>Version history</h3><ul class="vh-list">
-      ${ready ? html`<li class="list-row"><span class="chip small">NEW</span><span>${S.update.available ?? ''}</span><span class="muted">Downloaded - installs on the next start</span></li>` : ''}
+    html`<h3 class="sx-sub">Version history</h3><ul class="vh-list">
+      ${
+        ready
+          ? html`<li class="list-row"><strong data-no-i18n>${update.version ?? ''}</strong><span class="chip small">NEW</span>
+          <span class="muted">${pick('ready', 'bereit')}</span><span>Downloaded - installs on the next start</span></li>`
+          : ''
+      }
       ${(Array.isArray(entries) ? entries : []).slice(0, 6).map((entry) => {
         const text = String(entry?.items?.[0]?.text || entry?.title || '').slice(0, 110);
         return html`<li class="list-row"><strong data-no-i18n>${entry?.version ?? ''}</strong>
@@ -210,6 +215,7 @@ if (settingsBody) {
 document.addEventListener('pagechange', (event) => {
   if (event.detail === 'settings') loadHistory();
 });
-on('update', () => {
-  if ($('#page-settings.active')) versionHistory();
+// Heard before the shell merges the event into the state, so the two are merged here as well.
+on('update', (data) => {
+  if ($('#page-settings.active')) versionHistory({ ...(S?.update ?? {}), ...(data ?? {}) });
 });

@@ -65,6 +65,7 @@ export function showProgress(data = {}) {
   if (!strip) return;
   const look = progressLook({ done, total }, starting);
   strip.hidden = false;
+  document.body.classList.add('progress-shown');
   strip.classList.toggle('indeterminate', look.indeterminate);
   $('#progStage').textContent = String(data.stage ?? '');
   $('#progBar').style.setProperty('width', `${look.width}%`);
@@ -75,6 +76,7 @@ export function hideProgress() {
   clearTimeout(hideTimer);
   const strip = $('#progress');
   if (strip) strip.hidden = true;
+  document.body.classList.remove('progress-shown');
 }
 
 const progressShown = () => $('#progress')?.hidden === false;

@@ -79,7 +79,7 @@ export default {
   Stable: 'Stabil',
   Beta: 'Beta',
   "What's new": 'Neuigkeiten',
-  'Restart to update': 'Neu starten zum Aktualisieren',
+  'Restart to update': 'Zum Aktualisieren neu starten',
   'Check for updates': 'Nach Updates suchen',
   'Start with Windows': 'Mit Windows starten',
   'Only the installed launcher': 'Nur der installierte Launcher',

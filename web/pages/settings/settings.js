@@ -305,11 +305,13 @@ export function updateLine(update = S?.update ?? {}) {
     case 'checking':
       return pick('Checking for updates…', 'Suche nach Updates…');
     case 'downloading':
-      return pick(`Downloading version ${v}…`, `Version ${v} wird geladen…`);
+      return pick(`Downloading version ${v}…`, `Lade Version ${v} herunter…`);
     case 'ready':
-      return pick(
-        `Version ${v} is ready - restart the launcher to use it.`,
-        `Version ${v} ist bereit - starte den Launcher neu, um sie zu nutzen.`,
+      return (
+        pick(
+          `Version ${v} is ready - restart the launcher to use it.`,
+          `Version ${v} ist bereit - starte den Launcher neu, um ihn zu nutzen.`,
+        ) + (update.notes ? ` ${update.notes}` : '')
       );
     case 'latest':
       return pick(
@@ -323,13 +325,13 @@ export function updateLine(update = S?.update ?? {}) {
       );
     case 'dev':
       return pick(
-        'This launcher cannot write to its own folder: download it again or move it to update.',
-        'Dieser Launcher kann nicht in seinen eigenen Ordner schreiben: lade ihn neu herunter oder verschiebe ihn.',
+        `Version ${v} is out. The launcher can't write to its own folder, so it can't update itself here - download the new version or move the launcher to a normal folder.`,
+        `Version ${v} ist da. Der Launcher kann nicht in seinen eigenen Ordner schreiben und sich hier nicht selbst aktualisieren - lade die neue Version herunter oder verschiebe den Launcher in einen normalen Ordner.`,
       );
     default:
       return pick(
         `Version ${update.current ?? S?.version ?? ''} · the launcher, the Mirn Client and mods update themselves.`,
-        `Version ${update.current ?? S?.version ?? ''} · der Launcher, der Mirn Client und Mods aktualisieren sich selbst.`,
+        `Version ${update.current ?? S?.version ?? ''} · Launcher, Mirn Client und Mods aktualisieren sich selbst.`,
       );
   }
 }

@@ -24,6 +24,13 @@ Object.defineProperty(window, 'ipc', {value: Object.freeze({
 constexpr GdkRGBA kBackground{11 / 255.0, 11 / 255.0, 13 / 255.0, 1};
 
 WebKitWebContext* new_context(const Path& data_folder) {
+  // Without a folder of its own a page keeps nothing; relative folders would land in the working folder.
+  if (data_folder.empty()) {
+    auto* manager = webkit_website_data_manager_new_ephemeral();
+    auto* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return context;
+  }
   const auto cache = data_folder / "cache";
   auto* manager = webkit_website_data_manager_new("base-data-directory", data_folder.text().c_str(),
                                                   "base-cache-directory", cache.text().c_str(), nullptr);

@@ -1,0 +1,97 @@
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The page's side of self-update in Chromium: the title-bar chip, the refusal while a game runs, the update screen
+// that restarts by itself once full, and a failure while it is open. The launcher's replies to restartUpdate are
+// stood in for, so that the page stays; the games are told by events.
+
+let services;
+let folder;
+test.beforeEach(async () => {
+  services = await startServices();
+  folder = mkdtempSync(join(tmpdir(), 'mirn-update-page-'));
+});
+test.afterEach(async () => {
+  await services.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+/** The page of a copy of this build that may update itself, against the stand-ins. */
+async function updatePage(startLauncher, project) {
+  mkdirSync(join(folder, 'app'));
+  const program = join(folder, 'app', 'MirnClient');
+  copyFileSync(join(project.build, 'mirn-headless'), program);
+  const deployment = join(folder, 'deployment.json');
+  writeFileSync(deployment, JSON.stringify(services.deployment));
+  const launcher = await startLauncher({
+    page: true,
+    program,
+    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment },
+  });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.__calls = [];
+    let id = 9_000_000;
+    window.rpc = (method, args) => {
+      window.__calls.push(method);
+      if (method !== 'restartUpdate') return real(method, args);
+      const mine = ++id;
+      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: true, data: null } }));
+      return mine;
+    };
+  });
+  // The check after start-up comes first, so that its own states do not cross the ones a test sends.
+  await expect
+    .poll(async () => (await launcher.call('updateState')).state, { timeout: 20_000 })
+    .toMatch(/^(latest|error|dev|ready)$/);
+  const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
+  const calls = () => page.evaluate(() => window.__calls.filter((m) => m === 'restartUpdate').length);
+  return { launcher, page, send, calls };
+}
+
+// Without a network the launcher shows toasts of its own.
+const toast = (page, text) => page.locator('body > .toast.error', { hasText: text });
+
+test('the chip restarts into a ready update, but not while a game runs', async ({ startLauncher, project }) => {
+  const { launcher, page, send, calls } = await updatePage(startLauncher, project);
+  const chip = page.locator('#tbUpdate');
+  await expect(chip).toBeHidden();
+  const next = readFileSync(join(project.build, 'mirn-headless-next'));
+  services.community.setLauncherRelease('release', {
+    version: '0.3.124',
+    bytes: next,
+    notes: 'Faster start; Fixed the skin preview',
+  });
+  await launcher.call('checkUpdate');
+  await expect(chip).toBeVisible();
+  await expect(page.locator('#dnStatus')).toContainText('0.3.124 ready - restart');
+
+  await send('gameState', { state: 'running', games: [{ profile: 'alpha', state: 'running' }] });
+  await chip.click();
+  await expect(toast(page, 'Stop Minecraft')).toHaveText('Stop Minecraft first, then restart to update');
+  await expect(page.locator('#updScreen')).toHaveClass(/hidden/);
+
+  await send('gameState', { state: 'idle', games: [] });
+  await chip.click();
+  await expect(page.locator('#updScreen')).not.toHaveClass(/hidden/);
+  await expect(page.locator('#updNotes li')).toHaveText(['Faster start', 'Fixed the skin preview']);
+  // Full at once in "ready"; the restart follows by itself.
+  await expect.poll(calls).toBe(1);
+  expect(await calls()).toBe(1);
+});
+
+test('a failure while the update screen is open says so and closes it', async ({ startLauncher, project }) => {
+  const { page, send } = await updatePage(startLauncher, project);
+  await send('update', { state: 'downloading', version: '0.3.124', total: 100, done: 10, startup: true });
+  await expect(page.locator('#updScreen')).not.toHaveClass(/hidden/);
+  const damaged = 'the download is damaged (checksum) - nothing was changed';
+  await send('update', { state: 'error', error: damaged, startup: true });
+  await expect(toast(page, 'Update failed')).toHaveText(`Update failed: ${damaged}`);
+  await expect(page.locator('#updScreen')).toHaveClass(/hidden/);
+  await expect(page.locator('#tbUpdate')).toBeHidden();
+});
