@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "mods/mod_files.h"
 #include "net/download.h"
+#include "server/emoji_route.h"
 
 namespace mirn {
 namespace {
@@ -101,6 +102,7 @@ std::optional<UiAnswer> media_route(std::string_view path) {
   if (path.starts_with("/mccape/")) return game_cape(path.substr(8));
   if (path.starts_with("/skinlib/")) return library_skin(path.substr(9));
   if (path.starts_with("/modicon/")) return mod_icon(path.substr(9));
+  if (path.starts_with("/emoji/")) return serve_emoji(path.substr(7)).value_or(page_miss());
   return std::nullopt;
 }
 
