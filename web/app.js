@@ -27,6 +27,8 @@ import '#pages/client/client.js';
 import skinTexts from '#pages/skins/de.js';
 import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
+import chatTexts from '#pages/chat/de.js';
+import '#pages/chat/chat.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -46,6 +48,7 @@ for (const texts of [
   accountTexts,
   skinTexts,
   bedrockTexts,
+  chatTexts,
 ])
   addTexts(texts);
 fillLater();

@@ -3,10 +3,10 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
-import { call } from '#shell/rpc.js';
+import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, brand, icon, pick, profile } from '#shell/util.js';
+import { $, brand, head, icon, pick, profile } from '#shell/util.js';
 import {
   artOf,
   artTitle,
@@ -135,8 +135,33 @@ function friendsMarkup() {
       html`<button class="btn" data-goto="chat">${icon('chat')}<span>Connect</span></button>`,
     );
   }
-  return quiet('users', 'Loading friends…');
+  const sync = window.Chat?.sync?.();
+  if (!sync) return quiet('users', 'Loading friends…');
+  const friends = [...(sync.friends ?? [])]
+    .sort((a, b) => Number(!!b.online) - Number(!!a.online) || String(a.name).localeCompare(String(b.name)))
+    .slice(0, 6);
+  if (!friends.length) return quiet('users', 'No friends yet - add some in the chat.');
+  return html`<div class="home-friend-list">${friends.map(
+    (friend) => html`<button class="list-row chat-row" data-friend="${friend.name}">
+      <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" /><i class="presence ${
+        !friend.online ? '' : friend.status === 'AFK' ? 'afk' : friend.status === 'DO_NOT_DISTURB' ? 'dnd' : 'on'
+      }"></i></span>
+      <span class="chat-row-text"><b data-no-i18n>${friend.name}</b></span>
+    </button>`,
+  )}</div>`;
 }
+
+// After the chat page has taken the new data.
+on('chatSync', () =>
+  queueMicrotask(() => {
+    const friends = $('#homeFriends');
+    if (friends && currentPage === 'home') render(friends, friendsMarkup());
+  }),
+);
+document.addEventListener('click', (event) => {
+  const friend = event.target.closest('#homeFriends [data-friend]');
+  if (friend) window.Chat?.openChat?.(friend.dataset.friend);
+});
 
 function lowerRow() {
   const news = $('#homeNews');

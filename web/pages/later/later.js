@@ -9,7 +9,6 @@ export const LATER = {
   shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
-  chat: ['Chat', 'chat', 'Friends and messages.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };

@@ -1,0 +1,892 @@
+// The chat page: the login card, the lists of chats, friends and requests, one open conversation with its tools,
+// the friends online, and the notifications, badges and status pill that follow the chat sync. Nothing is kept
+// here: the program syncs, and the page draws what arrives.
+
+import { niceErr } from '#shell/errors.js';
+import { notify, toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { go, registerLoader } from '#shell/navigation.js';
+import { call, on } from '#shell/rpc.js';
+import { actions, registerRenderer } from '#shell/start.js';
+import { currentPage, S } from '#shell/state.js';
+import { emptyState } from '#shell/states.js';
+import { $, ago, head, icon, pick } from '#shell/util.js';
+import {
+  badgeText,
+  cut,
+  eventNote,
+  isCompact,
+  isMinecraftName,
+  joinable,
+  messageTime,
+  nextStatus,
+  previewText,
+  sameDay,
+  segments,
+  sortedFriends,
+  statusDot,
+  statusLabel,
+  toggledReactions,
+  typingLine,
+  unreadTotal,
+  whereText,
+} from './rules.js';
+
+const QUICK = ['♥', '★', '✔', '✘', '⚔', '☺', '☹', '☠', '⚡', 'GG'];
+
+const chat = {
+  state: null,
+  sync: null,
+  tab: 'chats',
+  search: '',
+  open: '',
+  messages: [],
+  loading: false,
+  historyError: '',
+  highestEvent: 0,
+  markedUnread: '',
+  replyTo: null,
+  editing: null,
+  deleting: 0,
+  newLine: new Map(),
+  live: false,
+  typing: [],
+};
+
+const root = () => $('#page-chat > .page-body');
+const visible = () => currentPage === 'chat';
+const selfUuid = () => chat.sync?.self?.uuid ?? chat.state?.uuid ?? '';
+const hasBackend = () => !!(chat.state?.backendUrl ?? S?.backendUrl);
+const conversation = (conv) => (chat.sync?.conversations ?? []).find((item) => item.conv === conv);
+const friendByUuid = (uuid) => (chat.sync?.friends ?? []).find((friend) => friend.uuid === uuid);
+const friendByName = (name) =>
+  (chat.sync?.friends ?? []).find((friend) => String(friend.name).toLowerCase() === String(name).toLowerCase());
+const isOwn = (message) => !!message?.from?.uuid && message.from.uuid === selfUuid();
+
+function where(friend) {
+  const { text, value } = whereText(friend, ago);
+  return value === undefined
+    ? pick(text, GERMAN_WHERE[text] ?? text)
+    : pick(text, GERMAN_WHERE[text] ?? text).replace('{}', value);
+}
+
+const GERMAN_WHERE = {
+  'Last seen {}': 'Zuletzt gesehen {}',
+  Offline: 'Offline',
+  'On Quarlix': 'Auf Quarlix',
+  'On Tesmoor': 'Auf Tesmoor',
+  'In the menu': 'Im Menü',
+  Singleplayer: 'Einzelspieler',
+  'Playing on {}': 'Spielt auf {}',
+};
+
+// ---- message text ----
+
+function messageText(text) {
+  return segments(text).map((piece) => {
+    if (piece.kind === 'img') {
+      const base = String(S?.backendUrl ?? '').replace(/\/+$/, '');
+      return base
+        ? html`<img class="msg-picture" src="${base}/img/${piece.id}" alt="[picture]" loading="lazy" />`
+        : '[picture]';
+    }
+    if (piece.kind === 'emoji')
+      return html`<img class="msg-emoji" src="/emoji/${piece.name}.png" alt="${piece.text}" data-emoji="${piece.text}" />`;
+    return piece.text;
+  });
+}
+
+// A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark.
+function mendEmojis(scope) {
+  for (const image of scope.querySelectorAll('img[data-head]')) {
+    const fallback = () => image.setAttribute('src', 'brand/mirn-mark-64.png');
+    if (image.complete && image.naturalWidth === 0) fallback();
+    else image.addEventListener('error', fallback, { once: true });
+  }
+  for (const image of scope.querySelectorAll('img.msg-emoji')) {
+    const fallback = () => image.replaceWith(document.createTextNode(image.dataset.emoji ?? ''));
+    if (image.complete && image.naturalWidth === 0) fallback();
+    else image.addEventListener('error', fallback, { once: true });
+  }
+}
+
+// ---- lists ----
+
+const dot = (friend) => html`<i class="presence ${statusDot(friend)}"></i>`;
+
+function previewOf(conv) {
+  const last = conv.last;
+  if (!last) return pick('No messages yet', 'Noch keine Nachrichten');
+  if (last.deleted) return pick('Message deleted', 'Nachricht gelöscht');
+  const own = last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : '';
+  return `${own}${cut(previewText(last.text), 60)}`;
+}
+
+function conversationRow(conv) {
+  const group = conv.type === 'group';
+  const friend = conv.other ? friendByUuid(conv.other.uuid) : null;
+  const unread = Number(conv.unread) || 0;
+  return html`<button class="list-row chat-row ${conv.conv === chat.open ? 'active' : ''}" data-act="open" data-conv="${conv.conv}">
+    <span class="chat-head">${group ? html`<img src="brand/mirn-mark-64.png" alt="" />` : html`<img src="${head(conv.other?.name ?? conv.title, 40)}" alt="" data-head />`}${friend ? dot(friend) : ''}</span>
+    <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted" data-no-i18n>${previewOf(conv)}</span></span>
+    ${unread ? html`<span class="badge">${badgeText(unread)}</span>` : ''}
+  </button>`;
+}
+
+function friendRow(friend) {
+  return html`<div class="list-row chat-row">
+    <span class="chat-head"><img src="${head(friend.name, 40)}" alt="" data-head />${dot(friend)}</span>
+    <span class="chat-row-text"><b data-no-i18n>${friend.name}</b><span class="muted" data-no-i18n>${where(friend)}</span></span>
+    <span class="chat-row-tools">
+      <button class="btn small" data-act="message" data-name="${friend.name}">${icon('chat')}<span>Message</span></button>
+      ${joinable(friend) ? html`<button class="btn small play" data-launch="quarlix" data-join="${friend.server}">Join</button>` : ''}
+      <button class="btn small ghost" data-act="friend" data-kind="remove" data-name="${friend.name}" aria-label="Remove friend" data-tip="Remove friend">${icon('x')}</button>
+    </span>
+  </div>`;
+}
+
+function requestRows() {
+  const incoming = chat.sync?.incoming ?? [];
+  const outgoing = chat.sync?.outgoing ?? [];
+  if (!incoming.length && !outgoing.length) return emptyState({ name: 'users', title: 'No open requests' });
+  return html`${incoming.map(
+    (request) => html`<div class="list-row chat-row">
+      <span class="chat-head"><img src="${head(request.name, 40)}" alt="" data-head /></span>
+      <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">Wants to be your friend</span></span>
+      <span class="chat-row-tools">
+        <button class="btn small accent" data-act="friend" data-kind="accept" data-name="${request.name}">Accept</button>
+        <button class="btn small" data-act="friend" data-kind="deny" data-name="${request.name}">Deny</button>
+      </span>
+    </div>`,
+  )}${outgoing.map(
+    (request) => html`<div class="list-row chat-row">
+      <span class="chat-head"><img src="${head(request.name, 40)}" alt="" data-head /></span>
+      <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">Request sent</span></span>
+      <span class="chat-row-tools"><button class="btn small" data-act="friend" data-kind="cancel" data-name="${request.name}">Cancel</button></span>
+    </div>`,
+  )}`;
+}
+
+const matches = (text) =>
+  !chat.search ||
+  String(text ?? '')
+    .toLowerCase()
+    .includes(chat.search.toLowerCase());
+
+function listMarkup() {
+  if (chat.tab === 'friends') {
+    const friends = sortedFriends(chat.sync?.friends).filter((friend) => matches(friend.name));
+    return friends.length
+      ? friends.map(friendRow)
+      : emptyState({
+          name: 'users',
+          title: 'No friends yet',
+          text: 'Type a name above and press Enter to send a request',
+        });
+  }
+  if (chat.tab === 'requests') return requestRows();
+  const convs = (chat.sync?.conversations ?? []).filter((conv) => matches(conv.title));
+  return convs.length
+    ? convs.map(conversationRow)
+    : emptyState({ name: 'chat', title: 'No chats yet', text: "Type a friend's name above and press Enter" });
+}
+
+function sideMarkup() {
+  const incoming = chat.sync?.incoming?.length ?? 0;
+  const tab = (name, label, count = 0) =>
+    html`<button class="tab ${chat.tab === name ? 'active' : ''}" data-act="tab" data-tab="${name}" aria-pressed="${chat.tab === name}">${label}${
+      count ? html` <span class="badge">${badgeText(count)}</span>` : ''
+    }</button>`;
+  return html`<div class="tabs chat-tabs">${tab('chats', 'Chats')}${tab('friends', 'Friends')}${tab('requests', 'Requests', incoming)}</div>
+    <label class="chat-search">${icon('search')}<input class="input" id="chatSearch" maxlength="32" placeholder="Search or add a player" value="${chat.search}" /></label>
+    <div class="chat-list" id="chatList">${listMarkup()}</div>`;
+}
+
+function onlineMarkup() {
+  const friends = sortedFriends(chat.sync?.friends);
+  const online = friends.filter((friend) => friend.online).length;
+  return html`<h3 class="section-title">Online <span class="muted">${online} / ${friends.length}</span></h3>
+    <div class="chat-online-list">${friends.map(
+      (
+        friend,
+      ) => html`<button class="list-row chat-row ${friend.online ? '' : 'dim'}" data-act="message" data-name="${friend.name}">
+        <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" data-head />${dot(friend)}</span>
+        <span class="chat-row-text"><b data-no-i18n>${friend.name}</b><span class="muted" data-no-i18n>${where(friend)}</span></span>
+      </button>`,
+    )}</div>`;
+}
+
+// ---- the open conversation ----
+
+function dayLine(time) {
+  const day = new Date(time);
+  if (sameDay(day, Date.now())) return pick('Today', 'Heute');
+  return day.toLocaleDateString(pick('en-GB', 'de-DE'), { weekday: 'long', day: 'numeric', month: 'long' });
+}
+
+const clockOf = (time) =>
+  new Date(time).toLocaleTimeString(pick('en-GB', 'de-DE'), { hour: '2-digit', minute: '2-digit' });
+
+function reactionTip(uuids) {
+  const names = uuids.map((uuid) => {
+    if (uuid === selfUuid()) return pick('You', 'Du');
+    const known = friendByUuid(uuid)?.name ?? chat.messages.find((message) => message.from?.uuid === uuid)?.from?.name;
+    return known ?? pick('Someone', 'Jemand');
+  });
+  return names.join(', ');
+}
+
+function reactionsMarkup(message) {
+  const entries = Object.entries(message.reactions ?? {}).filter(([, who]) => who?.length);
+  if (!entries.length) return '';
+  return html`<div class="msg-reactions">${entries.map(
+    ([emoji, who]) =>
+      html`<button class="reaction ${who.includes(selfUuid()) ? 'mine' : ''}" data-act="react" data-id="${message.id}" data-emoji="${emoji}" data-tip="${reactionTip(who)}" data-no-i18n>${emoji} <b>${who.length}</b></button>`,
+  )}</div>`;
+}
+
+function canDelete(message) {
+  const conv = conversation(chat.open);
+  return isOwn(message) || (conv?.type === 'group' && conv.owner === selfUuid());
+}
+
+function toolsMarkup(message) {
+  if (!(message.id > 0) || message.deleted) return '';
+  const deleting = chat.deleting === message.id;
+  return html`<div class="msg-tools" role="toolbar">
+    ${QUICK.map((emoji) => html`<button class="msg-tool" data-act="react" data-id="${message.id}" data-emoji="${emoji}" data-no-i18n>${emoji}</button>`)}
+    <button class="msg-tool" data-act="reply" data-id="${message.id}" aria-label="Reply" data-tip="Reply">${icon('chat')}</button>
+    ${isOwn(message) ? html`<button class="msg-tool" data-act="edit" data-id="${message.id}" aria-label="Edit" data-tip="Edit">${icon('edit')}</button>` : ''}
+    <button class="msg-tool" data-act="unread" data-id="${message.id}" aria-label="Mark unread" data-tip="Mark unread">${icon('flag')}</button>
+    ${
+      canDelete(message)
+        ? html`<button class="msg-tool danger" data-act="delete" data-id="${message.id}" aria-label="Delete for everyone" data-tip="${deleting ? pick('Click again to delete', 'Nochmal klicken zum Löschen') : pick('Delete for everyone', 'Für alle löschen')}">${icon('trash')}${deleting ? html`<span>${pick('Click again to delete', 'Nochmal klicken zum Löschen')}</span>` : ''}</button>`
+        : ''
+    }
+  </div>`;
+}
+
+function messageMarkup(message, previous, afterNewLine) {
+  const compact = isCompact(previous, message, afterNewLine);
+  const time = messageTime(message);
+  const editing = chat.editing === message.id;
+  const quote = message.reply
+    ? html`<button class="msg-quote" data-act="jump" data-id="${message.reply.id}"><b data-no-i18n>${message.reply.name}</b> <span data-no-i18n>${cut(previewText(message.reply.text), 80)}</span></button>`
+    : '';
+  const body = message.deleted
+    ? html`<span class="muted">${pick('Message deleted', 'Nachricht gelöscht')}</span>`
+    : editing
+      ? html`<input class="input msg-edit" id="chatEdit" maxlength="500" value="${message.text}" /><span class="muted small">Enter to save · Esc to cancel</span>`
+      : html`${messageText(message.text)}${message.edited ? html` <span class="muted small" data-tip="${clockOf(message.edited)}">(edited)</span>` : ''}`;
+  return html`<div class="msg ${compact ? 'compact' : ''} ${isOwn(message) ? 'own' : ''}" id="msg-${message.id}" data-id="${message.id}">
+    ${compact ? html`<span class="msg-gutter">${clockOf(time)}</span>` : html`<img class="msg-head" src="${head(message.from?.name, 40)}" alt="" data-head />`}
+    <div class="msg-body">
+      ${compact ? '' : html`<div class="msg-meta"><b data-no-i18n>${message.from?.name ?? ''}</b><span class="muted">${clockOf(time)}</span></div>`}
+      ${quote}<div class="text">${body}</div>${reactionsMarkup(message)}
+    </div>
+    ${toolsMarkup(message)}
+  </div>`;
+}
+
+function messagesMarkup() {
+  if (chat.loading) return html`<p class="muted chat-note">${pick('Loading…', 'Wird geladen…')}</p>`;
+  if (chat.historyError) return html`<p class="chat-note error" data-no-i18n>${niceErr(chat.historyError)}</p>`;
+  if (!chat.messages.length) return html`<p class="chat-note muted">Say hi!</p>`;
+  const firstNew = chat.newLine.get(chat.open);
+  const parts = [];
+  let previous = null;
+  for (const message of chat.messages) {
+    const time = messageTime(message);
+    if (!previous || !sameDay(messageTime(previous), time)) {
+      parts.push(html`<div class="day-line"><span>${dayLine(time)}</span></div>`);
+      previous = null;
+    }
+    const newHere = firstNew === message.id;
+    if (newHere) parts.push(html`<div class="new-line" id="chatNewLine"><span>NEW</span></div>`);
+    parts.push(messageMarkup(message, previous, newHere));
+    previous = message;
+  }
+  return parts;
+}
+
+function headerMarkup(conv) {
+  if (conv.type === 'group') {
+    return html`<img class="chat-title-head" src="brand/mirn-mark-64.png" alt="" />
+      <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted">${(conv.members ?? []).length} ${pick('members', 'Mitglieder')}</span></span>`;
+  }
+  const friend = conv.other ? friendByUuid(conv.other.uuid) : null;
+  return html`<span class="chat-head"><img class="chat-title-head" src="${head(conv.other?.name ?? conv.title, 40)}" alt="" data-head />${friend ? dot(friend) : ''}</span>
+    <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted" data-no-i18n>${friend ? where(friend) : ''}</span></span>`;
+}
+
+function mainMarkup() {
+  const conv = conversation(chat.open);
+  if (!conv) {
+    return emptyState({ name: 'chat', title: 'Pick a chat', text: 'Open a friend and write the first message.' });
+  }
+  const placeholder = `${pick('Message ', 'Nachricht an ')}${conv.title}`;
+  const replying = chat.replyTo
+    ? html`<div class="chat-replying"><span>${pick('Replying to', 'Antwort an')} <b data-no-i18n>${chat.replyTo.from?.name ?? ''}</b></span><button class="btn small ghost" data-act="noreply" aria-label="Cancel">${icon('x')}</button></div>`
+    : '';
+  return html`<header class="chat-header">${headerMarkup(conv)}</header>
+    <div class="chat-messages" id="chatMessages">${messagesMarkup()}</div>
+    <div class="chat-typing muted" id="chatTyping" data-no-i18n>${typingText()}</div>
+    ${replying}
+    <form class="chat-compose" id="chatCompose">
+      <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" data-no-i18n />
+      <button class="btn accent" type="submit" aria-label="Send">${icon('arrow')}<span>Send</span></button>
+    </form>`;
+}
+
+function typingText() {
+  const names = (chat.sync?.typing ?? []).filter((item) => item.conv === chat.open).map((item) => item.name);
+  if (!names.length) return '';
+  const line = typingLine(names);
+  return pick(line, line.replace(/ is typing…$/, ' schreibt…').replace(/ are typing…$/, ' schreiben…'));
+}
+
+// ---- whole page ----
+
+function loginMarkup() {
+  return html`<section class="card chat-login">
+    <img class="chat-login-mark" src="brand/mirn-mark-64.png" alt="" width="56" height="56" />
+    <h2>Chat with your friends</h2>
+    <p class="muted">The same chat as in the Mirn Client. It connects by itself: start the Mirn Client once with Play - the game checks your Microsoft account with Mojang and the launcher takes that login over.</p>
+    <div class="chat-login-actions">
+      <button class="btn play accent" data-launch="quarlix">Start Mirn to connect</button>
+      <button class="btn" data-act="auto">${icon('refresh')}<span>Connect automatically</span></button>
+    </div>
+    <p class="chat-pair-line">or type <b>/zorvapp</b> in game and enter the code:</p>
+    <form class="chat-pair" id="chatPair">
+      <input class="input" id="chatCode" maxlength="7" placeholder="000000" inputmode="numeric" autocomplete="off" />
+      <button class="btn accent" type="submit">Connect</button>
+    </form>
+  </section>`;
+}
+
+function pageMarkup() {
+  if (!hasBackend()) {
+    return emptyState({
+      name: 'chat',
+      title: 'Chat is not available',
+      text: 'This launcher has no community server to chat through.',
+    });
+  }
+  if (!chat.state?.loggedIn) return loginMarkup();
+  const name = chat.state.name || chat.sync?.self?.name;
+  return html`<div class="chat-bar">
+      <span class="muted">${name ? html`${pick('as', 'als')} <b data-no-i18n>${name}</b>` : pick('as you', 'als du')}</span>
+      ${chat.sync?.offline ? html`<span class="chip small warn">${icon('offline')}<span>Offline - showing saved data</span></span>` : ''}
+      <button class="btn small ghost" data-act="logout">${icon('logout')}<span>Disconnect</span></button>
+    </div>
+    <div class="chat-layout">
+      <aside class="card chat-side" id="chatSide">${sideMarkup()}</aside>
+      <section class="card chat-main" id="chatMain">${mainMarkup()}</section>
+      <aside class="card chat-online" id="chatOnline">${onlineMarkup()}</aside>
+    </div>`;
+}
+
+function scrollToEnd() {
+  const box = $('#chatMessages');
+  if (!box) return;
+  const line = $('#chatNewLine');
+  if (line) line.scrollIntoView({ block: 'center' });
+  else box.scrollTop = box.scrollHeight;
+}
+
+function renderChat() {
+  const body = root();
+  if (!body) return;
+  const input = $('#chatInput');
+  const draft = input?.value ?? '';
+  const focused = document.activeElement?.id;
+  render(body, pageMarkup());
+  mendEmojis(body);
+  const again = $('#chatInput');
+  if (again) again.value = draft;
+  if (focused) $(`#${focused}`)?.focus();
+  if (chat.editing) $('#chatEdit')?.focus();
+  scrollToEnd();
+  paintBadges();
+}
+
+function renderMain() {
+  const main = $('#chatMain');
+  if (!main) return renderChat();
+  const draft = $('#chatInput')?.value ?? '';
+  render(main, mainMarkup());
+  mendEmojis(main);
+  const input = $('#chatInput');
+  if (input) input.value = draft;
+  if (chat.editing) $('#chatEdit')?.focus();
+  scrollToEnd();
+}
+
+function renderLists() {
+  const side = $('#chatSide');
+  if (!side) return renderChat();
+  const list = $('#chatList');
+  if (list && $('#chatSearch') === document.activeElement) render(list, listMarkup());
+  else render(side, sideMarkup());
+  render($('#chatOnline'), onlineMarkup());
+}
+
+// ---- badges and the status pill ----
+
+function paintBadges() {
+  const total = chat.state?.loggedIn ? unreadTotal(chat.sync) : 0;
+  for (const id of ['#chatCount', '#tbFriendsBadge']) {
+    const badge = $(id);
+    if (!badge) continue;
+    badge.textContent = badgeText(total);
+    badge.hidden = !total;
+  }
+}
+
+const PILL_DOT = { ONLINE: 'on', AFK: 'afk', DO_NOT_DISTURB: 'dnd', OFFLINE: '' };
+
+function paintPill() {
+  const pill = $('#statusPill');
+  if (!pill) return;
+  const status = S?.config?.onlineStatus || 'ONLINE';
+  pill.hidden = !S?.account && !chat.state?.loggedIn;
+  pill.dataset.status = status;
+  pill.querySelector('.dot')?.setAttribute('class', `dot ${PILL_DOT[status] ?? 'on'}`);
+  const label = $('#statusLabel');
+  if (label) label.textContent = statusLabel(status);
+  pill.setAttribute('role', 'button');
+  pill.setAttribute('tabindex', '0');
+}
+
+async function cycleStatus() {
+  const next = nextStatus(S?.config?.onlineStatus || 'ONLINE');
+  try {
+    const status = await call('setStatus', next);
+    if (S?.config) S.config.onlineStatus = status;
+    paintPill();
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+// ---- actions ----
+
+async function refreshChatState() {
+  try {
+    chat.state = await call('chatState');
+  } catch {
+    chat.state = S?.chat ?? null;
+  }
+  renderChat();
+}
+
+function forgetChat() {
+  chat.sync = null;
+  chat.open = '';
+  chat.messages = [];
+  chat.live = false;
+  chat.replyTo = null;
+  chat.editing = null;
+}
+
+async function connect(method, ...args) {
+  try {
+    chat.state = await call(method, ...args);
+    toast(`${pick('Connected as', 'Verbunden als')} ${chat.state.name || selfUuid()}`);
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+  renderChat();
+}
+
+async function logout() {
+  try {
+    chat.state = await call('chatLogout');
+  } catch {
+    chat.state = { loggedIn: false, backendUrl: S?.backendUrl ?? '' };
+  }
+  forgetChat();
+  renderChat();
+}
+
+async function openConversation(conv) {
+  if (!conv) return;
+  chat.open = conv;
+  chat.replyTo = null;
+  chat.editing = null;
+  chat.markedUnread = chat.markedUnread === conv ? '' : chat.markedUnread;
+  chat.messages = [];
+  chat.loading = true;
+  chat.historyError = '';
+  renderChat();
+  try {
+    const reply = await call('chat', 'history', { conv });
+    if (chat.open !== conv) return;
+    chat.messages = Array.isArray(reply?.messages) ? reply.messages : [];
+    placeNewLine(conversation(conv));
+  } catch (error) {
+    chat.historyError = error.message;
+  }
+  chat.loading = false;
+  const found = conversation(conv);
+  if (found) found.unread = 0;
+  call('chat', 'read', { conv }).catch(() => {});
+  renderChat();
+}
+
+function placeNewLine(conv) {
+  const unread = Number(conv?.unread) || 0;
+  if (!unread || chat.newLine.has(conv.conv)) return;
+  const tail = chat.messages.slice(-unread);
+  const first = tail.find((message) => !isOwn(message));
+  if (first) chat.newLine.set(conv.conv, first.id);
+}
+
+async function openChatWith(name) {
+  go('chat');
+  try {
+    const reply = await call('chat', 'open', { name });
+    const conv = reply?.conversation;
+    if (conv?.conv) {
+      if (chat.sync && !conversation(conv.conv)) chat.sync.conversations = [...(chat.sync.conversations ?? []), conv];
+      await openConversation(conv.conv);
+    }
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+async function friendAction(kind, name) {
+  try {
+    await call('chat', `friends/${kind}`, { name });
+    if (kind === 'add')
+      toast(`${pick('Friend request sent to', 'Freundschaftsanfrage an')} ${name}${pick('', ' gesendet')}`);
+    if (kind === 'accept') toast(pick(`You are now friends with ${name}`, `Du bist jetzt mit ${name} befreundet`));
+    if (kind === 'remove') toast(pick('Removed', 'Entfernt'));
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+async function send(text) {
+  const conv = chat.open;
+  const body = { conv, text };
+  if (chat.replyTo) body.reply = chat.replyTo.id;
+  chat.newLine.delete(conv);
+  chat.replyTo = null;
+  try {
+    const reply = await call('chat', 'send', body);
+    if (reply?.msg && chat.open === conv && !chat.messages.some((message) => message.id === reply.msg.id)) {
+      chat.messages.push(reply.msg);
+    }
+    renderMain();
+  } catch (error) {
+    const input = $('#chatInput');
+    if (input) input.value = text;
+    toast(error.message, 'error');
+  }
+}
+
+const messageById = (id) => chat.messages.find((message) => message.id === Number(id));
+
+// Shown at once, put back when the backend refuses.
+async function optimistic(message, change, request) {
+  const before = structuredClone(message);
+  change(message);
+  renderMain();
+  try {
+    const reply = await request();
+    return reply;
+  } catch (error) {
+    Object.assign(message, before);
+    for (const key of Object.keys(message)) if (!(key in before)) delete message[key];
+    renderMain();
+    toast(error.message, 'error');
+    return null;
+  }
+}
+
+async function react(id, emoji) {
+  const message = messageById(id);
+  if (!message) return;
+  const on = !(message.reactions?.[emoji] ?? []).includes(selfUuid());
+  const reply = await optimistic(
+    message,
+    (shown) => {
+      shown.reactions = toggledReactions(shown.reactions, emoji, selfUuid());
+    },
+    () => call('chat', 'msg/react', { conv: chat.open, id: message.id, emoji, on }),
+  );
+  if (reply?.reactions) {
+    message.reactions = reply.reactions;
+    renderMain();
+  }
+}
+
+async function saveEdit(id, text) {
+  const message = messageById(id);
+  chat.editing = null;
+  const trimmed = text.trim();
+  if (!message || !trimmed || trimmed === message.text) return renderMain();
+  await optimistic(
+    message,
+    (shown) => {
+      shown.text = trimmed;
+      shown.edited = Date.now();
+    },
+    () => call('chat', 'msg/edit', { conv: chat.open, id: message.id, text: trimmed }),
+  );
+}
+
+async function remove(id) {
+  const message = messageById(id);
+  if (!message) return;
+  if (chat.deleting !== message.id) {
+    chat.deleting = message.id;
+    return renderMain();
+  }
+  chat.deleting = 0;
+  await optimistic(
+    message,
+    (shown) => {
+      shown.text = '';
+      shown.deleted = true;
+      shown.reactions = {};
+    },
+    () => call('chat', 'msg/delete', { conv: chat.open, id: message.id }),
+  );
+}
+
+async function markUnread(id) {
+  const index = chat.messages.findIndex((message) => message.id === Number(id));
+  if (index < 0) return;
+  const conv = chat.open;
+  try {
+    await call('chat', 'unread', { conv, id: chat.messages[index].id });
+    chat.markedUnread = conv;
+    const found = conversation(conv);
+    if (found) found.unread = Math.max(1, chat.messages.length - index);
+    chat.newLine.set(conv, chat.messages[index].id);
+    renderChat();
+    toast(pick('Marked as unread', 'Als ungelesen markiert'));
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+function searchEnter(text) {
+  const name = text.trim();
+  if (!isMinecraftName(name)) return;
+  const friend = friendByName(name);
+  if (friend) return openChatWith(friend.name);
+  chat.search = '';
+  friendAction('add', name);
+}
+
+function lastEditable() {
+  return [...chat.messages].reverse().find((message) => isOwn(message) && message.id > 0 && !message.deleted);
+}
+
+function wire() {
+  const body = root();
+  if (!body) return;
+  body.addEventListener('click', (event) => {
+    const target = event.target.closest('[data-act]');
+    if (!target || !body.contains(target)) return;
+    const { act, id, name } = target.dataset;
+    if (act !== 'delete') chat.deleting = 0;
+    if (act === 'tab') {
+      chat.tab = target.dataset.tab;
+      renderLists();
+    } else if (act === 'open') openConversation(target.dataset.conv);
+    else if (act === 'message') openChatWith(name);
+    else if (act === 'friend') friendAction(target.dataset.kind, name);
+    else if (act === 'auto') connect('chatAuto');
+    else if (act === 'logout') logout();
+    else if (act === 'react') react(id, target.dataset.emoji);
+    else if (act === 'reply') {
+      chat.replyTo = messageById(id) ?? null;
+      renderMain();
+      $('#chatInput')?.focus();
+    } else if (act === 'noreply') {
+      chat.replyTo = null;
+      renderMain();
+    } else if (act === 'edit') {
+      chat.editing = Number(id);
+      renderMain();
+    } else if (act === 'delete') remove(id);
+    else if (act === 'unread') markUnread(id);
+    else if (act === 'jump') {
+      const shown = $(`#msg-${Number(id)}`);
+      shown?.scrollIntoView({ block: 'center' });
+      shown?.classList.add('flash');
+      setTimeout(() => shown?.classList.remove('flash'), 1200);
+    }
+  });
+  body.addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (event.target.id === 'chatPair') connect('chatPair', $('#chatCode')?.value ?? '');
+    if (event.target.id === 'chatCompose') {
+      const input = $('#chatInput');
+      const text = input?.value.trim() ?? '';
+      if (!text) return;
+      input.value = '';
+      send(text);
+    }
+  });
+  body.addEventListener('input', (event) => {
+    if (event.target.id === 'chatSearch') {
+      chat.search = event.target.value;
+      render($('#chatList'), listMarkup());
+    }
+  });
+  body.addEventListener('keydown', (event) => {
+    const { id } = event.target;
+    if (id === 'chatSearch' && event.key === 'Enter') searchEnter(event.target.value);
+    if (id === 'chatInput' && event.key === 'Escape' && chat.replyTo) {
+      chat.replyTo = null;
+      renderMain();
+    }
+    if (id === 'chatInput' && event.key === 'ArrowUp' && !event.target.value) {
+      const message = lastEditable();
+      if (message) {
+        chat.editing = message.id;
+        renderMain();
+      }
+    }
+    if (id === 'chatEdit' && event.key === 'Enter') saveEdit(chat.editing, event.target.value);
+    if (id === 'chatEdit' && event.key === 'Escape') {
+      chat.editing = null;
+      renderMain();
+    }
+  });
+  const pill = $('#statusPill');
+  pill?.addEventListener('click', cycleStatus);
+  pill?.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      cycleStatus();
+    }
+  });
+}
+
+// ---- the sync ----
+
+function notifyMessage(message) {
+  const text = `${message.from?.name ?? ''}: ${cut(previewText(message.text), 80)}`;
+  notify('chat', text, () => {
+    go('chat');
+    openConversation(message.conv);
+  });
+  if (!visible()) window.Theme?.play?.('bubble', 0.8);
+}
+
+function notifyEvent(event) {
+  const note = eventNote(event);
+  if (!note) return;
+  notify(note.category === 'play' ? 'play' : note.category === 'users' ? 'users' : 'chat', note.text, () => {
+    if (note.address) return actions.launch?.('quarlix', note.address);
+    go('chat');
+    if (note.tab) {
+      chat.tab = note.tab;
+      renderChat();
+    }
+    if (note.conv) openConversation(note.conv);
+  });
+}
+
+function applyEvent(event) {
+  const data = event?.data ?? {};
+  const patch = (change) => {
+    for (const message of chat.messages)
+      if (message.id === data.id && (!data.conv || message.conv === data.conv)) change(message);
+    for (const conv of chat.sync?.conversations ?? [])
+      if (conv.conv === data.conv && conv.last?.id === data.id) change(conv.last);
+  };
+  if (event.type === 'msg_edit')
+    patch((message) => {
+      message.text = data.text;
+      message.edited = data.edited || Date.now();
+    });
+  if (event.type === 'msg_delete')
+    patch((message) => {
+      message.text = '';
+      message.deleted = true;
+      message.reactions = {};
+    });
+  if (event.type === 'msg_react')
+    patch((message) => {
+      message.reactions = data.reactions ?? {};
+    });
+}
+
+function onSync(data) {
+  if (!data || typeof data !== 'object') return;
+  const first = !chat.sync;
+  chat.sync = data;
+  if (!chat.state?.loggedIn)
+    chat.state = { ...(chat.state ?? {}), loggedIn: true, name: data.self?.name, uuid: data.self?.uuid };
+  let added = false;
+  for (const message of data.messages ?? []) {
+    if (message.conv === chat.open) {
+      if (!chat.messages.some((shown) => shown.id === message.id)) {
+        chat.messages.push(message);
+        added = true;
+      }
+    } else if (chat.live && message.from?.uuid !== selfUuid()) {
+      notifyMessage(message);
+    }
+  }
+  if (added && visible() && chat.markedUnread !== chat.open) call('chat', 'read', { conv: chat.open }).catch(() => {});
+  const events = data.events ?? [];
+  for (const event of events) applyEvent(event);
+  for (const event of events) if (chat.live && Number(event.id) > chat.highestEvent) notifyEvent(event);
+  chat.highestEvent = Math.max(chat.highestEvent, ...events.map((event) => Number(event.id) || 0));
+  if (!data.offline) chat.live = true;
+  if (visible() || first) {
+    if (chat.editing || !root()?.querySelector('.chat-layout')) renderChat();
+    else {
+      renderLists();
+      if (added || events.length) renderMain();
+      const typing = $('#chatTyping');
+      if (typing) typing.textContent = typingText();
+    }
+  }
+  paintBadges();
+}
+
+on('chatSync', onSync);
+on('chatAuth', (data) => {
+  if (data?.loggedIn) return refreshChatState();
+  chat.state = { loggedIn: false, backendUrl: chat.state?.backendUrl ?? S?.backendUrl ?? '' };
+  forgetChat();
+  renderChat();
+  toast('Could not reconnect the chat by itself - press Connect', 'error');
+});
+on('chatError', () => {});
+on('settingsChanged', paintPill);
+
+registerLoader('chat', () => {
+  if (!chat.state) chat.state = S?.chat ?? null;
+  renderChat();
+  refreshChatState();
+});
+registerRenderer((snapshot) => {
+  if (!chat.state || !chat.sync) chat.state = snapshot.chat ?? chat.state;
+  paintPill();
+  paintBadges();
+});
+document.addEventListener('langchange', () => visible() && renderChat());
+
+wire();
+
+/** What the rest of the page reads of the chat. */
+window.Chat = {
+  refresh: refreshChatState,
+  friends: () => chat.sync?.friends ?? [],
+  sync: () => chat.sync,
+  loggedIn: () => !!chat.state?.loggedIn,
+  autoConnect: () => connect('chatAuto'),
+  open: openConversation,
+  openChat: openChatWith,
+};
