@@ -29,6 +29,7 @@ import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
 import chatTexts from '#pages/chat/de.js';
 import '#pages/chat/chat.js';
+import '#pages/chat/dock.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';

@@ -4,11 +4,14 @@ import {
   eventNote,
   isCompact,
   nextStatus,
+  panelFriends,
+  panelWhere,
   previewText,
   segments,
   toggledReactions,
   unreadTotal,
   whereText,
+  withChatTab,
 } from '../../web/pages/chat/rules.js';
 
 // The chat's pure rules, run in Node without a browser.
@@ -84,4 +87,26 @@ test('reactions toggle the own uuid, and events name their sender or "Someone"',
   });
   expect(eventNote({ type: 'group_added', data: { conv: 'g' } }).text).toBe('Someone added you to a group');
   expect(eventNote({ type: 'msg_edit', data: {} })).toBeNull();
+});
+
+test('the social panel keeps five chat tabs, newest last, and says where friends are', () => {
+  let tabs = [];
+  for (const conv of ['a', 'b', 'c', 'd', 'e', 'f', 'c']) tabs = withChatTab(tabs, conv);
+  expect(tabs).toEqual(['b', 'd', 'e', 'f', 'c']);
+  const host = 'play.quarlix.test';
+  for (const [friend, text, dot] of [
+    [{ online: false, server: 'play.quarlix.test' }, 'Offline', 'off'],
+    [{ online: true, server: 'Play.Quarlix.Test' }, 'Playing on Quarlix', 'game'],
+    [{ online: true, server: 'mc.example.net' }, 'Playing on {}', 'game'],
+    [{ online: true, server: 'Menu', status: 'AFK' }, 'Away', 'away'],
+    [{ online: true, server: '' }, 'In the launcher', 'on'],
+  ])
+    expect(panelWhere(friend, host)).toMatchObject({ text, dot });
+  const order = panelFriends([
+    { name: 'c', online: false },
+    { name: 'b', online: true, server: 'Menu' },
+    { name: 'a', online: true, server: 'mc.example.net' },
+    { name: 'd', online: true, server: 'mc.example.net' },
+  ]).map((friend) => friend.name);
+  expect(order).toEqual(['a', 'd', 'b', 'c']);
 });

@@ -100,6 +100,31 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('AFK');
 });
 
+test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  // The sync of the start may come before the page listens; the next one is due 12 s later.
+  await launcher.advanceClock(12_000);
+  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await expect(dock).toContainText('Arena squad');
+  await dock.locator('.tab', { hasText: 'Friends' }).click();
+  await expect(dock).toContainText('Playing on Quarlix');
+  await dock.locator('.chat-row', { hasText: 'SkyeRunner' }).getByRole('button', { name: 'Message' }).click();
+  await expect(dock.locator('.dock-chat-tab.active')).toContainText('SkyeRunner');
+  await page.fill('#dockInput', '<b>hi</b> from the panel');
+  await page.press('#dockInput', 'Enter');
+  await expect(dock.locator('.dock-bubble', { hasText: '<b>hi</b> from the panel' })).toBeVisible();
+  await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('<b>hi</b> from the panel');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#socialDock.open')).toHaveCount(0);
+});
+
 test('the login card connects with a code and the chat says so calmly without a backend', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: deployment() });
   const { page } = await launcher.document();

@@ -4,7 +4,7 @@
 
 import { niceErr } from '#shell/errors.js';
 import { notify, toast } from '#shell/feedback.js';
-import { html, render } from '#shell/html.js';
+import { append, html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
@@ -33,6 +33,45 @@ import {
 } from './rules.js';
 
 const QUICK = ['♥', '★', '✔', '✘', '⚔', '☺', '☹', '☠', '⚡', 'GG'];
+const SYMBOLS = [
+  '☺',
+  '☹',
+  '♥',
+  '❤',
+  '★',
+  '☆',
+  '✔',
+  '✘',
+  '☀',
+  '☁',
+  '☂',
+  '☃',
+  '♪',
+  '♫',
+  '⚡',
+  '✌',
+  '✿',
+  '❄',
+  '☠',
+  '⚔',
+  '☕',
+  '✉',
+  '⌛',
+  '☯',
+];
+
+let itemEmojis = null;
+async function loadItemEmojis() {
+  if (itemEmojis) return itemEmojis;
+  try {
+    const answer = await fetch('/emoji/list.json');
+    const list = answer.ok ? await answer.json() : [];
+    itemEmojis = Array.isArray(list) ? list.filter((item) => /^[a-z0-9_]{2,32}$/.test(item?.name ?? '')) : [];
+  } catch {
+    itemEmojis = [];
+  }
+  return itemEmojis;
+}
 
 const chat = {
   state: null,
@@ -255,6 +294,7 @@ function toolsMarkup(message) {
   const deleting = chat.deleting === message.id;
   return html`<div class="msg-tools" role="toolbar">
     ${QUICK.map((emoji) => html`<button class="msg-tool" data-act="react" data-id="${message.id}" data-emoji="${emoji}" data-no-i18n>${emoji}</button>`)}
+    <button class="msg-tool" data-act="more" data-id="${message.id}" aria-label="More reactions" data-tip="More reactions">${icon('smile')}</button>
     <button class="msg-tool" data-act="reply" data-id="${message.id}" aria-label="Reply" data-tip="Reply">${icon('chat')}</button>
     ${isOwn(message) ? html`<button class="msg-tool" data-act="edit" data-id="${message.id}" aria-label="Edit" data-tip="Edit">${icon('edit')}</button>` : ''}
     <button class="msg-tool" data-act="unread" data-id="${message.id}" aria-label="Mark unread" data-tip="Mark unread">${icon('flag')}</button>
@@ -333,6 +373,7 @@ function mainMarkup() {
     <div class="chat-typing muted" id="chatTyping" data-no-i18n>${typingText()}</div>
     ${replying}
     <form class="chat-compose" id="chatCompose">
+      <button class="btn icon-only" type="button" data-act="picker" aria-label="Emoji" data-tip="Emoji">${icon('smile')}</button>
       <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" data-no-i18n />
       <button class="btn accent" type="submit" aria-label="Send">${icon('arrow')}<span>Send</span></button>
     </form>`;
@@ -687,6 +728,98 @@ function lastEditable() {
   return [...chat.messages].reverse().find((message) => isOwn(message) && message.id > 0 && !message.deleted);
 }
 
+// ---- the symbol and item picker, and the message menu ----
+
+function closePop() {
+  $('#chatPop')?.remove();
+}
+
+function openPop(anchor, markup) {
+  closePop();
+  const box = anchor.getBoundingClientRect();
+  append(document.body, html`<div class="popover chat-pop" id="chatPop" role="menu">${markup}</div>`);
+  const pop = $('#chatPop');
+  const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
+  const top = box.top - pop.offsetHeight - 6 > 8 ? box.top - pop.offsetHeight - 6 : box.bottom + 6;
+  pop.style.setProperty('left', `${left}px`);
+  pop.style.setProperty('top', `${top}px`);
+  mendEmojis(pop);
+  return pop;
+}
+
+async function openPicker(anchor, messageId) {
+  const items = messageId ? [] : await loadItemEmojis();
+  const pop = openPop(
+    anchor,
+    html`<div class="chat-symbols">${SYMBOLS.map((symbol) => html`<button class="msg-tool" data-symbol="${symbol}" data-no-i18n>${symbol}</button>`)}</div>
+      ${
+        items.length
+          ? html`<h4 class="chat-pop-title">Items</h4><div class="chat-items">${items.map(
+              (item) =>
+                html`<button class="msg-tool" data-item="${item.name}" data-tip="${item.label}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
+            )}</div>`
+          : ''
+      }`,
+  );
+  pop.addEventListener('click', (event) => {
+    const button = event.target.closest('[data-symbol], [data-item]');
+    if (!button) return;
+    closePop();
+    if (messageId) return react(messageId, button.dataset.symbol);
+    const input = $('#chatInput');
+    if (!input) return;
+    const piece = button.dataset.item ? `:${button.dataset.item}:` : button.dataset.symbol;
+    const at = input.selectionStart ?? input.value.length;
+    input.value = `${input.value.slice(0, at)}${piece}${input.value.slice(input.selectionEnd ?? at)}`.slice(0, 500);
+    input.focus();
+  });
+}
+
+function openMessageMenu(message, x, y) {
+  closePop();
+  const own = isOwn(message);
+  const pop = openPop(
+    { getBoundingClientRect: () => ({ left: x, top: y, bottom: y }) },
+    html`<div class="chat-menu-head"><img src="${head(message.from?.name, 24)}" alt="" data-head /><b data-no-i18n>${message.from?.name ?? ''}</b></div>
+      <p class="muted chat-menu-text" data-no-i18n>${cut(previewText(message.text), 60)}</p>
+      <button class="list-row" data-menu="copy">${icon('copy')}<span>${pick('Copy message', 'Nachricht kopieren')}</span></button>
+      <button class="list-row" data-menu="reply">${icon('chat')}<span>${pick('Reply', 'Antworten')}</span></button>
+      ${own ? html`<button class="list-row" data-menu="edit">${icon('edit')}<span>${pick('Edit', 'Bearbeiten')}</span></button>` : ''}
+      ${canDelete(message) ? html`<button class="list-row danger" data-menu="delete">${icon('trash')}<span>${pick('Delete for everyone', 'Für alle löschen')}</span></button>` : ''}`,
+  );
+  pop.style.setProperty('top', `${Math.max(8, Math.min(y, window.innerHeight - pop.offsetHeight - 8))}px`);
+  pop.addEventListener('click', async (event) => {
+    const choice = event.target.closest('[data-menu]')?.dataset.menu;
+    if (!choice) return;
+    if (choice === 'delete' && chat.deleting !== message.id) {
+      chat.deleting = message.id;
+      event.target.closest('[data-menu]').querySelector('span').textContent = pick(
+        'Click again to delete',
+        'Nochmal klicken zum Löschen',
+      );
+      return;
+    }
+    closePop();
+    if (choice === 'copy') {
+      try {
+        await navigator.clipboard.writeText(message.text ?? '');
+        toast(pick('Copied', 'Kopiert'));
+      } catch {
+        toast(pick('Could not copy', 'Kopieren ging nicht'), 'error');
+      }
+    } else if (choice === 'reply') {
+      chat.replyTo = message;
+      renderMain();
+      $('#chatInput')?.focus();
+    } else if (choice === 'edit') {
+      chat.editing = message.id;
+      renderMain();
+    } else if (choice === 'delete') {
+      remove(message.id);
+    }
+  });
+}
+
 function wire() {
   const body = root();
   if (!body) return;
@@ -695,6 +828,8 @@ function wire() {
     if (!target || !body.contains(target)) return;
     const { act, id, name } = target.dataset;
     if (act !== 'delete') chat.deleting = 0;
+    if (act === 'picker') return openPicker(target);
+    if (act === 'more') return openPicker(target, Number(id));
     if (act === 'tab') {
       chat.tab = target.dataset.tab;
       renderLists();
@@ -723,6 +858,21 @@ function wire() {
       setTimeout(() => shown?.classList.remove('flash'), 1200);
     }
   });
+  body.addEventListener('contextmenu', (event) => {
+    const shown = event.target.closest('.msg');
+    const message = shown && messageById(shown.dataset.id);
+    if (!message || !(message.id > 0) || message.deleted) return;
+    event.preventDefault();
+    openMessageMenu(message, event.clientX, event.clientY);
+  });
+  body.addEventListener('scroll', closePop, true);
+  document.addEventListener('pointerdown', (event) => {
+    if (!event.target.closest('#chatPop, [data-act="picker"], [data-act="more"]')) closePop();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') closePop();
+  });
+  document.addEventListener('pagechange', closePop);
   body.addEventListener('submit', (event) => {
     event.preventDefault();
     if (event.target.id === 'chatPair') connect('chatPair', $('#chatCode')?.value ?? '');

@@ -42,6 +42,9 @@ export default {
   'Offline - showing saved data': 'Offline - gespeicherte Daten',
   'Could not reconnect the chat by itself - press Connect':
     'Der Chat konnte sich nicht selbst neu verbinden - drück Verbinden',
+  'More reactions': 'Mehr Reaktionen',
+  Items: 'Gegenstände',
+  Emoji: 'Emoji',
   Away: 'Abwesend',
   'Do not disturb': 'Bitte nicht stören',
   Invisible: 'Unsichtbar',

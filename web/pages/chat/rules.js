@@ -123,3 +123,33 @@ export function eventNote(event) {
       return null;
   }
 }
+
+/** Whether a server text is the community's own server: its name or its address. */
+export const isCommunityServer = (server, host) => {
+  const text = String(server ?? '');
+  return /quarlix/i.test(text) || (!!host && text.toLowerCase() === String(host).toLowerCase());
+};
+
+const onAServer = (friend) => !['', 'Menu', 'Singleplayer'].includes(String(friend?.server ?? ''));
+
+/** Where a friend is, as the social panel says it, and the class of its dot. */
+export function panelWhere(friend, host) {
+  if (!friend?.online) return { text: 'Offline', dot: 'off' };
+  if (onAServer(friend))
+    return isCommunityServer(friend.server, host)
+      ? { text: 'Playing on Quarlix', dot: 'game' }
+      : { text: 'Playing on {}', value: friend.server, dot: 'game' };
+  return friend.status === 'AFK' ? { text: 'Away', dot: 'away' } : { text: 'In the launcher', dot: 'on' };
+}
+
+/** The panel's friends: online first, then those on a server, then by name. */
+export const panelFriends = (friends) =>
+  [...(friends ?? [])].sort(
+    (a, b) =>
+      Number(!!b.online) - Number(!!a.online) ||
+      Number(!!b.online && onAServer(b)) - Number(!!a.online && onAServer(a)) ||
+      String(a.name).localeCompare(String(b.name)),
+  );
+
+/** The panel's chat tabs after opening `conv`: newest last, five at most. */
+export const withChatTab = (tabs, conv) => [...tabs.filter((tab) => tab !== conv), conv].slice(-5);

@@ -151,14 +151,24 @@ function friendsMarkup() {
   )}</div>`;
 }
 
+function friendsLink() {
+  const sync = window.Chat?.sync?.();
+  if (!S?.chat?.loggedIn || !sync) return 'Friends';
+  const online = (sync.friends ?? []).filter((friend) => friend.online).length;
+  return `${online} ${online === 1 ? 'friend' : 'friends'} online`;
+}
+
 // After the chat page has taken the new data.
 on('chatSync', () =>
   queueMicrotask(() => {
     const friends = $('#homeFriends');
     if (friends && currentPage === 'home') render(friends, friendsMarkup());
+    const link = $('#homeFriendsLink');
+    if (link) link.textContent = friendsLink();
   }),
 );
 document.addEventListener('click', (event) => {
+  if (event.target.closest('#homeFriendsLink')) return window.ChatDock?.open?.();
   const friend = event.target.closest('#homeFriends [data-friend]');
   if (friend) window.Chat?.openChat?.(friend.dataset.friend);
 });
@@ -193,7 +203,7 @@ export function renderOneHome() {
         <div class="home-row">
           <section class="card home-servers"><h3 class="section-title">Partnered servers</h3><div id="homeServers" class="srv-list"></div></section>
           <section class="card home-news"><h3 class="section-title"><span>News</span><button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
-          <section class="card home-friends"><h3 class="section-title">Friends</h3><div id="homeFriends"></div></section>
+          <section class="card home-friends"><h3 class="section-title home-friends-title"><span>Friends</span><button class="sb-link" id="homeFriendsLink">${friendsLink()}</button></h3><div id="homeFriends"></div></section>
         </div>
       </div>`,
     );
