@@ -132,7 +132,7 @@ function conversationMarkup(conv) {
   const own = friend && isCommunityServer(friend.server, S?.host) && friend.online;
   const messages = dock.messages.slice(-120);
   return html`<div class="dock-conv-head">
-      <button class="btn small ghost" data-dock="back" aria-label="${pick('All chats', 'Alle Chats')}">${icon('chevron')}</button>
+      <button class="btn small ghost dock-back" data-dock="back" aria-label="${pick('All chats', 'Alle Chats')}" data-tip="${pick('All chats', 'Alle Chats')}">${icon('chevron')}</button>
       <span class="chat-head"><img src="${conv.type === 'group' ? 'brand/mirn-mark-64.png' : head(conv.other?.name ?? conv.title, 32)}" alt="" data-head />${friend ? dotOf(friend) : ''}</span>
       <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted" data-no-i18n>${conv.type === 'group' ? pick('Group', 'Gruppe') : friend ? where(friend) : ''}</span></span>
     </div>
@@ -297,7 +297,8 @@ async function act(kind, name) {
 }
 
 function openDock() {
-  if (!panel()) append(document.body, html`<aside class="social-dock" id="socialDock" aria-label="Social"></aside>`);
+  if (!panel())
+    append(document.body, html`<aside class="card social-dock" id="socialDock" aria-label="Social"></aside>`);
   dock.open = true;
   panel().classList.add('open');
   renderDock();
