@@ -59,7 +59,7 @@ TEST_F(GameTextures, ChoosesTheBuiltInVersionThenTheFirstWholeClient) {
 }
 
 TEST_F(GameTextures, LooksOnlyAtJarsDirectlyInAVersionFolder) {
-  put(versions_dir(), "1.21.11", "1.21.11.JAR", kFiveMiB + 1);
+  put(versions_dir(), "1.21.11", "client.JAR", kFiveMiB + 1);
   put(versions_dir(), "1.21.11", ".jar", kFiveMiB + 1);
   must(write_file(must(must(versions_dir().child("1.21.11")).descendant("deep/1.21.11.jar")),
                   std::string(kFiveMiB + 1, 'j')));
