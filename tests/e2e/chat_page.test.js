@@ -70,6 +70,20 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await expect(messages.locator('.reaction.mine')).toContainText('★');
   await expect.poll(() => chat.messages.at(-1).reactions['★']).toEqual([ADA]);
 
+  // The picker offers the item emojis of the launcher's list; the message menu deletes on a second click.
+  await page.locator('[data-act="picker"]').click();
+  await expect(page.locator('#chatPop .chat-items .msg-tool')).toHaveCount(32);
+  await page.locator('#chatPop [data-item="mace"]').click();
+  await expect(page.locator('#chatInput')).toHaveValue(':mace:');
+  await page.fill('#chatInput', '');
+  await messages.locator('.msg', { hasText: 'on my way now' }).click({ button: 'right' });
+  await expect(page.locator('#chatPop')).toContainText('Copy message');
+  await page.locator('#chatPop [data-menu="delete"]').click();
+  await expect(page.locator('#chatPop')).toContainText('Click again to delete');
+  await page.locator('#chatPop [data-menu="delete"]').click();
+  await expect(messages).toContainText('Message deleted');
+  await expect.poll(() => chat.messages.at(-1).deleted).toBe(true);
+
   // Friends and requests.
   await page.locator('.chat-tabs .tab', { hasText: 'Friends' }).click();
   await expect(page.locator('#chatList')).toContainText('SkyeRunner');

@@ -2,156 +2,45 @@
 // the friends online, and the notifications, badges and status pill that follow the chat sync. Nothing is kept
 // here: the program syncs, and the page draws what arrives.
 
-import { niceErr } from '#shell/errors.js';
 import { notify, toast } from '#shell/feedback.js';
-import { append, html, render } from '#shell/html.js';
+import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
-import { currentPage, S } from '#shell/state.js';
+import { S } from '#shell/state.js';
 import { emptyState } from '#shell/states.js';
-import { $, ago, head, icon, pick } from '#shell/util.js';
+import { $, head, icon, pick } from '#shell/util.js';
+import { canDelete, mainMarkup, typingText } from './conversation.js';
+import { closePop, openMessageMenu, openPicker } from './popovers.js';
 import {
   badgeText,
   cut,
   eventNote,
-  isCompact,
   isMinecraftName,
   joinable,
-  messageTime,
   nextStatus,
   previewText,
-  sameDay,
-  segments,
   sortedFriends,
-  statusDot,
   statusLabel,
   toggledReactions,
-  typingLine,
   unreadTotal,
-  whereText,
 } from './rules.js';
-
-const QUICK = ['♥', '★', '✔', '✘', '⚔', '☺', '☹', '☠', '⚡', 'GG'];
-const SYMBOLS = [
-  '☺',
-  '☹',
-  '♥',
-  '❤',
-  '★',
-  '☆',
-  '✔',
-  '✘',
-  '☀',
-  '☁',
-  '☂',
-  '☃',
-  '♪',
-  '♫',
-  '⚡',
-  '✌',
-  '✿',
-  '❄',
-  '☠',
-  '⚔',
-  '☕',
-  '✉',
-  '⌛',
-  '☯',
-];
-
-let itemEmojis = null;
-async function loadItemEmojis() {
-  if (itemEmojis) return itemEmojis;
-  try {
-    const answer = await fetch('/emoji/list.json');
-    const list = answer.ok ? await answer.json() : [];
-    itemEmojis = Array.isArray(list) ? list.filter((item) => /^[a-z0-9_]{2,32}$/.test(item?.name ?? '')) : [];
-  } catch {
-    itemEmojis = [];
-  }
-  return itemEmojis;
-}
-
-const chat = {
-  state: null,
-  sync: null,
-  tab: 'chats',
-  search: '',
-  open: '',
-  messages: [],
-  loading: false,
-  historyError: '',
-  highestEvent: 0,
-  markedUnread: '',
-  replyTo: null,
-  editing: null,
-  deleting: 0,
-  newLine: new Map(),
-  live: false,
-  typing: [],
-};
-
-const root = () => $('#page-chat > .page-body');
-const visible = () => currentPage === 'chat';
-const selfUuid = () => chat.sync?.self?.uuid ?? chat.state?.uuid ?? '';
-const hasBackend = () => !!(chat.state?.backendUrl ?? S?.backendUrl);
-const conversation = (conv) => (chat.sync?.conversations ?? []).find((item) => item.conv === conv);
-const friendByUuid = (uuid) => (chat.sync?.friends ?? []).find((friend) => friend.uuid === uuid);
-const friendByName = (name) =>
-  (chat.sync?.friends ?? []).find((friend) => String(friend.name).toLowerCase() === String(name).toLowerCase());
-const isOwn = (message) => !!message?.from?.uuid && message.from.uuid === selfUuid();
-
-function where(friend) {
-  const { text, value } = whereText(friend, ago);
-  return value === undefined
-    ? pick(text, GERMAN_WHERE[text] ?? text)
-    : pick(text, GERMAN_WHERE[text] ?? text).replace('{}', value);
-}
-
-const GERMAN_WHERE = {
-  'Last seen {}': 'Zuletzt gesehen {}',
-  Offline: 'Offline',
-  'On Quarlix': 'Auf Quarlix',
-  'On Tesmoor': 'Auf Tesmoor',
-  'In the menu': 'Im Menü',
-  Singleplayer: 'Einzelspieler',
-  'Playing on {}': 'Spielt auf {}',
-};
-
-// ---- message text ----
-
-function messageText(text) {
-  return segments(text).map((piece) => {
-    if (piece.kind === 'img') {
-      const base = String(S?.backendUrl ?? '').replace(/\/+$/, '');
-      return base
-        ? html`<img class="msg-picture" src="${base}/img/${piece.id}" alt="[picture]" loading="lazy" />`
-        : '[picture]';
-    }
-    if (piece.kind === 'emoji')
-      return html`<img class="msg-emoji" src="/emoji/${piece.name}.png" alt="${piece.text}" data-emoji="${piece.text}" />`;
-    return piece.text;
-  });
-}
-
-// A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark.
-function mendEmojis(scope) {
-  for (const image of scope.querySelectorAll('img[data-head]')) {
-    const fallback = () => image.setAttribute('src', 'brand/mirn-mark-64.png');
-    if (image.complete && image.naturalWidth === 0) fallback();
-    else image.addEventListener('error', fallback, { once: true });
-  }
-  for (const image of scope.querySelectorAll('img.msg-emoji')) {
-    const fallback = () => image.replaceWith(document.createTextNode(image.dataset.emoji ?? ''));
-    if (image.complete && image.naturalWidth === 0) fallback();
-    else image.addEventListener('error', fallback, { once: true });
-  }
-}
+import {
+  chat,
+  conversation,
+  dot,
+  friendByName,
+  friendByUuid,
+  hasBackend,
+  isOwn,
+  mendEmojis,
+  root,
+  selfUuid,
+  visible,
+  where,
+} from './store.js';
 
 // ---- lists ----
-
-const dot = (friend) => html`<i class="presence ${statusDot(friend)}"></i>`;
 
 function previewOf(conv) {
   const last = conv.last;
@@ -253,137 +142,6 @@ function onlineMarkup() {
         <span class="chat-row-text"><b data-no-i18n>${friend.name}</b><span class="muted" data-no-i18n>${where(friend)}</span></span>
       </button>`,
     )}</div>`;
-}
-
-// ---- the open conversation ----
-
-function dayLine(time) {
-  const day = new Date(time);
-  if (sameDay(day, Date.now())) return pick('Today', 'Heute');
-  return day.toLocaleDateString(pick('en-GB', 'de-DE'), { weekday: 'long', day: 'numeric', month: 'long' });
-}
-
-const clockOf = (time) =>
-  new Date(time).toLocaleTimeString(pick('en-GB', 'de-DE'), { hour: '2-digit', minute: '2-digit' });
-
-function reactionTip(uuids) {
-  const names = uuids.map((uuid) => {
-    if (uuid === selfUuid()) return pick('You', 'Du');
-    const known = friendByUuid(uuid)?.name ?? chat.messages.find((message) => message.from?.uuid === uuid)?.from?.name;
-    return known ?? pick('Someone', 'Jemand');
-  });
-  return names.join(', ');
-}
-
-function reactionsMarkup(message) {
-  const entries = Object.entries(message.reactions ?? {}).filter(([, who]) => who?.length);
-  if (!entries.length) return '';
-  return html`<div class="msg-reactions">${entries.map(
-    ([emoji, who]) =>
-      html`<button class="reaction ${who.includes(selfUuid()) ? 'mine' : ''}" data-act="react" data-id="${message.id}" data-emoji="${emoji}" data-tip="${reactionTip(who)}" data-no-i18n>${emoji} <b>${who.length}</b></button>`,
-  )}</div>`;
-}
-
-function canDelete(message) {
-  const conv = conversation(chat.open);
-  return isOwn(message) || (conv?.type === 'group' && conv.owner === selfUuid());
-}
-
-function toolsMarkup(message) {
-  if (!(message.id > 0) || message.deleted) return '';
-  const deleting = chat.deleting === message.id;
-  return html`<div class="msg-tools" role="toolbar">
-    ${QUICK.map((emoji) => html`<button class="msg-tool" data-act="react" data-id="${message.id}" data-emoji="${emoji}" data-no-i18n>${emoji}</button>`)}
-    <button class="msg-tool" data-act="more" data-id="${message.id}" aria-label="More reactions" data-tip="More reactions">${icon('smile')}</button>
-    <button class="msg-tool" data-act="reply" data-id="${message.id}" aria-label="Reply" data-tip="Reply">${icon('chat')}</button>
-    ${isOwn(message) ? html`<button class="msg-tool" data-act="edit" data-id="${message.id}" aria-label="Edit" data-tip="Edit">${icon('edit')}</button>` : ''}
-    <button class="msg-tool" data-act="unread" data-id="${message.id}" aria-label="Mark unread" data-tip="Mark unread">${icon('flag')}</button>
-    ${
-      canDelete(message)
-        ? html`<button class="msg-tool danger" data-act="delete" data-id="${message.id}" aria-label="Delete for everyone" data-tip="${deleting ? pick('Click again to delete', 'Nochmal klicken zum Löschen') : pick('Delete for everyone', 'Für alle löschen')}">${icon('trash')}${deleting ? html`<span>${pick('Click again to delete', 'Nochmal klicken zum Löschen')}</span>` : ''}</button>`
-        : ''
-    }
-  </div>`;
-}
-
-function messageMarkup(message, previous, afterNewLine) {
-  const compact = isCompact(previous, message, afterNewLine);
-  const time = messageTime(message);
-  const editing = chat.editing === message.id;
-  const quote = message.reply
-    ? html`<button class="msg-quote" data-act="jump" data-id="${message.reply.id}"><b data-no-i18n>${message.reply.name}</b> <span data-no-i18n>${cut(previewText(message.reply.text), 80)}</span></button>`
-    : '';
-  const body = message.deleted
-    ? html`<span class="muted">${pick('Message deleted', 'Nachricht gelöscht')}</span>`
-    : editing
-      ? html`<input class="input msg-edit" id="chatEdit" maxlength="500" value="${message.text}" /><span class="muted small">Enter to save · Esc to cancel</span>`
-      : html`${messageText(message.text)}${message.edited ? html` <span class="muted small" data-tip="${clockOf(message.edited)}">(edited)</span>` : ''}`;
-  return html`<div class="msg ${compact ? 'compact' : ''} ${isOwn(message) ? 'own' : ''}" id="msg-${message.id}" data-id="${message.id}">
-    ${compact ? html`<span class="msg-gutter">${clockOf(time)}</span>` : html`<img class="msg-head" src="${head(message.from?.name, 40)}" alt="" data-head />`}
-    <div class="msg-body">
-      ${compact ? '' : html`<div class="msg-meta"><b data-no-i18n>${message.from?.name ?? ''}</b><span class="muted">${clockOf(time)}</span></div>`}
-      ${quote}<div class="text">${body}</div>${reactionsMarkup(message)}
-    </div>
-    ${toolsMarkup(message)}
-  </div>`;
-}
-
-function messagesMarkup() {
-  if (chat.loading) return html`<p class="muted chat-note">${pick('Loading…', 'Wird geladen…')}</p>`;
-  if (chat.historyError) return html`<p class="chat-note error" data-no-i18n>${niceErr(chat.historyError)}</p>`;
-  if (!chat.messages.length) return html`<p class="chat-note muted">Say hi!</p>`;
-  const firstNew = chat.newLine.get(chat.open);
-  const parts = [];
-  let previous = null;
-  for (const message of chat.messages) {
-    const time = messageTime(message);
-    if (!previous || !sameDay(messageTime(previous), time)) {
-      parts.push(html`<div class="day-line"><span>${dayLine(time)}</span></div>`);
-      previous = null;
-    }
-    const newHere = firstNew === message.id;
-    if (newHere) parts.push(html`<div class="new-line" id="chatNewLine"><span>NEW</span></div>`);
-    parts.push(messageMarkup(message, previous, newHere));
-    previous = message;
-  }
-  return parts;
-}
-
-function headerMarkup(conv) {
-  if (conv.type === 'group') {
-    return html`<img class="chat-title-head" src="brand/mirn-mark-64.png" alt="" />
-      <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted">${(conv.members ?? []).length} ${pick('members', 'Mitglieder')}</span></span>`;
-  }
-  const friend = conv.other ? friendByUuid(conv.other.uuid) : null;
-  return html`<span class="chat-head"><img class="chat-title-head" src="${head(conv.other?.name ?? conv.title, 40)}" alt="" data-head />${friend ? dot(friend) : ''}</span>
-    <span class="chat-row-text"><b data-no-i18n>${conv.title}</b><span class="muted" data-no-i18n>${friend ? where(friend) : ''}</span></span>`;
-}
-
-function mainMarkup() {
-  const conv = conversation(chat.open);
-  if (!conv) {
-    return emptyState({ name: 'chat', title: 'Pick a chat', text: 'Open a friend and write the first message.' });
-  }
-  const placeholder = `${pick('Message ', 'Nachricht an ')}${conv.title}`;
-  const replying = chat.replyTo
-    ? html`<div class="chat-replying"><span>${pick('Replying to', 'Antwort an')} <b data-no-i18n>${chat.replyTo.from?.name ?? ''}</b></span><button class="btn small ghost" data-act="noreply" aria-label="Cancel">${icon('x')}</button></div>`
-    : '';
-  return html`<header class="chat-header">${headerMarkup(conv)}</header>
-    <div class="chat-messages" id="chatMessages">${messagesMarkup()}</div>
-    <div class="chat-typing muted" id="chatTyping" data-no-i18n>${typingText()}</div>
-    ${replying}
-    <form class="chat-compose" id="chatCompose">
-      <button class="btn icon-only" type="button" data-act="picker" aria-label="Emoji" data-tip="Emoji">${icon('smile')}</button>
-      <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" data-no-i18n />
-      <button class="btn accent" type="submit" aria-label="Send">${icon('arrow')}<span>Send</span></button>
-    </form>`;
-}
-
-function typingText() {
-  const names = (chat.sync?.typing ?? []).filter((item) => item.conv === chat.open).map((item) => item.name);
-  if (!names.length) return '';
-  const line = typingLine(names);
-  return pick(line, line.replace(/ is typing…$/, ' schreibt…').replace(/ are typing…$/, ' schreiben…'));
 }
 
 // ---- whole page ----
@@ -728,96 +486,34 @@ function lastEditable() {
   return [...chat.messages].reverse().find((message) => isOwn(message) && message.id > 0 && !message.deleted);
 }
 
-// ---- the symbol and item picker, and the message menu ----
-
-function closePop() {
-  $('#chatPop')?.remove();
+function insertIntoInput(piece) {
+  const input = $('#chatInput');
+  if (!input) return;
+  const at = input.selectionStart ?? input.value.length;
+  input.value = `${input.value.slice(0, at)}${piece}${input.value.slice(input.selectionEnd ?? at)}`.slice(0, 500);
+  input.focus();
 }
 
-function openPop(anchor, markup) {
-  closePop();
-  const box = anchor.getBoundingClientRect();
-  append(document.body, html`<div class="popover chat-pop" id="chatPop" role="menu">${markup}</div>`);
-  const pop = $('#chatPop');
-  const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
-  const top = box.top - pop.offsetHeight - 6 > 8 ? box.top - pop.offsetHeight - 6 : box.bottom + 6;
-  pop.style.setProperty('left', `${left}px`);
-  pop.style.setProperty('top', `${top}px`);
-  mendEmojis(pop);
-  return pop;
-}
-
-async function openPicker(anchor, messageId) {
-  const items = messageId ? [] : await loadItemEmojis();
-  const pop = openPop(
-    anchor,
-    html`<div class="chat-symbols">${SYMBOLS.map((symbol) => html`<button class="msg-tool" data-symbol="${symbol}" data-no-i18n>${symbol}</button>`)}</div>
-      ${
-        items.length
-          ? html`<h4 class="chat-pop-title">Items</h4><div class="chat-items">${items.map(
-              (item) =>
-                html`<button class="msg-tool" data-item="${item.name}" data-tip="${item.label}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
-            )}</div>`
-          : ''
-      }`,
-  );
-  pop.addEventListener('click', (event) => {
-    const button = event.target.closest('[data-symbol], [data-item]');
-    if (!button) return;
-    closePop();
-    if (messageId) return react(messageId, button.dataset.symbol);
-    const input = $('#chatInput');
-    if (!input) return;
-    const piece = button.dataset.item ? `:${button.dataset.item}:` : button.dataset.symbol;
-    const at = input.selectionStart ?? input.value.length;
-    input.value = `${input.value.slice(0, at)}${piece}${input.value.slice(input.selectionEnd ?? at)}`.slice(0, 500);
-    input.focus();
-  });
-}
-
-function openMessageMenu(message, x, y) {
-  closePop();
-  const own = isOwn(message);
-  const pop = openPop(
-    { getBoundingClientRect: () => ({ left: x, top: y, bottom: y }) },
-    html`<div class="chat-menu-head"><img src="${head(message.from?.name, 24)}" alt="" data-head /><b data-no-i18n>${message.from?.name ?? ''}</b></div>
-      <p class="muted chat-menu-text" data-no-i18n>${cut(previewText(message.text), 60)}</p>
-      <button class="list-row" data-menu="copy">${icon('copy')}<span>${pick('Copy message', 'Nachricht kopieren')}</span></button>
-      <button class="list-row" data-menu="reply">${icon('chat')}<span>${pick('Reply', 'Antworten')}</span></button>
-      ${own ? html`<button class="list-row" data-menu="edit">${icon('edit')}<span>${pick('Edit', 'Bearbeiten')}</span></button>` : ''}
-      ${canDelete(message) ? html`<button class="list-row danger" data-menu="delete">${icon('trash')}<span>${pick('Delete for everyone', 'Für alle löschen')}</span></button>` : ''}`,
-  );
-  pop.style.setProperty('top', `${Math.max(8, Math.min(y, window.innerHeight - pop.offsetHeight - 8))}px`);
-  pop.addEventListener('click', async (event) => {
-    const choice = event.target.closest('[data-menu]')?.dataset.menu;
-    if (!choice) return;
-    if (choice === 'delete' && chat.deleting !== message.id) {
-      chat.deleting = message.id;
-      event.target.closest('[data-menu]').querySelector('span').textContent = pick(
-        'Click again to delete',
-        'Nochmal klicken zum Löschen',
-      );
-      return;
+async function menuChoice(message, choice) {
+  if (choice === 'copy') {
+    try {
+      await navigator.clipboard.writeText(message.text ?? '');
+      toast(pick('Copied', 'Kopiert'));
+    } catch {
+      toast(pick('Could not copy', 'Kopieren ging nicht'), 'error');
     }
-    closePop();
-    if (choice === 'copy') {
-      try {
-        await navigator.clipboard.writeText(message.text ?? '');
-        toast(pick('Copied', 'Kopiert'));
-      } catch {
-        toast(pick('Could not copy', 'Kopieren ging nicht'), 'error');
-      }
-    } else if (choice === 'reply') {
-      chat.replyTo = message;
-      renderMain();
-      $('#chatInput')?.focus();
-    } else if (choice === 'edit') {
-      chat.editing = message.id;
-      renderMain();
-    } else if (choice === 'delete') {
-      remove(message.id);
-    }
-  });
+  } else if (choice === 'reply') {
+    chat.replyTo = message;
+    renderMain();
+    $('#chatInput')?.focus();
+  } else if (choice === 'edit') {
+    chat.editing = message.id;
+    renderMain();
+  } else if (choice === 'delete') {
+    // The menu asked twice already.
+    chat.deleting = message.id;
+    remove(message.id);
+  }
 }
 
 function wire() {
@@ -828,8 +524,8 @@ function wire() {
     if (!target || !body.contains(target)) return;
     const { act, id, name } = target.dataset;
     if (act !== 'delete') chat.deleting = 0;
-    if (act === 'picker') return openPicker(target);
-    if (act === 'more') return openPicker(target, Number(id));
+    if (act === 'picker') return openPicker(target, insertIntoInput, true);
+    if (act === 'more') return openPicker(target, (symbol) => react(id, symbol), false);
     if (act === 'tab') {
       chat.tab = target.dataset.tab;
       renderLists();
@@ -863,7 +559,11 @@ function wire() {
     const message = shown && messageById(shown.dataset.id);
     if (!message || !(message.id > 0) || message.deleted) return;
     event.preventDefault();
-    openMessageMenu(message, event.clientX, event.clientY);
+    openMessageMenu(message, event.clientX, event.clientY, {
+      canEdit: isOwn(message),
+      canDelete: canDelete(message),
+      onChoice: (choice) => menuChoice(message, choice),
+    });
   });
   body.addEventListener('scroll', closePop, true);
   document.addEventListener('pointerdown', (event) => {
@@ -934,15 +634,19 @@ function notifyMessage(message) {
 function notifyEvent(event) {
   const note = eventNote(event);
   if (!note) return;
-  notify(note.category === 'play' ? 'play' : note.category === 'users' ? 'users' : 'chat', note.text, () => {
-    if (note.address) return actions.launch?.('quarlix', note.address);
-    go('chat');
-    if (note.tab) {
-      chat.tab = note.tab;
-      renderChat();
-    }
-    if (note.conv) openConversation(note.conv);
-  });
+  notify(
+    note.category === 'play' ? 'play' : note.category === 'users' ? 'users' : 'chat',
+    pick(note.text, note.de),
+    () => {
+      if (note.address) return actions.launch?.('quarlix', note.address);
+      go('chat');
+      if (note.tab) {
+        chat.tab = note.tab;
+        renderChat();
+      }
+      if (note.conv) openConversation(note.conv);
+    },
+  );
 }
 
 function applyEvent(event) {

@@ -102,23 +102,43 @@ export function toggledReactions(reactions, emoji, uuid) {
   return next;
 }
 
-/** What the bell says of an event, or nothing for events that do not notify. */
+/** What the bell says of an event, in English and German, or nothing for events that do not notify. */
 export function eventNote(event) {
   const data = event?.data ?? {};
-  const from = data.from?.name || 'Someone';
+  const from = data.from?.name;
+  const who = (de) => from || (de ? 'Jemand' : 'Someone');
   switch (event?.type) {
     case 'friend_request':
-      return { category: 'users', text: `${from} wants to be your friend`, tab: 'requests' };
+      return {
+        category: 'users',
+        text: `${who(false)} wants to be your friend`,
+        de: `${who(true)} möchte dein Freund sein`,
+        tab: 'requests',
+      };
     case 'friend_accept':
-      return { category: 'users', text: `${from} accepted your friend request` };
-    case 'invite':
+      return {
+        category: 'users',
+        text: `${who(false)} accepted your friend request`,
+        de: `${who(true)} hat deine Freundschaftsanfrage angenommen`,
+      };
+    case 'invite': {
+      const where = data.label || data.address || '';
       return {
         category: 'play',
-        text: `${from} invites you to ${data.label || data.address || ''}`,
+        text: `${who(false)} invites you to ${where}`,
+        de: `${who(true)} lädt dich zu ${where} ein`,
         address: data.address,
       };
-    case 'group_added':
-      return { category: 'chat', text: `${data.by?.name || 'Someone'} added you to a group`, conv: data.conv };
+    }
+    case 'group_added': {
+      const by = data.by?.name;
+      return {
+        category: 'chat',
+        text: `${by || 'Someone'} added you to a group`,
+        de: `${by || 'Jemand'} hat dich zu einer Gruppe hinzugefügt`,
+        conv: data.conv,
+      };
+    }
     default:
       return null;
   }
