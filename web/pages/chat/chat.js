@@ -731,6 +731,13 @@ registerRenderer((snapshot) => {
   paintBadges();
 });
 document.addEventListener('langchange', () => visible() && renderChat());
+// The start's first sync may arrive before the page listens: showing the chat for a moment asks for a pass at once.
+document.addEventListener('launcherready', () => {
+  if (!S?.chat?.loggedIn || chat.sync) return;
+  call('chatVisible', true)
+    .then(() => call('chatVisible', visible()))
+    .catch(() => {});
+});
 
 wire();
 

@@ -143,7 +143,7 @@ function friendsMarkup() {
   if (!friends.length) return quiet('users', 'No friends yet - add some in the chat.');
   return html`<div class="home-friend-list">${friends.map(
     (friend) => html`<button class="list-row chat-row" data-friend="${friend.name}">
-      <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" /><i class="presence ${
+      <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" data-head /><i class="presence ${
         !friend.online ? '' : friend.status === 'AFK' ? 'afk' : friend.status === 'DO_NOT_DISTURB' ? 'dnd' : 'on'
       }"></i></span>
       <span class="chat-row-text"><b data-no-i18n>${friend.name}</b></span>
@@ -151,10 +151,16 @@ function friendsMarkup() {
   )}</div>`;
 }
 
+// A head that cannot be had shows the mark.
+function paintFriends(box) {
+  render(box, friendsMarkup());
+  for (const image of box.querySelectorAll('img[data-head]'))
+    image.addEventListener('error', () => image.setAttribute('src', 'brand/mirn-mark-64.png'), { once: true });
+}
+
 function friendsLink() {
-  const sync = window.Chat?.sync?.();
-  if (!S?.chat?.loggedIn || !sync) return 'Friends';
-  const online = (sync.friends ?? []).filter((friend) => friend.online).length;
+  if (!S?.chat?.loggedIn) return 'Friends';
+  const online = (window.Chat?.sync?.()?.friends ?? []).filter((friend) => friend.online).length;
   return `${online} ${online === 1 ? 'friend' : 'friends'} online`;
 }
 
@@ -162,7 +168,7 @@ function friendsLink() {
 on('chatSync', () =>
   queueMicrotask(() => {
     const friends = $('#homeFriends');
-    if (friends && currentPage === 'home') render(friends, friendsMarkup());
+    if (friends && currentPage === 'home') paintFriends(friends);
     const link = $('#homeFriendsLink');
     if (link) link.textContent = friendsLink();
   }),
@@ -180,7 +186,7 @@ function lowerRow() {
     paintArt(news);
   }
   const friends = $('#homeFriends');
-  if (friends) render(friends, friendsMarkup());
+  if (friends) paintFriends(friends);
 }
 
 let heroKey = '';
