@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, chmodSync, mkdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -147,6 +147,62 @@ test('switching accounts while a sync travels shows nothing of the account befor
   const after = main.events.lines.slice(switched).filter((event) => event.type === 'chatSync');
   expect(after.filter((event) => event.data.self?.uuid !== BO)).toEqual([]);
   expect(await launcher.call('chatState')).toMatchObject({ loggedIn: true, uuid: BO });
+});
+
+test("the client mod's saved logins: the newest the backend still takes, each token once, known backends only", async ({
+  startLauncher,
+}) => {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const profiles = [0, 1, 2, 3].map((index) => ({
+    id: `other-${index}`,
+    name: `Other ${index}`,
+    mcVersion: '1.21.11',
+  }));
+  mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
+  writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), JSON.stringify({ profiles }));
+  const launcher = await start(startLauncher, { appData });
+  services.fault('/auth/launcher', { status: 503 });
+  await signIn(launcher, 'ada@example.test');
+  await launcher.call('chatLogout');
+  const hour = 3_600_000;
+  const now = Date.now();
+  const data = join(launcher.appData, '.quarlix-launcher');
+  const good = services.community.issueToken(ADA, 'AdaBuilds');
+  const stale = 'ab'.repeat(24);
+  const save = (folder, login) => {
+    mkdirSync(join(folder, 'config'), { recursive: true });
+    writeFileSync(join(folder, 'config', 'quarlix-backend.json'), JSON.stringify({ name: 'ignored', ...login }));
+  };
+  save(join(data, 'instances', 'quarlix'), {
+    token: good,
+    uuid: '2F9C7A41-B3E0-4D0F-8A66-C1D25E7B9F03',
+    expires: now + hour,
+    url: 'https://backend.quarlix.test/',
+  });
+  save(join(launcher.appData, '.minecraft'), { token: stale, uuid: ADA, expires: now + 2 * hour });
+  const others = [
+    { token: 'cd'.repeat(24), uuid: BO, expires: now + 3 * hour },
+    { token: 'ef'.repeat(24), uuid: ADA, expires: now + 30_000 },
+    { token: '12'.repeat(24), uuid: ADA, expires: now + 4 * hour, url: 'https://elsewhere.test' },
+    { token: good, uuid: ADA, expires: now + hour },
+  ];
+  for (const [index, login] of others.entries()) save(join(data, 'instances', `other-${index}`), login);
+
+  expect(await launcher.call('chatImport')).toMatchObject({
+    loggedIn: true,
+    name: 'AdaBuilds',
+    uuid: expect.any(String),
+  });
+  // The sign-in's own attempt may have found the files too; either way the order and the set are the same.
+  const tried = [...new Set(services.requestsTo('/sync').map((request) => request.headers.authorization))];
+  expect(tried).toEqual([`Bearer ${stale}`, `Bearer ${good}`]);
+  await expect
+    .poll(() => readFileSync(join(data, 'logs', 'launcher.log'), 'utf8'))
+    .toContain('ignored a saved client login that points to an unknown backend');
+
+  await launcher.call('chatLogout');
+  services.community.revoke(good);
+  expect((await launcher.request('chatImport')).error).toBe('not logged in');
 });
 
 /** Makes the file impossible to delete, also for root; gives the undo, or nothing when the system cannot. */
