@@ -1,4 +1,5 @@
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
@@ -137,6 +138,39 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('<b>hi</b> from the panel');
   await page.keyboard.press('Escape');
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
+});
+
+test('the crash dialog sends the report with a note, and the settings send a bug report', async ({ startLauncher }) => {
+  const appData = await signedIn(startLauncher);
+  const crashes = join(appData, '.quarlix-launcher', 'logs', 'crashes');
+  mkdirSync(crashes, { recursive: true });
+  writeFileSync(join(crashes, 'launcher-1.txt'), 'panic: index out of range\n');
+  writeFileSync(
+    join(crashes, 'pending.json'),
+    JSON.stringify({ kind: 'panic', summary: 'index out of range', file: join(crashes, 'launcher-1.txt'), at: 1 }),
+  );
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  const dialog = page.locator('.modal', { hasText: 'Mirn Client closed unexpectedly' });
+  await dialog.locator('#crashNote').fill('pressed Play twice');
+  await dialog.getByRole('button', { name: 'Send report' }).click();
+  await expect(page.locator('body > .toast')).toContainText('Report sent - thank you');
+  await expect.poll(() => services.community.chat.reports.length).toBe(1);
+  expect(services.community.chat.reports[0].description).toMatch(/index out of range\npressed Play twice$/);
+
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('.sx-entry', { hasText: 'Help & support' }).click();
+  await page.locator('#setBug').click();
+  const form = page.locator('.modal', { hasText: 'Report a problem' });
+  await form.locator('#bugCategory').selectOption('Gameplay');
+  await form.locator('#bugText').fill('short');
+  await form.getByRole('button', { name: 'Send' }).click();
+  await expect(page.locator('body > .toast')).toContainText('Please describe the problem in a few words');
+  await form.locator('#bugText').fill('The hotbar flickers in the nether');
+  await form.getByRole('button', { name: 'Send' }).click();
+  await expect.poll(() => services.community.chat.reports.length).toBe(2);
+  expect(services.community.chat.reports[1]).toMatchObject({ type: 'Gameplay' });
+  expect(services.community.chat.reports[1].description).toContain('The hotbar flickers in the nether');
 });
 
 test('the login card connects with a code and the chat says so calmly without a backend', async ({ startLauncher }) => {
