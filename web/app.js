@@ -34,6 +34,9 @@ import '#pages/hosting/hosting.js';
 import replaysTexts from '#pages/replays/de.js';
 import '#pages/replays/replays.js';
 import '#pages/replays/clips.js';
+import chatTexts from '#pages/chat/de.js';
+import '#pages/chat/chat.js';
+import '#pages/chat/dock.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -56,6 +59,7 @@ for (const texts of [
   bedrockTexts,
   hostingTexts,
   replaysTexts,
+  chatTexts,
 ])
   addTexts(texts);
 fillLater();

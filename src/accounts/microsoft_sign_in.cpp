@@ -156,12 +156,16 @@ Result<std::string> code_of_redirect(std::string_view address, std::string_view 
   return fail("Microsoft sign-in failed: {}", why);
 }
 
-void sign_in_with_microsoft() {
+bool sign_in_with_microsoft() {
   const auto account = sign_in();
-  if (!account) return report_failure(account.error());
+  if (!account) {
+    report_failure(account.error());
+    return false;
+  }
   // Once the account is stored the sign-in has succeeded, whatever the settings do.
   std::ignore = set_launch_mode_direct();
   emit_page_event("login", {{"ok", true}, {"name", account->name}, {"uuid", account->uuid}});
+  return true;
 }
 
 void cancel_sign_in() { send_ui_command(SignInResult{fail("{}", kCancelled)}); }

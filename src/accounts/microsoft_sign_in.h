@@ -29,8 +29,9 @@ std::optional<std::string> query_value(std::string_view address, std::string_vie
 /// The authorization code of a redirect, checked against the state that was sent.
 Result<std::string> code_of_redirect(std::string_view address, std::string_view state);
 
-/// The worker: runs on its own thread until the one `login` page event that reports the outcome.
-void sign_in_with_microsoft();
+/// The worker: runs on its own thread until the one `login` page event that reports the outcome. True when an
+/// account was signed in.
+bool sign_in_with_microsoft();
 
 /// Ends the waiting sign-in as cancelled, through the UI thread, which closes the window.
 void cancel_sign_in();

@@ -3,6 +3,8 @@
 #include "accounts/minecraft_session.h"
 #include "api/request.h"
 #include "api/state_snapshot.h"
+#include "community/backend.h"
+#include "community/sign_in.h"
 #include "config/settings_changes.h"
 #include "core/threads.h"
 #include "launch/launch_request.h"
@@ -10,7 +12,19 @@
 namespace mirn {
 namespace {
 
-Reply logout() { return state_after(set_active_account(std::nullopt)); }
+// The community login belongs to the account that made it. A file that cannot be deleted leaves the process
+// logged out all the same.
+void forget_community_login() { std::ignore = save_community_login(std::nullopt); }
+
+Reply with_new_community_login(Reply reply) {
+  if (reply) run_in_background([] { community_auto_login(); });
+  return reply;
+}
+
+Reply logout() {
+  forget_community_login();
+  return state_after(set_active_account(std::nullopt));
+}
 
 // The launch reads the account while it prepares; a change then would start the game with another one.
 Result<void> no_launch_in_progress() {
@@ -20,21 +34,30 @@ Result<void> no_launch_in_progress() {
 
 Reply remove_account_request(const std::string& uuid) {
   TRY(no_launch_in_progress());
-  return state_after(remove_account(uuid));
+  const auto active = active_account();
+  const bool was_active = active && uuid_equals(active->uuid, uuid);
+  if (was_active) forget_community_login();
+  auto reply = state_after(remove_account(uuid));
+  return was_active ? with_new_community_login(std::move(reply)) : reply;
 }
 
 Reply select_account_request(const std::string& uuid) {
   TRY(no_launch_in_progress());
   if (const auto active = active_account(); active && uuid_equals(active->uuid, uuid)) return build_state_snapshot();
   TRY(select_account(uuid));
-  return state_after(set_launch_mode_direct());
+  forget_community_login();
+  return with_new_community_login(state_after(set_launch_mode_direct()));
 }
 
 Reply login_start() {
   TRY(no_launch_in_progress());
   // Without the deployment's values no window opens and no host is called.
   TRY(sign_in_client_id());
-  TRY(start_detached(sign_in_with_microsoft));
+  TRY(start_detached([] {
+    if (!sign_in_with_microsoft()) return;
+    forget_community_login();
+    community_auto_login();
+  }));
   return Json{{"started", true}};
 }
 

@@ -70,6 +70,8 @@ std::string official_name() {
   return {};
 }
 
+}  // namespace
+
 Json chat_state(const std::string& backend) {
   Json chat = Json::object();
   const auto login = community_login();
@@ -82,7 +84,7 @@ Json chat_state(const std::string& backend) {
   return chat;
 }
 
-}  // namespace
+Json chat_state() { return chat_state(community_base_url()); }
 
 Json build_state_snapshot() {
   const auto config = settings_snapshot();

@@ -14,4 +14,8 @@ Json build_state_snapshot();
 /// let go of the settings lock.
 Reply state_after(Result<void> changed);
 
+/// The chat's part of the snapshot: {loggedIn, name, uuid, backendUrl}, or {loggedIn: false, backendUrl}.
+Json chat_state(const std::string& backend);
+Json chat_state();
+
 }  // namespace mirn

@@ -2,7 +2,10 @@
 
 #include "app/open_request_watcher.h"
 #include "app/power_save.h"
+#include "community/backend.h"
+#include "community/chat_sync.h"
 #include "community/remote_config.h"
+#include "community/sign_in.h"
 #include "config/brand_and_shop_files.h"
 #include "config/builtin.h"
 #include "config/settings_store.h"
@@ -31,6 +34,8 @@ void start_background_services() {
   run_in_background(watch_client_release);
   run_in_background(power_save_loop);
   run_in_background(open_request_watcher);
+  run_in_background(community_login_loop);
+  if (community_login()) start_chat_sync();
   // The player may have changed the status in the game after the launcher last ran.
   run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
 }

@@ -4,10 +4,13 @@
 
 #include "accounts/account_store.h"
 #include "base/text.h"
+#include "community/chat_sync.h"
+#include "community/sign_in.h"
 #include "config/settings_store.h"
 #include "core/deployment.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/threads.h"
 #include "net/http.h"
 #include "net/net_state.h"
 #include "net/offline_cache.h"
@@ -22,6 +25,8 @@ constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
 struct LoginCache {
   std::mutex lock;
   std::optional<BackendLogin> login;
+  // A logout whose file could not be deleted: the file must not bring the login back.
+  bool logged_out = false;
 };
 
 LoginCache& login_cache() {
@@ -81,7 +86,12 @@ void forget_login_with_token(std::string_view token) {
     }
     cache.login.reset();
   }
-  std::ignore = remove_login_file();
+  if (!remove_login_file()) {
+    const std::lock_guard guard(cache.lock);
+    if (!cache.login) cache.logged_out = true;
+  }
+  // One thread per 401: the attempts take turns, so only one new login is made.
+  run_in_background(announce_chat_login);
 }
 
 Result<Json> read_answer(const HttpHead& head, const std::string& body) {
@@ -110,7 +120,7 @@ std::optional<BackendLogin> community_login() {
   std::optional<BackendLogin> login;
   {
     const std::lock_guard guard(cache.lock);
-    if (!cache.login) cache.login = read_login_file();
+    if (!cache.login && !cache.logged_out) cache.login = read_login_file();
     login = cache.login;
   }
   if (!login) return std::nullopt;
@@ -124,9 +134,16 @@ Result<void> save_community_login(const std::optional<BackendLogin>& login) {
   {
     const std::lock_guard guard(cache.lock);
     cache.login = login;
+    cache.logged_out = false;
   }
   if (login) return write_login_file(*login);
-  return remove_login_file();
+  reset_chat_cursors();
+  auto removed = remove_login_file();
+  if (!removed) {
+    const std::lock_guard guard(cache.lock);
+    if (!cache.login) cache.logged_out = true;
+  }
+  return removed;
 }
 
 bool is_known_backend_url(std::string_view url) {

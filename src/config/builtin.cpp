@@ -21,7 +21,7 @@ Profile default_profile() {
   Profile profile;
   profile.id = kBuiltinProfileId;
   profile.name = "Mirn Client";
-  profile.mc_version = "1.21.11";
+  profile.mc_version = kBuiltinGameVersion;
   profile.loader = "fabric";
   profile.optional = default_optional_mods();
   profile.created = unix_time_ms();

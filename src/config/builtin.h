@@ -34,6 +34,9 @@ inline constexpr std::array<RecommendedMod, 13> kRecommendedMods = {{
     {"modmenu", "Mod Menu", "A list of your installed mods", false},
 }};
 
+/// The game version of the community's own profile, and of the client jar whose textures the page shows.
+inline constexpr std::string_view kBuiltinGameVersion = "1.21.11";
+
 /// The id by which the load, the migrations and the requests know the community's own profile.
 inline constexpr std::string_view kBuiltinProfileId = "quarlix";
 

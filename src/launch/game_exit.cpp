@@ -1,4 +1,5 @@
 #include "accounts/session_handoff.h"
+#include "community/sign_in.h"
 #include "config/settings_store.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -100,7 +101,8 @@ void watch_game_exit(GameExitWatch watch) {
   stamp_last_played(profile);
   set_game_state(profile, "idle", "");
   sync_client_settings(profile);
-  // The community login is refreshed here once that service exists.
+  // The game may have left a fresh login of the client mod, and a new session makes one possible.
+  run_in_background([] { community_auto_login(); });
 
   const auto log = game_latest_log(game_dir, ended.started_ms);
   std::optional<std::string> tail;

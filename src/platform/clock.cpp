@@ -47,6 +47,17 @@ void sleep_for(Milliseconds duration) {
   for (auto now = steady_now(); now < end; now = steady_now()) clock_advanced().wait_for(lock, end - now);
 }
 
+void sleep_unless(Milliseconds duration, const std::function<bool()>& woken) {
+  const auto end = steady_now() + duration;
+  std::unique_lock lock(sleepers_mutex);
+  for (auto now = steady_now(); now < end && !woken(); now = steady_now()) clock_advanced().wait_for(lock, end - now);
+}
+
+void wake_sleepers() {
+  const std::lock_guard lock(sleepers_mutex);
+  clock_advanced().notify_all();
+}
+
 bool poll_until(const std::function<bool()>& done, Milliseconds limit, Milliseconds interval) {
   const auto start = steady_now();
   while (!done()) {

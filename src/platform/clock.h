@@ -23,6 +23,12 @@ Milliseconds elapsed_since(Instant start);
 
 void sleep_for(Milliseconds duration);
 
+/// `sleep_for` that ends early once `woken` gives true. `woken` is asked under the clock's own lock, so a flag set
+/// before `wake_sleepers` is never missed; it must not wait for anything that calls into the clock.
+void sleep_unless(Milliseconds duration, const std::function<bool()>& woken);
+/// Makes every `sleep_unless` ask its `woken` again.
+void wake_sleepers();
+
 /// Asks `done` at once and then after every `interval`. False when `limit` has passed without it.
 bool poll_until(const std::function<bool()>& done, Milliseconds limit, Milliseconds interval);
 

@@ -14,6 +14,7 @@
 #include "media/screenshots.h"
 #include "mods/mod_files.h"
 #include "net/download.h"
+#include "server/emoji_route.h"
 
 namespace mirn {
 namespace {
@@ -174,6 +175,7 @@ std::optional<UiAnswer> media_route(std::string_view path, std::string_view rang
   if (path.starts_with("/mccape/")) return game_cape(path.substr(8));
   if (path.starts_with("/skinlib/")) return library_skin(path.substr(9));
   if (path.starts_with("/modicon/")) return mod_icon(path.substr(9));
+  if (path.starts_with("/emoji/")) return serve_emoji(path.substr(7)).value_or(page_miss());
   return std::nullopt;
 }
 

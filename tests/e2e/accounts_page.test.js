@@ -125,7 +125,8 @@ test('the menu switches accounts and logs out to the next one, and the game may 
   const { launcher, page, send } = await accountPage(startLauncher, { appData: await twoAccounts(startLauncher) });
   const menu = page.locator('.account-menu-panel:not(.closing)');
   const openMenu = async () => {
-    await page.locator('.account-pick').click();
+    // The head, since the middle of the block is the status pill, which cycles the status.
+    await page.locator('.account-pick #accHead').click();
     await expect(menu).toBeVisible();
   };
 

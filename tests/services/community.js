@@ -1,5 +1,6 @@
 import { randomBytes } from 'node:crypto';
 import shop from './community/shop.js';
+import chat from './community/chat.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -50,7 +51,6 @@ export default function community({ host, deployment, services }) {
     /** By game version. `url` may be a path on the backend or a whole address. */
     releases: { '1.21.11': release('1.4.2', 'Sword blocking, a quicker menu.') },
     logins: new Map(),
-    messages: [],
     presence: new Map(),
     servers: { 'play.quarlix.test': { online: true, players: 87, maxPlayers: 500, version: '1.21.11' } },
     violations: [],
@@ -112,7 +112,8 @@ export default function community({ host, deployment, services }) {
 
   const body = (request) => (request.body.length ? request.json() : {});
 
-  host(HOST)
+  const site = host(HOST);
+  site
     // Fetched like any document, without the API headers.
     .get('/launcher/config', () => ({ news: state.news, notice: state.notice, partners: state.partners }))
     .get(
@@ -146,46 +147,6 @@ export default function community({ host, deployment, services }) {
       const found = Object.values(state.releases).find((item) => item.file === params.name);
       return found?.bytes;
     })
-    .post(
-      '/auth/launcher',
-      strict((request) => {
-        const { uuid, name } = body(request);
-        if (typeof uuid !== 'string' || typeof name !== 'string') refuse(request, 'uuid and name are needed');
-        const token = state.issueToken(uuid, name);
-        return { token, uuid, name, expires: 0 };
-      }),
-    )
-    .post(
-      '/sync',
-      signedIn((request, login) => {
-        const { afterMsg = 0 } = body(request);
-        const messages = state.messages.filter((message) => message.id > afterMsg);
-        return { me: { uuid: login.uuid, name: login.name }, messages, events: [], friends: [], groups: [] };
-      }),
-    )
-    .post(
-      '/send',
-      signedIn((request, login) => {
-        const { conv, text } = body(request);
-        if (typeof text !== 'string' || !text) refuse(request, 'text is needed');
-        const message = {
-          id: state.messages.length + 1,
-          conv: conv ?? 'global',
-          from: login.name,
-          text,
-          at: Date.now(),
-        };
-        state.messages.push(message);
-        return message;
-      }),
-    )
-    .post(
-      '/presence',
-      signedIn((request, login) => {
-        state.presence.set(login.uuid, { ...body(request), at: Date.now() });
-        return { ok: true };
-      }),
-    )
     .get(
       '/status',
       strict(({ query }) => {
@@ -195,5 +156,6 @@ export default function community({ host, deployment, services }) {
       }),
     );
   shop(host, state, { strict, signedIn, refuse, body, HOST });
+  chat(site, state, { strict, signedIn, body, refuse, services });
   return state;
 }

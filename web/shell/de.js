@@ -66,8 +66,10 @@ export default {
   Mirn: 'Mirn',
   'Mirn online': 'Mirn online',
   'Mirn Client closed unexpectedly': 'Mirn Client wurde unerwartet beendet',
-  'The last run ended with a fault. The report below stays on this computer.':
-    'Der letzte Start endete mit einem Fehler. Der Bericht unten bleibt auf diesem Computer.',
+  'The last run ended with a fault. Sending the report helps to fix it; tokens, addresses and paths are removed first.':
+    'Der letzte Start endete mit einem Fehler. Der Bericht hilft beim Beheben; Tokens, Adressen und Pfade werden vorher entfernt.',
+  'Send report': 'Bericht senden',
+  'Report a problem': 'Problem melden',
   'Open logs': 'Logs öffnen',
   'Loading…': 'Lädt…',
   'Try again': 'Nochmal versuchen',

@@ -208,7 +208,7 @@ function titleBarButtons() {
   $('#sideLogo')?.addEventListener('click', about);
   $('#tbTheme')?.addEventListener('click', () => go('design'));
   $('#tbCoins')?.addEventListener('click', () => go('shop'));
-  $('#tbFriends')?.addEventListener('click', () => go('chat'));
+  $('#tbFriends')?.addEventListener('click', () => (window.ChatDock ? window.ChatDock.toggle() : go('chat')));
 }
 
 async function startSequence() {

@@ -2,6 +2,7 @@
 import { modal } from './feedback.js';
 import { html } from './html.js';
 import { go } from './navigation.js';
+import { crashSendMarkup, wireCrashSend } from './reports.js';
 import { call } from './rpc.js';
 import { $, $$ } from './util.js';
 
@@ -88,15 +89,18 @@ async function checkCrash() {
   if (!report?.text) return;
   modal(
     html`<h2 class="modal-title">Mirn Client closed unexpectedly</h2>
-      <p class="modal-text">The last run ended with a fault. The report below stays on this computer.</p>
+      <p class="modal-text">The last run ended with a fault. Sending the report helps to fix it; tokens, addresses and paths are removed first.</p>
       <textarea class="code-box" readonly rows="8" data-no-i18n>${report.text}</textarea>
+      ${crashSendMarkup()}
       <div class="modal-actions">
         <button class="btn" data-logs>Open logs</button>
-        <button class="btn accent" data-close data-dismiss>Close</button>
+        <button class="btn" data-close data-dismiss>Close</button>
+        <button class="btn accent" data-send>Send report</button>
       </div>`,
-    (box) => {
+    (box, close) => {
       box.querySelector('[data-logs]').addEventListener('click', () => call('logsOpen').catch(() => {}));
       box.querySelector('[data-dismiss]').addEventListener('click', () => call('crashDismiss').catch(() => {}));
+      wireCrashSend(box, close);
     },
   );
 }

@@ -17,6 +17,7 @@ export default {
   'Connect the chat to see your friends here.': 'Verbinde den Chat, um deine Freunde hier zu sehen.',
   Connect: 'Verbinden',
   'Loading friends…': 'Freunde werden geladen…',
+  'No friends yet - add some in the chat.': 'Noch keine Freunde - füg welche im Chat hinzu.',
   'Choose profile': 'Profil wählen',
   Vanilla: 'Vanilla',
   Custom: 'Eigenes',

@@ -3,10 +3,10 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
-import { call } from '#shell/rpc.js';
+import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, brand, icon, pick, profile } from '#shell/util.js';
+import { $, brand, head, icon, pick, profile } from '#shell/util.js';
 import {
   artOf,
   artTitle,
@@ -135,8 +135,49 @@ function friendsMarkup() {
       html`<button class="btn" data-goto="chat">${icon('chat')}<span>Connect</span></button>`,
     );
   }
-  return quiet('users', 'Loading friends…');
+  const sync = window.Chat?.sync?.();
+  if (!sync) return quiet('users', 'Loading friends…');
+  const friends = [...(sync.friends ?? [])]
+    .sort((a, b) => Number(!!b.online) - Number(!!a.online) || String(a.name).localeCompare(String(b.name)))
+    .slice(0, 6);
+  if (!friends.length) return quiet('users', 'No friends yet - add some in the chat.');
+  return html`<div class="home-friend-list">${friends.map(
+    (friend) => html`<button class="list-row chat-row" data-friend="${friend.name}">
+      <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" data-head /><i class="presence ${
+        !friend.online ? '' : friend.status === 'AFK' ? 'afk' : friend.status === 'DO_NOT_DISTURB' ? 'dnd' : 'on'
+      }"></i></span>
+      <span class="chat-row-text"><b data-no-i18n>${friend.name}</b></span>
+    </button>`,
+  )}</div>`;
 }
+
+// A head that cannot be had shows the mark.
+function paintFriends(box) {
+  render(box, friendsMarkup());
+  for (const image of box.querySelectorAll('img[data-head]'))
+    image.addEventListener('error', () => image.setAttribute('src', 'brand/mirn-mark-64.png'), { once: true });
+}
+
+function friendsLink() {
+  if (!S?.chat?.loggedIn) return 'Friends';
+  const online = (window.Chat?.sync?.()?.friends ?? []).filter((friend) => friend.online).length;
+  return `${online} ${online === 1 ? 'friend' : 'friends'} online`;
+}
+
+// After the chat page has taken the new data.
+on('chatSync', () =>
+  queueMicrotask(() => {
+    const friends = $('#homeFriends');
+    if (friends && currentPage === 'home') paintFriends(friends);
+    const link = $('#homeFriendsLink');
+    if (link) link.textContent = friendsLink();
+  }),
+);
+document.addEventListener('click', (event) => {
+  if (event.target.closest('#homeFriendsLink')) return window.ChatDock?.open?.();
+  const friend = event.target.closest('#homeFriends [data-friend]');
+  if (friend) window.Chat?.openChat?.(friend.dataset.friend);
+});
 
 function lowerRow() {
   const news = $('#homeNews');
@@ -145,7 +186,7 @@ function lowerRow() {
     paintArt(news);
   }
   const friends = $('#homeFriends');
-  if (friends) render(friends, friendsMarkup());
+  if (friends) paintFriends(friends);
 }
 
 let heroKey = '';
@@ -168,7 +209,7 @@ export function renderOneHome() {
         <div class="home-row">
           <section class="card home-servers"><h3 class="section-title">Partnered servers</h3><div id="homeServers" class="srv-list"></div></section>
           <section class="card home-news"><h3 class="section-title"><span>News</span><button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
-          <section class="card home-friends"><h3 class="section-title">Friends</h3><div id="homeFriends"></div></section>
+          <section class="card home-friends"><h3 class="section-title home-friends-title"><span>Friends</span><button class="sb-link" id="homeFriendsLink">${friendsLink()}</button></h3><div id="homeFriends"></div></section>
         </div>
       </div>`,
     );

@@ -6,7 +6,6 @@ import { icon } from '#shell/util.js';
 export const LATER = {
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
-  chat: ['Chat', 'chat', 'Friends and messages.'],
   stats: ['Stats', 'chart', 'Your play time and achievements.'],
 };
 

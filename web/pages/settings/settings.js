@@ -4,6 +4,7 @@ import { modal, notify, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
+import { showBugReport } from '#shell/reports.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
@@ -203,6 +204,7 @@ function cards(c) {
           <button class="btn" id="setLogs">${icon('log')}<span>Launcher logs</span></button>
           <button class="btn" id="setGameLogs">${icon('terminal')}<span>Game logs</span></button>
           <button class="btn" id="setCrash">${icon('alert')}<span>Last crash report</span></button>
+          <button class="btn" id="setBug">${icon('flag')}<span>Report a problem</span></button>
           <button class="btn" id="setPerf">${icon('clock')}<span>Start timings</span></button>
         </div>`,
     )}
@@ -559,6 +561,7 @@ function wire() {
     } else if (t.id === 'setLogs') call('logsOpen').catch((e) => toast(e.message, 'error'));
     else if (t.id === 'setGameLogs') call('openGameLogs').catch((e) => toast(e.message, 'error'));
     else if (t.id === 'setPerf') showReply('perfSummary', 'Start timings', perfRows);
+    else if (t.id === 'setBug') showBugReport();
     else if (t.id === 'setCrash')
       showReply('crashPending', 'Last crash report', (report) =>
         report?.text

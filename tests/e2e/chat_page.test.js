@@ -1,0 +1,195 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The chat page in Chromium against the real core and the stand-in backend: a conversation, sending and editing,
+// friends and requests, notifications, and markup in what other players write shown as text.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  expect(services.community.violations).toEqual([]);
+  await services?.stop();
+});
+
+const ADA = '2f9c7a41b3e04d0f8a66c1d25e7b9f03';
+const DIRECT = `dm-${ADA.slice(0, 8)}`;
+const GROUP = `group-${ADA.slice(0, 8)}`;
+
+function deployment() {
+  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(file, JSON.stringify(services.deployment));
+  return { ...services.env, QUARLIX_DEPLOYMENT: file };
+}
+
+/** A data folder where Ada signed in and the chat synced once, by requests alone. */
+async function signedIn(startLauncher) {
+  const launcher = await startLauncher({ environment: deployment() });
+  const main = await launcher.document('main');
+  const from = (await launcher.connected()).lines.length;
+  await launcher.call('loginStart');
+  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
+  await launcher.endSession();
+  return launcher.appData;
+}
+
+test('chat, edit, friends and notifications work in the page, and markup from other players stays text', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { chat } = services.community;
+  chat.say(DIRECT, 'SkyeRunner', '<img src=x onerror="window.__pwned=1"><b>bold</b> :mace:');
+
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const messages = page.locator('#chatMessages');
+  await expect(messages).toContainText('<img src=x onerror="window.__pwned=1"><b>bold</b>');
+  await expect(messages).toContainText(':mace:');
+  expect(await messages.locator('b', { hasText: /^bold$/ }).count()).toBe(0);
+
+  // Sending, then editing the own last message with the up arrow.
+  await page.fill('#chatInput', 'on my way');
+  await page.press('#chatInput', 'Enter');
+  await expect(messages).toContainText('on my way');
+  await page.press('#chatInput', 'ArrowUp');
+  await page.fill('#chatEdit', 'on my way now');
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('on my way now');
+  await expect.poll(() => chat.messages.at(-1)).toMatchObject({ text: 'on my way now', edited: expect.any(Number) });
+
+  // A reaction shows at once and reaches the backend.
+  await messages.locator('.msg', { hasText: 'on my way now' }).hover();
+  await messages.locator('.msg', { hasText: 'on my way now' }).locator('.msg-tool', { hasText: '★' }).click();
+  await expect(messages.locator('.reaction.mine')).toContainText('★');
+  await expect.poll(() => chat.messages.at(-1).reactions['★']).toEqual([ADA]);
+
+  // The picker offers the item emojis of the launcher's list; the message menu deletes on a second click.
+  await page.locator('[data-act="picker"]').click();
+  await expect(page.locator('#chatPop .chat-items .msg-tool')).toHaveCount(32);
+  await page.locator('#chatPop [data-item="mace"]').click();
+  await expect(page.locator('#chatInput')).toHaveValue(':mace:');
+  await page.fill('#chatInput', '');
+  await messages.locator('.msg', { hasText: 'on my way now' }).click({ button: 'right' });
+  await expect(page.locator('#chatPop')).toContainText('Copy message');
+  await page.locator('#chatPop [data-menu="delete"]').click();
+  await expect(page.locator('#chatPop')).toContainText('Click again to delete');
+  await page.locator('#chatPop [data-menu="delete"]').click();
+  await expect(messages).toContainText('Message deleted');
+  await expect.poll(() => chat.messages.at(-1).deleted).toBe(true);
+
+  // Friends and requests.
+  await page.locator('.chat-tabs .tab', { hasText: 'Friends' }).click();
+  await expect(page.locator('#chatList')).toContainText('SkyeRunner');
+  await expect(page.locator('#chatList')).toContainText('On Quarlix');
+  await page.locator('.chat-tabs .tab', { hasText: 'Requests' }).click();
+  await page.locator('#chatList .chat-row', { hasText: 'Kestrel' }).getByRole('button', { name: 'Accept' }).click();
+  await expect(page.locator('body > .toast')).toContainText('You are now friends with Kestrel');
+  await page.fill('#chatSearch', 'Brambleback2');
+  await page.press('#chatSearch', 'Enter');
+  await expect(page.locator('body > .toast')).toContainText('Friend request sent to Brambleback2');
+  await expect.poll(() => chat.outgoing.get(ADA).map((request) => request.name)).toContain('Brambleback2');
+
+  // What arrives later notifies once, with the sender's markup as text.
+  chat.say(GROUP, 'Moss_Lantern', '<script>window.__pwned=2</script>see you there');
+  chat.event('friend_request', { from: { name: '<img src=x onerror="window.__pwned=3">' } }, ADA);
+  await page.evaluate(() => window.call('chatVisible', true));
+  await page.locator('#tbBell').click();
+  const bell = page.locator('#bellPanel');
+  await expect(bell).toContainText('Moss_Lantern: <script>window.__pwned=2</script>see you there');
+  await expect(bell).toContainText('<img src=x onerror="window.__pwned=3"> wants to be your friend');
+  await expect(page.locator('#chatCount')).toBeVisible();
+  expect(await page.evaluate(() => window.__pwned)).toBeUndefined();
+  expect(await page.locator('#chatMessages script, #bellPanel img[src="x"]').count()).toBe(0);
+
+  // The status pill cycles and saves.
+  await page.locator('#statusPill').click();
+  await expect(page.locator('#statusLabel')).toHaveText('Away');
+  await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('AFK');
+});
+
+test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  // The sync of the start may come before the page listens; the next one is due 12 s later.
+  await launcher.advanceClock(12_000);
+  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await expect(dock).toContainText('Arena squad');
+  await dock.locator('.tab', { hasText: 'Friends' }).click();
+  await expect(dock).toContainText('Playing on Quarlix');
+  await dock.locator('.chat-row', { hasText: 'SkyeRunner' }).getByRole('button', { name: 'Message' }).click();
+  await expect(dock.locator('.dock-chat-tab.active')).toContainText('SkyeRunner');
+  await page.fill('#dockInput', '<b>hi</b> from the panel');
+  await page.press('#dockInput', 'Enter');
+  await expect(dock.locator('.dock-bubble', { hasText: '<b>hi</b> from the panel' })).toBeVisible();
+  await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('<b>hi</b> from the panel');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#socialDock.open')).toHaveCount(0);
+});
+
+test('the crash dialog sends the report with a note, and the settings send a bug report', async ({ startLauncher }) => {
+  const appData = await signedIn(startLauncher);
+  const crashes = join(appData, '.quarlix-launcher', 'logs', 'crashes');
+  mkdirSync(crashes, { recursive: true });
+  writeFileSync(join(crashes, 'launcher-1.txt'), 'panic: index out of range\n');
+  writeFileSync(
+    join(crashes, 'pending.json'),
+    JSON.stringify({ kind: 'panic', summary: 'index out of range', file: join(crashes, 'launcher-1.txt'), at: 1 }),
+  );
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  const dialog = page.locator('.modal', { hasText: 'Mirn Client closed unexpectedly' });
+  await dialog.locator('#crashNote').fill('pressed Play twice');
+  await dialog.getByRole('button', { name: 'Send report' }).click();
+  await expect(page.locator('body > .toast')).toContainText('Report sent - thank you');
+  await expect.poll(() => services.community.chat.reports.length).toBe(1);
+  expect(services.community.chat.reports[0].description).toMatch(/index out of range\npressed Play twice$/);
+
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('.sx-entry', { hasText: 'Help & support' }).click();
+  await page.locator('#setBug').click();
+  const form = page.locator('.modal', { hasText: 'Report a problem' });
+  await form.locator('#bugCategory').selectOption('Gameplay');
+  await form.locator('#bugText').fill('short');
+  await form.getByRole('button', { name: 'Send' }).click();
+  await expect(page.locator('body > .toast')).toContainText('Please describe the problem in a few words');
+  await form.locator('#bugText').fill('The hotbar flickers in the nether');
+  await form.getByRole('button', { name: 'Send' }).click();
+  await expect.poll(() => services.community.chat.reports.length).toBe(2);
+  expect(services.community.chat.reports[1]).toMatchObject({ type: 'Gameplay' });
+  expect(services.community.chat.reports[1].description).toContain('The hotbar flickers in the nether');
+});
+
+test('the login card connects with a code and the chat says so calmly without a backend', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('chat'));
+  await expect(page.locator('.chat-login')).toContainText('Chat with your friends');
+  await page.fill('#chatCode', services.community.chat.pairingCode(ADA, 'AdaBuilds'));
+  await page.locator('#chatPair button').click();
+  await expect(page.locator('body > .toast')).toContainText('Connected as AdaBuilds');
+  await expect(page.locator('#chatList')).toContainText('Arena squad');
+
+  const { backendUrl, ...withoutBackend } = services.deployment;
+  const file = test.info().outputPath('no-backend.json');
+  writeFileSync(file, JSON.stringify(withoutBackend));
+  const quiet = await startLauncher({ page: true, environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  const other = (await quiet.document()).page;
+  await other.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await other.evaluate(() => window.go('chat'));
+  await expect(other.locator('#page-chat')).toContainText('Chat is not available');
+});

@@ -1,0 +1,85 @@
+// What the chat page knows, shared by its views: the chat state, the last sync and the open conversation, with the
+// lookups and the message text that every view draws.
+
+import { html } from '#shell/html.js';
+import { currentPage, S } from '#shell/state.js';
+import { $, ago, pick } from '#shell/util.js';
+import { segments, statusDot, whereText } from './rules.js';
+
+export const chat = {
+  state: null,
+  sync: null,
+  tab: 'chats',
+  search: '',
+  open: '',
+  messages: [],
+  loading: false,
+  historyError: '',
+  highestEvent: 0,
+  markedUnread: '',
+  replyTo: null,
+  editing: null,
+  deleting: 0,
+  newLine: new Map(),
+  live: false,
+  typing: [],
+};
+
+export const root = () => $('#page-chat > .page-body');
+export const visible = () => currentPage === 'chat';
+export const selfUuid = () => chat.sync?.self?.uuid ?? chat.state?.uuid ?? '';
+export const hasBackend = () => !!(chat.state?.backendUrl ?? S?.backendUrl);
+export const conversation = (conv) => (chat.sync?.conversations ?? []).find((item) => item.conv === conv);
+export const friendByUuid = (uuid) => (chat.sync?.friends ?? []).find((friend) => friend.uuid === uuid);
+export const friendByName = (name) =>
+  (chat.sync?.friends ?? []).find((friend) => String(friend.name).toLowerCase() === String(name).toLowerCase());
+export const isOwn = (message) => !!message?.from?.uuid && message.from.uuid === selfUuid();
+
+export function where(friend) {
+  const { text, value } = whereText(friend, ago);
+  return value === undefined
+    ? pick(text, GERMAN_WHERE[text] ?? text)
+    : pick(text, GERMAN_WHERE[text] ?? text).replace('{}', value);
+}
+
+const GERMAN_WHERE = {
+  'Last seen {}': 'Zuletzt gesehen {}',
+  Offline: 'Offline',
+  'On Quarlix': 'Auf Quarlix',
+  'On Tesmoor': 'Auf Tesmoor',
+  'In the menu': 'Im Menü',
+  Singleplayer: 'Einzelspieler',
+  'Playing on {}': 'Spielt auf {}',
+};
+
+// ---- message text ----
+
+export function messageText(text) {
+  return segments(text).map((piece) => {
+    if (piece.kind === 'img') {
+      const base = String(S?.backendUrl ?? '').replace(/\/+$/, '');
+      return base
+        ? html`<img class="msg-picture" src="${base}/img/${piece.id}" alt="[picture]" loading="lazy" />`
+        : '[picture]';
+    }
+    if (piece.kind === 'emoji')
+      return html`<img class="msg-emoji" src="/emoji/${piece.name}.png" alt="${piece.text}" data-emoji="${piece.text}" />`;
+    return piece.text;
+  });
+}
+
+// A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark.
+export function mendEmojis(scope) {
+  for (const image of scope.querySelectorAll('img[data-head]')) {
+    const fallback = () => image.setAttribute('src', 'brand/mirn-mark-64.png');
+    if (image.complete && image.naturalWidth === 0) fallback();
+    else image.addEventListener('error', fallback, { once: true });
+  }
+  for (const image of scope.querySelectorAll('img.msg-emoji')) {
+    const fallback = () => image.replaceWith(document.createTextNode(image.dataset.emoji ?? ''));
+    if (image.complete && image.naturalWidth === 0) fallback();
+    else image.addEventListener('error', fallback, { once: true });
+  }
+}
+
+export const dot = (friend) => html`<i class="presence ${statusDot(friend)}"></i>`;
