@@ -47,10 +47,11 @@ bool user_interface_is_german() { return PRIMARYLANGID(GetUserDefaultUILanguage(
 std::chrono::seconds local_time_offset(std::int64_t unix_ms) {
   const auto file = file_time_of(unix_ms);
   SYSTEMTIME utc, local;
-  // The rules of the year in question, not of today, decide on summer time.
-  DYNAMIC_TIME_ZONE_INFORMATION zone;
-  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID || !FileTimeToSystemTime(&file, &utc) ||
-      !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local))
+  // The rules of the year in question, not of today, decide on summer time. Wine lacks the Ex form of the
+  // conversion, so the year's rules are fetched first.
+  TIME_ZONE_INFORMATION zone;
+  if (!FileTimeToSystemTime(&file, &utc) || !GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
+      !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
     return {};
   return std::chrono::seconds((ticks_of(local) - ticks_of(utc)) / 10'000'000);
 }
