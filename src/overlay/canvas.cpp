@@ -42,6 +42,9 @@ void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colo
   const int last_row = std::min(h, frame.height - y);
   const int first_column = std::max(0, -x);
   const int last_column = std::min(w, frame.width - x);
+  // Over a cleared pixel, which most are, full coverage gives the same value every time.
+  std::uint32_t solid = 0;
+  blend(solid, colour, alpha);
   for (int i = first_row; i < last_row; ++i) {
     const auto gi = corner_centre(i, h, r);
     std::uint32_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y + i) * frame.width + x;
@@ -54,8 +57,11 @@ void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colo
           if (d > 0) coverage = static_cast<std::uint32_t>((1 - d) * 255);
         }
       }
-      if (coverage * alpha < 255) continue;
-      blend(row[j], colour, coverage * alpha / 255);
+      if (coverage == 255 && row[j] == 0) {
+        row[j] = solid;
+      } else if (coverage * alpha >= 255) {
+        blend(row[j], colour, coverage * alpha / 255);
+      }
     }
   }
 }
