@@ -2,7 +2,7 @@
 // Changes are merged into the last snapshot's settings and saved as a whole, 300 ms after the last one.
 
 import { toast } from '#shell/feedback.js';
-import { html, render } from '#shell/html.js';
+import { html } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { $ } from '#shell/util.js';
@@ -128,7 +128,7 @@ export function wireOverlay(page) {
   });
   page.addEventListener('click', (event) => {
     const button = event.target.closest('button');
-    if (!button || !button.closest('#ovCard')) return;
+    if (!button?.closest('#ovCard')) return;
     if (button.dataset.cs) saveOverlay({ crossStyle: button.dataset.cs, crosshair: true });
     else if (button.id === 'ovEdit')
       request('overlayEdit', 'Edit mode on - drag the elements on the overlay, then click Done there');
