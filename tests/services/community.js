@@ -51,7 +51,10 @@ export default function community({ host, deployment }) {
     logins: new Map(),
     messages: [],
     presence: new Map(),
-    servers: { 'play.quarlix.test': { online: true, players: 87, maxPlayers: 500, version: '1.21.11' } },
+    /** What /status reports of the community's servers, by the backend's name for them. */
+    servers: {
+      quarlix: { online: true, players: 87, max: 500, version: '1.21.11', motd: 'Season 4 is live', latency: 18 },
+    },
     violations: [],
 
     /** A token for a player, as a sign-in would give. */
