@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "community/backend.h"
+#include "community/server_ping.h"
+#include "core/deployment.h"
 #include "config/settings_store.h"
 #include "launch/bedrock.h"
 #include "overlay/layout.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr auto kPass = 2s;
 constexpr int kMissesBeforeEnd = 8;
 constexpr auto kSyncEvery = 10s;
+constexpr auto kStatusEvery = 60s;
 
 std::string with_pictures_named(std::string text) {
   static const RE2 picture(R"(\[img:[0-9a-f]+\])");
@@ -36,6 +39,7 @@ std::int64_t id_of(const Json& value) {
 struct StatusThread {
   std::optional<std::int64_t> settings_modified;
   int misses = 0;
+  std::optional<Instant> last_status;
   std::optional<Instant> last_sync;
   SyncCursor cursor;
 
@@ -45,6 +49,12 @@ struct StatusThread {
     auto read = load_overlay_settings();
     set_overlay_settings(std::move(read.settings));
     settings_modified = read.modified;
+  }
+
+  void fetch_status() {
+    if (last_status && elapsed_since(*last_status) <= kStatusEvery) return;
+    last_status = steady_now();
+    set_overlay_status_text(server_status_line(brand_server_status("quarlix", deployment_text("communityServer"))));
   }
 
   void sync_notes() {
@@ -68,12 +78,17 @@ struct StatusThread {
     } else {
       misses = 0;
     }
+    if (settings.server_status) fetch_status();
     if (settings.notifications) sync_notes();
     return true;
   }
 };
 
 }  // namespace
+
+std::string server_status_line(const ServerStatus& status) {
+  return status.online ? fmt::format("Quarlix \u00b7 {} online", status.players) : "Quarlix \u00b7 offline";
+}
 
 Json sync_request_body(const SyncCursor& cursor) {
   return {{"client", "app"},

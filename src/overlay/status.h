@@ -15,6 +15,11 @@
 
 namespace mirn {
 
+struct ServerStatus;
+
+/// "Quarlix · 12 online", or "Quarlix · offline" for any status that is not online.
+std::string server_status_line(const ServerStatus& status);
+
 /// What the overlay knows of the chat between two syncs.
 struct SyncCursor {
   bool booted = false;  ///< One sync of this process has succeeded.

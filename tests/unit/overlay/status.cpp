@@ -1,5 +1,7 @@
 #include "overlay/status.h"
 
+#include "community/server_ping.h"
+
 #include "support/support.h"
 
 namespace mirn {
@@ -10,6 +12,11 @@ using testing::IsEmpty;
 
 Json message(std::int64_t id, std::string_view from, std::string_view text) {
   return {{"id", id}, {"from", {{"name", from}}}, {"text", text}};
+}
+
+TEST(OverlayStatus, NamesThePlayersOnlineOrOffline) {
+  EXPECT_EQ(server_status_line({.online = true, .players = 12}), "Quarlix \u00b7 12 online");
+  EXPECT_EQ(server_status_line({.online = false, .players = 12}), "Quarlix \u00b7 offline");
 }
 
 TEST(OverlaySync, FirstSyncOnlyLearnsWhereThingsStand) {
