@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import overlay from './community/overlay.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -193,5 +194,6 @@ export default function community({ host, deployment }) {
         return found;
       }),
     );
+  overlay(host(HOST), state, { signedIn, body, refuse });
   return state;
 }
