@@ -47,16 +47,16 @@ export function overlayCard() {
         )}
       </div>
       <div class="ov-look">
-        <div class="field-row"><span>Crosshair style</span>
+        <div class="field-row ov-style"><span>Crosshair style</span>
           <div class="segmented" id="ovCross" role="radiogroup">
             ${STYLES.map(([style, label]) => html`<button type="button" class="seg" role="radio" data-cs="${style}">${label}</button>`)}
           </div>
         </div>
         <label class="field-row"><span>Crosshair color</span><input type="color" id="ovCrossColor" /></label>
         <label class="field-row"><span>Button color</span><input type="color" id="ovAccent" /></label>
-        <label class="field-row ov-range"><span><span>Crosshair size:</span> <output id="ovCrossSizeL" data-no-i18n></output></span>
+        <label class="field-row ov-range"><span class="ov-value"><span>Crosshair size:</span> <output id="ovCrossSizeL" data-no-i18n></output></span>
           <input type="range" id="ovCrossSize" min="4" max="40" step="1" /></label>
-        <label class="field-row ov-range"><span><span>Overlay size:</span> <output id="ovScaleL" data-no-i18n></output></span>
+        <label class="field-row ov-range"><span class="ov-value"><span>Overlay size:</span> <output id="ovScaleL" data-no-i18n></output></span>
           <input type="range" id="ovScale" min="0.6" max="2" step="0.05" /></label>
       </div>
       <div class="ov-actions">
