@@ -146,7 +146,8 @@ struct Painter {
       fill_round_rect(frame, cx - 2 * t, cy - 2 * t, 4 * t, 4 * t, 2 * t, cross);
     } else if (style == "circle") {
       const double step = 0.5 / size;
-      for (double theta = 0; theta < 2 * std::numbers::pi; theta += step) {
+      for (int k = 0; k * step < 2 * std::numbers::pi; ++k) {
+        const double theta = k * step;
         for (const int radius : {size, size - 1}) {
           blend_pixel(frame, cx + static_cast<int>(std::lround(radius * std::cos(theta))),
                       cy + static_cast<int>(std::lround(radius * std::sin(theta))), cross);
