@@ -1,5 +1,5 @@
 import { execFile, spawn } from 'node:child_process';
-import { appendFileSync, copyFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startServices } from '../services/index.js';
@@ -56,12 +56,21 @@ async function startDisplay(project) {
       return found;
     },
     /** The screen's pixel at (x, y) as [red, green, blue]; the screen is saved to `file` too. */
+    pointer: async (...steps) => {
+      await x('xdotool', steps.flat().map(String));
+    },
     shoot: async (file) => {
       await run('import', ['-window', 'root', file], { env });
       return async (px, py) => {
         const { stdout } = await run('convert', [file, '-crop', `1x1+${px}+${py}`, '-depth', '8', 'txt:-']);
         return /\((\d+),(\d+),(\d+)/.exec(stdout).slice(1, 4).map(Number);
       };
+    },
+    /** The screen's row `y` from `x` on, `width` pixels, as [red, green, blue] each. */
+    row: async (file, px, py, width) => {
+      await run('import', ['-window', 'root', file], { env });
+      const { stdout } = await run('convert', [file, '-crop', `${width}x1+${px}+${py}`, '-depth', '8', 'txt:-']);
+      return [...stdout.matchAll(/^(\d+),0: \((\d+),(\d+),(\d+)/gm)].map((m) => m.slice(2, 5).map(Number));
     },
   };
 }
@@ -141,6 +150,31 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
     copyFileSync(test.info().outputPath('note.png'), join(project.root, 'build', 'overlay-note.png'));
     await expect.poll(noteShows, { timeout: 60_000 }).toBe(false);
 
+    // Edit mode: the overlay takes the mouse, a widget follows a drag, and Done saves and lets clicks through again.
+    const data = join(launcher.appData, '.quarlix-launcher');
+    await launcher.call('overlayEdit');
+    const editing = test.info().outputPath('edit.png');
+    const purple = ([red, green, blue]) => red > 110 && green < 110 && blue > 180;
+    const doneRow = first.y + 720 - 30;
+    const doneButton = async () => {
+      const row = await screen.row(editing, first.x, doneRow, 1280);
+      const xs = row.flatMap((rgb, i) => (purple(rgb) ? [i] : []));
+      return xs.length > 20 ? Math.round((xs[0] + xs.at(-1)) / 2) : null;
+    };
+    await expect.poll(doneButton, { timeout: 30_000 }).not.toBeNull();
+    copyFileSync(editing, join(project.root, 'build', 'overlay-edit.png'));
+    await screen.pointer(['mousemove', first.x + 29, first.y + 442], ['mousedown', 1]);
+    await screen.pointer(['mousemove', first.x + 300, first.y + 350]);
+    await screen.pointer(['mousemove', first.x + 600, first.y + 300], ['mouseup', 1]);
+    await expect.poll(() => existsSync(join(data, 'overlay-layout.json'))).toBe(true);
+    const [keysX, keysY] = JSON.parse(readFileSync(join(data, 'overlay-layout.json'), 'utf8')).keys;
+    expect(keysX).toBeCloseTo(590 / 1280, 2);
+    expect(keysY).toBeCloseTo(290 / 720, 2);
+    const done = await doneButton();
+    await screen.pointer(['mousemove', first.x + done, doneRow], ['click', 1]);
+    await expect.poll(() => existsSync(join(data, 'overlay-edit.flag'))).toBe(false);
+    await expect.poll(async () => (await doneButton()) === null).toBe(true);
+
     game.tell('move 300 200 1000 600');
     await expect
       .poll(async () => {
@@ -167,5 +201,22 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
   } finally {
     game.stop();
     screen.stop();
+  }
+});
+
+test('without settings the overlay ends by itself, and on Linux at once @system', async ({ project }) => {
+  const appData = test.info().outputPath('App Daten');
+  const screen = project.platform === 'wine' ? await startDisplay(project) : null;
+  try {
+    const { command, commandArgs, env } = programCommand(project, 'mirn-headless', ['--overlay'], {
+      APPDATA: appData,
+      ...(screen ? { DISPLAY: screen.display } : {}),
+    });
+    // With the default settings it is switched off, which its first status pass notices.
+    const { stdout, stderr } = await run(command, commandArgs, { env, timeout: 60_000 });
+    expect(`${stdout}${stderr}`).toBe('');
+    expect(existsSync(join(appData, '.quarlix-launcher', 'config.json'))).toBe(false);
+  } finally {
+    screen?.stop();
   }
 });
