@@ -110,7 +110,11 @@ void overlay_tick(OverlayWindowState& state) {
   state.client_height = area->height;
 
   auto* pixels = state.surface.frame(area->width, area->height);
-  if (!pixels) return;
+  if (!pixels) {
+    // So that the next tick tries again rather than taking the key as drawn.
+    state.frame_key.clear();
+    return;
+  }
   std::memset(pixels, 0, static_cast<std::size_t>(area->width) * static_cast<std::size_t>(area->height) * 4);
   auto scene = draw_scene({pixels, area->width, area->height}, inputs, state.scale, state.masks);
   state.boxes = std::move(scene.boxes);

@@ -25,6 +25,7 @@ class FakeSurface : public platform::OverlaySurface {
   bool shown = false;
   bool click_through = true;
   bool captured = false;
+  bool frame_fails = false;
 
   Frame as_frame() { return {pixels.data(), width, height}; }
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -37,6 +38,7 @@ class FakeSurface : public platform::OverlaySurface {
   std::optional<platform::Rect> client_area(platform::WindowHandle) override { return area; }
   int dpi(platform::WindowHandle) override { return system_dpi; }
   std::uint32_t* frame(int w, int h) override {
+    if (frame_fails) return nullptr;
     if (w != width || h != height) pixels.assign(static_cast<std::size_t>(w) * h, 0xdeadbeef);
     width = w;
     height = h;

@@ -67,6 +67,18 @@ TEST_F(OverlayTick, DrawsOnlyWhenSomethingChanged) {
   EXPECT_TRUE(surface.shown);
 }
 
+TEST_F(OverlayTick, AFrameThatCannotBeMadeIsTriedAgain) {
+  overlay_tick(state);
+  surface.area.width = 900;
+  surface.frame_fails = true;
+  overlay_tick(state);
+  EXPECT_EQ(state.frames_drawn, 1u);
+  surface.frame_fails = false;
+  overlay_tick(state);
+  EXPECT_EQ(state.frames_drawn, 2u);
+  EXPECT_EQ(surface.width, 900);
+}
+
 TEST_F(OverlayTick, HidesWhenTheGameLosesFocusOrIsMinimised) {
   overlay_tick(state);
   ASSERT_TRUE(surface.shown);
