@@ -158,8 +158,9 @@ void overlay_mouse_move(OverlayWindowState& state, int x, int y) {
   state.frame_key.clear();
 }
 
-void overlay_left_up(OverlayWindowState& state) {
+void overlay_left_up(OverlayWindowState& state, int x, int y) {
   if (!state.dragged) return;
+  overlay_mouse_move(state, x, y);
   state.dragged.reset();
   state.surface.capture_mouse(false);
   save_overlay_layout(state.layout);
@@ -185,8 +186,8 @@ void OverlayController::on_left_down(int x, int y) {
 void OverlayController::on_mouse_move(int x, int y) {
   guarded([&] { overlay_mouse_move(state_, x, y); });
 }
-void OverlayController::on_left_up() {
-  guarded([&] { overlay_left_up(state_); });
+void OverlayController::on_left_up(int x, int y) {
+  guarded([&] { overlay_left_up(state_, x, y); });
 }
 
 }  // namespace mirn

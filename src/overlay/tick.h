@@ -66,7 +66,8 @@ void overlay_tick(OverlayWindowState& state);
 void record_mouse_buttons(OverlayWindowState& state, std::uint16_t flags);
 void overlay_left_down(OverlayWindowState& state, int x, int y);
 void overlay_mouse_move(OverlayWindowState& state, int x, int y);
-void overlay_left_up(OverlayWindowState& state);
+/// Drops the widget where the button went up: moves that arrived just before may have been merged away.
+void overlay_left_up(OverlayWindowState& state, int x, int y);
 
 /// Hands the window's events to the state, and ignores one that arrives while another is being handled.
 class OverlayController : public platform::OverlayEvents {
@@ -76,7 +77,7 @@ class OverlayController : public platform::OverlayEvents {
   void on_mouse_buttons(std::uint16_t flags) override;
   void on_left_down(int x, int y) override;
   void on_mouse_move(int x, int y) override;
-  void on_left_up() override;
+  void on_left_up(int x, int y) override;
 
  private:
   template <class Handler>

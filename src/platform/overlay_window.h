@@ -33,7 +33,7 @@ class OverlayEvents {
   /// Client pixels; these arrive only while the window is not click-through.
   virtual void on_left_down(int x, int y) = 0;
   virtual void on_mouse_move(int x, int y) = 0;
-  virtual void on_left_up() = 0;
+  virtual void on_left_up(int x, int y) = 0;
 };
 
 struct GameFocus {

@@ -1,5 +1,7 @@
 import { execFile, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { appendFileSync, copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startServices } from '../services/index.js';
@@ -22,6 +24,20 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await services.stop();
 });
+
+/**
+ * Waits until the Wine session of this checkout has ended. A session keeps the display of the program that began it,
+ * and the earlier tests' displays are gone; windows of a new session land on ours.
+ */
+async function endWineSession(project) {
+  const cache = join(process.env.XDG_CACHE_HOME ?? join(homedir(), '.cache'), 'mirn', 'wine');
+  const prefix = join(
+    cache,
+    'prefixes',
+    createHash('md5').update(project.root.replace(/\/$/, '')).digest('hex').slice(0, 16),
+  );
+  await run('wineserver', ['-w'], { env: { ...process.env, WINEPREFIX: prefix }, timeout: 60_000 });
+}
 
 /** A display of our own with openbox, shared by the launcher, its overlay and the stand-in game. */
 async function startDisplay(project) {
@@ -56,6 +72,7 @@ async function startDisplay(project) {
       return found;
     },
     /** The screen's pixel at (x, y) as [red, green, blue]; the screen is saved to `file` too. */
+    tree: () => x('xwininfo', ['-root', '-tree']),
     pointer: async (...steps) => {
       await x('xdotool', steps.flat().map(String));
     },
@@ -101,6 +118,7 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
   project,
 }) => {
   test.skip(project.platform !== 'wine', 'Minecraft for Windows runs on Windows only');
+  await endWineSession(project);
   const screen = await startDisplay(project);
   const game = startGame(project, screen.display);
   try {
@@ -198,6 +216,12 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
     game.tell('exit');
     await expect.poll(async () => (await screen.windows('Mirn Overlay')).length, { timeout: 90_000 }).toBe(0);
     expect(services.community.violations).toEqual([]);
+  } catch (error) {
+    writeFileSync(test.info().outputPath('windows.txt'), await screen.tree());
+    const processes = await run('ps', ['-eo', 'pid,args']).catch(() => ({ stdout: '' }));
+    const programs = processes.stdout.split('\n').filter((l) => /\.exe/i.test(l));
+    writeFileSync(test.info().outputPath('processes.txt'), programs.join('\n'));
+    throw error;
   } finally {
     game.stop();
     screen.stop();

@@ -59,7 +59,7 @@ LRESULT CALLBACK overlay_wndproc(HWND window, UINT message, WPARAM wparam, LPARA
       if (listener) listener->on_left_down(signed_x(lparam), signed_y(lparam));
       return 0;
     case WM_LBUTTONUP:
-      if (listener) listener->on_left_up();
+      if (listener) listener->on_left_up(signed_x(lparam), signed_y(lparam));
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);

@@ -128,8 +128,8 @@ TEST_F(OverlayTick, EditDragAndDoneSaveTheLayoutAndBringBackClickThrough) {
   EXPECT_FALSE(state.dragged);
   overlay_left_down(state, keys.x + 5, keys.y + 5);
   EXPECT_TRUE(surface.captured);
-  overlay_mouse_move(state, 5000, keys.y + 5);
-  overlay_left_up(state);
+  overlay_mouse_move(state, 300, keys.y + 5);
+  overlay_left_up(state, 5000, keys.y + 5);
   EXPECT_FALSE(surface.captured);
   const auto saved = load_overlay_layout();
   EXPECT_EQ(saved.at("keys")[0], 0.98);
