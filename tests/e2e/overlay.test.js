@@ -1,6 +1,6 @@
 import { execFile, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { appendFileSync, copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -149,7 +149,6 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
     expect(await screen.windows('Mirn Overlay')).toHaveLength(1);
 
     const pixel = await screen.shoot(test.info().outputPath('overlay.png'));
-    copyFileSync(test.info().outputPath('overlay.png'), join(project.root, 'build', 'overlay-over-game.png'));
     // The crosshair's dot in the middle, white over the sky; the clock panel's dark top left.
     const [red, green, blue] = await pixel(first.x + 640, first.y + 360);
     expect(Math.min(red, green, blue)).toBeGreaterThan(200);
@@ -165,7 +164,6 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
       return (await look(...noteAt))[2] < 120;
     };
     await expect.poll(noteShows, { timeout: 60_000 }).toBe(true);
-    copyFileSync(test.info().outputPath('note.png'), join(project.root, 'build', 'overlay-note.png'));
     await expect.poll(noteShows, { timeout: 60_000 }).toBe(false);
 
     // Edit mode: the overlay takes the mouse, a widget follows a drag, and Done saves and lets clicks through again.
@@ -180,7 +178,6 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
       return xs.length > 20 ? Math.round((xs[0] + xs.at(-1)) / 2) : null;
     };
     await expect.poll(doneButton, { timeout: 30_000 }).not.toBeNull();
-    copyFileSync(editing, join(project.root, 'build', 'overlay-edit.png'));
     await screen.pointer(['mousemove', first.x + 29, first.y + 442], ['mousedown', 1]);
     await screen.pointer(['mousemove', first.x + 300, first.y + 350]);
     await screen.pointer(['mousemove', first.x + 600, first.y + 300], ['mouseup', 1]);
