@@ -12,6 +12,7 @@
 #include "core/threads.h"
 #include "launch/client_settings_sync.h"
 #include "mods/client_mod_supply.h"
+#include "overlay/overlay_mode.h"
 #include "updater/shortcuts.h"
 #include "updater/update_check.h"
 #include "updater/update_state.h"
@@ -36,6 +37,7 @@ void start_background_services() {
   run_in_background(open_request_watcher);
   run_in_background(community_login_loop);
   if (community_login()) start_chat_sync();
+  run_in_background(watch_bedrock_for_overlay);
   // The player may have changed the status in the game after the launcher last ran.
   run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
 }

@@ -8,6 +8,7 @@
 #include "app/updater_mode.h"
 #include "core/perf.h"
 #include "core/threads.h"
+#include "overlay/overlay_mode.h"
 #include "platform/environment.h"
 
 namespace mirn {
@@ -43,6 +44,10 @@ void process_main() {
       return;
     case Mode::kConsole:
       run_guarded(run_console_window);
+      return;
+    case Mode::kOverlay:
+      // Without the guard: the overlay writes no log and leaves no crash report.
+      run_overlay();
       return;
     default:
       return;

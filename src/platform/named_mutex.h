@@ -17,6 +17,8 @@ class NamedMutex {
 
   /// Whether somebody held the name before this object did.
   bool existed() const { return existed_; }
+  /// Made by this object: the name was free and could be taken.
+  bool held() const { return static_cast<bool>(handle_) && !existed_; }
 
  private:
   Handle handle_;

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
-// What the loopback servers need of the system's sockets beyond what their library does. Any thread.
+#include "base/result.h"
+#include "platform/clock.h"
+
+// The system's sockets: what the loopback servers need beyond their library, and plain TCP connections to servers
+// of the network. Any thread.
 
 namespace mirn::platform {
 
@@ -20,5 +27,37 @@ bool can_listen_on_port(std::uint16_t port);
 /// The IPv4 address, dotted, from which this machine would reach the internet; empty when it cannot tell. Sends
 /// nothing: "connecting" a datagram socket only makes the system pick the outgoing interface.
 std::string lan_address();
+
+/// One TCP connection; closes its socket when it goes. Each call waits at most its limit, measured on the one clock,
+/// so a peer that never answers costs no more than that.
+class TcpConnection {
+ public:
+  TcpConnection() = default;
+  explicit TcpConnection(std::intptr_t socket) : socket_(socket) {}
+  TcpConnection(TcpConnection&& other) noexcept;
+  TcpConnection& operator=(TcpConnection&& other) noexcept;
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+  ~TcpConnection();
+
+  /// Every byte, or a failure ("timed out" when the peer takes none for `limit`).
+  Result<void> send_all(std::string_view bytes, Milliseconds limit);
+  /// Some bytes into `buffer`; 0 at the end of the stream. "timed out" when none arrive within `limit`.
+  Result<std::size_t> receive(std::span<char> buffer, Milliseconds limit);
+
+ private:
+  std::intptr_t socket_ = -1;
+};
+
+/// The first address that the system resolver gives for `host`, connected within `limit`.
+Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit);
+
+struct ServiceTarget {
+  std::string host;  ///< Without trailing dots.
+  std::uint16_t port = 0;
+};
+
+/// The first SRV record of `name` through the system's DNS client, or none when there is no answer.
+std::optional<ServiceTarget> lookup_srv(const std::string& name);
 
 }  // namespace mirn::platform

@@ -1,6 +1,7 @@
 import { randomBytes } from 'node:crypto';
-import shop from './community/shop.js';
 import chat from './community/chat.js';
+import overlay from './community/overlay.js';
+import shop from './community/shop.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -52,7 +53,10 @@ export default function community({ host, deployment, services }) {
     releases: { '1.21.11': release('1.4.2', 'Sword blocking, a quicker menu.') },
     logins: new Map(),
     presence: new Map(),
-    servers: { 'play.quarlix.test': { online: true, players: 87, maxPlayers: 500, version: '1.21.11' } },
+    /** What /status reports of the community's servers, by the backend's name for them. */
+    servers: {
+      quarlix: { online: true, players: 87, max: 500, version: '1.21.11', motd: 'Season 4 is live', latency: 18 },
+    },
     violations: [],
     /** The other stand-ins, for routes that check what those handed out. */
     services,
@@ -157,5 +161,6 @@ export default function community({ host, deployment, services }) {
     );
   shop(host, state, { strict, signedIn, refuse, body, HOST });
   chat(site, state, { strict, signedIn, body, refuse, services });
+  overlay(host(HOST), state, { signedIn, body, refuse });
   return state;
 }

@@ -1,11 +1,19 @@
 #include "platform/sockets.h"
 
 #include <arpa/inet.h>
+#include <arpa/nameser.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <resolv.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "platform/linux/os_error.h"
 
@@ -32,6 +40,22 @@ sockaddr_in ipv4(std::uint32_t address, std::uint16_t port) {
   result.sin_port = htons(port);
   result.sin_addr.s_addr = htonl(address);
   return result;
+}
+
+// Short slices, so that a wait notices the one clock moving on as well as real time passing.
+constexpr auto kSlice = 50ms;
+
+/// Waits until the socket is ready for `events`; "timed out" after `limit`.
+Result<void> wait_ready(int socket, short events, Milliseconds limit) {
+  const auto start = steady_now();
+  for (;;) {
+    const auto left = limit - elapsed_since(start);
+    if (left <= 0ms) return fail("timed out");
+    pollfd entry{socket, events, 0};
+    const auto count = poll(&entry, 1, static_cast<int>(std::min(left, Milliseconds(kSlice)).count()));
+    if (count < 0 && errno != EINTR) return os_failure();
+    if (count > 0) return {};
+  }
 }
 
 }  // namespace
@@ -64,6 +88,95 @@ std::string lan_address() {
   std::array<char, INET_ADDRSTRLEN> text{};
   if (!::inet_ntop(AF_INET, &local.sin_addr, text.data(), text.size())) return {};
   return text.data();
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : socket_(std::exchange(other.socket_, -1)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  std::swap(socket_, other.socket_);
+  return *this;
+}
+
+TcpConnection::~TcpConnection() {
+  if (socket_ >= 0) ::close(static_cast<int>(socket_));
+}
+
+Result<void> TcpConnection::send_all(std::string_view bytes, Milliseconds limit) {
+  const auto socket = static_cast<int>(socket_);
+  while (!bytes.empty()) {
+    TRY(wait_ready(socket, POLLOUT, limit));
+    const auto sent = retry_interrupted([&] { return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (sent < 0) return os_failure();
+    if (sent == 0) return fail("connection closed");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+Result<std::size_t> TcpConnection::receive(std::span<char> buffer, Milliseconds limit) {
+  const auto socket = static_cast<int>(socket_);
+  for (;;) {
+    TRY(wait_ready(socket, POLLIN, limit));
+    const auto got = retry_interrupted([&] { return ::recv(socket, buffer.data(), buffer.size(), 0); });
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got < 0) return os_failure();
+    return static_cast<std::size_t>(got);
+  }
+}
+
+Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const auto service = std::to_string(port);
+  if (const auto code = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); code != 0 || found == nullptr) {
+    return fail("host not found");
+  }
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, freeaddrinfo);
+  const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) return os_failure();
+  TcpConnection connection(socket);
+  if (::connect(socket, found->ai_addr, found->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) return os_failure();
+    TRY(wait_ready(socket, POLLOUT, limit));
+    int error = 0;
+    socklen_t size = sizeof(error);
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
+    if (error != 0) return os_failure(error);
+  }
+  return connection;
+}
+
+std::optional<ServiceTarget> lookup_srv(const std::string& name) {
+  // The resolver's own state, so that threads that look up at once do not share one.
+  struct Resolver {
+    struct __res_state state {};
+    bool ready = res_ninit(&state) == 0;
+    ~Resolver() {
+      if (ready) res_nclose(&state);
+    }
+  } resolver;
+  if (!resolver.ready) return std::nullopt;
+  std::vector<unsigned char> answer(NS_MAXMSG);
+  const auto length = res_nquery(&resolver.state, name.c_str(), ns_c_in, ns_t_srv, answer.data(), answer.size());
+  if (length < 0) return std::nullopt;
+  ns_msg message{};
+  if (ns_initparse(answer.data(), length, &message) != 0) return std::nullopt;
+  for (int index = 0; index < ns_msg_count(message, ns_s_an); ++index) {
+    ns_rr record{};
+    if (ns_parserr(&message, ns_s_an, index, &record) != 0 || ns_rr_type(record) != ns_t_srv) continue;
+    // Priority, weight and port, two bytes each, then the target's name.
+    const unsigned char* data = ns_rr_rdata(record);
+    if (ns_rr_rdlen(record) < 7) continue;
+    std::array<char, NS_MAXDNAME> target{};
+    if (dn_expand(ns_msg_base(message), ns_msg_end(message), data + 6, target.data(), target.size()) < 0) continue;
+    ServiceTarget found{target.data(), static_cast<std::uint16_t>((data[4] << 8) | data[5])};
+    while (found.host.ends_with('.')) found.host.pop_back();
+    return found;
+  }
+  return std::nullopt;
 }
 
 }  // namespace mirn::platform

@@ -26,7 +26,6 @@ std::int64_t ticks_of(const SYSTEMTIME& time) {
 }  // namespace
 
 const GameTarget& game_target() { return kWindowsTarget; }
-const EncoderTarget& encoder_target() { return kWindowsEncoder; }
 
 MemoryStatus memory_status() {
   MEMORYSTATUSEX status{};
@@ -48,9 +47,12 @@ bool user_interface_is_german() { return PRIMARYLANGID(GetUserDefaultUILanguage(
 std::chrono::seconds local_time_offset(std::int64_t unix_ms) {
   const auto file = file_time_of(unix_ms);
   SYSTEMTIME utc, local;
-  // The zone's own rules for that date decide on summer time. The dynamic-zone form would be finer, but Wine lacks
-  // it and ends the process at the call.
-  if (!FileTimeToSystemTime(&file, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return {};
+  // The rules of the year in question, not of today, decide on summer time. Wine lacks the Ex form of the
+  // conversion, so the year's rules are fetched first.
+  TIME_ZONE_INFORMATION zone;
+  if (!FileTimeToSystemTime(&file, &utc) || !GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
+      !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
+    return {};
   return std::chrono::seconds((ticks_of(local) - ticks_of(utc)) / 10'000'000);
 }
 

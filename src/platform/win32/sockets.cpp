@@ -1,12 +1,19 @@
 #include "platform/sockets.h"
 
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windns.h>
+// clang-format on
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "platform/win32/wide.h"
 
 namespace mirn::platform {
 namespace {
@@ -31,6 +38,35 @@ sockaddr_in ipv4(ULONG address, std::uint16_t port) {
   result.sin_port = htons(port);
   result.sin_addr.s_addr = htonl(address);
   return result;
+}
+
+// Short slices, so that a wait notices the one clock moving on as well as real time passing.
+constexpr auto kSlice = 50ms;
+
+Failure socket_failure(int code = WSAGetLastError()) {
+  return Failure(
+      Error{fmt::format("{} (os error {})", std::system_category().message(code), code), Cause::kOther, code});
+}
+
+Result<void> wait_ready(SOCKET socket, short events, Milliseconds limit) {
+  const auto start = steady_now();
+  for (;;) {
+    const auto left = limit - elapsed_since(start);
+    if (left <= 0ms) return fail("timed out");
+    WSAPOLLFD entry{socket, events, 0};
+    const auto count = WSAPoll(&entry, 1, static_cast<INT>(std::min(left, Milliseconds(kSlice)).count()));
+    if (count == SOCKET_ERROR) return socket_failure();
+    // A refused connection shows as an error event rather than as writable.
+    if (count > 0) return {};
+  }
+}
+
+void start_winsock() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  std::ignore = started;
 }
 
 }  // namespace
@@ -67,6 +103,83 @@ std::string lan_address() {
   std::array<char, INET_ADDRSTRLEN> text{};
   if (!inet_ntop(AF_INET, &local.sin_addr, text.data(), text.size())) return {};
   return text.data();
+}
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : socket_(std::exchange(other.socket_, -1)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  std::swap(socket_, other.socket_);
+  return *this;
+}
+
+TcpConnection::~TcpConnection() {
+  if (socket_ != -1) closesocket(static_cast<SOCKET>(socket_));
+}
+
+Result<void> TcpConnection::send_all(std::string_view bytes, Milliseconds limit) {
+  const auto socket = static_cast<SOCKET>(socket_);
+  while (!bytes.empty()) {
+    TRY(wait_ready(socket, POLLWRNORM, limit));
+    const auto sent = ::send(socket, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
+    if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+    if (sent == SOCKET_ERROR) return socket_failure();
+    if (sent == 0) return fail("connection closed");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+Result<std::size_t> TcpConnection::receive(std::span<char> buffer, Milliseconds limit) {
+  const auto socket = static_cast<SOCKET>(socket_);
+  for (;;) {
+    TRY(wait_ready(socket, POLLRDNORM, limit));
+    const auto got = ::recv(socket, buffer.data(), static_cast<int>(std::min<std::size_t>(buffer.size(), 1 << 20)), 0);
+    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+    if (got == SOCKET_ERROR) return socket_failure();
+    return static_cast<std::size_t>(got);
+  }
+}
+
+Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit) {
+  start_winsock();
+  ADDRINFOW hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  ADDRINFOW* found = nullptr;
+  const auto service = std::to_wstring(port);
+  if (GetAddrInfoW(to_wide(host).c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    return fail("host not found");
+  }
+  const std::unique_ptr<ADDRINFOW, decltype(&FreeAddrInfoW)> owned(found, FreeAddrInfoW);
+  const auto socket = WSASocketW(found->ai_family, found->ai_socktype, found->ai_protocol, nullptr, 0,
+                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (socket == INVALID_SOCKET) return socket_failure();
+  TcpConnection connection(static_cast<std::intptr_t>(socket));
+  u_long non_blocking = 1;
+  if (ioctlsocket(socket, FIONBIO, &non_blocking) != 0) return socket_failure();
+  if (::connect(socket, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0) {
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return socket_failure();
+    TRY(wait_ready(socket, POLLWRNORM, limit));
+    int error = 0;
+    int size = sizeof(error);
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    if (error != 0) return socket_failure(error);
+  }
+  return connection;
+}
+
+std::optional<ServiceTarget> lookup_srv(const std::string& name) {
+  PDNS_RECORD records = nullptr;
+  const auto status = DnsQuery_W(to_wide(name).c_str(), DNS_TYPE_SRV, DNS_QUERY_STANDARD, nullptr, &records, nullptr);
+  std::optional<ServiceTarget> found;
+  for (auto* record = status == 0 ? records : nullptr; record != nullptr; record = record->pNext) {
+    if (record->wType != DNS_TYPE_SRV || record->Data.SRV.pNameTarget == nullptr) continue;
+    found = ServiceTarget{from_wide(record->Data.SRV.pNameTarget), record->Data.SRV.wPort};
+    while (found->host.ends_with('.')) found->host.pop_back();
+    break;
+  }
+  if (records != nullptr) DnsRecordListFree(records, DnsFreeRecordList);
+  return found;
 }
 
 }  // namespace mirn::platform

@@ -7,6 +7,7 @@ import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { $, icon } from '#shell/util.js';
+import { overlayCard, renderOverlay, wireOverlay } from './overlay.js';
 
 const STORE = 'https://apps.microsoft.com/detail/';
 const EDITIONS = [
@@ -83,6 +84,7 @@ function renderPage() {
     root,
     html`<div class="br">
       <div class="br-editions">${EDITIONS.map(editionCard)}</div>
+      ${overlayCard()}
       <section class="br-all">
         <h3 class="section-title">All versions</h3>
         <div class="segmented" role="tablist">
@@ -140,6 +142,7 @@ async function loadVersions() {
 
 export function loadBedrock() {
   renderPage();
+  renderOverlay();
   loadEditions();
   return loadVersions();
 }
@@ -154,7 +157,9 @@ function play(button) {
 }
 
 function wire() {
-  $('#page-bedrock')?.addEventListener('click', (event) => {
+  const page = $('#page-bedrock');
+  if (page) wireOverlay(page);
+  page?.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (!button) return;
     if (button.dataset.bedrockFilter) {

@@ -1,0 +1,105 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test } from './kit/fixtures.js';
+
+// The overlay card of the Bedrock page in Chromium against the real core, which saves the settings and writes the
+// files that a running overlay follows.
+
+async function bedrockPage(startLauncher) {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.__calls = [];
+    window.__replies = {};
+    let id = 9_000_000;
+    window.rpc = (method, args) => {
+      window.__calls.push([method, args]);
+      const reply = window.__replies[method];
+      if (reply === undefined) return real(method, args);
+      const mine = ++id;
+      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: !reply.error, ...reply } }));
+      return mine;
+    };
+  });
+  const answer = (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies);
+  const calls = (method) =>
+    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  await page.evaluate(() => window.go('bedrock'));
+  await page.locator('#ovCard').waitFor();
+  return { launcher, page, answer, calls };
+}
+
+const shoot = (page, name) => page.locator('#ovCard').screenshot({ path: test.info().outputPath(`${name}.png`) });
+const dataFile = (launcher, name) => join(launcher.appData, '.quarlix-launcher', name);
+const savedOverlay = (launcher) => JSON.parse(readFileSync(dataFile(launcher, 'config.json'), 'utf8')).overlay;
+
+test('the main switch saves at once, other changes once they settle, and a style turns the crosshair on', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, calls } = await bedrockPage(startLauncher);
+  await expect(page.locator('#ovBody')).toHaveClass(/\boff\b/);
+  await expect(page.locator('#ovBody')).toHaveCSS('pointer-events', 'none');
+  await expect(page.locator('#ovAccent')).toHaveValue('#a259ff');
+  await expect(page.locator('#ovScaleL')).toHaveText('100%');
+  await shoot(page, 'overlay-off-en');
+
+  await page.locator('#ovEnabled').check();
+  expect((await calls('saveOverlay')).map(([o]) => o.enabled)).toEqual([true]);
+  await expect(page.locator('body > .toast')).toHaveText('Overlay on - it shows up as soon as Bedrock runs');
+  await expect(page.locator('#ovBody')).not.toHaveClass(/\boff\b/);
+
+  // Dragging the range: one request, with the last value.
+  await page.evaluate(() => {
+    const range = document.querySelector('#ovScale');
+    for (const value of ['1.2', '1.35', '1.5']) {
+      range.value = value;
+      range.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+  });
+  await expect(page.locator('#ovScaleL')).toHaveText('150%');
+  expect(await calls('saveOverlay')).toHaveLength(1);
+  await expect.poll(async () => (await calls('saveOverlay')).length).toBe(2);
+  expect((await calls('saveOverlay'))[1][0]).toMatchObject({ enabled: true, scale: 1.5 });
+
+  await expect(page.locator('[data-ov="crosshair"]')).not.toBeChecked();
+  await page.locator('[data-cs="dot"]').click();
+  await expect(page.locator('[data-ov="crosshair"]')).toBeChecked();
+  await expect(page.locator('[data-cs="dot"]')).toHaveClass(/\bactive\b/);
+  await expect.poll(() => savedOverlay(launcher)).toMatchObject({ enabled: true, crosshair: true, crossStyle: 'dot' });
+  expect(await calls('saveOverlay')).toHaveLength(3);
+  expect(savedOverlay(launcher).scale).toBe(1.5);
+
+  await page.locator('#ovCrossSize').fill('20');
+  await expect(page.locator('#ovCrossSizeL')).toHaveText('20 px');
+  await expect.poll(() => savedOverlay(launcher).crossSize).toBe(20);
+  await shoot(page, 'overlay-on-en');
+});
+
+test('move and reset write the files the overlay follows, and a failure says why', async ({ startLauncher }) => {
+  const { launcher, page, answer } = await bedrockPage(startLauncher);
+  await page.locator('#ovEnabled').check();
+  await page.locator('#ovEdit').click();
+  await expect(page.locator('body > .toast')).toHaveText(
+    'Edit mode on - drag the elements on the overlay, then click Done there',
+  );
+  expect(readFileSync(dataFile(launcher, 'overlay-edit.flag'), 'utf8')).toBe('1');
+
+  await page.locator('#ovReset').click();
+  await expect(page.locator('body > .toast')).toHaveText('Positions reset');
+  expect(existsSync(dataFile(launcher, 'overlay-layout.json'))).toBe(false);
+
+  await answer({ resetOverlayLayout: { error: 'Access is denied. (os error 5)' } });
+  await page.locator('#ovReset').click();
+  await expect(page.locator('body > .toast.error')).toBeVisible();
+
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('#ovEnabled').locator('xpath=..')).toContainText('Overlay an');
+  await expect(page.locator('#ovEdit')).toHaveText('Elemente verschieben');
+  await expect(page.locator('.ov-foot')).toContainText(
+    'Fertig (auf dem Overlay). Das Overlay liest nie deine Tastatur.',
+  );
+  await shoot(page, 'overlay-1100-de');
+});

@@ -1,0 +1,76 @@
+#include "overlay/canvas.h"
+
+#include <vector>
+
+#include "support/support.h"
+
+namespace mirn {
+namespace {
+
+struct Pixels {
+  int width;
+  int height;
+  std::vector<std::uint32_t> data = std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0);
+
+  Frame frame() { return {data.data(), width, height}; }
+  std::uint32_t at(int x, int y) const { return data[static_cast<std::size_t>(y) * width + x]; }
+  int alpha(int x, int y) const { return static_cast<int>(at(x, y) >> 24); }
+};
+
+TEST(OverlayCanvas, RoundRectShrinksItsRadiusAndAntiAliasesTheCorners) {
+  Pixels square{10, 10};
+  fill_round_rect(square.frame(), 0, 0, 10, 10, 50, rgba(255, 255, 255, 255));
+  // A disc of radius 5: the middle full, the corners untouched, the rim partly covered.
+  EXPECT_EQ(square.alpha(5, 5), 255);
+  EXPECT_EQ(square.alpha(0, 0), 0);
+  EXPECT_EQ(square.alpha(9, 9), 0);
+  EXPECT_EQ(square.alpha(1, 1), 0);
+  EXPECT_EQ(square.alpha(2, 1), 127) << "half a pixel from the rim";
+  EXPECT_EQ(square.alpha(2, 2), 255);
+
+  Pixels plain{4, 3};
+  fill_round_rect(plain.frame(), 0, 0, 4, 3, 0, rgba(10, 20, 30, 255));
+  for (const auto pixel : plain.data) EXPECT_EQ(pixel, 0xff0a141eu) << "full coverage, premultiplied BGRA";
+}
+
+TEST(OverlayCanvas, BlendsOverWhatIsThereAndSkipsWhatIsOutside) {
+  Pixels pixels{4, 4};
+  fill_round_rect(pixels.frame(), 0, 0, 4, 4, 0, rgba(255, 0, 0, 0));
+  EXPECT_EQ(pixels.at(0, 0), 0u) << "alpha 0 changes nothing";
+
+  fill_round_rect(pixels.frame(), -2, -2, 4, 4, 0, rgba(0, 0, 255, 255));
+  EXPECT_EQ(pixels.at(1, 1), 0xff0000ffu);
+  EXPECT_EQ(pixels.at(2, 2), 0u);
+  // Half a blue over opaque blue: red 255 × 128 / 255 on top of blue's remaining half.
+  fill_round_rect(pixels.frame(), 0, 0, 1, 1, 0, rgba(255, 0, 0, 128));
+  EXPECT_EQ(pixels.at(0, 0), 0xff80007fu);
+
+  fill_round_rect({}, 0, 0, 4, 4, 0, rgba(0, 0, 255, 255));  // no frame: nothing to do
+  fill_round_rect(pixels.frame(), 0, 0, 0, 4, 0, rgba(0, 0, 255, 255));
+  EXPECT_EQ(pixels.at(3, 3), 0u);
+}
+
+TEST(OverlayCanvas, MaskUsesItsCoverageAsAlpha) {
+  Pixels pixels{3, 1};
+  const platform::TextMask mask{2, 1, {255, 0}};
+  blend_mask(pixels.frame(), mask, 1, 0, rgba(0, 255, 0, 7));
+  EXPECT_EQ(pixels.at(0, 0), 0u);
+  EXPECT_EQ(pixels.at(1, 0), 0xff00ff00u) << "the colour's own alpha is not used";
+  EXPECT_EQ(pixels.at(2, 0), 0u);
+}
+
+TEST(OverlayCanvas, ParsesColourSettings) {
+  const struct {
+    std::string_view text;
+    Colour colour;
+  } cases[] = {
+      {"#a259ff", rgba(162, 89, 255, 225)},   {"##fff", rgba(0, 15, 255, 225)},
+      {"#+ffffff", rgba(255, 255, 255, 225)}, {"#", rgba(0, 0, 0, 225)},
+      {"#xyz", rgba(0, 0, 0, 225)},           {"#12zz", rgba(0, 0, 0, 225)},
+      {"#1ffffffff", rgba(0, 0, 0, 225)},  // beyond 32 bits
+  };
+  for (const auto& [text, colour] : cases) EXPECT_EQ(parse_overlay_colour(text, 225), colour) << text;
+}
+
+}  // namespace
+}  // namespace mirn
