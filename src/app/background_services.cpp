@@ -2,11 +2,13 @@
 
 #include "app/open_request_watcher.h"
 #include "app/power_save.h"
+#include "community/discord.h"
 #include "community/remote_config.h"
 #include "config/brand_and_shop_files.h"
 #include "config/builtin.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
+#include "launch/bedrock.h"
 #include "launch/client_settings_sync.h"
 #include "mods/client_mod_supply.h"
 #include "updater/shortcuts.h"
@@ -22,6 +24,8 @@ void write_current_brand_file() {
   write_brand_file(settings->brand);
 }
 
+BedrockPlay bedrock_play() { return {!find_bedrock_process().empty(), bedrock_process_start()}; }
+
 }  // namespace
 
 void start_background_services() {
@@ -33,6 +37,7 @@ void start_background_services() {
   run_in_background(open_request_watcher);
   // The player may have changed the status in the game after the launcher last ran.
   run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
+  start_discord_presence(bedrock_play);
 }
 
 }  // namespace mirn
