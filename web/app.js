@@ -24,6 +24,8 @@ import bedrockTexts from '#pages/bedrock/de.js';
 import '#pages/bedrock/bedrock.js';
 import clientTexts from '#pages/client/de.js';
 import '#pages/client/client.js';
+import shopTexts from '#pages/shop/de.js';
+import '#pages/shop/shop.js';
 import skinTexts from '#pages/skins/de.js';
 import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
@@ -45,6 +47,7 @@ for (const texts of [
   playTexts,
   accountTexts,
   skinTexts,
+  shopTexts,
   bedrockTexts,
 ])
   addTexts(texts);

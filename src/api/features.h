@@ -28,6 +28,7 @@ RequestTable world_requests();
 RequestTable bedrock_requests();
 RequestTable server_requests();
 RequestTable discord_requests();
+RequestTable shop_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -39,6 +40,8 @@ inline constexpr auto kFeatures = std::to_array({
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
 /// tier list. Their handlers read the same three values (text 1, text 2, flag 1), which positional parameters give.
-inline constexpr std::array<RequestTable (*)(), 0> kCommunityFeatures{};
+inline constexpr auto kCommunityFeatures = std::to_array({
+    shop_requests,
+});
 
 }  // namespace mirn

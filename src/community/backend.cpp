@@ -34,8 +34,6 @@ std::string_view without_trailing_slashes(std::string_view text) {
   return text;
 }
 
-std::string builtin_backend() { return std::string(without_trailing_slashes(deployment_text("backendUrl"))); }
-
 /// The setting, trimmed and without trailing '/', when it is an https address; else empty.
 std::string configured_backend() {
   std::string setting;
@@ -102,6 +100,8 @@ Result<Json> read_answer(const HttpHead& head, const std::string& body) {
 
 }  // namespace
 
+std::string builtin_community_url() { return std::string(without_trailing_slashes(deployment_text("backendUrl"))); }
+
 Path community_login_path() { return data_dir() / "backend.dat"; }
 
 std::optional<BackendLogin> community_login() {
@@ -132,7 +132,7 @@ Result<void> save_community_login(const std::optional<BackendLogin>& login) {
 bool is_known_backend_url(std::string_view url) {
   const auto wanted = without_trailing_slashes(trim(url));
   if (wanted.empty()) return false;
-  const auto builtin = builtin_backend();
+  const auto builtin = builtin_community_url();
   if (!builtin.empty() && equals_ignore_case(wanted, builtin)) return true;
   const auto configured = configured_backend();
   return !configured.empty() && equals_ignore_case(wanted, configured);
@@ -143,7 +143,7 @@ std::string community_base_url() {
     return std::string(without_trailing_slashes(login->url));
   }
   if (auto configured = configured_backend(); !configured.empty()) return configured;
-  return builtin_backend();
+  return builtin_community_url();
 }
 
 Result<Json> community_http(std::string_view base, std::string_view method, std::string_view path,

@@ -46,6 +46,9 @@ Result<void> save_community_login(const std::optional<BackendLogin>& login);
 /// Whether a login's `url` names the built-in backend or the configured https one.
 bool is_known_backend_url(std::string_view url);
 
+/// The deployment's backend without a trailing '/': the shop's, whatever the setting says. Empty when there is none.
+std::string builtin_community_url();
+
 /// Where request paths are appended, without a trailing '/'. A configured `backendUrl` counts only with https, so
 /// that tokens never travel in the clear. Empty when the deployment has no backend and none is configured.
 std::string community_base_url();

@@ -30,6 +30,9 @@ std::string random_bytes(std::size_t count);
 /// An RSA PKCS#1 v1.5 signature over the SHA-256 of `message`. The key is DER: PKCS#8, or else PKCS#1.
 Result<std::string> sign_rsa_sha256(std::string_view private_key, std::string_view message);
 
+/// Whether `sign_rsa_sha256` can read the DER key.
+bool is_rsa_private_key(std::string_view private_key);
+
 /// Encrypts so that only this user can read it back: DPAPI on Windows, and on Linux AES-GCM under a key of mode 0600
 /// that is kept in `key_folder`.
 Result<std::string> protect_secret(std::string_view plain, const Path& key_folder);

@@ -1,4 +1,5 @@
 import { randomBytes } from 'node:crypto';
+import shop from './community/shop.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -16,7 +17,7 @@ function release(version, notes) {
   return { version, notes, bytes, sha256: sha256(bytes), file: `quarlix-client-${version}.jar` };
 }
 
-export default function community({ host, deployment }) {
+export default function community({ host, deployment, services }) {
   deployment.backendUrl = `https://${HOST}`;
   const state = {
     notice: 'Season 4 starts on Friday - see you on the server!',
@@ -56,6 +57,8 @@ export default function community({ host, deployment }) {
       quarlix: { online: true, players: 87, max: 500, version: '1.21.11', motd: 'Season 4 is live', latency: 18 },
     },
     violations: [],
+    /** The other stand-ins, for routes that check what those handed out. */
+    services,
 
     /** A token for a player, as a sign-in would give. */
     issueToken(uuid, name) {
@@ -96,7 +99,8 @@ export default function community({ host, deployment }) {
 
   const strict = (handle) => (request) => {
     if (request.headers.accept !== 'application/json') refuse(request, 'Accept is not application/json');
-    if (request.method === 'POST' && request.body.length && request.headers['content-type'] !== 'application/json')
+    const type = request.headers['content-type'] ?? '';
+    if (request.method !== 'GET' && request.body.length && !/^application\/json(; charset=utf-8)?$/.test(type))
       refuse(request, 'Content-Type is not application/json');
     return handle(request);
   };
@@ -193,5 +197,6 @@ export default function community({ host, deployment }) {
         return found;
       }),
     );
+  shop(host, state, { strict, signedIn, refuse, body, HOST });
   return state;
 }

@@ -1,4 +1,4 @@
-import { createHash, randomBytes } from 'node:crypto';
+import { createHash, generateKeyPairSync, randomBytes, sign } from 'node:crypto';
 import { reply } from './kit/router.js';
 
 // The Microsoft account, Xbox Live, XSTS and Minecraft services behind a sign-in. Strict: a request that is not
@@ -85,7 +85,36 @@ export default function microsoft({ host, deployment }) {
     },
     /** All token values handed out, to look for in files. */
     secrets: () => [...state.tokens.keys()],
+    /** A Minecraft token for the user of `email`, as a finished sign-in leaves it. */
+    minecraftToken(email) {
+      const user = state.user(email);
+      return { uuid: user.uuid, name: user.name, token: minecraftTokens(user).access_token };
+    },
+    /** 'pkcs8' (as the service gives it) or 'pkcs1': how the player's private key is written. */
+    privateKeyForm: 'pkcs8',
+    /** {status, body} that the certificate endpoint answers instead. */
+    certificateRefusal: null,
+    /** Certificate requests answered, by uuid. */
+    certificateCount: new Map(),
+    /** The player's signing key, made on first use and kept, as the service keeps it for a while. */
+    playerKey(uuid) {
+      if (!keys.has(uuid)) {
+        const pair = generateKeyPairSync('rsa', { modulusLength: 2048 });
+        keys.set(uuid, { ...pair, expiresAt: new Date(Date.now() + 48 * 3600_000) });
+      }
+      return keys.get(uuid);
+    },
+    /** The publisher's key that signs each player key. */
+    publisherKey() {
+      publisher ??= generateKeyPairSync('rsa', { modulusLength: 2048 });
+      return publisher.publicKey;
+    },
+    /** What the publisher signs: the player, the key's expiry in milliseconds and the key's DER bytes. */
+    signedKeyText: (uuid, expiresAt, publicKeyDer) =>
+      Buffer.concat([Buffer.from(`${uuid}\n${expiresAt}\n`), publicKeyDer]),
   };
+  const keys = new Map();
+  let publisher;
 
   function profileOf(user) {
     return { id: user.uuid, name: user.name, skins: user.skins ?? [], capes: user.capes ?? [] };
@@ -295,6 +324,26 @@ export default function microsoft({ host, deployment }) {
       check(request.body.length === 0, 'no body');
       for (const cape of user.capes ?? []) cape.state = 'INACTIVE';
       return profileOf(user);
+    })
+    .post('/player/certificates', (request) => {
+      const { user } = bearerUser(request);
+      check(request.headers.accept === 'application/json', 'JSON accept');
+      check(request.body.length === 0, 'no body');
+      state.certificateCount.set(user.uuid, (state.certificateCount.get(user.uuid) ?? 0) + 1);
+      if (state.certificateRefusal) return reply(state.certificateRefusal.status, state.certificateRefusal.body ?? '');
+      const key = state.playerKey(user.uuid);
+      state.publisherKey();
+      const publicDer = key.publicKey.export({ type: 'spki', format: 'der' });
+      const signed = state.signedKeyText(user.uuid, key.expiresAt.getTime(), publicDer);
+      return {
+        keyPair: {
+          privateKey: key.privateKey.export({ type: state.privateKeyForm, format: 'pem' }).replaceAll('\n', '\r\n'),
+          publicKey: key.publicKey.export({ type: 'spki', format: 'pem' }),
+        },
+        publicKeySignatureV2: sign('sha256', signed, publisher.privateKey).toString('base64'),
+        expiresAt: key.expiresAt.toISOString().replace('Z', '+00:00'),
+        refreshedAfter: new Date(key.expiresAt.getTime() - 8 * 3600_000).toISOString(),
+      };
     })
     .get('/entitlements/mcstore', (request) => {
       const bearer = /^Bearer (.+)$/.exec(request.headers.authorization ?? '');

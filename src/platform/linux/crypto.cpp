@@ -121,6 +121,13 @@ std::string random_bytes(std::size_t count) {
   return bytes;
 }
 
+bool is_rsa_private_key(std::string_view private_key) {
+  const unsigned char* der = bytes_of(private_key);
+  const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(
+      d2i_AutoPrivateKey(nullptr, &der, static_cast<long>(private_key.size())), EVP_PKEY_free);
+  return key && EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_RSA;
+}
+
 Result<std::string> sign_rsa_sha256(std::string_view private_key, std::string_view message) {
   const unsigned char* der = bytes_of(private_key);
   // The automatic reader takes PKCS#8 and the traditional PKCS#1 form alike.

@@ -140,6 +140,8 @@ std::string random_bytes(std::size_t count) {
   return bytes;
 }
 
+bool is_rsa_private_key(std::string_view private_key) { return read_rsa_private_key(private_key).has_value(); }
+
 Result<std::string> sign_rsa_sha256(std::string_view private_key, std::string_view message) {
   const auto parsed = read_rsa_private_key(private_key);
   if (!parsed) return fail("invalid RSA private key");

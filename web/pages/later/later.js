@@ -6,7 +6,6 @@ import { icon } from '#shell/util.js';
 export const LATER = {
   pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
-  shop: ['Store', 'bag', 'Cosmetics you can buy with credits.'],
   partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
   chat: ['Chat', 'chat', 'Friends and messages.'],

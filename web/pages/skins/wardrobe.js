@@ -1,5 +1,5 @@
-// The wardrobe page's frame: its views (Skins and Capes here; cosmetics and emotes come with the community's
-// wardrobe) beside one preview stage that all views share.
+// The wardrobe page's frame: its views (cosmetics, skins, capes and emotes) beside one preview stage that all views
+// share.
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
@@ -7,7 +7,7 @@ import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, icon, pick } from '#shell/util.js';
-import { laterState } from '../later/later.js';
+import { Closet, closetClick } from '../shop/closet.js';
 import { SkinStage } from './skin.js';
 import * as SkinLib from './skinlib.js';
 
@@ -69,14 +69,16 @@ export function redraw() {
       'Your Minecraft capes. The one you wear shows for everyone in the game.',
       'Deine Minecraft-Umhänge. Den getragenen sehen alle im Spiel.',
     );
+  } else if (wardrobe.view === 'emotes') {
+    Closet.renderEmotes(tools, tiles);
+    caption.textContent = pick(
+      'Pick an emote to see it on your player.',
+      'Wähle ein Emote, um es an deiner Figur zu sehen.',
+    );
   } else {
-    const [title, name, text] =
-      wardrobe.view === 'emotes'
-        ? ['Emotes', 'smile', 'Dances and emotes for your player.']
-        : ['Wardrobe', 'shirt', 'Cosmetics, skins, capes and emotes for your player.'];
-    render(tools, html``);
-    render(tiles, laterState(title, name, text));
-    caption.textContent = '';
+    Closet.render(tools, tiles);
+    const count = Closet.record?.loadout?.length ?? 0;
+    caption.textContent = pick(`${count} pieces equipped`, `${count} Teile angelegt`);
   }
 }
 
@@ -176,8 +178,9 @@ export async function ensurePreview() {
     if (!wardrobe.previewStage) host.classList.add('unsupported');
   }
   const stage = wardrobe.previewStage;
-  stage?.setEmote(wardrobe.view === 'emotes' ? wardrobe.emote : 'idle');
-  stage?.setCosmetic(wardrobe.view === 'wardrobe' && wardrobe.previewing ? wardrobe.cosmetic : '');
+  stage?.setEmote(wardrobe.view === 'emotes' ? Closet.emote : 'idle');
+  if (wardrobe.view === 'wardrobe' || wardrobe.view === 'emotes') Closet.preview();
+  else stage?.setCosmetic('');
   const account = S?.account?.name ?? '';
   let shown = account;
   try {
@@ -210,7 +213,8 @@ document.addEventListener('click', (event) => {
   if (!target.closest?.('#page-wardrobe')) return;
   const view = target.closest('.wd-views [data-view]');
   if (view) return setView(view.dataset.view);
-  if (wardrobe.view === 'skins') SkinLib.click(target);
+  if (wardrobe.view === 'wardrobe' || wardrobe.view === 'emotes') closetClick(target);
+  else if (wardrobe.view === 'skins') SkinLib.click(target);
   else if (wardrobe.view === 'capes') {
     const cape = target.closest('[data-cape]');
     if (cape) wearCape(cape.dataset.cape);
@@ -223,8 +227,18 @@ document.addEventListener('change', (event) => {
   if (active() && wardrobe.view === 'skins') SkinLib.change(event);
 });
 
+Closet.hooks = {
+  redraw: () => {
+    if (active() && (wardrobe.view === 'wardrobe' || wardrobe.view === 'emotes')) redraw();
+  },
+  stage: () => wardrobe.previewStage,
+  active: () => active(),
+};
+
 registerLoader('wardrobe', () => {
   SkinLib.visit();
+  // Changes made in the game show up when the page is opened again.
+  Closet.load();
   redraw();
   ensurePreview();
 });

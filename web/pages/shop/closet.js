@@ -1,0 +1,391 @@
+// The wardrobe's cosmetics and emotes: what the user owns, put on and taken off, saved shortly after the last change
+// so that the game wears the same.
+import { toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { call } from '#shell/rpc.js';
+import { emptyState, loadingState } from '#shell/states.js';
+import { icon, pick } from '#shell/util.js';
+import { debounced, toggleCosmetic, wantsLogin } from './rules.js';
+import { cosmetic, cosmeticArt, loadCosmetics, refreshShopState, shop } from './shop.js';
+
+const SLOTS = [
+  ['all', 'All'],
+  ['CAPE', 'Capes'],
+  ['WINGS', 'Wings'],
+  ['AURA', 'Aura'],
+  ['SHIELD', 'Shield'],
+  ['SHOULDER', 'Pets'],
+  ['BACK', 'Back'],
+  ['HEAD', 'Hats'],
+  ['FACE', 'Face'],
+  ['HANDS', 'Gloves'],
+  ['FEET', 'Boots'],
+  ['BODY', 'Body'],
+  ['TAIL', 'Tail'],
+];
+
+export const EMOTES = [
+  ['wave', 'Wave'],
+  ['clap', 'Clap'],
+  ['cheer', 'Cheer'],
+  ['dance', 'Dance'],
+  ['facepalm', 'Facepalm'],
+  ['point', 'Point'],
+  ['salute', 'Salute'],
+  ['shrug', 'Shrug'],
+  ['yes', 'Yes'],
+  ['no', 'No'],
+  ['dab', 'Dab'],
+  ['flex', 'Flex'],
+  ['t_pose', 'T-pose'],
+  ['zombie', 'Zombie'],
+  ['griddy', 'Griddy'],
+  ['loser', 'Loser'],
+  ['floss', 'Floss'],
+  ['robot', 'Robot'],
+  ['hype', 'Hype'],
+  ['air_guitar', 'Air guitar'],
+];
+
+const IDLE_STATUS = 'Changes save automatically and sync to the Mirn Client';
+
+export const Closet = {
+  record: null,
+  capes: null,
+  error: '',
+  loading: false,
+  status: IDLE_STATUS,
+  slot: 'all',
+  collection: 'all',
+  search: '',
+  emote: 'idle',
+  hooks: { redraw() {}, stage: () => null, active: () => false },
+
+  async load() {
+    this.loading = true;
+    this.error = '';
+    this.hooks.redraw();
+    try {
+      await loadCosmetics();
+      if (!shop.state) await refreshShopState();
+      const [record, capes] = await Promise.all([call('wardrobeGet'), call('mcCapes').catch(() => null)]);
+      this.record = {
+        loadout: Array.isArray(record?.loadout) ? record.loadout : [],
+        cape: record?.cape ?? '',
+        ...record,
+      };
+      this.capes = capes;
+    } catch (error) {
+      this.error = error.message || 'Shop request failed';
+    } finally {
+      this.loading = false;
+      this.hooks.redraw();
+      this.preview();
+    }
+  },
+
+  cards() {
+    if (!shop.state || !this.record) return [];
+    const items = shop.state.items ?? [];
+    const bundles = shop.state.bundles ?? [];
+    const themeOf = (id) => bundles.find((bundle) => bundle.items?.includes(id))?.id?.replace(/^bundle:/, '') ?? null;
+    const cards = [];
+    for (const item of items) {
+      if (item.owned !== true) continue;
+      if (item.kind === 'cosmetic') {
+        const data = cosmetic(String(item.id).replace(/^cosmetic:/, ''));
+        if (data)
+          cards.push({
+            kind: 'cosmetic',
+            id: data.id,
+            name: data.name,
+            slot: data.slot,
+            collection: data.collection,
+            item,
+          });
+      } else if (item.kind === 'cape') {
+        cards.push({ kind: 'cape', id: item.id, name: item.name, slot: 'CAPE', collection: themeOf(item.id), item });
+      }
+    }
+    const mcCapes = this.capes?.capes ?? [];
+    for (const cape of mcCapes) {
+      cards.push({ kind: 'mccape', id: cape.id, name: cape.alias || cape.id, slot: 'CAPE', collection: null, cape });
+    }
+    if (cards.some((card) => card.slot === 'CAPE'))
+      cards.push({ kind: 'nocape', id: 'none', name: pick('No cape', 'Kein Umhang'), slot: 'CAPE', collection: null });
+    return cards;
+  },
+
+  worn(card) {
+    const { loadout, cape } = this.record;
+    const activeMc = this.capes?.active ?? '';
+    if (card.kind === 'cosmetic') return loadout.some((piece) => piece.id === card.id);
+    if (card.kind === 'cape') return cape === card.id;
+    if (card.kind === 'mccape') return cape === '' && activeMc === card.id;
+    return cape === 'none' || (cape === '' && !activeMc);
+  },
+
+  render(tools, tiles) {
+    if (this.error && !this.record) {
+      render(tools, html``);
+      const login = wantsLogin(this.error);
+      render(
+        tiles,
+        emptyState({
+          name: login ? 'lock' : 'shirt',
+          title: login ? 'Connect your Mirn account' : 'Wardrobe',
+          text: this.error,
+          action: html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
+        }),
+      );
+      return;
+    }
+    if (!this.record) {
+      render(tools, html``);
+      render(tiles, loadingState(pick('Loading your wardrobe…', 'Deine Garderobe wird geladen…')));
+      if (!this.loading) this.load();
+      return;
+    }
+    const cards = this.cards();
+    const counts = new Map();
+    for (const card of cards) counts.set(card.slot, (counts.get(card.slot) ?? 0) + 1);
+    const themes = (shop.state?.bundles ?? []).map((bundle) => [bundle.id.replace(/^bundle:/, ''), bundle.name]);
+    const needle = this.search.trim().toLowerCase();
+    const label = (slot) => SLOTS.find(([value]) => value === slot)?.[1] ?? slot;
+    const shown = cards
+      .filter((card) => this.slot === 'all' || card.slot === this.slot)
+      .filter((card) => this.collection === 'all' || card.collection === this.collection)
+      .filter((card) => !needle || `${card.name} ${label(card.slot)}`.toLowerCase().includes(needle))
+      .sort((a, b) => Number(this.worn(b)) - Number(this.worn(a)) || a.name.localeCompare(b.name));
+    render(
+      tools,
+      html`<div class="sl-head"><h2 class="section-title">Your cosmetics</h2>
+          <p class="sl-lead closet-status" data-no-i18n>${pick(this.status, germanStatus(this.status))}</p></div>
+        <div class="closet-tools">
+          <div class="seg closet-slots">
+            ${SLOTS.filter(([slot]) => slot === 'all' || counts.has(slot)).map(
+              ([
+                slot,
+                name,
+              ]) => html`<button class="${this.slot === slot ? 'active' : ''}" data-closet-slot="${slot}">${name}
+                <small data-no-i18n>${slot === 'all' ? cards.length : counts.get(slot)}</small></button>`,
+            )}
+          </div>
+          <select class="select" data-closet-collection>
+            <option value="all">Every collection</option>
+            ${themes.map(([id, name]) => html`<option value="${id}" ${this.collection === id ? 'selected' : ''} data-no-i18n>${name}</option>`)}
+          </select>
+          <input class="input" type="search" id="closetSearch" placeholder="Search your wardrobe" value="${this.search}" />
+          <button class="btn" data-closet-strip>${icon('x')}<span>Take everything off</span></button>
+        </div>`,
+    );
+    if (!cards.length) {
+      render(
+        tiles,
+        emptyState({
+          name: 'bag',
+          title: 'Nothing to wear yet',
+          text: 'Cosmetics and capes you get in the store appear here.',
+          action: html`<button class="btn accent" data-goto="shop">${icon('bag')}<span>Open the store</span></button>`,
+        }),
+      );
+      return;
+    }
+    render(
+      tiles,
+      html`<div class="sl-grid closet-grid">
+        ${shown.map((card) => {
+          const worn = this.worn(card);
+          const art =
+            card.kind === 'mccape'
+              ? html`<img class="cape-art" alt="" src="/mccape/${String(card.cape.url).split('/').pop()}" width="80" height="128" />`
+              : card.kind === 'nocape'
+                ? html`<div class="cape-art none">${icon('x', 'ico-xl')}</div>`
+                : cosmeticArt(card.item);
+          return html`<article class="sl-card ${worn ? 'selected' : ''}">
+            ${art}
+            <b class="sl-name" data-no-i18n>${card.name}</b>
+            <small class="closet-slot">${label(card.slot)}</small>
+            <div class="sl-actions">
+              <button class="btn ${worn ? '' : 'accent'}" data-closet-card="${card.kind}:${card.id}">${worn ? 'Take off' : 'Wear'}</button>
+            </div>
+          </article>`;
+        })}
+      </div>`,
+    );
+  },
+
+  renderEmotes(tools, tiles) {
+    const owned = new Set(
+      (shop.state?.items ?? []).filter((item) => item.kind === 'emote' && item.owned === true).map((item) => item.id),
+    );
+    const mine = EMOTES.filter(([name]) => owned.has(`emote:${name.toUpperCase()}`));
+    render(tools, html`<div class="sl-head"><h2 class="section-title">Emotes</h2></div>`);
+    if (!shop.state) {
+      render(tiles, loadingState());
+      refreshShopState()
+        .catch(() => {})
+        .finally(() => this.hooks.redraw());
+      return;
+    }
+    if (!mine.length) {
+      render(
+        tiles,
+        emptyState({
+          name: 'smile',
+          title: 'No emotes yet',
+          text: 'Emotes you get in the store appear here.',
+          action: html`<button class="btn accent" data-goto="shop">${icon('bag')}<span>Open the store</span></button>`,
+        }),
+      );
+      return;
+    }
+    render(
+      tiles,
+      html`<div class="sl-grid closet-grid">
+        ${[['idle', 'Stop emote'], ...mine].map(
+          ([name, title]) => html`<article class="sl-card ${this.emote === name ? 'selected' : ''}">
+            <div class="shop-art">${icon(name === 'idle' ? 'stop' : 'smile', 'ico-xl')}</div>
+            <b class="sl-name">${title}</b>
+            <div class="sl-actions"><button class="btn" data-closet-emote="${name}">${name === 'idle' ? 'Stop' : 'Play'}</button></div>
+          </article>`,
+        )}
+      </div>`,
+    );
+  },
+
+  /** The stage wears the loadout and the cape. */
+  preview() {
+    const stage = this.hooks.stage();
+    if (!stage || !this.record) return;
+    stage.setCosmetics(this.record.loadout.map((piece) => ({ id: piece.id, color: piece.color })));
+    const cape = this.record.cape;
+    const active = (this.capes?.capes ?? []).find((entry) => entry.id === this.capes?.active);
+    if (cape.startsWith('quarlix:')) stage.setCape(`quarlix-capes/${cape.slice(8)}.png`);
+    else if (cape === '' && active) stage.setCape(`/mccape/${String(active.url).split('/').pop()}`);
+    else stage.setCape([]);
+  },
+
+  change(update) {
+    this.record = { ...this.record, ...update };
+    this.status = 'Saving...';
+    this.hooks.redraw();
+    this.preview();
+    this.save();
+  },
+
+  async toggle(kind, id) {
+    const card = this.cards().find((entry) => entry.kind === kind && String(entry.id) === id);
+    if (!card) return;
+    const worn = this.worn(card);
+    if (kind === 'cosmetic') {
+      const data = cosmetic(id);
+      return this.change({ loadout: toggleCosmetic(this.record.loadout, data, (other) => cosmetic(other)?.slot) });
+    }
+    if (kind === 'cape') return this.change({ cape: worn ? '' : id });
+    if (kind === 'mccape' || kind === 'nocape') {
+      try {
+        this.capes = await call('setMcCape', kind === 'mccape' && !worn ? id : '');
+      } catch (error) {
+        return toast(error.message, 'error');
+      }
+      return this.change({ cape: kind === 'nocape' ? 'none' : '' });
+    }
+  },
+
+  async strip() {
+    try {
+      if (this.capes?.active) this.capes = await call('setMcCape', '');
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+    this.change({ loadout: [], cape: 'none' });
+  },
+};
+
+Closet.save = debounced(async () => {
+  const { loadout, cape } = Closet.record;
+  try {
+    const saved = await call('wardrobeSet', JSON.stringify({ loadout, cape }));
+    if (saved && typeof saved === 'object')
+      Closet.record = { ...Closet.record, ...saved, loadout: saved.loadout ?? loadout };
+    Closet.status = 'Saved · syncs to the game';
+  } catch (error) {
+    Closet.status = 'Not saved';
+    toast(error.message, 'error');
+  }
+  Closet.hooks.redraw();
+}, 450);
+
+function germanStatus(status) {
+  return (
+    {
+      [IDLE_STATUS]: 'Änderungen werden automatisch gespeichert und mit dem Mirn Client abgeglichen',
+      'Saving...': 'Wird gespeichert...',
+      'Saved · syncs to the game': 'Gespeichert · wird ins Spiel übernommen',
+      'Not saved': 'Nicht gespeichert',
+    }[status] ?? status
+  );
+}
+
+/** Clicks inside the wardrobe's cosmetics and emotes views; true when one was handled. */
+const CLICKS = [
+  [
+    '[data-closet-card]',
+    (el) => {
+      const [kind, ...rest] = el.dataset.closetCard.split(':');
+      Closet.toggle(kind, rest.join(':'));
+    },
+  ],
+  [
+    '[data-closet-slot]',
+    (el) => {
+      Closet.slot = el.dataset.closetSlot;
+      Closet.hooks.redraw();
+    },
+  ],
+  [
+    '[data-closet-emote]',
+    (el) => {
+      Closet.emote = el.dataset.closetEmote;
+      Closet.hooks.stage()?.setEmote(Closet.emote);
+      Closet.hooks.redraw();
+    },
+  ],
+  ['[data-closet-strip]', () => Closet.strip()],
+  [
+    '[data-closet-retry]',
+    () => {
+      Closet.record = null;
+      Closet.error = '';
+      Closet.load();
+    },
+  ],
+];
+
+export function closetClick(target) {
+  for (const [selector, handle] of CLICKS) {
+    const el = target.closest(selector);
+    if (el) {
+      handle(el);
+      return true;
+    }
+  }
+  return false;
+}
+
+document.addEventListener('change', (event) => {
+  const select = event.target.closest?.('[data-closet-collection]');
+  if (!select) return;
+  Closet.collection = select.value;
+  Closet.hooks.redraw();
+});
+document.addEventListener('input', (event) => {
+  if (event.target.id !== 'closetSearch') return;
+  Closet.search = event.target.value;
+  const at = event.target.selectionStart;
+  Closet.hooks.redraw();
+  const field = document.getElementById('closetSearch');
+  field?.focus();
+  field?.setSelectionRange(at, at);
+});

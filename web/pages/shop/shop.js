@@ -1,0 +1,710 @@
+// The store: credits, the daily reward, weekly tasks and advancements, collections and the offers, gifts and
+// profiles. One copy of the shop state feeds this page, the wardrobe, the title bar's credits and the home.
+import { closeModal, modal, toast } from '#shell/feedback.js';
+import { html, render } from '#shell/html.js';
+import { go, registerLoader } from '#shell/navigation.js';
+import { call } from '#shell/rpc.js';
+import { currentPage, S } from '#shell/state.js';
+import { emptyState, loadingState } from '#shell/states.js';
+import { $, head, icon, pick } from '#shell/util.js';
+import {
+  cardAction,
+  dailyDays,
+  filterItems,
+  GIFT_NAME,
+  PLAYER_NAME,
+  RARITIES,
+  roman,
+  sortItems,
+  timeLeft,
+  wantsLogin,
+} from './rules.js';
+
+export const shop = { state: null, error: '', pending: null, ownedCapes: new Set(), progress: null };
+
+const VIEW_KEY = 'quarlix.shopView';
+const view = { kind: 'all', rarity: 'all', show: 'available', sort: 'ending', search: '', ...readView() };
+const confirming = new Map();
+
+function readView() {
+  try {
+    const stored = JSON.parse(localStorage.getItem(VIEW_KEY) ?? '{}');
+    const { kind, rarity, show, sort } = stored ?? {};
+    return Object.fromEntries(
+      Object.entries({ kind, rarity, show, sort }).filter(([, value]) => typeof value === 'string'),
+    );
+  } catch {
+    return {};
+  }
+}
+
+function keepView() {
+  const { kind, rarity, show, sort } = view;
+  try {
+    localStorage.setItem(VIEW_KEY, JSON.stringify({ kind, rarity, show, sort }));
+  } catch {}
+}
+
+// Grouped the English way whatever the machine's locale.
+const grouped = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+const credits = (n) => `${grouped(n)} ${pick('credits', 'Credits')}`;
+const body = () => $('#page-shop > .page-body');
+const shown = () => currentPage === 'shop';
+
+// The cosmetics data comes as a script of its own, loaded once when a page first needs a name or a slot.
+let cosmeticsLoad = null;
+export function loadCosmetics() {
+  if (globalThis.ZORV_COSMETICS) return Promise.resolve(globalThis.ZORV_COSMETICS);
+  cosmeticsLoad ??= new Promise((resolve) => {
+    const script = document.createElement('script');
+    script.src = '/cosmetics-data.js';
+    script.onload = () => resolve(globalThis.ZORV_COSMETICS ?? { cosmetics: [] });
+    script.onerror = () => resolve({ cosmetics: [] });
+    document.head.append(script);
+  });
+  return cosmeticsLoad;
+}
+export const cosmetic = (id) => globalThis.ZORV_COSMETICS?.cosmetics?.find((entry) => entry.id === id) ?? null;
+
+const SLOT_ICONS = {
+  HEAD: 'crown',
+  WINGS: 'sparkles',
+  SHIELD: 'shield',
+  SHOULDER: 'heart',
+  AURA: 'star',
+  BACK: 'sword',
+};
+
+/** The art of an offer: its slot's sign on the rarity's colour, and the cape or emote sign. */
+export function cosmeticArt(item) {
+  const id = String(item.id ?? '');
+  const name = id.startsWith('cosmetic:')
+    ? (SLOT_ICONS[cosmetic(id.slice(9))?.slot] ?? 'shirt')
+    : id.startsWith('emote:')
+      ? 'smile'
+      : 'flag';
+  const rarity = String(item.rarity ?? 'Common').toLowerCase();
+  return html`<div class="shop-art rarity-${rarity}" aria-hidden="true">${icon(name, 'ico-xl')}</div>`;
+}
+
+/** One shop state request at a time; every caller shares it. */
+export function refreshShopState() {
+  shop.pending ??= call('shopState')
+    .then((state) => {
+      applyShopState(state);
+      return state;
+    })
+    .catch((error) => {
+      shop.state = null;
+      shop.error = error?.message || 'Shop request failed';
+      updateCoinCounter();
+      throw error;
+    })
+    .finally(() => {
+      shop.pending = null;
+    });
+  return shop.pending;
+}
+
+export function applyShopState(state) {
+  if (!state || typeof state !== 'object') return;
+  shop.state = state;
+  shop.error = '';
+  shop.ownedCapes = new Set(
+    (state.items ?? []).filter((item) => item.kind === 'cape' && item.owned === true).map((item) => item.id),
+  );
+  updateCoinCounter();
+  document.dispatchEvent(new CustomEvent('shopstate'));
+}
+
+export function updateCoinCounter() {
+  for (const id of ['tbCoins']) {
+    const chip = document.getElementById(id);
+    if (!chip) continue;
+    chip.hidden = !shop.state;
+    const label = chip.querySelector('span') ?? chip.appendChild(document.createElement('span'));
+    label.textContent = shop.state ? credits(shop.state.coins) : '';
+  }
+}
+
+async function loadProgress() {
+  try {
+    const progress = await call('shopAchievements');
+    if (!Array.isArray(progress?.series)) throw new Error('No answer from the backend');
+    shop.progress = progress;
+    const unlocked = progress.unlocked ?? [];
+    for (const entry of unlocked.slice(0, 4))
+      toast(`${entry.title} · +${entry.coins} ${pick('credits', 'Credits')}`, 'ok');
+    if (unlocked.length > 4) toast(`+${unlocked.length - 4} ${pick('more advancements', 'weitere Erfolge')}`, 'ok');
+    if (unlocked.length) refreshShopState().catch(() => {});
+  } catch {
+    shop.progress = null;
+  }
+  if (shown()) draw();
+}
+
+export async function renderShopPage(refresh = true) {
+  if (!body()) return;
+  draw();
+  if (!refresh) return;
+  await loadCosmetics();
+  try {
+    await refreshShopState();
+    loadProgress();
+  } catch {}
+  if (shown()) draw();
+}
+
+function draw() {
+  const root = body();
+  if (!root) return;
+  if (!shop.state) {
+    if (shop.pending || !shop.error)
+      return render(root, loadingState(pick('Loading the shop...', 'Der Shop wird geladen...')));
+    if (wantsLogin(shop.error)) return render(root, connectBox());
+    return render(
+      root,
+      html`${emptyState({ name: 'bag', title: 'Store', text: shop.error })}
+        <p class="shop-center"><button class="btn" data-shop-retry>${icon('refresh')}<span>Try again</span></button></p>`,
+    );
+  }
+  const state = shop.state;
+  render(
+    root,
+    html`<div class="shop-top">${wallet(state)} ${dailyBox(state.daily)} ${progressBox()}</div>
+      ${collections(state)} ${toolbar(state)} ${grid(state)}`,
+  );
+}
+
+function connectBox() {
+  return html`<div class="card shop-connect">
+    ${icon('lock', 'ico-xl')}
+    <h2 class="section-title">Connect your Mirn account</h2>
+    <p>Type /zorvapp on the server and enter the 6-digit code here, or connect with the login of the game.</p>
+    <div class="field-row">
+      <input class="input" id="shopCode" maxlength="7" placeholder="123456" autocomplete="off" />
+      <button class="btn accent" data-shop-pair>Connect</button>
+      <button class="btn" data-shop-import>Use the game's login</button>
+    </div>
+    <p class="shop-error" data-no-i18n>${shop.error}</p>
+  </div>`;
+}
+
+function wallet(state) {
+  const minutes = Math.floor((Number(state.partialSeconds) || 0) / 60);
+  return html`<section class="card shop-wallet">
+    <span class="shop-label">Balance</span>
+    <b class="shop-coins" data-no-i18n>${icon('coins')}${credits(state.coins)}</b>
+    <span class="shop-sub">${Math.floor((Number(state.playSeconds) || 0) / 60)} ${pick('minutes played', 'Minuten gespielt')}</span>
+    <span class="shop-sub">${minutes}/10 min ${pick('to the next 100', 'bis zu den nächsten 100')}</span>
+  </section>`;
+}
+
+function dailyBox(daily) {
+  if (!daily) return '';
+  const { done, next } = dailyDays(daily);
+  const rewards = daily.rewards ?? [];
+  const left = Math.max(0, Number(daily.resetAt) - Date.now());
+  const wait = `${Math.floor(left / 3_600_000)}h ${Math.floor((left % 3_600_000) / 60_000)}m`;
+  return html`<section class="card shop-daily">
+    <span class="shop-label">Daily reward</span>
+    <ol class="shop-days">
+      ${rewards.slice(0, 7).map(
+        (amount, index) =>
+          html`<li class="${index < done ? 'done' : ''} ${!daily.claimedToday && index + 1 === next ? 'today' : ''} ${index === 6 ? 'bonus' : ''}">
+            <small>${pick('Day', 'Tag')} ${index + 1}</small><b data-no-i18n>${amount}</b>
+          </li>`,
+      )}
+    </ol>
+    ${
+      daily.claimedToday
+        ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${wait}</span></button>`
+        : html`<button class="btn accent" data-shop-daily>${icon('gift')}<span>Claim</span></button>`
+    }
+  </section>`;
+}
+
+function progressBox() {
+  const progress = shop.progress;
+  if (!progress) return '';
+  const weekly = progress.weekly ?? {};
+  const featured = shop.state?.items?.find((item) => item.featured && item.available);
+  const locked = (progress.series ?? [])
+    .filter((series) => !series.hidden)
+    .flatMap((series) =>
+      (series.tiers ?? [])
+        .filter((tier) => !tier.unlocked)
+        .slice(0, 1)
+        .map((tier) => ({
+          series,
+          tier,
+          share: Math.min(1, (Number(series.value) || 0) / (Number(tier.target) || 1)),
+        })),
+    )
+    .sort((a, b) => b.share - a.share)
+    .slice(0, 4);
+  return html`<section class="card shop-progress">
+    ${
+      featured
+        ? html`<div class="shop-deal"><span class="shop-label">Deal of the week</span>
+          <b data-no-i18n>${featured.name}</b>
+          <span><s data-no-i18n>${grouped(featured.basePrice)}</s> <b data-no-i18n>${credits(featured.price)}</b></span>
+          <button class="btn small" data-shop-find="${featured.name}">Show</button></div>`
+        : ''
+    }
+    <span class="shop-label">This week</span>
+    <ul class="shop-tasks">
+      ${(weekly.tasks ?? []).map(
+        (task) => html`<li class="${task.done ? 'done' : ''}"><span data-no-i18n>${task.title}</span>
+          <progress max="${task.target}" value="${Math.min(task.progress, task.target)}"></progress>
+          <small data-no-i18n>+${task.coins}</small></li>`,
+      )}
+      <li class="${weekly.bonusDone ? 'done' : ''}"><span>All three</span><small data-no-i18n>+${weekly.bonus ?? 0}</small></li>
+    </ul>
+    <span class="shop-label" data-no-i18n>${pick('Advancements', 'Erfolge')} ${progress.unlockedCount ?? 0}/${progress.totalCount ?? 0}</span>
+    <ul class="shop-tasks">
+      ${locked.map(
+        ({ series, tier, share }) => html`<li><span data-no-i18n>${series.title} ${roman(tier.tier)}</span>
+          <progress max="100" value="${Math.round(share * 100)}"></progress><small data-no-i18n>+${tier.coins}</small></li>`,
+      )}
+    </ul>
+    <button class="btn small" data-shop-advancements>All advancements</button>
+  </section>`;
+}
+
+function collections(state) {
+  if (!['available', 'all'].includes(view.show) || !['all', 'cosmetic'].includes(view.kind)) return '';
+  const list = (state.bundles ?? []).filter((bundle) => bundle.available || bundle.owned);
+  if (!list.length) return '';
+  const missing = (bundle) => new Set(bundle.missing ?? []);
+  return html`<h2 class="section-title">Collections</h2>
+    <div class="shop-bundles">
+      ${list.map(
+        (bundle) => html`<article class="card shop-bundle">
+          <b data-no-i18n>${bundle.name}</b>
+          <div class="shop-thumbs">
+            ${(bundle.items ?? []).slice(0, 8).map((id) => {
+              const item = state.items?.find((entry) => entry.id === id) ?? { id };
+              return html`<span class="${missing(bundle).has(id) ? '' : 'owned'}">${cosmeticArt(item)}</span>`;
+            })}
+          </div>
+          <small data-no-i18n>${(bundle.items ?? []).length} ${pick('pieces', 'Teile')}</small>
+          ${
+            bundle.owned
+              ? html`<span class="shop-done">${icon('check')}<span>Complete</span></span>`
+              : html`<span class="shop-price"><s data-no-i18n>${grouped(bundle.fullPrice)}</s> <b data-no-i18n>${credits(bundle.price)}</b>
+                  <small data-no-i18n>-${Math.round((bundle.discount ?? 0) * 100)}%</small></span>
+                <button class="btn accent" data-shop-bundle="${bundle.id}" ${bundle.price > state.coins ? 'disabled' : ''}>Buy collection</button>`
+          }
+        </article>`,
+      )}
+    </div>`;
+}
+
+const KINDS = [
+  ['all', 'All'],
+  ['cosmetic', 'Cosmetics'],
+  ['cape', 'Capes'],
+  ['emote', 'Emotes'],
+];
+const SHOWS = [
+  ['available', 'Available'],
+  ['owned', 'Owned'],
+  ['ended', 'Ended'],
+  ['all', 'Everything'],
+];
+const SORT_NAMES = [
+  ['ending', 'Ending soon'],
+  ['price-asc', 'Price: low to high'],
+  ['price-desc', 'Price: high to low'],
+  ['rarity-desc', 'Rarest first'],
+  ['rarity-asc', 'Commonest first'],
+  ['name', 'Name'],
+  ['affordable', 'Affordable first'],
+];
+
+function toolbar(state) {
+  const items = state.items ?? [];
+  const option = (value, label, current) =>
+    html`<option value="${value}" ${value === current ? 'selected' : ''}>${label}</option>`;
+  return html`<div class="shop-tools">
+    <div class="seg">
+      ${KINDS.map(
+        ([kind, label]) => html`<button class="${view.kind === kind ? 'active' : ''}" data-shop-kind="${kind}">${label}
+          <small data-no-i18n>${kind === 'all' ? items.length : items.filter((item) => item.kind === kind).length}</small></button>`,
+      )}
+    </div>
+    <select class="select" data-shop-view="rarity">
+      ${option('all', 'Every rarity', view.rarity)} ${RARITIES.map((rarity) => option(rarity, rarity, view.rarity))}
+    </select>
+    <select class="select" data-shop-view="show">${SHOWS.map(([value, label]) => option(value, label, view.show))}</select>
+    <select class="select" data-shop-view="sort">${SORT_NAMES.map(([value, label]) => option(value, label, view.sort))}</select>
+    <input class="input" type="search" id="shopSearch" placeholder="Search the store" value="${view.search}" />
+  </div>`;
+}
+
+function grid(state) {
+  const items = sortItems(filterItems(state.items ?? [], view), view.sort, state.coins);
+  const open = (state.items ?? []).filter((item) => item.available && !item.owned);
+  const soonest = open
+    .map((item) => item.claimUntil)
+    .filter(Number.isFinite)
+    .sort((a, b) => a - b)[0];
+  return html`<p class="shop-summary" data-no-i18n>
+      ${pick(`${items.length} shown · ${open.length} open offers`, `${items.length} angezeigt · ${open.length} offene Angebote`)}${
+        soonest ? ` · ${pick('next ends in', 'nächstes endet in')} ${timeLeft(soonest).text.replace(/ left$/, '')}` : ''
+      }
+    </p>
+    ${
+      items.length
+        ? html`<div class="shop-grid">${items.map((item) => card(item, state.coins))}</div>`
+        : emptyState({ name: 'search', title: 'Nothing here', text: 'No offer matches this view.' })
+    }`;
+}
+
+function card(item, coins) {
+  const action = cardAction(item, coins);
+  const left = timeLeft(item.claimUntil);
+  const deal = item.featured && item.basePrice > item.price;
+  let button;
+  if (action.kind === 'owned') button = html`<button class="btn" disabled>${icon('check')}<span>Owned</span></button>`;
+  else if (action.kind === 'ended') button = html`<button class="btn" disabled>Offer ended</button>`;
+  else if (action.kind === 'short')
+    button = html`<button class="btn" disabled data-no-i18n>${pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`)}</button>`;
+  else if (confirming.has(item.id))
+    button = html`<button class="btn accent confirm" data-shop-buy="${item.id}" data-no-i18n>${pick('Confirm · ', 'Bestätigen · ')}${
+      item.price ? credits(item.price) : pick('free', 'gratis')
+    }</button>`;
+  else
+    button = html`<button class="btn accent" data-shop-buy="${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
+  const giftable = item.available && item.giftable !== false && item.price > 0;
+  return html`<article class="card shop-card ${item.owned ? 'owned' : ''}" data-item="${item.id}">
+    ${cosmeticArt(item)}
+    <b class="shop-name" data-no-i18n>${item.name}</b>
+    <span class="shop-rarity rarity-${String(item.rarity ?? '').toLowerCase()}">${item.rarity}</span>
+    <span class="shop-price">
+      ${deal ? html`<s data-no-i18n>${grouped(item.basePrice)}</s>` : ''}
+      <b data-no-i18n>${item.price ? credits(item.price) : pick('Free', 'Gratis')}</b>
+      ${deal ? html`<small data-no-i18n>-${Math.round((1 - item.price / item.basePrice) * 100)}%</small>` : ''}
+    </span>
+    ${item.owned ? '' : html`<span class="shop-left ${left.urgent ? 'urgent' : ''}">${left.text}</span>`}
+    <div class="shop-actions">
+      ${button}
+      ${giftable ? html`<button class="btn icon-only" data-shop-gift="${item.id}" aria-label="Send as a gift" data-tip="Send as a gift">${icon('gift')}</button>` : ''}
+    </div>
+  </article>`;
+}
+
+const itemOf = (id) => shop.state?.items?.find((item) => item.id === id);
+
+async function buy(button, id) {
+  const item = itemOf(id);
+  if (!item) return;
+  if (!confirming.has(id)) {
+    confirming.set(
+      id,
+      setTimeout(() => {
+        confirming.delete(id);
+        if (shown()) draw();
+      }, 4000),
+    );
+    return draw();
+  }
+  clearTimeout(confirming.get(id));
+  confirming.delete(id);
+  button.disabled = true;
+  try {
+    const answer = await call('shopClaim', id);
+    applyShopState(answer?.shop);
+    toast(`${answer?.item?.name ?? item.name} ${pick('is yours', 'gehört dir')}`, 'ok');
+    loadProgress();
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+  if (shown()) draw();
+}
+
+async function buyBundle(button, id) {
+  button.disabled = true;
+  try {
+    const answer = await call('shopBundle', id);
+    applyShopState(answer?.shop);
+    toast(
+      answer?.alreadyOwned
+        ? pick('You already own this collection', 'Diese Kollektion hast du schon')
+        : `${answer?.bundle?.name ?? ''} ${pick('unlocked!', 'freigeschaltet!')}`,
+      'ok',
+    );
+    loadProgress();
+  } catch (error) {
+    toast(error.message, 'error');
+    button.disabled = false;
+  }
+  if (shown()) draw();
+}
+
+async function claimDaily(button) {
+  button.disabled = true;
+  try {
+    const answer = await call('shopDaily');
+    applyShopState(answer?.shop);
+    toast(
+      answer?.bonus
+        ? pick(
+            `Day ${answer.streak} bonus: +${answer.reward} credits!`,
+            `Bonus für Tag ${answer.streak}: +${answer.reward} Credits!`,
+          )
+        : pick(
+            `+${answer?.reward} credits · day ${answer?.streak} streak`,
+            `+${answer?.reward} Credits · Serie Tag ${answer?.streak}`,
+          ),
+      'ok',
+    );
+    loadProgress();
+  } catch (error) {
+    toast(error.message, 'error');
+    button.disabled = false;
+  }
+  if (shown()) draw();
+}
+
+/** Friends from the chat page, online ones first. */
+function friends() {
+  const list = Array.isArray(S?.chat?.friends) ? S.chat.friends : [];
+  return [...list].sort(
+    (a, b) => Number(Boolean(b.online)) - Number(Boolean(a.online)) || String(a.name).localeCompare(String(b.name)),
+  );
+}
+
+export function openGift(id) {
+  const item = itemOf(id);
+  if (!item) return;
+  const short = Math.max(0, item.price - (shop.state?.coins ?? 0));
+  modal(
+    html`<h2 class="modal-title" data-no-i18n>${pick('Gift', 'Verschenken')}: ${item.name}</h2>
+      <div class="shop-quick">${friends()
+        .slice(0, 12)
+        .map(
+          (friend) => html`<button class="chip" data-gift-pick="${friend.name}" data-no-i18n>${friend.name}</button>`,
+        )}</div>
+      <label class="field-row"><span>Your friend's Minecraft name</span>
+        <input class="input" id="giftTo" maxlength="16" autocomplete="off" autofocus /></label>
+      ${short ? html`<p class="shop-warning" data-no-i18n>${pick(`${grouped(short)} more credits needed`, `${grouped(short)} Credits fehlen noch`)}</p>` : ''}
+      <div class="modal-actions">
+        <button class="btn" data-close>Cancel</button>
+        <button class="btn accent" id="giftSend" ${short ? 'disabled' : ''}>${icon('gift')}<span data-no-i18n>${pick('Send', 'Senden')} · ${credits(item.price)}</span></button>
+      </div>`,
+    (box, close) => {
+      const field = box.querySelector('#giftTo');
+      box.addEventListener('click', async (event) => {
+        const quick = event.target.closest('[data-gift-pick]');
+        if (quick) field.value = quick.dataset.giftPick;
+        const send = event.target.closest('#giftSend');
+        if (!send) return;
+        const to = field.value.trim();
+        if (!GIFT_NAME.test(to))
+          return toast(
+            pick("Enter your friend's Minecraft name", 'Gib den Minecraft-Namen deines Freundes ein'),
+            'error',
+          );
+        send.disabled = true;
+        try {
+          const answer = await call('shopGift', id, to);
+          applyShopState(answer?.shop);
+          toast(`${answer?.item?.name ?? item.name} ${pick('sent to', 'gesendet an')} ${answer?.to ?? to}`, 'ok');
+          close();
+          loadProgress();
+          if (shown()) draw();
+        } catch (error) {
+          toast(error.message, 'error');
+          send.disabled = false;
+        }
+      });
+    },
+  );
+}
+
+/** A player's public profile, or the user's own with the sharing switch. */
+export async function openZorvProfile(name = '') {
+  let profile;
+  try {
+    profile = await call('profile', name);
+  } catch (error) {
+    return toast(error.message, 'error');
+  }
+  if (!profile?.name)
+    return toast(pick('Profile not available right now', 'Das Profil ist gerade nicht verfügbar'), 'error');
+  const own = !name;
+  const stats = profile.stats ?? {};
+  const link = `${S?.backendUrl ?? ''}/u/${encodeURIComponent(profile.name)}`;
+  const facts = [
+    ['Hours played', stats.playHours],
+    ['Streak', stats.streak],
+    ['Best streak', stats.bestStreak],
+    ['Credits earned', stats.coinsEarned],
+    ['Items', stats.items],
+    ['Gifts sent', stats.giftsSent],
+  ];
+  modal(
+    html`<div class="shop-profile">
+      <img class="shop-avatar" alt="" width="56" height="56" src="${head(profile.uuid || profile.name, 56)}" />
+      <div><h2 class="modal-title" data-no-i18n>${profile.name}</h2>
+        <small data-no-i18n>${pick('Advancements', 'Erfolge')} ${profile.advancements?.unlocked ?? 0}/${profile.advancements?.total ?? 0}</small></div>
+    </div>
+    <dl class="shop-facts">${facts.map(([label, value]) => html`<div><dt>${label}</dt><dd data-no-i18n>${grouped(value)}</dd></div>`)}</dl>
+    <div class="shop-owned">${(profile.owned ?? []).map(
+      (item) =>
+        html`<span class="chip rarity-${String(item.rarity ?? '').toLowerCase()}" data-no-i18n>${item.name}</span>`,
+    )}</div>
+    ${
+      (profile.gifts ?? []).length
+        ? html`<h3 class="section-title">Gifts received</h3><ul class="shop-gifts">${profile.gifts.map(
+            (gift) => html`<li data-no-i18n>${gift.item} · ${gift.from}</li>`,
+          )}</ul>`
+        : ''
+    }
+    ${
+      own
+        ? html`<label class="field-row"><span>Public profile link</span>
+            <input type="checkbox" class="switch" id="profilePublic" ${profile.public ? 'checked' : ''} /></label>
+          <div class="field-row"><input class="input" readonly value="${link}" data-no-i18n /><button class="btn" id="profileCopy">${icon('copy')}<span>Copy</span></button></div>
+          <div class="field-row"><input class="input" id="profileOther" maxlength="16" placeholder="A friend's name" />
+            <button class="btn" id="profileOpen">Open</button></div>`
+        : ''
+    }
+    <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+    (box) => {
+      box.querySelector('#profilePublic')?.addEventListener('change', async (event) => {
+        const wanted = event.target.checked;
+        try {
+          await call('profileVisibility', wanted);
+          toast(
+            wanted
+              ? pick('Profile link is public', 'Der Profil-Link ist öffentlich')
+              : pick('Profile is private', 'Das Profil ist privat'),
+            'ok',
+          );
+        } catch (error) {
+          event.target.checked = !wanted;
+          toast(error.message, 'error');
+        }
+      });
+      box.querySelector('#profileCopy')?.addEventListener('click', async () => {
+        try {
+          await navigator.clipboard.writeText(link);
+          toast(pick('Link copied', 'Link kopiert'), 'ok');
+        } catch {}
+      });
+      box.querySelector('#profileOpen')?.addEventListener('click', () => {
+        const other = box.querySelector('#profileOther').value.trim();
+        if (!PLAYER_NAME.test(other))
+          return toast(
+            pick('Enter a valid Minecraft Java username', 'Gib einen gültigen Minecraft-Java-Namen ein'),
+            'error',
+          );
+        closeModal();
+        openZorvProfile(other);
+      });
+    },
+  );
+}
+
+function showAdvancements() {
+  const series = shop.progress?.series ?? [];
+  const categories = [...new Set(series.map((entry) => entry.category))];
+  modal(
+    html`<h2 class="modal-title">All advancements</h2>
+      ${categories.map(
+        (category) => html`<h3 class="section-title" data-no-i18n>${category}</h3>
+          <ul class="shop-tasks">${series
+            .filter((entry) => entry.category === category)
+            .flatMap((entry) =>
+              (entry.tiers ?? []).map(
+                (tier) => html`<li class="${tier.unlocked ? 'done' : ''}" data-no-i18n>
+                  <span>${entry.hidden ? '???' : `${entry.title} ${roman(tier.tier)}`}</span>
+                  <small>${entry.hidden ? '' : tier.description} · +${tier.coins}</small></li>`,
+              ),
+            )}</ul>`,
+      )}
+      <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+  );
+}
+
+/** Opens the store with the search set to one item. */
+export function openShopItem(name) {
+  view.search = name;
+  view.show = 'all';
+  go('shop');
+}
+
+async function connect(kind) {
+  try {
+    if (kind === 'pair') await call('chatPair', $('#shopCode')?.value.trim() ?? '');
+    else await call('chatImport');
+    toast(pick('Connected', 'Verbunden'), 'ok');
+    renderShopPage(true);
+  } catch (error) {
+    toast(error.message, 'error');
+  }
+}
+
+const CLICKS = [
+  ['[data-shop-buy]', (el) => buy(el, el.dataset.shopBuy)],
+  ['[data-shop-gift]', (el) => openGift(el.dataset.shopGift)],
+  ['[data-shop-bundle]', (el) => buyBundle(el, el.dataset.shopBundle)],
+  ['[data-shop-daily]', (el) => claimDaily(el)],
+  [
+    '[data-shop-kind]',
+    (el) => {
+      view.kind = el.dataset.shopKind;
+      keepView();
+      draw();
+    },
+  ],
+  [
+    '[data-shop-find]',
+    (el) => {
+      view.search = el.dataset.shopFind;
+      view.show = 'all';
+      draw();
+    },
+  ],
+  ['[data-shop-advancements]', () => showAdvancements()],
+  ['[data-shop-retry]', () => renderShopPage(true)],
+  ['[data-shop-pair]', () => connect('pair')],
+  ['[data-shop-import]', () => connect('import')],
+];
+
+document.addEventListener('click', (event) => {
+  if (!event.target.closest?.('#page-shop')) return;
+  for (const [selector, handle] of CLICKS) {
+    const el = event.target.closest(selector);
+    if (el) return handle(el);
+  }
+});
+document.addEventListener('change', (event) => {
+  const select = event.target.closest?.('#page-shop [data-shop-view]');
+  if (!select) return;
+  view[select.dataset.shopView] = select.value;
+  keepView();
+  draw();
+});
+document.addEventListener('input', (event) => {
+  if (event.target.id !== 'shopSearch') return;
+  view.search = event.target.value;
+  const at = event.target.selectionStart;
+  draw();
+  const field = $('#shopSearch');
+  field?.focus();
+  field?.setSelectionRange(at, at);
+});
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && event.target.id === 'shopCode') connect('pair');
+});
+
+// Countdowns move while the page is open and nothing waits for a second click.
+setInterval(() => {
+  if (shown() && !confirming.size && shop.state) draw();
+}, 60_000);
+
+registerLoader('shop', () => renderShopPage(true));
