@@ -29,6 +29,12 @@ import '#pages/shop/shop.js';
 import skinTexts from '#pages/skins/de.js';
 import '#pages/skins/wardrobe.js';
 import '#pages/skins/changer.js';
+import partnerTexts from '#pages/partners/de.js';
+import '#pages/partners/partners.js';
+import pvpTexts from '#pages/pvp/de.js';
+import '#pages/pvp/tierlist.js';
+import statsTexts from '#pages/stats/de.js';
+import '#pages/stats/stats.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -49,6 +55,9 @@ for (const texts of [
   skinTexts,
   shopTexts,
   bedrockTexts,
+  partnerTexts,
+  pvpTexts,
+  statsTexts,
 ])
   addTexts(texts);
 fillLater();

@@ -29,6 +29,7 @@ RequestTable bedrock_requests();
 RequestTable server_requests();
 RequestTable discord_requests();
 RequestTable shop_requests();
+RequestTable stats_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -42,6 +43,7 @@ inline constexpr auto kFeatures = std::to_array({
 /// tier list. Their handlers read the same three values (text 1, text 2, flag 1), which positional parameters give.
 inline constexpr auto kCommunityFeatures = std::to_array({
     shop_requests,
+    stats_requests,
 });
 
 }  // namespace mirn

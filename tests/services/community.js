@@ -1,5 +1,6 @@
 import { randomBytes } from 'node:crypto';
 import shop from './community/shop.js';
+import stats from './community/stats.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -198,5 +199,6 @@ export default function community({ host, deployment, services }) {
       }),
     );
   shop(host, state, { strict, signedIn, refuse, body, HOST });
+  stats(host, state, { strict, signedIn, refuse, body, HOST });
   return state;
 }

@@ -4,12 +4,9 @@ import { emptyState } from '#shell/states.js';
 import { icon } from '#shell/util.js';
 
 export const LATER = {
-  pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
   clips: ['Clips', 'film', 'Short recordings of your games.'],
-  partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
   hosting: ['My servers', 'server', 'Run a game server on this computer for your friends.'],
   chat: ['Chat', 'chat', 'Friends and messages.'],
-  stats: ['Stats', 'chart', 'Your play time and achievements.'],
   replays: ['Replays', 'video', 'Recorded games to watch again.'],
 };
 
