@@ -134,7 +134,7 @@ export default function stats(host, state, { strict, signedIn, refuse, body, HOS
       '/stats',
       signedIn((request, login) => {
         const name = request.query.name ?? login.name;
-        if (!/^\w{1,16}$/.test(name)) refuse(request, 'name is a player name');
+        if (!/^\w{1,16}$/.test(name)) throw reply(404, { error: 'No such player' });
         return statsOf(name, hidden.has(dashless(login.uuid)) && name === login.name);
       }),
     )

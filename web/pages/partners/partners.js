@@ -18,7 +18,8 @@ let search = '';
 let sort = 'players';
 
 const body = () => $('#page-partners > .page-body');
-const count = (n) => (Number(n) || 0).toLocaleString('en-US');
+// Player counts use English separators in both languages.
+const count = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 
 function onlineText(status) {
   if (!status?.online) return html`<span class="pt-off">Offline</span>`;
