@@ -34,7 +34,7 @@ function chart(daily) {
     ${bars.map(
       (bar) => html`<g>
         <rect class="${bar.minutes ? 'st-bar' : 'st-bar empty'}" x="${bar.x}" y="${CHART.height - bar.height}" width="${bar.width}" height="${bar.height}"><title>${`${bar.day}: ${minutesText(bar.minutes)}`}</title></rect>
-        ${bar.labelled ? html`<text class="st-day" x="${bar.x + bar.width / 2}" y="${CHART.height + 14}">${dayLabel(bar.day)}</text>` : ''}
+        ${bar.labelled ? html`<text class="${bar === bars.at(-1) ? 'st-day last' : 'st-day'}" x="${bar === bars.at(-1) ? bar.x + bar.width : bar.x + bar.width / 2}" y="${CHART.height + 14}">${dayLabel(bar.day)}</text>` : ''}
       </g>`,
     )}
   </svg>`;
