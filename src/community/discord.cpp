@@ -46,7 +46,12 @@ struct DiscordState {
   std::optional<platform::LocalChannel> pipe;
   std::string last_sent;
   std::optional<Instant> last_failure;
+  std::uint64_t newest_view = 0;  ///< The ticket of the latest facts that reached the lock.
 };
+
+// Updates read their facts before they queue for the Discord lock; a ticket taken before reading lets one that
+// lost the race stand aside rather than send an older view over a newer one.
+std::atomic<std::uint64_t> view_tickets{0};
 
 // Apart from the Discord lock, so that a page change never waits for an exchange with Discord.
 struct PageActivity {
@@ -150,10 +155,12 @@ PresenceFacts gather_facts() {
 }
 
 /// Steps 4 to 10 of an update, under the Discord lock.
-void send_activity(const std::optional<Json>& activity, const std::string& application_id) {
+void send_activity(std::uint64_t ticket, const std::optional<Json>& activity, const std::string& application_id) {
   const auto signature = activity ? to_json_text(*activity) : std::string("none");
   const std::lock_guard guard(discord_lock());
   auto& state = discord_state();
+  if (ticket < state.newest_view) return;
+  state.newest_view = ticket;
   if (state.pipe && signature == state.last_sent) return;
   if (!activity && !state.pipe) {
     state.last_sent = "none";
@@ -253,7 +260,8 @@ Result<std::pair<std::uint32_t, std::string>> discord_read_frame(platform::Local
 void discord_presence_update() {
   const auto& application_id = deployment_text("discordApplicationId");
   if (application_id.empty()) return;
-  send_activity(discord_activity(gather_facts()), application_id);
+  const auto ticket = ++view_tickets;
+  send_activity(ticket, discord_activity(gather_facts()), application_id);
 }
 
 void set_page_activity(std::string_view key) {
