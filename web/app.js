@@ -37,6 +37,12 @@ import '#pages/replays/clips.js';
 import chatTexts from '#pages/chat/de.js';
 import '#pages/chat/chat.js';
 import '#pages/chat/dock.js';
+import partnerTexts from '#pages/partners/de.js';
+import '#pages/partners/partners.js';
+import pvpTexts from '#pages/pvp/de.js';
+import '#pages/pvp/tierlist.js';
+import statsTexts from '#pages/stats/de.js';
+import '#pages/stats/stats.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
 import shellTexts from '#shell/de.js';
@@ -60,6 +66,9 @@ for (const texts of [
   hostingTexts,
   replaysTexts,
   chatTexts,
+  partnerTexts,
+  pvpTexts,
+  statsTexts,
 ])
   addTexts(texts);
 fillLater();

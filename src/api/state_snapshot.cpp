@@ -116,6 +116,7 @@ Json build_state_snapshot() {
   // Deployment values the page needs: the partner community's server and the player-head service.
   state["partnerHost"] = deployment_text("tesmoorServer");
   state["avatarUrl"] = deployment_text("avatarUrl");
+  state["partnerApplyUrl"] = deployment_text("partnerApplyUrl");
   return state;
 }
 

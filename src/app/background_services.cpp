@@ -4,12 +4,14 @@
 #include "app/power_save.h"
 #include "community/backend.h"
 #include "community/chat_sync.h"
+#include "community/discord.h"
 #include "community/remote_config.h"
 #include "community/sign_in.h"
 #include "config/brand_and_shop_files.h"
 #include "config/builtin.h"
 #include "config/settings_store.h"
 #include "core/threads.h"
+#include "launch/bedrock.h"
 #include "launch/client_settings_sync.h"
 #include "mods/client_mod_supply.h"
 #include "overlay/overlay_mode.h"
@@ -26,6 +28,8 @@ void write_current_brand_file() {
   write_brand_file(settings->brand);
 }
 
+BedrockPlay bedrock_play() { return {!find_bedrock_process().empty(), bedrock_process_start()}; }
+
 }  // namespace
 
 void start_background_services() {
@@ -40,6 +44,7 @@ void start_background_services() {
   run_in_background(watch_bedrock_for_overlay);
   // The player may have changed the status in the game after the launcher last ran.
   run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
+  start_discord_presence(bedrock_play);
 }
 
 }  // namespace mirn

@@ -5,6 +5,7 @@
 
 #include "config/settings_store.h"
 #include "core/main_window_state.h"
+#include "core/threads.h"
 #include "core/ui_events.h"
 #include "platform/desktop.h"
 #include "platform/processes.h"
@@ -149,6 +150,15 @@ void attach_game_process(const std::string& profile, std::optional<platform::Sub
   child->process->wait();
 }
 
+namespace {
+
+Guarded<std::vector<void (*)()>>& game_state_listeners() {
+  static Guarded<std::vector<void (*)()>> listeners;
+  return listeners;
+}
+
+}  // namespace
+
 void set_game_state(const std::string& profile, std::string_view state, std::string_view detail) {
   bool any_active = false;
   {
@@ -183,7 +193,10 @@ void set_game_state(const std::string& profile, std::string_view state, std::str
   apply_main_window_rules(state, any_active);
   emit_page_event("gameState", game_state_payload());
   // The presence refresh of the chat service goes here once that service exists.
+  for (const auto listener : game_state_listeners().copy()) run_in_background(listener);
 }
+
+void add_game_state_listener(void (*listener)()) { game_state_listeners().lock()->push_back(listener); }
 
 Json game_entry_json(const GameRecord& record) {
   Json entry = Json::object();

@@ -77,6 +77,9 @@ void attach_game_process(const std::string& profile, std::optional<platform::Sub
 /// `gameState` and moves the main window as the change asks.
 void set_game_state(const std::string& profile, std::string_view state, std::string_view detail);
 
+/// `listener` runs on a thread of its own after every `set_game_state`. For start-up, before any game starts.
+void add_game_state_listener(void (*listener)());
+
 /// Minimises the launcher at most once while games run, for "running" or "window", unless `noMinimizePlay` is set.
 /// Any thread; it touches the main window through its handle.
 void minimize_for_game(std::string_view reason);

@@ -52,6 +52,29 @@ class TcpConnection {
 /// The first address that the system resolver gives for `host`, connected within `limit`.
 Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit);
 
+/// A stream to another program on this machine through its local endpoint: the named pipe "\\.\pipe\{name}" on
+/// Windows, the Unix socket "{name}" in the user's runtime folder on Linux. Waits are bounded like a TCP connection's.
+class LocalChannel {
+ public:
+  LocalChannel() = default;
+  explicit LocalChannel(std::intptr_t handle) : handle_(handle) {}
+  LocalChannel(LocalChannel&& other) noexcept;
+  LocalChannel& operator=(LocalChannel&& other) noexcept;
+  LocalChannel(const LocalChannel&) = delete;
+  LocalChannel& operator=(const LocalChannel&) = delete;
+  ~LocalChannel();
+
+  Result<void> write_all(std::string_view bytes, Milliseconds limit);
+  /// Some bytes into `buffer`; 0 at the end of the stream.
+  Result<std::size_t> read_some(std::span<char> buffer, Milliseconds limit);
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+/// Fails when nobody listens at `name`.
+Result<LocalChannel> open_local_channel(std::string_view name);
+
 struct ServiceTarget {
   std::string host;  ///< Without trailing dots.
   std::uint16_t port = 0;

@@ -2,6 +2,7 @@ import { randomBytes } from 'node:crypto';
 import chat from './community/chat.js';
 import overlay from './community/overlay.js';
 import shop from './community/shop.js';
+import stats from './community/stats.js';
 import { jar, sha256 } from './kit/content.js';
 import { reply } from './kit/router.js';
 
@@ -162,5 +163,6 @@ export default function community({ host, deployment, services }) {
   shop(host, state, { strict, signedIn, refuse, body, HOST });
   chat(site, state, { strict, signedIn, body, refuse, services });
   overlay(host(HOST), state, { signedIn, body, refuse });
+  stats(host, state, { strict, signedIn, refuse, body, HOST });
   return state;
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <resolv.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/linux/os_error.h"
 
 namespace mirn::platform {
@@ -56,6 +58,36 @@ Result<void> wait_ready(int socket, short events, Milliseconds limit) {
     if (count < 0 && errno != EINTR) return os_failure();
     if (count > 0) return {};
   }
+}
+
+Result<void> send_on(int socket, std::string_view bytes, Milliseconds limit) {
+  while (!bytes.empty()) {
+    TRY(wait_ready(socket, POLLOUT, limit));
+    const auto sent = retry_interrupted([&] { return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (sent < 0) return os_failure();
+    if (sent == 0) return fail("connection closed");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+Result<std::size_t> receive_on(int socket, std::span<char> buffer, Milliseconds limit) {
+  for (;;) {
+    TRY(wait_ready(socket, POLLIN, limit));
+    const auto got = retry_interrupted([&] { return ::recv(socket, buffer.data(), buffer.size(), 0); });
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got < 0) return os_failure();
+    return static_cast<std::size_t>(got);
+  }
+}
+
+/// Where programs of this user put their sockets.
+std::string runtime_folder() {
+  for (const auto* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"}) {
+    if (auto folder = environment_variable(name); folder && !folder->empty()) return *folder;
+  }
+  return "/tmp";
 }
 
 }  // namespace
@@ -102,27 +134,44 @@ TcpConnection::~TcpConnection() {
 }
 
 Result<void> TcpConnection::send_all(std::string_view bytes, Milliseconds limit) {
-  const auto socket = static_cast<int>(socket_);
-  while (!bytes.empty()) {
-    TRY(wait_ready(socket, POLLOUT, limit));
-    const auto sent = retry_interrupted([&] { return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (sent < 0) return os_failure();
-    if (sent == 0) return fail("connection closed");
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return {};
+  return send_on(static_cast<int>(socket_), bytes, limit);
 }
 
 Result<std::size_t> TcpConnection::receive(std::span<char> buffer, Milliseconds limit) {
-  const auto socket = static_cast<int>(socket_);
-  for (;;) {
-    TRY(wait_ready(socket, POLLIN, limit));
-    const auto got = retry_interrupted([&] { return ::recv(socket, buffer.data(), buffer.size(), 0); });
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (got < 0) return os_failure();
-    return static_cast<std::size_t>(got);
-  }
+  return receive_on(static_cast<int>(socket_), buffer, limit);
+}
+
+LocalChannel::LocalChannel(LocalChannel&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+LocalChannel& LocalChannel::operator=(LocalChannel&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  return *this;
+}
+
+LocalChannel::~LocalChannel() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<void> LocalChannel::write_all(std::string_view bytes, Milliseconds limit) {
+  return send_on(static_cast<int>(handle_), bytes, limit);
+}
+
+Result<std::size_t> LocalChannel::read_some(std::span<char> buffer, Milliseconds limit) {
+  return receive_on(static_cast<int>(handle_), buffer, limit);
+}
+
+Result<LocalChannel> open_local_channel(std::string_view name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const auto path = fmt::format("{}/{}", runtime_folder(), name);
+  if (path.size() >= sizeof(address.sun_path)) return fail("socket path too long");
+  std::ranges::copy(path, address.sun_path);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) return os_failure();
+  LocalChannel channel(socket);
+  // A local connect is done or refused at once, even without blocking.
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return os_failure();
+  return channel;
 }
 
 Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit) {

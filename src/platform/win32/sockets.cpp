@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/handle.h"
+#include "platform/win32/os_error.h"
 #include "platform/win32/wide.h"
 
 namespace mirn::platform {
@@ -59,6 +61,38 @@ Result<void> wait_ready(SOCKET socket, short events, Milliseconds limit) {
     // A refused connection shows as an error event rather than as writable.
     if (count > 0) return {};
   }
+}
+
+/// One overlapped read or write that gives up after `limit`. A closed pipe reads as the end of the stream.
+Result<std::size_t> pipe_transfer(HANDLE pipe, bool write, char* data, std::size_t size, Milliseconds limit) {
+  const Handle event(reinterpret_cast<std::intptr_t>(CreateEventW(nullptr, TRUE, FALSE, nullptr)));
+  if (!event) return os_failure();
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = reinterpret_cast<HANDLE>(event.value());
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
+  const BOOL started =
+      write ? WriteFile(pipe, data, count, nullptr, &overlapped) : ReadFile(pipe, data, count, nullptr, &overlapped);
+  if (!started && GetLastError() != ERROR_IO_PENDING) {
+    if (!write && GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return os_failure();
+  }
+  const auto start = steady_now();
+  while (WaitForSingleObject(overlapped.hEvent, 0) != WAIT_OBJECT_0) {
+    const auto left = limit - elapsed_since(start);
+    if (left <= 0ms) {
+      DWORD ignored = 0;
+      CancelIoEx(pipe, &overlapped);
+      GetOverlappedResult(pipe, &overlapped, &ignored, TRUE);
+      return fail("timed out");
+    }
+    WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(std::min(left, Milliseconds(kSlice)).count()));
+  }
+  DWORD done = 0;
+  if (!GetOverlappedResult(pipe, &overlapped, &done, FALSE)) {
+    if (!write && GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return os_failure();
+  }
+  return static_cast<std::size_t>(done);
 }
 
 void start_winsock() {
@@ -166,6 +200,39 @@ Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, M
     if (error != 0) return socket_failure(error);
   }
   return connection;
+}
+
+LocalChannel::LocalChannel(LocalChannel&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+LocalChannel& LocalChannel::operator=(LocalChannel&& other) noexcept {
+  std::swap(handle_, other.handle_);
+  return *this;
+}
+
+LocalChannel::~LocalChannel() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<void> LocalChannel::write_all(std::string_view bytes, Milliseconds limit) {
+  while (!bytes.empty()) {
+    auto* data = const_cast<char*>(bytes.data());  // WriteFile only reads it
+    const auto written = TRY(pipe_transfer(reinterpret_cast<HANDLE>(handle_), true, data, bytes.size(), limit));
+    if (written == 0) return fail("connection closed");
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+Result<std::size_t> LocalChannel::read_some(std::span<char> buffer, Milliseconds limit) {
+  return pipe_transfer(reinterpret_cast<HANDLE>(handle_), false, buffer.data(), buffer.size(), limit);
+}
+
+Result<LocalChannel> open_local_channel(std::string_view name) {
+  const auto path = to_wide(fmt::format(R"(\\.\pipe\{})", name));
+  const auto pipe =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return os_failure();
+  return LocalChannel(reinterpret_cast<std::intptr_t>(pipe));
 }
 
 std::optional<ServiceTarget> lookup_srv(const std::string& name) {

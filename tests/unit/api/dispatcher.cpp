@@ -17,7 +17,7 @@ TEST(Dispatcher, FindsExactNamesOnly) {
            {"openUrl", "[]", "only https links"},
            {"UiReady", "null", R"("UiReady" is not available in this launcher yet)"},
            {"uiReady ", "null", R"("uiReady " is not available in this launcher yet)"},
-           {"stats", "null", R"("stats" is not available in this launcher yet)"},
+           {"Stats", "null", R"("Stats" is not available in this launcher yet)"},
            {"aMethodOf22BytesLong__", "null", R"("aMethodOf22BytesLong__" is not available in this launcher yet)"},
            {"", "null", R"("" is not available in this launcher yet)"},
        })) {

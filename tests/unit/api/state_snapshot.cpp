@@ -35,7 +35,7 @@ TEST_F(StateSnapshot, HasItsKeysInOrderAndHoldsNoToken) {
   EXPECT_THAT(keys, testing::ElementsAre("config", "optionalMods", "requiredMods", "account", "accounts", "launching",
                                          "gameRunning", "version", "mcVersion", "quarlixVersions", "loaders", "host",
                                          "dataDir", "officialName", "maximized", "customFrame", "backendUrl", "chat",
-                                         "update", "game", "partnerHost", "avatarUrl"));
+                                         "update", "game", "partnerHost", "avatarUrl", "partnerApplyUrl"));
 
   EXPECT_FALSE(state["config"].contains("extra")) << "the extra keys stand at the top level";
   EXPECT_EQ(state["config"]["uiZoom"], 1.1);

@@ -313,7 +313,9 @@ function paintLive(animate) {
   const name = brand() === 'tesmoor' ? PARTNER : COMMUNITY;
   const count = $('#liveCount');
   const online = !!liveStatus?.online;
-  chip.hidden = !liveStatus;
+  // A deployment that names neither a backend nor the server has nothing to report: no "offline" then.
+  const nothingAsked = !S?.backendUrl && !(brand() === 'tesmoor' ? S?.partnerHost : S?.host);
+  chip.hidden = !liveStatus || (!online && nothingAsked);
   chip.classList.toggle('off', !online);
   count.hidden = !online;
   if (!liveStatus) return;

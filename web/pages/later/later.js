@@ -3,11 +3,7 @@ import { html, render } from '#shell/html.js';
 import { emptyState } from '#shell/states.js';
 import { icon } from '#shell/util.js';
 
-export const LATER = {
-  pvp: ['Quarlix', 'trophy', 'Tier lists and PvP game modes of the community server.'],
-  partners: ['Servers', 'star', 'Partnered servers to join with one click.'],
-  stats: ['Stats', 'chart', 'Your play time and achievements.'],
-};
+export const LATER = {};
 
 export const laterState = (title, name, text) =>
   emptyState({

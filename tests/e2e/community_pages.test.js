@@ -1,0 +1,180 @@
+import { writeFileSync } from 'node:fs';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The stats, tier-list and partner pages in Chromium against the real core and the stand-in backend. Every name,
+// text and colour on them comes from outside, so some carry markup, which must stay text.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services?.stop();
+});
+
+const HOSTILE = '<img src=x onerror="window.hit=1">';
+
+function environment() {
+  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
+  writeFileSync(file, JSON.stringify(services.deployment));
+  return { ...services.env, QUARLIX_DEPLOYMENT: file };
+}
+
+async function openPage(launcher) {
+  const { page } = await launcher.document('main');
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.__calls = [];
+    window.rpc = (method, args) => {
+      window.__calls.push([method, args]);
+      return real(method, args);
+    };
+  });
+  const calls = (method) =>
+    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  return { page, calls };
+}
+
+test('the tier list draws without a login, keeps markup inert and asks at most once a minute', async ({
+  startLauncher,
+}) => {
+  const entries = services.community.stats.tierEntries;
+  entries.push({
+    name: HOSTILE,
+    uuid: 'ff',
+    region: '<b>eu</b>',
+    points: 'x',
+    rankings: { sword: { tier: 1, pos: 0 } },
+  });
+  // Left out: keys outside the table and tiers outside 1 to 5.
+  entries.push({ name: 'Nobody', region: 'eu', rankings: { bow: { tier: 1, pos: 0 }, sword: { tier: 7, pos: 0 } } });
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  const { page, calls } = await openPage(launcher);
+
+  await page.evaluate(() => window.go('pvp'));
+  const rows = page.locator('.tl-table .tl-row:not(.tl-heads)');
+  await expect(rows).toHaveCount(entries.length - 1);
+  await expect(page.locator('.tl-podium .tl-step')).toHaveCount(3);
+  await expect(page.locator('#tierSub')).toContainText(`${entries.length - 1} ranked players`);
+  const hostile = page.locator('.tl-row', { hasText: '<img' });
+  await expect(hostile).toContainText('<B>EU</B>');
+  await expect(hostile.locator('.tl-points, .tl-bar b')).toHaveText('60');
+  expect(await page.evaluate(() => window.hit)).toBeUndefined();
+  expect(services.requestsTo('/tiers/list')[0].headers.authorization).toBeUndefined();
+
+  // A mode shows five columns; a stronger peak is marked.
+  await page.locator('.tl-tile[data-view="Sword"]').click();
+  await expect(page.locator('.tl-column')).toHaveCount(5);
+  await expect(page.locator('.tl-column[data-column="1"]')).toContainText('<img');
+  // A player's panel, and Escape back.
+  await page.locator('.tl-entry').first().click();
+  await expect(page.locator('.tl-card')).toBeVisible();
+  await expect(page.locator('.tl-mode-card')).toHaveCount(12);
+  await page.keyboard.press('Escape');
+  await expect(page.locator('.tl-card')).toHaveCount(0);
+
+  // A search hides rows and the podium; showing the page again within a minute asks nothing.
+  await page.locator('.tl-tile[data-view="Overall"]').click();
+  await page.locator('#tierSearch').fill('vex');
+  await expect(rows).toHaveCount(1);
+  await expect(page.locator('.tl-podium')).toHaveCount(0);
+  await page.evaluate(() => window.go('home'));
+  await page.evaluate(() => window.go('pvp'));
+  expect(await calls('tierList')).toHaveLength(1);
+  expect(services.requestsTo('/tiers/list')).toHaveLength(1);
+});
+
+test('partners and popular servers show their status with markup inert, sort and search', async ({ startLauncher }) => {
+  const hosts = services.gameServers.servers;
+  services.community.partners = [
+    {
+      id: 'evil',
+      name: HOSTILE,
+      host: hosts.hypixel.address,
+      text: '<script>window.hit=2</script>',
+      accent: 'red;} body{display:none',
+      backend: '',
+    },
+    {
+      id: 'calm',
+      name: 'Calm Isle',
+      host: hosts.minehut.address,
+      text: 'Quiet survival',
+      accent: '#42b7a8',
+      backend: '',
+    },
+  ];
+  hosts.hypixel.status = { ...hosts.hypixel.status, favicon: 'data:image/png;base64,AAAA"><b>x</b>' };
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  await expect.poll(() => services.requestsTo('/launcher/config').length).toBe(1);
+  const { page } = await openPage(launcher);
+  await page.evaluate(() => window.go('partners'));
+
+  const cards = page.locator('.pt-card');
+  await expect(cards).toHaveCount(3);
+  await expect(page.locator('.pt-banner')).toHaveCount(0);
+  const evil = page.locator('.pt-card[data-partner="evil"]');
+  await expect(evil.locator('h3')).toHaveText(HOSTILE);
+  await expect(evil).toContainText('<script>');
+  // The favicon is no clean PNG address: the name's letters stand in; the colour falls back.
+  await expect(evil.locator('.pt-letters')).toHaveText('IM');
+  expect(await evil.getAttribute('data-accent')).toBe('#3a3a3a');
+  expect(await page.evaluate(() => window.hit)).toBeUndefined();
+
+  // Popular servers below, from the stand-in game servers.
+  await expect(page.locator('.pt-popular')).toHaveCount(10);
+  await expect(page.locator('.pt-popular').first()).toContainText('online');
+
+  // A-Z, then a search that finds nothing.
+  await page.locator('[data-sort="name"]').click();
+  await expect(cards.first()).toContainText('<img');
+  await page.locator('#partnerSearch').fill('no such server');
+  await expect(page.locator('#partnerGrid')).toContainText('No server found');
+});
+
+test('stats and leaderboards of the signed-in player, another player, and the switch that hides', async ({
+  startLauncher,
+}) => {
+  // Signed in to Minecraft in a first run; the stats then log in with the player's certificate.
+  const first = await startLauncher({ environment: environment() });
+  const main = await first.document('main');
+  const from = (await first.connected()).lines.length;
+  const events = main.events.lines.length;
+  await first.call('loginStart');
+  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
+  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  await first.endSession();
+
+  const launcher = await startLauncher({ page: true, appData: first.appData, environment: environment() });
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
+  await page.evaluate(() => window.go('stats'));
+  await expect(page.locator('.st-tile').first()).toContainText('Played in total');
+  await expect(page.locator('.st-chart rect')).toHaveCount(30);
+  // Empty days still get a bar.
+  expect(await page.locator('.st-chart rect.empty').first().getAttribute('height')).toBe('2');
+  await expect(page.locator('.st-chart text')).toHaveCount(6);
+
+  // Another player: a bad name asks nothing.
+  await page.locator('#statsName').fill('two words');
+  await page.locator('#statsName').press('Enter');
+  await expect(page.locator('.toast').last()).toHaveText('Not a valid player name');
+  await page.locator('#statsName').fill('Brindle');
+  await page.locator('#statsName').press('Enter');
+  await expect(page.locator('#statsOther')).toContainText('Stats of Brindle');
+  expect(await calls('stats')).toEqual([[''], ['Brindle']]);
+
+  // Leaderboards: the own row is marked; hiding reloads the board.
+  await page.locator('[data-stats-tab="leaderboards"]').click();
+  await expect(page.locator('.st-board li')).toHaveCount(14);
+  await expect(page.locator('.st-board li.me')).toContainText('AdaBuilds');
+  await page.locator('#statsHidden').check();
+  await expect(page.locator('.toast').last()).toHaveText('You are hidden from the leaderboards');
+  expect(services.community.stats.hidden.size).toBe(1);
+  expect(await calls('leaderboard')).toEqual([['playtime'], ['playtime']]);
+  expect(await page.evaluate(() => localStorage.getItem('quarlix.statsTab'))).toBe('leaderboards');
+  expect(services.community.violations).toEqual([]);
+});

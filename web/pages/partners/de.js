@@ -1,0 +1,25 @@
+export default {
+  'Partner servers': 'Partnerserver',
+  'Search servers': 'Server suchen',
+  'Copy IP': 'IP kopieren',
+  online: 'online',
+  Offline: 'Offline',
+  'The server looks offline right now': 'Der Server scheint gerade offline zu sein',
+  Join: 'Beitreten',
+  'Try anyway': 'Trotzdem versuchen',
+  'Featured partner': 'Empfohlener Partner',
+  'Join now': 'Jetzt beitreten',
+  Sort: 'Sortieren',
+  'Most players': 'Meiste Spieler',
+  'Lowest ping': 'Niedrigster Ping',
+  'A-Z': 'A-Z',
+  'No server found': 'Kein Server gefunden',
+  'Run a server? Become a Mirn partner': 'Eigener Server? Werde Mirn-Partner',
+  'A spot in the launcher, Mirn Client features on your server and live player counts.':
+    'Ein Platz im Launcher, Mirn-Client-Features auf deinem Server und Live-Spielerzahlen.',
+  Apply: 'Bewerben',
+  'Popular servers': 'Bekannte Server',
+  'Quick join - the biggest public servers, not Mirn partners. Their own rules apply (some do not allow every client mod).':
+    'Schnell beitreten - die größten öffentlichen Server, keine Mirn-Partner. Es gelten ihre eigenen Regeln (manche erlauben nicht jede Client-Mod).',
+  Refresh: 'Aktualisieren',
+};

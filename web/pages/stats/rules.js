@@ -1,0 +1,52 @@
+// The stats page's rules, without the document.
+
+export const BOARDS = [
+  ['playtime', 'Playtime'],
+  ['advancements', 'Advancements'],
+  ['streak', 'Login streak'],
+  ['coins', 'Credits earned'],
+  ['ffa_kills', 'FFA kills'],
+];
+
+export const TABS = [
+  ['playtime', 'Playtime'],
+  ['pvp', 'PvP'],
+  ['client', 'Client'],
+  ['leaderboards', 'Leaderboards'],
+];
+
+/** Empty (the signed-in player) or a Minecraft name. */
+export const validName = (name) => name === '' || /^[A-Za-z0-9_]{1,16}$/.test(name);
+
+/** "{} h {} min" from an hour up, else "{} min". */
+export function minutesText(minutes) {
+  const total = Math.max(0, Math.round(Number(minutes) || 0));
+  return total >= 60 ? `${Math.floor(total / 60)} h ${total % 60} min` : `${total} min`;
+}
+
+export const CHART = { width: 720, height: 160, gap: 4, top: 24 };
+
+/** Bars of the daily chart: x, width and height in the 720 x 160 drawing, and whether the day gets a label. */
+export function chartBars(daily) {
+  const days = Array.isArray(daily) ? daily : [];
+  const most = Math.max(3, ...days.map((day) => Number(day?.minutes) || 0));
+  const width = days.length ? (CHART.width - CHART.gap * (days.length - 1)) / days.length : 0;
+  return days.map((day, index) => {
+    const minutes = Number(day?.minutes) || 0;
+    const height = minutes > 0 ? ((CHART.height - CHART.top) * minutes) / most : 2;
+    return {
+      x: index * (width + CHART.gap),
+      width,
+      height,
+      minutes,
+      day: String(day?.day ?? ''),
+      labelled: (index + 1) % 5 === 0 || index === days.length - 1,
+    };
+  });
+}
+
+/** "29.12." from "2026-12-29". */
+export function dayLabel(date) {
+  const found = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(date));
+  return found ? `${Number(found[3])}.${Number(found[2])}.` : '';
+}
