@@ -35,16 +35,16 @@ BedrockPlay bedrock_play() { return {!find_bedrock_process().empty(), bedrock_pr
 void start_background_services() {
   write_current_brand_file();
   run_in_background(maintain_shortcuts);
-  run_in_background([] { remote_config_loop([] { std::ignore = check_update_once(false); }, startup_check_flag()); });
-  run_in_background(watch_client_release);
-  run_in_background(power_save_loop);
-  run_in_background(open_request_watcher);
-  run_in_background(community_login_loop);
   if (community_login()) start_chat_sync();
-  run_in_background(watch_bedrock_for_overlay);
-  // The player may have changed the status in the game after the launcher last ran.
-  run_in_background([] { sync_client_settings(std::string(kBuiltinProfileId)); });
+  run_in_background(watch_client_release);
+  run_in_background([] { remote_config_loop([] { std::ignore = check_update_once(false); }, startup_check_flag()); });
+  run_in_background(power_save_loop);
+  // Before the presence starts: the player may have switched it off in the game after the launcher last ran.
+  sync_client_settings(std::string(kBuiltinProfileId));
   start_discord_presence(bedrock_play);
+  run_in_background(watch_bedrock_for_overlay);
+  run_in_background(community_login_loop);
+  run_in_background(open_request_watcher);
 }
 
 }  // namespace mirn
