@@ -289,3 +289,34 @@ test('the preview stage draws no frames while paused, hidden or out of view', as
   await page.waitForTimeout(200);
   expect(await still()).toBe(0);
 });
+
+test('the preview stage rests while the launcher saves power in the background', async ({ startLauncher }) => {
+  const { page } = await skinPage(startLauncher);
+  await page.evaluate(() => {
+    window.__draws = 0;
+    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const draw = kind.prototype.drawElements;
+      kind.prototype.drawElements = function (...args) {
+        window.__draws++;
+        return draw.apply(this, args);
+      };
+    }
+  });
+  await openSkins(page);
+  await page.locator('#wdStage canvas').waitFor();
+  const draws = () => page.evaluate(() => window.__draws);
+  const still = async () => {
+    const before = await draws();
+    await page.waitForTimeout(400);
+    return (await draws()) - before;
+  };
+  const powerSave = (saving) =>
+    page.evaluate((on) => window.__launcherEvent({ type: 'powerSave', data: { saving: on } }), saving);
+  await expect.poll(still).toBeGreaterThan(0);
+
+  await powerSave(true);
+  await page.waitForTimeout(100);
+  expect(await still()).toBe(0);
+  await powerSave(false);
+  await expect.poll(still).toBeGreaterThan(0);
+});

@@ -460,6 +460,7 @@ let blurTimer = null;
 function saving() {
   const on_ = powerSaving || document.visibilityState === 'hidden' || blurred;
   document.body.classList.toggle('bg-saving', on_);
+  globalThis.SkinStage?.setPaused(on_);
 }
 on('powerSave', (data) => {
   powerSaving = !!data?.saving;
