@@ -140,7 +140,7 @@ Result<void> start_game(const Profile& profile, const PreparedGame& game, std::v
   auto child = TRY(start_game_process(profile.id, command));
   const auto pid = child.process->id();
 
-  // The client mod's bookkeeping of a started game goes here once mods are managed.
+  note_started_client_mod(profile);
   const auto session = start_session_watchers({game_cancel_token(profile.id), game.account.expires_at,
                                                game.account.access_token, game.instance, game.account.uuid});
   if (!session) log_line("could not watch the game's session: {}", session.error().text);

@@ -4,8 +4,10 @@
 
 #include "base/guarded.h"
 #include "config/builtin.h"
+#include "config/client_mod.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "mods/client_mod_supply.h"
 
 namespace mirn {
 namespace {
@@ -46,6 +48,13 @@ std::optional<Instant> game_start_instant(const std::string& profile) {
   const auto found = instants->find(profile);
   if (found == instants->end()) return std::nullopt;
   return found->second;
+}
+
+void note_started_client_mod(const Profile& profile) {
+  // Only the loaders that get the client mod installed in the background.
+  const auto loader = normalize_loader(profile.loader);
+  if ((loader != "fabric" && loader != "quilt") || !client_mod_supported(profile.loader, profile.mc_version)) return;
+  if (const auto version = client_mod_present(profile.id)) set_running_client_mod(profile.mc_version, *version);
 }
 
 }  // namespace mirn

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.h"
 #include "launch/game_watchers.h"
 #include "platform/clock.h"
 
@@ -27,5 +28,9 @@ std::string game_log_file_name(const std::string& profile);
 void record_start_instant(const std::string& profile);
 /// The last note for the profile; nothing before its first start.
 std::optional<Instant> game_start_instant(const std::string& profile);
+
+/// Hands the client mod version that the profile's game starts with to the release watcher; a profile whose loader
+/// cannot run the client mod, or whose mods hold none, changes nothing.
+void note_started_client_mod(const Profile& profile);
 
 }  // namespace mirn

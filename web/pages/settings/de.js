@@ -77,6 +77,8 @@ export default {
   'Log out': 'Abmelden',
   'Update channel': 'Update-Kanal',
   Stable: 'Stabil',
+  'Only finished versions.': 'Nur fertige Versionen.',
+  'New versions earlier - may have bugs.': 'Neue Versionen früher - kann Fehler haben.',
   Beta: 'Beta',
   "What's new": 'Neuigkeiten',
   'Restart to update': 'Zum Aktualisieren neu starten',

@@ -45,6 +45,7 @@ const SHORTCUTS = [
 
 // Choices held until Save.
 const pending = { launchMode: null, windowFrame: null, updateChannel: null };
+const CHANNEL_NOTES = { release: 'Only finished versions.', beta: 'New versions earlier - may have bugs.' };
 let chosen = 'Start';
 
 const prefs = () => {
@@ -190,6 +191,7 @@ function cards(c) {
           ['release', 'Stable'],
           ['beta', 'Beta'],
         ])}</div>
+        <p class="muted sx-note" id="updChannelNote">${CHANNEL_NOTES[channel] ?? CHANNEL_NOTES.release}</p>
         <div class="button-row"><button class="btn" id="updCheck" ${['checking', 'downloading'].includes(S.update?.state) ? 'disabled' : ''}>${icon('refresh')}<span>Check for updates</span></button>
           <button class="btn" id="updWhatsNew">${icon('sparkles')}<span>What's new</span></button>
           <button class="btn accent" id="setRestart" ${S.update?.state === 'ready' ? '' : 'hidden'}>${icon('refresh')}<span>Restart to update</span></button></div>
@@ -521,6 +523,7 @@ function wire() {
         b.classList.toggle('active', b === t);
         b.setAttribute('aria-checked', String(b === t));
       }
+      if (name === 'updateChannel') $('#updChannelNote').textContent = CHANNEL_NOTES[value] ?? '';
       if (name in pending) pending[name] = value;
       else setExtra(name, value);
     } else if (t.id === 'setSave') save();
@@ -633,7 +636,7 @@ function events() {
   });
   on('clientUpdate', (data) =>
     notify(
-      'download',
+      'info',
       pick(
         `Mirn Client ${data?.version ?? ''} is out - restart Minecraft to get it (it is installed on the next start).`,
         `Mirn Client ${data?.version ?? ''} ist da - starte Minecraft neu, um ihn zu bekommen (er wird beim nächsten Start installiert).`,
