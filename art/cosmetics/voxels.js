@@ -19,6 +19,24 @@ export const part = (name, pivot, boxes, extra = {}) => ({
   ...extra,
 });
 
+/**
+ * A flat shape drawn as rows of characters (one per model pixel, x growing along the row, y down the rows), each
+ * character a colour of `legend` and '.' empty; runs of one colour become one box of the given depth.
+ */
+export function drawn(rows, legend, [x0, y0, z0], depth = 0.2) {
+  const boxes = [];
+  rows.forEach((row, y) => {
+    for (let x = 0; x < row.length; ) {
+      const key = row[x];
+      let end = x + 1;
+      while (end < row.length && row[end] === key) end++;
+      if (key !== '.') boxes.push(box([x0 + x, y0 + y, z0], [end - x, 1, depth], legend[key]));
+      x = end;
+    }
+  });
+  return boxes;
+}
+
 /** Boxes mirrored left to right, for pairs such as wings and horns. */
 export const mirrored = (boxes) =>
   boxes.map(({ at, size, colour }) => box([-at[0] - size[0], at[1], at[2]], size, colour));
