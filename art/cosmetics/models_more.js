@@ -38,6 +38,24 @@ const BUTTERFLY = drawn(
   [1, -7, 0],
 );
 
+// A bat's left wing: bones fanning out from the arm, the skin between them scalloped at the edge.
+const BAT = drawn(
+  [
+    'BBBBBBBBBBBB',
+    'BSSSBSSSSBSB',
+    'BSSSBSSSSBSB',
+    'BSSSSBSSSBS.',
+    'BSSSSBSSBSS.',
+    'SSSSSSBSBS..',
+    'SSS.SSSB.S..',
+    'SS...SS......',
+    'S.....S......',
+  ],
+  { B: 'bone', S: 'skin' },
+  [1, -1, 0],
+  0.4,
+);
+
 // A fairy's left wing: long, narrow and clear, with a light vein along it and a smaller one below.
 const FAIRY = drawn(
   [
@@ -334,17 +352,21 @@ export const MORE_MODELS = {
     ],
   },
   santa_hat: {
-    palette: { red: 0xd32f2f, fur: 0xfafafa },
+    palette: { red: 0xd32f2f, shade: 0xa82323, fur: 0xfafafa },
     parts: [
       hat('hat', [
         box([-4.5, -1.5, -4.5], [9, 1.5, 9], 'fur'),
         box([-4, -4, -4], [8, 2.5, 8], 'red'),
-        box([-3, -6, -2], [6, 2, 6], 'red'),
-        box([-2, -7, 1], [4, 1.5, 4], 'red'),
-        box([-1, -7, 4], [2, 2, 2], 'red'),
-        box([-1.5, -6, 5.5], [3, 3, 3], 'fur'),
+        box([-3, -6, -3], [6, 2, 6], 'red'),
+        // The tip flops over to one side and hangs with its pompom beside the head.
+        box([-2, -7.5, -2], [4, 1.5, 4], 'red'),
+        box([1, -8, -1.5], [3, 1.5, 3], 'shade'),
+        box([3.5, -7.5, -1], [2, 2, 2], 'red'),
+        box([4.5, -5.5, -1], [1.5, 2, 1.5], 'red'),
+        box([4, -4, -1.5], [3, 3, 3], 'fur'),
       ]),
     ],
+    anims: [],
   },
   party_hat: {
     palette: { blue: 0x42a5f5, yellow: 0xffd54f, pink: 0xf06292 },
@@ -554,28 +576,8 @@ export const MORE_MODELS = {
   bat_wings: {
     palette: { skin: 0x37303f, bone: 0x1e1a24 },
     parts: [
-      part(
-        'wing_left',
-        [1, 1, 2.5],
-        [
-          box([1, 0, 0], [10, 1, 1], 'bone'),
-          box([2, 1, 0.3], [3, 6, 0.4], 'skin'),
-          box([5, 1, 0.3], [3, 4, 0.4], 'skin'),
-          box([8, 1, 0.3], [3, 6, 0.4], 'skin'),
-        ],
-        { rot: [0, 0.35, 0] },
-      ),
-      part(
-        'wing_right',
-        [-1, 1, 2.5],
-        mirrored([
-          box([1, 0, 0], [10, 1, 1], 'bone'),
-          box([2, 1, 0.3], [3, 6, 0.4], 'skin'),
-          box([5, 1, 0.3], [3, 4, 0.4], 'skin'),
-          box([8, 1, 0.3], [3, 6, 0.4], 'skin'),
-        ]),
-        { rot: [0, -0.35, 0] },
-      ),
+      part('wing_left', [1, 1, 2.5], BAT, { rot: [0, 0.35, 0] }),
+      part('wing_right', [-1, 1, 2.5], mirrored(BAT), { rot: [0, -0.35, 0] }),
     ],
     anims: flapping('wing_left', 'wing_right', 0.12, 0.4),
   },
@@ -614,16 +616,22 @@ export const MORE_MODELS = {
     anims: [hover('bee', 0.25, 0.6), { part: 'bee', prop: 'yaw', fn: 'sin', speed: 0.05, amp: 0.4, phase: 0 }],
   },
   rune_ring: {
-    palette: { 'rune*': 0x7c4dff, stone: 0x311b92 },
+    palette: { 'rune*': 0xb79cff, stone: 0x4a2fbf, 'inner*': 0x7c4dff },
     parts: [
       part(
         'ring',
         [0, 21, 0],
         [
-          ...ring(9, 0, 0.4, 'stone'),
-          ...[0, 1, 2, 3, 4, 5].map((n) =>
-            box([Math.cos(n) * 8 - 0.5, -0.1, Math.sin(n) * 8 - 0.5], [1, 0.2, 1], 'rune*'),
-          ),
+          ...ring(9, 0, 0.6, 'stone'),
+          ...ring(7, 0.1, 0.3, 'inner*'),
+          // Glyphs standing on the ring, lit from within.
+          ...Array.from({ length: 12 }, (_, n) => {
+            const a = (n / 12) * Math.PI * 2;
+            const [x, z] = [Math.cos(a) * 8, Math.sin(a) * 8];
+            return n % 2
+              ? box([x - 0.5, -1.5, z - 0.5], [1, 1.5, 1], 'rune*')
+              : box([x - 0.75, -0.8, z - 0.25], [1.5, 0.8, 0.5], 'rune*');
+          }),
         ],
       ),
     ],

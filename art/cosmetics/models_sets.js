@@ -1,6 +1,6 @@
 // The six themed collections: each set shares a palette and a motif (zorv rift shards, ice, infernal claws,
 // circuits, sculk, leaves), worn as wings, a head piece, a shield, a pet, a back piece, gloves and boots.
-import { box, mirrored, part } from './voxels.js';
+import { box, drawn, mirrored, part } from './voxels.js';
 
 const PALETTES = {
   zorv: { main: 0x7b3fe4, dark: 0x3b1a78, 'glow*': 0xe3c8ff, metal: 0x4a2a8a },
@@ -19,6 +19,24 @@ const FX = {
   warden: 'sculk_soul',
   nature: 'cherry_leaves',
 };
+
+/**
+ * A silhouette of 'X' cells as flat boxes: its outline in `edge`, the inside in `fill`, and the inner cells that
+ * `lit(x, y)` picks in `accent`.
+ */
+function outlined(mask, at, { edge = 'dark', fill = 'main', accent = 'glow*', lit = () => false, depth = 1 } = {}) {
+  const on = (x, y) => mask[y]?.[x] === 'X';
+  const rows = mask.map((row, y) =>
+    [...row]
+      .map((cell, x) => {
+        if (cell !== 'X') return '.';
+        if (!on(x - 1, y) || !on(x + 1, y) || !on(x, y - 1) || !on(x, y + 1)) return 'e';
+        return lit(x, y) ? 'a' : 'f';
+      })
+      .join(''),
+  );
+  return drawn(rows, { e: edge, f: fill, a: accent }, at, depth);
+}
 
 /** The motif on a surface: a few small boxes that tell the sets apart. */
 function motif(theme, at, width) {
@@ -39,59 +57,109 @@ function motif(theme, at, width) {
   }
 }
 
+// Each set's left wing, outward along the rows and downwards row by row.
+const WING_SHAPES = {
+  zorv: {
+    mask: [
+      '..........XX',
+      '.......XXXXX',
+      '....XXXXXXXX',
+      '..XXXXXXXXXX',
+      '.XXXXXXXXXX.',
+      'XXXXXXXXXX..',
+      'XXXXXXXXX...',
+      'XXXXXXX.X...',
+      'XXXXX.X.....',
+      'XXX.X.......',
+      'X.X.........',
+    ],
+    // Light leaks through the tears of the rift.
+    lit: (x, y) => (x + y) % 5 === 0,
+  },
+  ice: {
+    mask: [
+      '.....X..X...X',
+      '....XX.XX..XX',
+      '...XXXXXX.XXX',
+      '..XXXXXXXXXXX',
+      '.XXXXXXXXXXX.',
+      'XXXXXXXXXXX..',
+      'XXXXXXXXX....',
+      'XXXXXXX......',
+      'XXXXX........',
+      'XXX..........',
+    ],
+    lit: (x, y) => x === y + 3 || x === y + 6,
+  },
+  devil: {
+    mask: [
+      '...........X',
+      '..........XX',
+      '.......XXXXX',
+      '....XXXXXXXX',
+      '..XXXXXXXXXX',
+      '.XXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXX.XXX.XXX.',
+      'XX...X...X..',
+      'X...........',
+    ],
+    // Ribs from the shoulder to the scallops, glowing like embers.
+    lit: (x) => x === 4 || x === 8,
+  },
+  warden: {
+    mask: [
+      'XXXXXXXXXX..',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXX.',
+      'XXXXXXXXX.X.',
+      'XXXXXXX.X.X.',
+      'XXXXX.X.X...',
+      'XXX.X.X.....',
+      'X.X.........',
+    ],
+    // Sculk veins branching through the dark.
+    lit: (x, y) => y === 2 || (x === 3 && y > 2),
+  },
+  nature: {
+    mask: [
+      '........XXX.',
+      '......XXXXXX',
+      '.....XXXXXXX',
+      '..XXXXXXXXX.',
+      '.XXXXXXXXX..',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXXX',
+      'XXXXXXXXXXX.',
+      'XXXXXX......',
+      'XXXXXXXXX...',
+      '.XXXXXXX....',
+      '..XXX.......',
+    ],
+    // Leaves with their midribs.
+    lit: (x, y) => (y === 2 && x > 6) || (y === 6 && x > 1) || (y === 9 && x > 1 && x < 8),
+  },
+};
+
 function wings(theme) {
-  const shape = {
-    zorv: [
-      [12, 2],
-      [10, 2],
-      [7, 3],
-      [4, 2],
-    ],
-    ice: [
-      [11, 2],
-      [11, 2],
-      [9, 2],
-      [7, 3],
-    ],
-    devil: [
-      [13, 1],
-      [11, 3],
-      [8, 3],
-      [3, 2],
-    ],
-    tech: [
-      [12, 1],
-      [12, 1],
-      [10, 1],
-      [8, 1],
-    ],
-    warden: [
-      [12, 3],
-      [9, 3],
-      [6, 3],
-      [3, 2],
-    ],
-    nature: [
-      [9, 3],
-      [11, 3],
-      [8, 3],
-      [5, 2],
-    ],
-  }[theme];
-  let y = 0;
-  const boxes = shape.flatMap(([span, height], row) => {
-    const made = [
-      box(
-        [1 + row * 0.5, y, 0],
-        [span, height, theme === 'tech' ? 0.5 : 1],
-        row % 2 && theme !== 'tech' ? 'dark' : 'main',
-      ),
-    ];
-    if (theme === 'tech') made.push(box([1 + row * 0.5, y + height, 0], [span, 0.5, 0.5], 'glow*'));
-    y += height + (theme === 'tech' ? 0.6 : 0);
-    return made;
-  });
-  boxes.push(...motif(theme, [shape[0][0] - 1, -1.5, 0], 2));
+  let boxes;
+  if (theme === 'tech') {
+    // Metal slats with a lit strip under each.
+    let y = 0;
+    boxes = [12, 12, 10, 8].flatMap((span, row) => {
+      const made = [
+        box([1 + row * 0.5, y, 0], [span, 1, 0.5], 'main'),
+        box([1 + row * 0.5, y + 1, 0], [span, 0.5, 0.5], 'glow*'),
+      ];
+      y += 2.1;
+      return made;
+    });
+  } else {
+    const { mask, lit } = WING_SHAPES[theme];
+    boxes = outlined(mask, [1, -3, 0], { lit, depth: theme === 'ice' ? 0.6 : 0.5 });
+  }
   return {
     parts: [
       part('wing_left', [1, 1, 2.5], boxes, { rot: [0, 0.35, 0] }),
@@ -158,13 +226,54 @@ function headPiece(theme) {
   };
 }
 
+// Each set's shield outline, seen from the front.
+const SHIELD_SHAPES = {
+  zorv: ['.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '.XXXXXX.', '..XXXX..', '...XX...'],
+  ice: [
+    '...XX...',
+    '..XXXX..',
+    '.XXXXXX.',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    '.XXXXXX.',
+    '..XXXX..',
+    '...XX...',
+  ],
+  devil: ['X..XX..X', 'XX.XX.XX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '..XXXX..', '...XX...'],
+  tech: ['.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.'],
+  warden: ['..XXXX..', '.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '..XXXX..'],
+  nature: [
+    '...XX...',
+    '..XXXX..',
+    '.XXXXXX.',
+    '.XXXXXX.',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    '.XXXXXX.',
+    '.XXXXXX.',
+    '..XXXX..',
+    '...XX...',
+  ],
+};
+
 function shield(theme) {
-  const rim = theme === 'tech' ? 'glow*' : 'metal';
+  const mask = SHIELD_SHAPES[theme];
+  const style = {
+    // The energy field fills the frame.
+    tech: { edge: 'metal', fill: 'glow*' },
+    // A sensor eye in the middle of the dark round.
+    warden: { edge: 'metal', lit: (x, y) => (x === 3 || x === 4) && (y === 3 || y === 4) },
+    // Bark with its grain.
+    nature: { edge: 'dark', fill: 'main', accent: 'metal', lit: (x) => x === 3 },
+    ice: { edge: 'dark', lit: (x, y) => x === y || x === y - 2 },
+    devil: { edge: 'metal', lit: (x, y) => (x === 3 || x === 4) && y === 4 },
+    zorv: { edge: 'dark', lit: (x, y) => Math.abs(x - 3.5) + Math.abs(y - 3.5) < 1.6 },
+  }[theme];
   const boxes = [
-    box([-3, 0, -1], [6, 8, 1], 'main'),
-    box([-3.5, -0.5, -0.5], [7, 9, 0.5], rim),
-    box([-1, 9, -1], [2, 1.5, 1], 'main'),
-    ...motif(theme, [-1.5, 2.5, -1.3], 3),
+    ...outlined(mask, [-4, 0, -1], { ...style, depth: 1 }),
+    box([-1, 2, 0], [2, mask.length - 3, 0.6], 'metal'),
   ];
   return { parts: [part('shield', [0, 3, -3], boxes, { anchor: 'left_arm' })] };
 }
