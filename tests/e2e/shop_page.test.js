@@ -108,6 +108,7 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(page.locator('#shopCrumbs')).toContainText('Crown');
   await expect(page.locator('.shop-detail .shop-actions .btn').first()).toHaveText('200 more credits needed');
   await expect.poll(previews).toBe(before + 1);
+  await shoot(page, 'detail-en');
   await page.locator('#shopCrumbs [data-shop-back]').first().click();
   await expect(page.locator('.shop-grid')).toBeVisible();
   await expect.poll(previews).toBe(before);
@@ -137,6 +138,7 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(toast()).toHaveText(/\+25 credits · day 1 streak/);
   await expect(page.locator('#homeDaily .shop-days li.done')).toHaveCount(1);
   await expect(page.locator('#homeDaily .btn')).toBeDisabled();
+  await shoot(page, 'home-en');
   await page.evaluate(() => window.go('shop'));
   await expect(page.locator('.shop-daily .shop-days li.done')).toHaveCount(1);
   await expect(page.locator('.shop-daily .btn')).toBeDisabled();
@@ -219,6 +221,7 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   await find('Caped_Cid');
   await expect(page.locator('.closet-find .sl-name')).toHaveText('Caped_Cid');
   await expect(page.locator('.closet-find img.cape-art')).toHaveAttribute('src', '/skin/Caped_Cid.cape.png');
+  await shoot(page, 'capes-en');
   await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe"]').click();
 
   // Opening the page again shows what the game changed.

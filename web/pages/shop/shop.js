@@ -123,7 +123,9 @@ export function paintHomeDaily() {
     box = document.createElement('section');
     box.id = 'homeDaily';
     box.className = 'card home-daily';
-    home.querySelector('.home-row')?.before(box) ?? home.append(box);
+    const row = home.querySelector('.home-row');
+    if (row) row.before(box);
+    else home.append(box);
   }
   const { done, next } = dailyDays(daily);
   const left = Math.max(0, Number(daily.resetAt) - Date.now());
