@@ -295,10 +295,8 @@ export const Closet = {
           }
           <b class="sl-name" data-no-i18n>${found ? found.name : pick("A player's cape", 'Umhang eines Spielers')}</b>
           <small class="closet-slot" data-no-i18n>${found ? (found.hasCape ? pick('Java cape', 'Java-Umhang') : pick('No cape on this profile', 'Kein Umhang in diesem Profil')) : pick('Look up any Java player', 'Such einen beliebigen Java-Spieler')}</small>
-          <div class="sl-actions">
-            <input class="input" id="closetCapePlayer" maxlength="16" placeholder="Name" autocomplete="off" value="${this.capePlayer}" />
-            <button class="btn" data-closet-find ${this.finding ? 'disabled' : ''} aria-label="Search" data-tip="Search">${icon('search')}</button>
-          </div>
+          <input class="input closet-find-name" id="closetCapePlayer" maxlength="16" placeholder="Name" autocomplete="off" value="${this.capePlayer}" />
+          <div class="sl-actions"><button class="btn" data-closet-find ${this.finding ? 'disabled' : ''}>Search</button></div>
         </article>
         ${owned.map(
           (id) => html`<article class="sl-card">
