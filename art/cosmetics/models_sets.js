@@ -38,25 +38,6 @@ function outlined(mask, at, { edge = 'dark', fill = 'main', accent = 'glow*', li
   return drawn(rows, { e: edge, f: fill, a: accent }, at, depth);
 }
 
-/** The motif on a surface: a few small boxes that tell the sets apart. */
-function motif(theme, at, width) {
-  const [x, y, z] = at;
-  switch (theme) {
-    case 'ice':
-      return [box([x, y, z], [1, 2.5, 0.6], 'glow*'), box([x + width - 1.5, y, z], [1, 1.5, 0.6], 'glow*')];
-    case 'devil':
-      return [box([x, y, z], [1, 1, 0.8], 'glow*'), box([x + width - 1, y - 1, z], [1, 2, 0.8], 'dark')];
-    case 'tech':
-      return [box([x, y, z], [width, 0.4, 0.7], 'glow*')];
-    case 'warden':
-      return [box([x + width / 2 - 0.75, y, z], [1.5, 1.5, 0.7], 'glow*')];
-    case 'nature':
-      return [box([x, y, z], [1.2, 1.2, 0.7], 'glow*'), box([x + 1.2, y + 0.6, z], [1.2, 0.6, 0.7], 'main')];
-    default:
-      return [box([x, y, z], [0.8, 2, 0.7], 'glow*'), box([x + width - 1, y + 0.5, z], [0.8, 1.4, 0.7], 'glow*')];
-  }
-}
-
 // Each set's left wing, outward along the rows and downwards row by row.
 const WING_SHAPES = {
   zorv: {
@@ -368,12 +349,52 @@ function backPiece(theme) {
   return { parts: [part('back', [0, tilted ? 6 : 1, 2.5], pieces[theme], { rot: [0, 0, tilted ? 0.6 : 0] })] };
 }
 
+// What each set adds to a plain glove, drawn 2 pixels low and raised onto the hand (x -2..2, y 6..10, z -2..2 below
+// the shoulder joint).
+const GLOVE_EXTRAS = {
+  // Armoured plates over the knuckles and a crystal shard on the back of the hand.
+  zorv: [
+    box([-2.6, 6, -2.6], [5.2, 1.6, 5.2], 'metal'),
+    box([-2.4, 10.5, -2.5], [4.8, 1, 0.6], 'dark'),
+    box([-0.5, 8, 2.2], [1, 2.5, 0.8], 'glow*'),
+  ],
+  // Icicles hang from the cuff.
+  ice: [
+    box([-2.5, 6.2, -2.5], [5, 1.2, 5], 'glow*'),
+    ...[-2, -0.5, 1].map((x) => box([x, 7.4, -2.6], [0.8, 1.6, 0.4], 'glow*')),
+  ],
+  // Claws past the fingertips.
+  devil: [
+    box([-2.4, 6.4, -2.4], [4.8, 1, 4.8], 'dark'),
+    ...[-1.8, -0.4, 1].map((x) => box([x, 10.2, -2.6], [0.8, 2.6, 0.6], 'glow*')),
+  ],
+  // Lit fingertips and a panel on the back.
+  tech: [
+    box([-2.3, 11, -2.4], [4.6, 1.3, 0.5], 'glow*'),
+    box([-1.5, 8, 2.2], [3, 2, 0.4], 'metal'),
+    box([-2.3, 6.6, -2.3], [4.6, 0.8, 4.6], 'dark'),
+  ],
+  // Sculk veins running down from the cuff.
+  warden: [
+    box([-2.4, 6.4, -2.4], [4.8, 1.2, 4.8], 'metal'),
+    box([-1.2, 7.6, -2.3], [0.5, 3.5, 0.2], 'glow*'),
+    box([0.8, 8.2, -2.3], [0.5, 2.8, 0.2], 'glow*'),
+    box([-2.3, 8.5, -1], [0.2, 2.5, 0.5], 'glow*'),
+  ],
+  // Vines wound round the glove, with a leaf.
+  nature: [
+    box([-2.35, 7.4, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-2.35, 9, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-2.35, 10.6, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-1, 6, -2.9], [2, 1.4, 0.4], 'glow*'),
+  ],
+};
+
 function gloves(theme) {
   const glove = [
-    box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'main'),
-    box([-2.3, 6.6, -2.3], [4.6, 0.8, 4.6], 'metal'),
-    ...motif(theme, [-1.5, 8, -2.6], 3),
-  ];
+    box([-2.2, 7, -2.2], [4.4, 5.2, 4.4], theme === 'nature' ? 'dark' : 'main'),
+    ...GLOVE_EXTRAS[theme],
+  ].map(({ at, size, colour }) => box([at[0], at[1] - 2, at[2]], size, colour));
   return {
     parts: [
       part('glove_left', [1, 0, 0], glove, { anchor: 'left_arm' }),
@@ -383,11 +404,41 @@ function gloves(theme) {
   };
 }
 
+// What each set adds to a plain boot (the foot is x -2..2, y 8..12, z -2..2 below the hip joint; the toe at -z).
+const BOOT_EXTRAS = {
+  // A shin plate with a rift crystal.
+  zorv: [box([-2.4, 5, -2.6], [4.8, 4, 0.6], 'metal'), box([-0.5, 6, -2.8], [1, 2, 0.3], 'glow*')],
+  // Frost spikes round the sole.
+  ice: [
+    ...[-2.3, -0.5, 1.3].map((x) => box([x, 10, -3.3], [1, 1.4, 0.6], 'glow*')),
+    box([-2.4, 7.6, -2.4], [4.8, 0.8, 4.8], 'glow*'),
+  ],
+  // Split hooves and a tall heel.
+  devil: [
+    box([-2.3, 11, -3.2], [2, 1.2, 1.4], 'dark'),
+    box([0.3, 11, -3.2], [2, 1.2, 1.4], 'dark'),
+    box([-1.5, 11, 2], [3, 1.2, 1], 'dark'),
+    box([-0.3, 11, -3.3], [0.6, 1.2, 1.6], 'glow*'),
+  ],
+  // Thrusters glowing under the sole.
+  tech: [box([-1.6, 12.2, -1.6], [3.2, 0.5, 3.2], 'glow*'), box([-2.4, 8.5, -2.4], [4.8, 0.6, 4.8], 'metal')],
+  // Thick muffling pads with a sculk top.
+  warden: [box([-2.7, 10.6, -3.4], [5.4, 1.8, 6.4], 'metal'), box([-2.4, 7.4, -2.4], [4.8, 1.1, 4.8], 'glow*')],
+  // Roots spreading from the sole into the ground.
+  nature: [
+    box([-3.8, 11.6, -1], [1.6, 0.6, 0.8], 'dark'),
+    box([2.2, 11.6, 0], [1.6, 0.6, 0.8], 'dark'),
+    box([-0.5, 11.6, -4.6], [0.8, 0.6, 1.6], 'dark'),
+    box([-2.3, 7.6, -2.3], [4.6, 0.8, 4.6], 'main'),
+    box([0.6, 7, -2.6], [1.2, 1, 0.4], 'glow*'),
+  ],
+};
+
 function boots(theme) {
   const boot = [
     box([-2.2, 8, -2.2], [4.4, 4.2, 4.4], 'main'),
     box([-2.3, 11, -3], [4.6, 1.2, 5.3], 'dark'),
-    ...motif(theme, [-1.5, 9, -2.6], 3),
+    ...BOOT_EXTRAS[theme],
   ];
   return {
     parts: ['left_leg', 'right_leg'].map((leg) => part(`boot_${leg}`, [0, 0, 0], boot, { anchor: leg })),
