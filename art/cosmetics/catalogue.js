@@ -65,7 +65,7 @@ export const COSMETICS = [
   ['zorv_gauntlets', 'HANDS', 0x6a3fd0, 'zorv', 'Rift Gauntlets', 'Armoured gloves crackling with rift energy.'],
   ['zorv_greaves', 'FEET', 0x6a3fd0, 'zorv', 'Rift Greaves', 'Boots that leave violet sparks behind.'],
   ['seraph_wings', 'WINGS', 0xfff8e1, 'angel', 'Seraph Wings', 'Six bright wings in three golden-edged pairs.'],
-  ['angel_halo', 'HEAD', 0xffe082, 'angel', 'Angel Halo', 'A golden halo with a soft light.'],
+  ['angel_halo', 'AURA', 0xffe082, 'angel', 'Angel Halo', 'A golden halo with a soft light.'],
   ['angel_shield', 'SHIELD', 0xfff3c4, 'angel', 'Angel Shield', 'A white shield with a golden sun.'],
   ['angel_pet', 'SHOULDER', 0xfffde7, 'angel', 'Little Cherub', 'A tiny winged cherub that sits on your shoulder.'],
   ['angel_back', 'BACK', 0xffe082, 'angel', 'Angel Harp', 'A golden harp carried on the back.'],

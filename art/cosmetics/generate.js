@@ -51,8 +51,9 @@ export function records() {
 export default async function generate(folder) {
   const data = { version: 2, cosmetics: records() };
   await save(folder, 'cosmetics-data.js', `window.ZORV_COSMETICS = ${JSON.stringify(data)};\n`);
+  const colours = new Map(COSMETICS.map(([id, , color]) => [id, color]));
   for (const [id, description] of Object.entries(MODELS)) {
-    const model = { id, ...description };
+    const model = { id, color: colours.get(id), ...description };
     const { texture, glow } = textures(model);
     await save(folder, `cosmetics/${id}.zmesh`, zmesh(model));
     await save(folder, `cosmetics/${id}.png`, texture);

@@ -48,6 +48,15 @@ const wing = (span, colour, edge) => [
   box([span, -1, 0], [1, 2, 1], edge),
 ];
 
+/** A hanging scarf end: knitted bands down to a fringe. */
+const SCARF_END = (length) => [
+  box([0, 0, -0.7], [2.4, length, 0.7], 'wool'),
+  ...Array.from({ length: Math.floor((length - 1) / 2) }, (_, n) =>
+    box([-0.05, 1 + 2 * n, -0.75], [2.5, 0.7, 0.8], 'stripe'),
+  ),
+  ...[0, 0.8, 1.6].map((x) => box([x + 0.1, length, -0.5], [0.5, 1.2, 0.4], 'stripe')),
+];
+
 export const MODELS = {
   crown: {
     palette: GOLD,
@@ -161,16 +170,26 @@ export const MODELS = {
     ],
   },
   scarf: {
-    palette: { wool: 0xd94f3d, stripe: 0xf2e6d0 },
+    palette: { wool: 0xd94f3d, shade: 0xa8362a, stripe: 0xf2e6d0 },
     parts: [
       part(
         'wrap',
         [0, 0, 0],
-        [box([-4.5, -0.5, -2.5], [9, 2, 5], 'wool'), box([-4.5, 0.5, -2.6], [9, 0.5, 0.1], 'stripe')],
+        [
+          // A thick knitted roll round the neck, striped all round, with the knot in front.
+          box([-5, -0.8, -3], [10, 3, 6], 'wool'),
+          box([-5.1, 0.3, -3.1], [10.2, 0.8, 6.2], 'stripe'),
+          box([-4.8, 2.2, -2.8], [9.6, 0.4, 5.6], 'shade'),
+          box([0.5, 1.2, -3.8], [2.8, 2.4, 1], 'shade'),
+        ],
       ),
-      part('end', [2, 1.5, -2.5], [box([0, 0, -0.6], [2, 6, 0.6], 'wool'), box([0, 4, -0.7], [2, 0.8, 0.1], 'stripe')]),
+      part('end', [1, 3.4, -3.3], SCARF_END(7), { rot: [0.12, 0, 0.08] }),
+      part('end_short', [2.6, 3.4, -3.1], SCARF_END(5), { rot: [0.1, 0, -0.12] }),
     ],
-    anims: [{ part: 'end', prop: 'pitch', fn: 'sin', speed: 0.1, amp: 0.08, phase: 0 }],
+    anims: [
+      { part: 'end', prop: 'pitch', fn: 'sin', speed: 0.1, amp: 0.08, phase: 0 },
+      { part: 'end_short', prop: 'pitch', fn: 'sin', speed: 0.1, amp: 0.06, phase: 1.2 },
+    ],
   },
   backpack: {
     palette: { leather: 0x8a5a33, flap: 0x6e4427, buckle: 0xd8b35a },

@@ -1,5 +1,5 @@
 // More cosmetics written with the voxel kit; the places follow the same rules as models.js.
-import { box, mirrored, part } from './voxels.js';
+import { box, drawn, mirrored, part } from './voxels.js';
 
 const hat = (name, boxes, extra) => part(name, [0, -8, 0], boxes, extra);
 const both = (boxes) => [...boxes, ...mirrored(boxes)];
@@ -14,6 +14,69 @@ const flapping = (left, right, speed, amp) => [
   { part: right, prop: 'yaw', fn: 'sin', speed, amp: -amp, phase: 0 },
 ];
 const hover = (name, speed = 0.1, amp = 0.4) => ({ part: name, prop: 'y', fn: 'sin', speed, amp, phase: 0 });
+
+// A butterfly's left wing seen from behind: the broad fore wing over the rounded hind wing, dark edges with pale
+// spots, the colour deepening towards the body.
+const BUTTERFLY = drawn(
+  [
+    '.......EEE.',
+    '.....EEBBSE',
+    '...EEBBBBBE',
+    '..EBBBBBBSE',
+    '.EDBBBBBBBE',
+    'EDDBBBBBBE.',
+    'EDDDBBBBE..',
+    'EDDDDBEE...',
+    'EDDDDBBE...',
+    'EDDDBBBSE..',
+    '.EDDBBBBE..',
+    '.EDDBBBE...',
+    '..EEBSE....',
+    '...EEE.....',
+  ],
+  { E: 'edge', B: 'blue', D: 'deep', S: 'spot' },
+  [1, -7, 0],
+);
+
+// A bat's left wing: bones fanning out from the arm, the skin between them scalloped at the edge.
+const BAT = drawn(
+  [
+    'BBBBBBBBBBBB',
+    'BSSSBSSSSBSB',
+    'BSSSBSSSSBSB',
+    'BSSSSBSSSBS.',
+    'BSSSSBSSBSS.',
+    'SSSSSSBSBS..',
+    'SSS.SSSB.S..',
+    'SS...SS......',
+    'S.....S......',
+  ],
+  { B: 'bone', S: 'skin' },
+  [1, -1, 0],
+  0.4,
+);
+
+// A fairy's left wing: long, narrow and clear, with a light vein along it and a smaller one below.
+const FAIRY = drawn(
+  [
+    '........EE',
+    '.......ESE',
+    '......ESSE',
+    '.....ESVSE',
+    '....ESVSE.',
+    '...ESVSSE.',
+    '..ESVSSE..',
+    '.ESVSSE...',
+    'EVVSSE....',
+    'ESVE......',
+    'ESSVE.....',
+    '.ESSVE....',
+    '..ESSE....',
+    '...EE.....',
+  ],
+  { E: 'edge', S: 'shimmer*', V: 'vein*' },
+  [1, -8, 0],
+);
 
 export const MORE_MODELS = {
   witch_hat: {
@@ -162,29 +225,14 @@ export const MORE_MODELS = {
     ],
   },
   butterfly_wings: {
-    palette: { blue: 0x5ec8f2, deep: 0x1f5fa8, spot: 0xffe082, vein: 0x16213e },
+    palette: { blue: 0x5ec8f2, deep: 0x1f5fa8, spot: 0xfff3c4, edge: 0x16213e, body: 0x2a2333 },
     parts: [
+      part('wing_left', [1, 3, 2.5], BUTTERFLY, { rot: [0, 0.35, -0.1] }),
+      part('wing_right', [-1, 3, 2.5], mirrored(BUTTERFLY), { rot: [0, -0.35, 0.1] }),
       part(
-        'wing_left',
-        [1, 3, 2.5],
-        [
-          box([1, -4, 0], [7, 6, 0.4], 'blue'),
-          box([1, 2, 0], [5, 5, 0.4], 'deep'),
-          box([5, -2, -0.1], [2, 2, 0.1], 'spot'),
-          box([1, 1.5, -0.1], [6, 0.5, 0.1], 'vein'),
-        ],
-        { rot: [0, 0.3, 0] },
-      ),
-      part(
-        'wing_right',
-        [-1, 3, 2.5],
-        mirrored([
-          box([1, -4, 0], [7, 6, 0.4], 'blue'),
-          box([1, 2, 0], [5, 5, 0.4], 'deep'),
-          box([5, -2, -0.1], [2, 2, 0.1], 'spot'),
-          box([1, 1.5, -0.1], [6, 0.5, 0.1], 'vein'),
-        ]),
-        { rot: [0, -0.3, 0] },
+        'body',
+        [0, 3, 2.4],
+        [box([-0.5, -4, 0], [1, 8, 0.8], 'body'), ...mirrored([box([0.2, -6, 0.3], [0.3, 2, 0.3], 'body')])],
       ),
     ],
     anims: flapping('wing_left', 'wing_right', 0.25, 0.45),
@@ -304,17 +352,21 @@ export const MORE_MODELS = {
     ],
   },
   santa_hat: {
-    palette: { red: 0xd32f2f, fur: 0xfafafa },
+    palette: { red: 0xd32f2f, shade: 0xa82323, fur: 0xfafafa },
     parts: [
       hat('hat', [
         box([-4.5, -1.5, -4.5], [9, 1.5, 9], 'fur'),
         box([-4, -4, -4], [8, 2.5, 8], 'red'),
-        box([-3, -6, -2], [6, 2, 6], 'red'),
-        box([-2, -7, 1], [4, 1.5, 4], 'red'),
-        box([-1, -7, 4], [2, 2, 2], 'red'),
-        box([-1.5, -6, 5.5], [3, 3, 3], 'fur'),
+        box([-3, -6, -3], [6, 2, 6], 'red'),
+        // The tip flops over to one side and hangs with its pompom beside the head.
+        box([-2, -7.5, -2], [4, 1.5, 4], 'red'),
+        box([1, -8, -1.5], [3, 1.5, 3], 'shade'),
+        box([3.5, -7.5, -1], [2, 2, 2], 'red'),
+        box([4.5, -5.5, -1], [1.5, 2, 1.5], 'red'),
+        box([4, -4, -1.5], [3, 3, 3], 'fur'),
       ]),
     ],
+    anims: [],
   },
   party_hat: {
     palette: { blue: 0x42a5f5, yellow: 0xffd54f, pink: 0xf06292 },
@@ -391,19 +443,24 @@ export const MORE_MODELS = {
     anims: [{ part: 'tails', prop: 'yaw', fn: 'sin', speed: 0.15, amp: 0.3, phase: 0 }],
   },
   monocle: {
-    palette: { gold: 0xd4af37, glass: 0xcfe8ff },
+    palette: { gold: 0xd4af37, glass: 0xbfe3ff, glint: 0xffffff },
     parts: [
       part(
         'monocle',
-        [1.5, -4, -4],
+        [1, -6.5, -4],
         [
-          ...ring(1.5, -1.5, 3, 'gold').map((b) => ({
-            ...b,
-            size: [b.size[0], b.size[1], 0.4],
-            at: [b.at[0], b.at[1], -0.4],
-          })),
-          box([-0.5, -0.5, -0.3], [1, 1, 0.1], 'glass'),
-          box([1.2, 1.5, -0.3], [0.3, 4, 0.3], 'gold'),
+          // A round gold rim standing in front of the left eye, its lens lit at one corner.
+          ...drawn(['.GGG.', 'G...G', 'G...G', 'G...G', '.GGG.'], { G: 'gold' }, [0, 0, -0.6], 0.5),
+          box([1, 1, -0.3], [3, 3, 0.2], 'glass'),
+          box([1.2, 1.2, -0.35], [0.8, 0.8, 0], 'glint'),
+          // The fine chain falls from the rim to the collar.
+          ...[
+            [4, 5],
+            [4.5, 6],
+            [4.5, 7],
+            [4, 8],
+            [3.5, 9],
+          ].map(([x, y]) => box([x, y, -0.5], [0.5, 0.8, 0.5], 'gold')),
         ],
       ),
     ],
@@ -508,28 +565,10 @@ export const MORE_MODELS = {
     ],
   },
   fairy_wings: {
-    palette: { 'shimmer*': 0xb9f6ca, edge: 0x69f0ae },
+    palette: { 'shimmer*': 0xb9f6ca, edge: 0x69f0ae, 'vein*': 0xe8fff0 },
     parts: [
-      part(
-        'wing_left',
-        [1, 2, 2.5],
-        [
-          box([1, -5, 0], [5, 7, 0.2], 'shimmer*'),
-          box([1, 2, 0], [3, 5, 0.2], 'shimmer*'),
-          box([6, -6, 0], [1, 2, 0.2], 'edge'),
-        ],
-        { rot: [0, 0.25, -0.2] },
-      ),
-      part(
-        'wing_right',
-        [-1, 2, 2.5],
-        mirrored([
-          box([1, -5, 0], [5, 7, 0.2], 'shimmer*'),
-          box([1, 2, 0], [3, 5, 0.2], 'shimmer*'),
-          box([6, -6, 0], [1, 2, 0.2], 'edge'),
-        ]),
-        { rot: [0, -0.25, 0.2] },
-      ),
+      part('wing_left', [1, 2, 2.5], FAIRY, { rot: [0, 0.3, -0.15] }),
+      part('wing_right', [-1, 2, 2.5], mirrored(FAIRY), { rot: [0, -0.3, 0.15] }),
     ],
     anims: flapping('wing_left', 'wing_right', 0.35, 0.3),
     fx: [{ type: 'spore_blossom', at: 'wings', rate: 2, size: 0.3, vel: [0, -0.01, 0], spread: 0.1 }],
@@ -537,28 +576,8 @@ export const MORE_MODELS = {
   bat_wings: {
     palette: { skin: 0x37303f, bone: 0x1e1a24 },
     parts: [
-      part(
-        'wing_left',
-        [1, 1, 2.5],
-        [
-          box([1, 0, 0], [10, 1, 1], 'bone'),
-          box([2, 1, 0.3], [3, 6, 0.4], 'skin'),
-          box([5, 1, 0.3], [3, 4, 0.4], 'skin'),
-          box([8, 1, 0.3], [3, 6, 0.4], 'skin'),
-        ],
-        { rot: [0, 0.35, 0] },
-      ),
-      part(
-        'wing_right',
-        [-1, 1, 2.5],
-        mirrored([
-          box([1, 0, 0], [10, 1, 1], 'bone'),
-          box([2, 1, 0.3], [3, 6, 0.4], 'skin'),
-          box([5, 1, 0.3], [3, 4, 0.4], 'skin'),
-          box([8, 1, 0.3], [3, 6, 0.4], 'skin'),
-        ]),
-        { rot: [0, -0.35, 0] },
-      ),
+      part('wing_left', [1, 1, 2.5], BAT, { rot: [0, 0.35, 0] }),
+      part('wing_right', [-1, 1, 2.5], mirrored(BAT), { rot: [0, -0.35, 0] }),
     ],
     anims: flapping('wing_left', 'wing_right', 0.12, 0.4),
   },
@@ -597,16 +616,22 @@ export const MORE_MODELS = {
     anims: [hover('bee', 0.25, 0.6), { part: 'bee', prop: 'yaw', fn: 'sin', speed: 0.05, amp: 0.4, phase: 0 }],
   },
   rune_ring: {
-    palette: { 'rune*': 0x7c4dff, stone: 0x311b92 },
+    palette: { 'rune*': 0xb79cff, stone: 0x4a2fbf, 'inner*': 0x7c4dff },
     parts: [
       part(
         'ring',
         [0, 21, 0],
         [
-          ...ring(9, 0, 0.4, 'stone'),
-          ...[0, 1, 2, 3, 4, 5].map((n) =>
-            box([Math.cos(n) * 8 - 0.5, -0.1, Math.sin(n) * 8 - 0.5], [1, 0.2, 1], 'rune*'),
-          ),
+          ...ring(9, 0, 0.6, 'stone'),
+          ...ring(7, 0.1, 0.3, 'inner*'),
+          // Glyphs standing on the ring, lit from within.
+          ...Array.from({ length: 12 }, (_, n) => {
+            const a = (n / 12) * Math.PI * 2;
+            const [x, z] = [Math.cos(a) * 8, Math.sin(a) * 8];
+            return n % 2
+              ? box([x - 0.5, -1.5, z - 0.5], [1, 1.5, 1], 'rune*')
+              : box([x - 0.75, -0.8, z - 0.25], [1.5, 0.8, 0.5], 'rune*');
+          }),
         ],
       ),
     ],

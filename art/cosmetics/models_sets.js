@@ -1,6 +1,6 @@
 // The six themed collections: each set shares a palette and a motif (zorv rift shards, ice, infernal claws,
 // circuits, sculk, leaves), worn as wings, a head piece, a shield, a pet, a back piece, gloves and boots.
-import { box, mirrored, part } from './voxels.js';
+import { box, drawn, mirrored, part } from './voxels.js';
 
 const PALETTES = {
   zorv: { main: 0x7b3fe4, dark: 0x3b1a78, 'glow*': 0xe3c8ff, metal: 0x4a2a8a },
@@ -20,78 +20,127 @@ const FX = {
   nature: 'cherry_leaves',
 };
 
-/** The motif on a surface: a few small boxes that tell the sets apart. */
-function motif(theme, at, width) {
-  const [x, y, z] = at;
-  switch (theme) {
-    case 'ice':
-      return [box([x, y, z], [1, 2.5, 0.6], 'glow*'), box([x + width - 1.5, y, z], [1, 1.5, 0.6], 'glow*')];
-    case 'devil':
-      return [box([x, y, z], [1, 1, 0.8], 'glow*'), box([x + width - 1, y - 1, z], [1, 2, 0.8], 'dark')];
-    case 'tech':
-      return [box([x, y, z], [width, 0.4, 0.7], 'glow*')];
-    case 'warden':
-      return [box([x + width / 2 - 0.75, y, z], [1.5, 1.5, 0.7], 'glow*')];
-    case 'nature':
-      return [box([x, y, z], [1.2, 1.2, 0.7], 'glow*'), box([x + 1.2, y + 0.6, z], [1.2, 0.6, 0.7], 'main')];
-    default:
-      return [box([x, y, z], [0.8, 2, 0.7], 'glow*'), box([x + width - 1, y + 0.5, z], [0.8, 1.4, 0.7], 'glow*')];
-  }
+/**
+ * A silhouette of 'X' cells as flat boxes: its outline in `edge`, the inside in `fill`, and the inner cells that
+ * `lit(x, y)` picks in `accent`.
+ */
+function outlined(mask, at, { edge = 'dark', fill = 'main', accent = 'glow*', lit = () => false, depth = 1 } = {}) {
+  const on = (x, y) => mask[y]?.[x] === 'X';
+  const rows = mask.map((row, y) =>
+    [...row]
+      .map((cell, x) => {
+        if (cell !== 'X') return '.';
+        if (!on(x - 1, y) || !on(x + 1, y) || !on(x, y - 1) || !on(x, y + 1)) return 'e';
+        return lit(x, y) ? 'a' : 'f';
+      })
+      .join(''),
+  );
+  return drawn(rows, { e: edge, f: fill, a: accent }, at, depth);
 }
 
+// Each set's left wing, outward along the rows and downwards row by row.
+const WING_SHAPES = {
+  zorv: {
+    mask: [
+      '..........XX',
+      '.......XXXXX',
+      '....XXXXXXXX',
+      '..XXXXXXXXXX',
+      '.XXXXXXXXXX.',
+      'XXXXXXXXXX..',
+      'XXXXXXXXX...',
+      'XXXXXXX.X...',
+      'XXXXX.X.....',
+      'XXX.X.......',
+      'X.X.........',
+    ],
+    // Light leaks through the tears of the rift.
+    lit: (x, y) => (x + y) % 5 === 0,
+  },
+  ice: {
+    mask: [
+      '.....X..X...X',
+      '....XX.XX..XX',
+      '...XXXXXX.XXX',
+      '..XXXXXXXXXXX',
+      '.XXXXXXXXXXX.',
+      'XXXXXXXXXXX..',
+      'XXXXXXXXX....',
+      'XXXXXXX......',
+      'XXXXX........',
+      'XXX..........',
+    ],
+    lit: (x, y) => x === y + 3 || x === y + 6,
+  },
+  devil: {
+    mask: [
+      '...........X',
+      '..........XX',
+      '.......XXXXX',
+      '....XXXXXXXX',
+      '..XXXXXXXXXX',
+      '.XXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXX.XXX.XXX.',
+      'XX...X...X..',
+      'X...........',
+    ],
+    // Ribs from the shoulder to the scallops, glowing like embers.
+    lit: (x) => x === 4 || x === 8,
+  },
+  warden: {
+    mask: [
+      'XXXXXXXXXX..',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXX.',
+      'XXXXXXXXX.X.',
+      'XXXXXXX.X.X.',
+      'XXXXX.X.X...',
+      'XXX.X.X.....',
+      'X.X.........',
+    ],
+    // Sculk veins branching through the dark.
+    lit: (x, y) => y === 2 || (x === 3 && y > 2),
+  },
+  nature: {
+    mask: [
+      '........XXX.',
+      '......XXXXXX',
+      '.....XXXXXXX',
+      '..XXXXXXXXX.',
+      '.XXXXXXXXX..',
+      'XXXXXXXXXXXX',
+      'XXXXXXXXXXXXX',
+      'XXXXXXXXXXX.',
+      'XXXXXX......',
+      'XXXXXXXXX...',
+      '.XXXXXXX....',
+      '..XXX.......',
+    ],
+    // Leaves with their midribs.
+    lit: (x, y) => (y === 2 && x > 6) || (y === 6 && x > 1) || (y === 9 && x > 1 && x < 8),
+  },
+};
+
 function wings(theme) {
-  const shape = {
-    zorv: [
-      [12, 2],
-      [10, 2],
-      [7, 3],
-      [4, 2],
-    ],
-    ice: [
-      [11, 2],
-      [11, 2],
-      [9, 2],
-      [7, 3],
-    ],
-    devil: [
-      [13, 1],
-      [11, 3],
-      [8, 3],
-      [3, 2],
-    ],
-    tech: [
-      [12, 1],
-      [12, 1],
-      [10, 1],
-      [8, 1],
-    ],
-    warden: [
-      [12, 3],
-      [9, 3],
-      [6, 3],
-      [3, 2],
-    ],
-    nature: [
-      [9, 3],
-      [11, 3],
-      [8, 3],
-      [5, 2],
-    ],
-  }[theme];
-  let y = 0;
-  const boxes = shape.flatMap(([span, height], row) => {
-    const made = [
-      box(
-        [1 + row * 0.5, y, 0],
-        [span, height, theme === 'tech' ? 0.5 : 1],
-        row % 2 && theme !== 'tech' ? 'dark' : 'main',
-      ),
-    ];
-    if (theme === 'tech') made.push(box([1 + row * 0.5, y + height, 0], [span, 0.5, 0.5], 'glow*'));
-    y += height + (theme === 'tech' ? 0.6 : 0);
-    return made;
-  });
-  boxes.push(...motif(theme, [shape[0][0] - 1, -1.5, 0], 2));
+  let boxes;
+  if (theme === 'tech') {
+    // Metal slats with a lit strip under each.
+    let y = 0;
+    boxes = [12, 12, 10, 8].flatMap((span, row) => {
+      const made = [
+        box([1 + row * 0.5, y, 0], [span, 1, 0.5], 'main'),
+        box([1 + row * 0.5, y + 1, 0], [span, 0.5, 0.5], 'glow*'),
+      ];
+      y += 2.1;
+      return made;
+    });
+  } else {
+    const { mask, lit } = WING_SHAPES[theme];
+    boxes = outlined(mask, [1, -3, 0], { lit, depth: theme === 'ice' ? 0.6 : 0.5 });
+  }
   return {
     parts: [
       part('wing_left', [1, 1, 2.5], boxes, { rot: [0, 0.35, 0] }),
@@ -158,13 +207,54 @@ function headPiece(theme) {
   };
 }
 
+// Each set's shield outline, seen from the front.
+const SHIELD_SHAPES = {
+  zorv: ['.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '.XXXXXX.', '..XXXX..', '...XX...'],
+  ice: [
+    '...XX...',
+    '..XXXX..',
+    '.XXXXXX.',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    '.XXXXXX.',
+    '..XXXX..',
+    '...XX...',
+  ],
+  devil: ['X..XX..X', 'XX.XX.XX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '..XXXX..', '...XX...'],
+  tech: ['.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.'],
+  warden: ['..XXXX..', '.XXXXXX.', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', 'XXXXXXXX', '.XXXXXX.', '..XXXX..'],
+  nature: [
+    '...XX...',
+    '..XXXX..',
+    '.XXXXXX.',
+    '.XXXXXX.',
+    'XXXXXXXX',
+    'XXXXXXXX',
+    '.XXXXXX.',
+    '.XXXXXX.',
+    '..XXXX..',
+    '...XX...',
+  ],
+};
+
 function shield(theme) {
-  const rim = theme === 'tech' ? 'glow*' : 'metal';
+  const mask = SHIELD_SHAPES[theme];
+  const style = {
+    // The energy field fills the frame.
+    tech: { edge: 'metal', fill: 'glow*' },
+    // A sensor eye in the middle of the dark round.
+    warden: { edge: 'metal', lit: (x, y) => (x === 3 || x === 4) && (y === 3 || y === 4) },
+    // Bark with its grain.
+    nature: { edge: 'dark', fill: 'main', accent: 'metal', lit: (x) => x === 3 },
+    ice: { edge: 'dark', lit: (x, y) => x === y || x === y - 2 },
+    devil: { edge: 'metal', lit: (x, y) => (x === 3 || x === 4) && y === 4 },
+    zorv: { edge: 'dark', lit: (x, y) => Math.abs(x - 3.5) + Math.abs(y - 3.5) < 1.6 },
+  }[theme];
   const boxes = [
-    box([-3, 0, -1], [6, 8, 1], 'main'),
-    box([-3.5, -0.5, -0.5], [7, 9, 0.5], rim),
-    box([-1, 9, -1], [2, 1.5, 1], 'main'),
-    ...motif(theme, [-1.5, 2.5, -1.3], 3),
+    ...outlined(mask, [-4, 0, -1], { ...style, depth: 1 }),
+    box([-1, 2, 0], [2, mask.length - 3, 0.6], 'metal'),
   ];
   return { parts: [part('shield', [0, 3, -3], boxes, { anchor: 'left_arm' })] };
 }
@@ -259,12 +349,52 @@ function backPiece(theme) {
   return { parts: [part('back', [0, tilted ? 6 : 1, 2.5], pieces[theme], { rot: [0, 0, tilted ? 0.6 : 0] })] };
 }
 
+// What each set adds to a plain glove, drawn 2 pixels low and raised onto the hand (x -2..2, y 6..10, z -2..2 below
+// the shoulder joint).
+const GLOVE_EXTRAS = {
+  // Armoured plates over the knuckles and a crystal shard on the back of the hand.
+  zorv: [
+    box([-2.6, 6, -2.6], [5.2, 1.6, 5.2], 'metal'),
+    box([-2.4, 10.5, -2.5], [4.8, 1, 0.6], 'dark'),
+    box([-0.5, 8, 2.2], [1, 2.5, 0.8], 'glow*'),
+  ],
+  // Icicles hang from the cuff.
+  ice: [
+    box([-2.5, 6.2, -2.5], [5, 1.2, 5], 'glow*'),
+    ...[-2, -0.5, 1].map((x) => box([x, 7.4, -2.6], [0.8, 1.6, 0.4], 'glow*')),
+  ],
+  // Claws past the fingertips.
+  devil: [
+    box([-2.4, 6.4, -2.4], [4.8, 1, 4.8], 'dark'),
+    ...[-1.8, -0.4, 1].map((x) => box([x, 10.2, -2.6], [0.8, 2.6, 0.6], 'glow*')),
+  ],
+  // Lit fingertips and a panel on the back.
+  tech: [
+    box([-2.3, 11, -2.4], [4.6, 1.3, 0.5], 'glow*'),
+    box([-1.5, 8, 2.2], [3, 2, 0.4], 'metal'),
+    box([-2.3, 6.6, -2.3], [4.6, 0.8, 4.6], 'dark'),
+  ],
+  // Sculk veins running down from the cuff.
+  warden: [
+    box([-2.4, 6.4, -2.4], [4.8, 1.2, 4.8], 'metal'),
+    box([-1.2, 7.6, -2.3], [0.5, 3.5, 0.2], 'glow*'),
+    box([0.8, 8.2, -2.3], [0.5, 2.8, 0.2], 'glow*'),
+    box([-2.3, 8.5, -1], [0.2, 2.5, 0.5], 'glow*'),
+  ],
+  // Vines wound round the glove, with a leaf.
+  nature: [
+    box([-2.35, 7.4, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-2.35, 9, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-2.35, 10.6, -2.35], [4.7, 0.6, 4.7], 'metal'),
+    box([-1, 6, -2.9], [2, 1.4, 0.4], 'glow*'),
+  ],
+};
+
 function gloves(theme) {
   const glove = [
-    box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'main'),
-    box([-2.3, 6.6, -2.3], [4.6, 0.8, 4.6], 'metal'),
-    ...motif(theme, [-1.5, 8, -2.6], 3),
-  ];
+    box([-2.2, 7, -2.2], [4.4, 5.2, 4.4], theme === 'nature' ? 'dark' : 'main'),
+    ...GLOVE_EXTRAS[theme],
+  ].map(({ at, size, colour }) => box([at[0], at[1] - 2, at[2]], size, colour));
   return {
     parts: [
       part('glove_left', [1, 0, 0], glove, { anchor: 'left_arm' }),
@@ -274,11 +404,41 @@ function gloves(theme) {
   };
 }
 
+// What each set adds to a plain boot (the foot is x -2..2, y 8..12, z -2..2 below the hip joint; the toe at -z).
+const BOOT_EXTRAS = {
+  // A shin plate with a rift crystal.
+  zorv: [box([-2.4, 5, -2.6], [4.8, 4, 0.6], 'metal'), box([-0.5, 6, -2.8], [1, 2, 0.3], 'glow*')],
+  // Frost spikes round the sole.
+  ice: [
+    ...[-2.3, -0.5, 1.3].map((x) => box([x, 10, -3.3], [1, 1.4, 0.6], 'glow*')),
+    box([-2.4, 7.6, -2.4], [4.8, 0.8, 4.8], 'glow*'),
+  ],
+  // Split hooves and a tall heel.
+  devil: [
+    box([-2.3, 11, -3.2], [2, 1.2, 1.4], 'dark'),
+    box([0.3, 11, -3.2], [2, 1.2, 1.4], 'dark'),
+    box([-1.5, 11, 2], [3, 1.2, 1], 'dark'),
+    box([-0.3, 11, -3.3], [0.6, 1.2, 1.6], 'glow*'),
+  ],
+  // Thrusters glowing under the sole.
+  tech: [box([-1.6, 12.2, -1.6], [3.2, 0.5, 3.2], 'glow*'), box([-2.4, 8.5, -2.4], [4.8, 0.6, 4.8], 'metal')],
+  // Thick muffling pads with a sculk top.
+  warden: [box([-2.7, 10.6, -3.4], [5.4, 1.8, 6.4], 'metal'), box([-2.4, 7.4, -2.4], [4.8, 1.1, 4.8], 'glow*')],
+  // Roots spreading from the sole into the ground.
+  nature: [
+    box([-3.8, 11.6, -1], [1.6, 0.6, 0.8], 'dark'),
+    box([2.2, 11.6, 0], [1.6, 0.6, 0.8], 'dark'),
+    box([-0.5, 11.6, -4.6], [0.8, 0.6, 1.6], 'dark'),
+    box([-2.3, 7.6, -2.3], [4.6, 0.8, 4.6], 'main'),
+    box([0.6, 7, -2.6], [1.2, 1, 0.4], 'glow*'),
+  ],
+};
+
 function boots(theme) {
   const boot = [
     box([-2.2, 8, -2.2], [4.4, 4.2, 4.4], 'main'),
     box([-2.3, 11, -3], [4.6, 1.2, 5.3], 'dark'),
-    ...motif(theme, [-1.5, 9, -2.6], 3),
+    ...BOOT_EXTRAS[theme],
   ];
   return {
     parts: ['left_leg', 'right_leg'].map((leg) => part(`boot_${leg}`, [0, 0, 0], boot, { anchor: leg })),

@@ -12,10 +12,13 @@ const ids = Object.keys(MODELS);
 const rows = Math.ceil(ids.length / COLUMNS);
 const sheet = new Uint8Array(SIZE * COLUMNS * SIZE * rows * 4).fill(48);
 ids.forEach((id, index) => {
-  const slot = COSMETICS.find((entry) => entry[0] === id)?.[1];
+  const [, slot, color] = COSMETICS.find((entry) => entry[0] === id) ?? [];
   // Pieces worn on the back are seen from behind.
   const behind = ['BACK', 'WINGS', 'TAIL'].includes(slot);
-  const pixels = thumbnailPixels({ id, ...MODELS[id] }, SIZE, { player: process.argv.includes('--player'), behind });
+  const pixels = thumbnailPixels({ id, color, ...MODELS[id] }, SIZE, {
+    player: process.argv.includes('--player'),
+    behind,
+  });
   const [left, top] = [(index % COLUMNS) * SIZE, Math.floor(index / COLUMNS) * SIZE];
   for (let y = 0; y < SIZE; y++) {
     for (let x = 0; x < SIZE; x++) {

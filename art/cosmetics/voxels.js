@@ -19,6 +19,24 @@ export const part = (name, pivot, boxes, extra = {}) => ({
   ...extra,
 });
 
+/**
+ * A flat shape drawn as rows of characters (one per model pixel, x growing along the row, y down the rows), each
+ * character a colour of `legend` and '.' empty; runs of one colour become one box of the given depth.
+ */
+export function drawn(rows, legend, [x0, y0, z0], depth = 0.2) {
+  const boxes = [];
+  rows.forEach((row, y) => {
+    for (let x = 0; x < row.length; ) {
+      const key = row[x];
+      let end = x + 1;
+      while (end < row.length && row[end] === key) end++;
+      if (key !== '.') boxes.push(box([x0 + x, y0 + y, z0], [end - x, 1, depth], legend[key]));
+      x = end;
+    }
+  });
+  return boxes;
+}
+
 /** Boxes mirrored left to right, for pairs such as wings and horns. */
 export const mirrored = (boxes) =>
   boxes.map(({ at, size, colour }) => box([-at[0] - size[0], at[1], at[2]], size, colour));
@@ -204,7 +222,10 @@ export function thumbnailPixels(model, size = 128, { player = false, behind = fa
   const faces = [];
   // Pieces that hang on a limb are drawn where that limb is.
   const LIMBS = { left_arm: [5, 2, 0], right_arm: [-5, 2, 0], left_leg: [1.9, 12, 0.1], right_leg: [-1.9, 12, 0.1] };
-  const walk = (node, toRoot, turnToRoot, palette = model.palette) => {
+  // Tinted parts show the piece's default colour, as the preview draws them.
+  const tint = model.color === undefined ? null : rgb(model.color);
+  const walk = (node, toRoot, turnToRoot, palette = model.palette, parentTinted = false) => {
+    const tinted = parentTinted || (tint && palette === model.palette && (model.tint ?? []).includes(node.name));
     const limb = LIMBS[node.anchor] ?? [0, 0, 0];
     const pivot = toViewer((node.pivot ?? [0, 0, 0]).map((value, axis) => value + limb[axis]));
     const place = (v) => toRoot(turn(v, node.rot).map((value, axis) => value + pivot[axis]));
@@ -218,11 +239,13 @@ export function thumbnailPixels(model, size = 128, { player = false, behind = fa
       faces.push({
         points,
         depth: points.reduce((sum, p) => sum + p[2], 0) / 4,
-        colour: rgb(palette[quad.colour]),
+        colour: tinted
+          ? rgb(palette[quad.colour]).map((c, i) => Math.round((c * tint[i]) / 255))
+          : rgb(palette[quad.colour]),
         light,
       });
     }
-    for (const child of node.children) walk(child, place, orient, palette);
+    for (const child of node.children) walk(child, place, orient, palette, tinted);
   };
   const same = (v) => v;
   for (const node of model.parts) walk(node, same, same);

@@ -76,6 +76,28 @@ test('all 98 cosmetics have a model, and each mesh reads back to its size with t
   }
 });
 
+test('the slots and collections hold as many pieces as the wardrobe expects', () => {
+  const count = (key) => {
+    const counts = {};
+    for (const entry of records()) counts[entry[key]] = (counts[entry[key]] ?? 0) + 1;
+    return counts;
+  };
+  expect(count('slot')).toEqual({
+    HEAD: 24,
+    BACK: 14,
+    WINGS: 12,
+    SHOULDER: 10,
+    SHIELD: 7,
+    HANDS: 7,
+    FEET: 7,
+    AURA: 5,
+    FACE: 5,
+    BODY: 4,
+    TAIL: 3,
+  });
+  expect(count('collection')).toEqual({ zorv: 7, angel: 7, ice: 7, devil: 7, tech: 7, warden: 7, nature: 7, null: 49 });
+});
+
 test('a box gives six faces, and a flat one only one', () => {
   const quads = (size) =>
     parseZmesh(

@@ -100,29 +100,47 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(crown.locator('.shop-actions .btn').first()).toHaveText('200 more credits needed');
   await expect(crown.locator('.shop-actions .btn').first()).toBeDisabled();
 
-  // A closer look wears the piece on a stage of its own, which goes when the dialog closes.
+  // A closer look wears the piece on a stage of its own in place of the store, which goes when the store is back.
   const previews = () => page.evaluate(() => window.ZorvCosmetics3D.live().length);
   const before = await previews();
   await page.locator('[data-shop-detail="cosmetic:crown"]').click();
   await expect(page.locator('.shop-detail')).toContainText('A heavy gold crown set with red and blue stones.');
+  await expect(page.locator('#shopCrumbs')).toContainText('Crown');
+  await expect(page.locator('.shop-detail .shop-actions .btn').first()).toHaveText('200 more credits needed');
   await expect.poll(previews).toBe(before + 1);
-  await page.locator('.shop-detail [data-close]').last().click();
+  await shoot(page, 'detail-en');
+  await page.locator('#shopCrumbs [data-shop-back]').first().click();
+  await expect(page.locator('.shop-grid')).toBeVisible();
   await expect.poll(previews).toBe(before);
 
+  // Quick picks are the chat's friends, online ones first.
+  await page.evaluate(() => {
+    const list = [{ name: 'Zed_Off' }, { name: 'BoMines', online: true }, { name: 'Ada_Two' }];
+    window.Chat = { ...window.Chat, friends: () => list };
+  });
   await page.locator('#shopSearch').fill('halo');
   await page.locator('[data-item="cosmetic:halo"] [data-shop-gift]').click();
+  await expect(page.locator('[data-gift-pick]')).toHaveText(['BoMines', 'Ada_Two', 'Zed_Off']);
   await page.locator('#giftTo').fill('no');
   await page.locator('#giftSend').click();
   await expect(toast()).toHaveText(/Enter your friend's Minecraft name/);
-  await page.locator('#giftTo').fill('BoMines');
+  await page.locator('[data-gift-pick="BoMines"]').click();
+  await expect(page.locator('#giftTo')).toHaveValue('BoMines');
   await page.locator('#giftSend').click();
   await expect(toast()).toHaveText(/Halo sent to BoMines/);
   expect(bo.owned.has('cosmetic:halo')).toBe(true);
   await expect(page.locator('#tbCoins')).toHaveText('600 credits');
 
-  await page.locator('[data-shop-daily]').click();
+  // The daily reward can be claimed from the home page too; the store shows the same state.
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#homeDaily .shop-days li.today')).toHaveCount(1);
+  await page.locator('#homeDaily [data-shop-daily]').click();
   await expect(toast()).toHaveText(/\+25 credits · day 1 streak/);
-  await expect(page.locator('.shop-days li.done')).toHaveCount(1);
+  await expect(page.locator('#homeDaily .shop-days li.done')).toHaveCount(1);
+  await expect(page.locator('#homeDaily .btn')).toBeDisabled();
+  await shoot(page, 'home-en');
+  await page.evaluate(() => window.go('shop'));
+  await expect(page.locator('.shop-daily .shop-days li.done')).toHaveCount(1);
   await expect(page.locator('.shop-daily .btn')).toBeDisabled();
 
   // With the balance spent elsewhere, a gift cannot be sent.
@@ -187,8 +205,23 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
 
   // The capes view shows the community capes Ada owns beside her Minecraft ones.
   await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe#capes"]').click();
-  await expect(page.locator('.closet-capes .sl-name')).toHaveText(['Aurora']);
+  await expect(page.locator('.closet-capes [data-closet-preview]')).toHaveCount(1);
+  await expect(page.locator('.closet-capes .sl-name').last()).toHaveText('Aurora');
   await page.locator('[data-closet-preview="aurora"]').click();
+  // Any Java player's cape can be looked at by name.
+  services.skins.addPlayer('Caped_Cid', { cape: true });
+  const find = async (name) => {
+    await page.locator('#closetCapePlayer').fill(name);
+    await page.locator('[data-closet-find]').click();
+  };
+  await find('no way');
+  await expect(toast()).toHaveText(/Enter a valid Minecraft Java username/);
+  await find('Nobody_Here');
+  await expect(toast()).toHaveText(/Player or skin not found\./);
+  await find('Caped_Cid');
+  await expect(page.locator('.closet-find .sl-name')).toHaveText('Caped_Cid');
+  await expect(page.locator('.closet-find img.cape-art')).toHaveAttribute('src', '/skin/Caped_Cid.cape.png');
+  await shoot(page, 'capes-en');
   await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe"]').click();
 
   // Opening the page again shows what the game changed.
@@ -247,6 +280,17 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   expect(pieces.crown).toMatchObject({ tinted: [], colours: [0xffffff] });
   await page.screenshot({ path: test.info().outputPath('everything-worn.png') });
 
+  // Leaving the page stops the frames and gives back the GL context with everything in it; coming back dresses a
+  // new stage.
+  await page.evaluate(() => {
+    const canvas = document.querySelector('#wdStage canvas');
+    window.__gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+  });
   await page.evaluate(() => window.go('home'));
-  await expect.poll(async () => (await previews())[0].running).toBe(false);
+  await expect.poll(previews).toEqual([]);
+  expect(await page.evaluate(() => window.__gl.isContextLost())).toBe(true);
+  await expect(page.locator('#wdStage canvas')).toHaveCount(0);
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);
+  await expect(page.locator('#wdStage canvas')).toHaveCount(1);
 });

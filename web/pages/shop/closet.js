@@ -6,8 +6,10 @@ import { call } from '#shell/rpc.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
 import { cosmetic, loadCosmetics } from './catalogue.js';
-import { debounced, toggleCosmetic, wantsLogin } from './rules.js';
+import { debounced, PLAYER_NAME, toggleCosmetic, wantsLogin } from './rules.js';
 import { cosmeticArt, refreshShopState, shop } from './shop.js';
+
+const playerRoute = (name, ending) => `/skin/${encodeURIComponent(name)}${ending}`;
 
 const SLOTS = [
   ['all', 'All'],
@@ -80,6 +82,9 @@ export const Closet = {
   collection: 'all',
   search: '',
   emote: 'idle',
+  capePlayer: '',
+  found: null,
+  finding: false,
   hooks: { redraw() {}, stage: () => null, active: () => false },
 
   async load() {
@@ -275,12 +280,24 @@ export const Closet = {
     );
   },
 
-  /** The community capes the user owns among the named ones, as tiles that show the cape on the stage. */
+  /** The community capes the user owns among the named ones as tiles that show the cape on the stage, and a tile
+   * for the cape of any player looked up by name. */
   renderCommunityCapes() {
     const owned = [...shop.ownedCapes].map((id) => String(id).replace(/^quarlix:/, '')).filter((id) => CAPE_TEXTS[id]);
-    if (!owned.length) return html``;
+    const found = this.found;
     return html`<h2 class="section-title">Community capes</h2>
       <div class="sl-grid capes closet-capes">
+        <article class="sl-card closet-find">
+          ${
+            found?.hasCape
+              ? html`<img class="cape-art" alt="" src="${playerRoute(found.name, '.cape.png')}" width="80" height="128" />`
+              : html`<div class="cape-art none">${icon(found ? 'x' : 'search', 'ico-xl')}</div>`
+          }
+          <b class="sl-name" data-no-i18n>${found ? found.name : pick("A player's cape", 'Umhang eines Spielers')}</b>
+          <small class="closet-slot" data-no-i18n>${found ? (found.hasCape ? pick('Java cape', 'Java-Umhang') : pick('No cape on this profile', 'Kein Umhang in diesem Profil')) : pick('Look up any Java player', 'Such einen beliebigen Java-Spieler')}</small>
+          <input class="input closet-find-name" id="closetCapePlayer" maxlength="16" placeholder="Name" autocomplete="off" value="${this.capePlayer}" />
+          <div class="sl-actions"><button class="btn" data-closet-find ${this.finding ? 'disabled' : ''}>Search</button></div>
+        </article>
         ${owned.map(
           (id) => html`<article class="sl-card">
             <img class="cape-art" alt="" src="quarlix-capes-preview/${id}.png" width="80" height="128" ${id === 'beta' ? 'data-beta' : ''} />
@@ -290,6 +307,34 @@ export const Closet = {
           </article>`,
         )}
       </div>`;
+  },
+
+  /** Shows a player's skin and, when their profile has one, their cape. */
+  async findPlayer() {
+    const name = this.capePlayer.trim();
+    if (!PLAYER_NAME.test(name))
+      return toast(
+        pick('Enter a valid Minecraft Java username', 'Gib einen gültigen Minecraft-Java-Namen ein'),
+        'error',
+      );
+    this.finding = true;
+    this.hooks.redraw();
+    try {
+      const answer = await fetch(playerRoute(name, '.json'));
+      if (answer.status === 404)
+        throw new Error(pick('Player or skin not found.', 'Spieler oder Skin nicht gefunden.'));
+      if (!answer.ok) throw new Error(pick('Skin could not be loaded.', 'Der Skin konnte nicht geladen werden.'));
+      const meta = await answer.json().catch(() => {
+        throw new Error(pick('Skin could not be loaded.', 'Der Skin konnte nicht geladen werden.'));
+      });
+      this.found = { name, hasCape: meta?.hasCape === true };
+      this.hooks.stage()?.setPlayer(name);
+    } catch (error) {
+      toast(error.message, 'error');
+    } finally {
+      this.finding = false;
+      this.hooks.redraw();
+    }
   },
 
   previewCape(id) {
@@ -402,6 +447,7 @@ const CLICKS = [
   ],
   ['[data-closet-strip]', () => Closet.strip()],
   ['[data-closet-preview]', (el) => Closet.previewCape(el.dataset.closetPreview)],
+  ['[data-closet-find]', () => Closet.findPlayer()],
   [
     '[data-closet-retry]',
     () => {
@@ -430,6 +476,7 @@ document.addEventListener('change', (event) => {
   Closet.hooks.redraw();
 });
 document.addEventListener('input', (event) => {
+  if (event.target.id === 'closetCapePlayer') Closet.capePlayer = event.target.value;
   if (event.target.id !== 'closetSearch') return;
   Closet.search = event.target.value;
   const at = event.target.selectionStart;
@@ -437,4 +484,7 @@ document.addEventListener('input', (event) => {
   const field = document.getElementById('closetSearch');
   field?.focus();
   field?.setSelectionRange(at, at);
+});
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && event.target.id === 'closetCapePlayer') Closet.findPlayer();
 });

@@ -94,4 +94,6 @@ export default {
   'Your Minecraft capes': 'Deine Minecraft-Umhänge',
   'Community capes': 'Community-Umhänge',
   Preview: 'Vorschau',
+  Music: 'Musik',
+  Breadcrumbs: 'Navigationspfad',
 };

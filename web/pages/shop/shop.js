@@ -91,6 +91,7 @@ export function refreshShopState() {
       shop.state = null;
       shop.error = error?.message || 'Shop request failed';
       updateCoinCounter();
+      paintHomeDaily();
       throw error;
     })
     .finally(() => {
@@ -107,7 +108,45 @@ export function applyShopState(state) {
     (state.items ?? []).filter((item) => item.kind === 'cape' && item.owned === true).map((item) => item.id),
   );
   updateCoinCounter();
+  paintHomeDaily();
   document.dispatchEvent(new CustomEvent('shopstate'));
+}
+
+/** The daily reward on the home page: the week's days, the streak, and the claim; gone without a shop state. */
+export function paintHomeDaily() {
+  const home = $('#page-home .home');
+  if (!home) return;
+  let box = $('#homeDaily', home);
+  const daily = shop.state?.daily;
+  if (!daily) return box?.remove();
+  if (!box) {
+    box = document.createElement('section');
+    box.id = 'homeDaily';
+    box.className = 'card home-daily';
+    const row = home.querySelector('.home-row');
+    if (row) row.before(box);
+    else home.append(box);
+  }
+  const { done, next } = dailyDays(daily);
+  const left = Math.max(0, Number(daily.resetAt) - Date.now());
+  const wait = `${Math.floor(left / 3_600_000)}h ${Math.floor((left % 3_600_000) / 60_000)}m`;
+  render(
+    box,
+    html`<span class="home-daily-title">${icon('gift')}<b>Daily reward</b></span>
+      <ol class="shop-days small">
+        ${(daily.rewards ?? []).slice(0, 7).map(
+          (amount, index) =>
+            html`<li class="${index < done ? 'done' : ''} ${!daily.claimedToday && index + 1 === next ? 'today' : ''} ${index === 6 ? 'bonus' : ''}">
+              <small>${pick('Day', 'Tag')} ${index + 1}</small><b data-no-i18n>${amount}</b></li>`,
+        )}
+      </ol>
+      <span class="muted" data-no-i18n>${pick(`${Number(daily.streak) || 0} day streak`, `Serie: ${Number(daily.streak) || 0} Tage`)}</span>
+      ${
+        daily.claimedToday
+          ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${wait}</span></button>`
+          : html`<button class="btn accent" data-shop-daily>${icon('coins')}<span data-no-i18n>${pick('Claim', 'Abholen')} +${daily.nextReward ?? daily.rewards?.[next - 1] ?? ''}</span></button>`
+      }`,
+  );
 }
 
 export function updateCoinCounter() {
@@ -161,6 +200,7 @@ function draw() {
         <p class="shop-center"><button class="btn" data-shop-retry>${icon('refresh')}<span>Try again</span></button></p>`,
     );
   }
+  if (detail && drawDetail(root)) return;
   const state = shop.state;
   render(
     root,
@@ -277,7 +317,7 @@ function collections(state) {
     <div class="shop-bundles">
       ${list.map(
         (bundle) => html`<article class="card shop-bundle">
-          <b data-no-i18n>${bundle.name}</b>
+          <button class="link shop-bundle-name" data-shop-detail="${bundle.id}" data-no-i18n>${bundle.name}</button>
           <div class="shop-thumbs">
             ${(bundle.items ?? []).slice(0, 8).map((id) => {
               const item = state.items?.find((entry) => entry.id === id) ?? { id };
@@ -358,21 +398,24 @@ function grid(state) {
     }`;
 }
 
-function card(item, coins) {
+/** The one action of an offer: owned, ended, short of credits, or Buy with its confirming second click. */
+function actionButton(item, coins) {
   const action = cardAction(item, coins);
-  const left = timeLeft(item.claimUntil);
-  const deal = item.featured && item.basePrice > item.price;
-  let button;
-  if (action.kind === 'owned') button = html`<button class="btn" disabled>${icon('check')}<span>Owned</span></button>`;
-  else if (action.kind === 'ended') button = html`<button class="btn" disabled>Offer ended</button>`;
-  else if (action.kind === 'short')
-    button = html`<button class="btn" disabled data-no-i18n>${pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`)}</button>`;
-  else if (confirming.has(item.id))
-    button = html`<button class="btn accent confirm" data-shop-buy="${item.id}" data-no-i18n>${pick('Confirm · ', 'Bestätigen · ')}${
+  if (action.kind === 'owned') return html`<button class="btn" disabled>${icon('check')}<span>Owned</span></button>`;
+  if (action.kind === 'ended') return html`<button class="btn" disabled>Offer ended</button>`;
+  if (action.kind === 'short')
+    return html`<button class="btn" disabled data-no-i18n>${pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`)}</button>`;
+  if (confirming.has(item.id))
+    return html`<button class="btn accent confirm" data-shop-buy="${item.id}" data-no-i18n>${pick('Confirm · ', 'Bestätigen · ')}${
       item.price ? credits(item.price) : pick('free', 'gratis')
     }</button>`;
-  else
-    button = html`<button class="btn accent" data-shop-buy="${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
+  return html`<button class="btn accent" data-shop-buy="${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
+}
+
+function card(item, coins) {
+  const left = timeLeft(item.claimUntil);
+  const deal = item.featured && item.basePrice > item.price;
+  const button = actionButton(item, coins);
   const giftable = item.available && item.giftable !== false && item.price > 0;
   return html`<article class="card shop-card ${item.owned ? 'owned' : ''}" data-item="${item.id}">
     <button class="shop-open" data-shop-detail="${item.id}" aria-label="${item.name}">${cosmeticArt(item)}</button>
@@ -466,7 +509,8 @@ async function claimDaily(button) {
 
 /** Friends from the chat page, online ones first. */
 function friends() {
-  const list = Array.isArray(S?.chat?.friends) ? S.chat.friends : [];
+  const known = window.Chat?.friends?.();
+  const list = Array.isArray(known) ? known : [];
   return [...list].sort(
     (a, b) => Number(Boolean(b.online)) - Number(Boolean(a.online)) || String(a.name).localeCompare(String(b.name)),
   );
@@ -628,121 +672,180 @@ function showAdvancements() {
 
 const MUTED_KEY = 'quarlix.shopPreviewMuted';
 const DANCES = new Set(['griddy', 'loser', 'floss', 'robot', 'hype', 'air_guitar']);
+const KIND_NAMES = { cosmetic: 'Cosmetics', cape: 'Capes', emote: 'Emotes' };
 
-/** One offer up close: a player wearing it (or dancing it), its state and what can be done with it. */
+// The offer or collection looked at up close, with its stage and its music; null shows the store.
+let detail = null;
+const bundleOf = (id) => (shop.state?.bundles ?? []).find((entry) => entry.id === id);
+
+/** One offer (or collection) up close, in place of the store: a player wearing it, its state and its actions. */
 export async function openDetail(id) {
-  const item = itemOf(id);
-  if (!item) return;
-  const data = id.startsWith('cosmetic:') ? cosmetic(id.slice(9)) : null;
+  if (!itemOf(id) && !bundleOf(id)) return;
+  closeDetail();
   const emote = id.startsWith('emote:') ? id.slice(6).toLowerCase() : '';
-  const bundle = (shop.state?.bundles ?? []).find((entry) => entry.items?.includes(id));
-  const left = timeLeft(item.claimUntil);
-  const action = cardAction(item, shop.state?.coins ?? 0);
-  let muted = localStorage.getItem(MUTED_KEY) === '1';
   const music = DANCES.has(emote) ? new Audio(`emote-music/${emote}.ogg`) : null;
   if (music) {
     music.loop = true;
     music.volume = 0.55;
   }
-  let stage = null;
-  const state = item.owned
-    ? pick('In your wardrobe', 'In deiner Garderobe')
-    : left.over
-      ? pick('Offer ended', 'Angebot beendet')
-      : `${pick('Limited offer', 'Begrenztes Angebot')} · ${left.text}`;
-  const close = modal(
-    html`<div class="shop-detail">
-      <div class="shop-detail-stage" id="shopDetailStage"></div>
-      <div class="shop-detail-text">
-        <p class="shop-crumbs" data-no-i18n>${pick('Store', 'Shop')} › ${bundle?.name ?? pick(item.kind, item.kind)} › ${item.name}</p>
-        <h2 class="modal-title" data-no-i18n>${item.name}</h2>
-        <span class="shop-rarity rarity-${String(item.rarity ?? '').toLowerCase()}">${item.rarity}</span>
-        ${data ? html`<p data-no-i18n>${data.description}</p>` : ''}
-        <p class="shop-sub" data-no-i18n>${state}</p>
-        ${
-          bundle
-            ? html`<p class="shop-sub" data-no-i18n>${pick('Part of the collection', 'Teil der Kollektion')} ${bundle.name} · -${Math.round((bundle.discount ?? 0) * 100)}%</p>`
-            : ''
-        }
-        <b class="shop-coins" data-no-i18n>${icon('coins')}${item.price ? credits(item.price) : pick('Free', 'Gratis')}</b>
-        <div class="modal-actions">
-          ${music ? html`<button class="btn icon-only" id="shopMute" aria-label="Music" data-tip="Music">${icon(muted ? 'x' : 'music')}</button>` : ''}
-          ${
-            item.owned
-              ? html`<button class="btn accent" data-goto="wardrobe" data-close>${icon('shirt')}<span>Open wardrobe</span></button>`
-              : action.kind === 'buy'
-                ? html`<button class="btn accent" id="shopDetailBuy">${action.free ? 'Claim for free' : 'Buy'}</button>`
-                : html`<button class="btn" disabled data-no-i18n>${action.kind === 'short' ? pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`) : pick('Offer ended', 'Angebot beendet')}</button>`
-          }
-          ${bundle && !bundle.owned && bundle.available ? html`<button class="btn" id="shopDetailBundle">Buy collection</button>` : ''}
-          ${item.available && item.giftable !== false && item.price > 0 ? html`<button class="btn" id="shopDetailGift">${icon('gift')}<span>Gift</span></button>` : ''}
-          <button class="btn" data-close>Close</button>
-        </div>
-      </div>
-    </div>`,
-    (box) => {
-      const confirmBuy = box.querySelector('#shopDetailBuy');
-      let armed = null;
-      confirmBuy?.addEventListener('click', () => {
-        if (!armed) {
-          confirmBuy.textContent = `${pick('Confirm · ', 'Bestätigen · ')}${item.price ? credits(item.price) : pick('free', 'gratis')}`;
-          armed = setTimeout(() => {
-            armed = null;
-            confirmBuy.textContent = action.free ? pick('Claim for free', 'Gratis abholen') : pick('Buy', 'Kaufen');
-          }, 4000);
-          return;
-        }
-        clearTimeout(armed);
-        confirming.set(id, 0);
-        closeModal();
-        buy(confirmBuy, id);
-      });
-      box
-        .querySelector('#shopDetailBundle')
-        ?.addEventListener('click', (event) => buyBundle(event.currentTarget, bundle.id));
-      box.querySelector('#shopDetailGift')?.addEventListener('click', () => openGift(id));
-      box.querySelector('#shopMute')?.addEventListener('click', (event) => {
-        muted = !muted;
-        localStorage.setItem(MUTED_KEY, muted ? '1' : '0');
-        if (muted) music.pause();
-        else music.play().catch(() => {});
-        render(event.currentTarget, icon(muted ? 'x' : 'music'));
-      });
-    },
-  );
-  // However the dialog closes, the stage and the music go with it.
-  const root = $('#modalRoot');
-  const watch = new MutationObserver(() => {
-    if (root.querySelector('#shopDetailStage')) return;
-    watch.disconnect();
-    music?.pause();
-    stage?.dispose();
-    stage = null;
-  });
-  watch.observe(root, { childList: true });
+  const mine = { id, stage: null, music, muted: localStorage.getItem(MUTED_KEY) === '1' };
+  detail = mine;
+  draw();
+  body()?.scrollTo?.(0, 0);
   const host = $('#shopDetailStage');
-  if (!host) return close;
-  stage = await SkinStage.create(host, { zoom: 0.8, autoWave: false, angle: 0, turn: 0.5 });
-  if (!stage || !host.isConnected) {
-    stage?.dispose();
-    return close;
-  }
+  if (!host) return;
+  const stage = await SkinStage.create(host, { zoom: 0.8, autoWave: false, angle: 0, turn: 0.5 });
+  if (detail !== mine || !host.isConnected) return stage?.dispose();
+  mine.stage = stage;
+  if (!stage) return host.classList.add('unsupported');
   stage.setPlayer(S?.account?.name ?? '');
-  if (data) stage.setCosmetics([{ id: data.id, color: data.color }]);
-  else if (bundle && id.startsWith('bundle:'))
-    stage.setCosmetics(bundle.items.filter((entry) => entry.startsWith('cosmetic:')).map((entry) => entry.slice(9)));
-  if (id.startsWith('quarlix:')) {
+  const bundle = bundleOf(id);
+  const pieces = bundle ? bundle.items : [id];
+  stage.setCosmetics(
+    pieces
+      .filter((entry) => entry.startsWith('cosmetic:'))
+      .map((entry) => cosmetic(entry.slice(9)))
+      .filter(Boolean)
+      .map((data) => ({ id: data.id, color: data.color })),
+  );
+  const cape = pieces.find((entry) => entry.startsWith('quarlix:'));
+  if (cape) {
     stage.setCape(
-      id === 'quarlix:beta'
+      cape === 'quarlix:beta'
         ? BETA_FRAMES.map((frame) => `quarlix-capes-animation/beta/${frame}`)
-        : `quarlix-capes/${id.slice(8)}.png`,
+        : `quarlix-capes/${cape.slice(8)}.png`,
     );
   }
   if (emote) {
     stage.setEmote(emote);
-    if (music && !muted) music.play().catch(() => {});
+    if (music && !mine.muted) music.play().catch(() => {});
   }
-  return close;
+}
+
+/** Back to the store; the stage and the music go however the detail is left. */
+function closeDetail(redraw = false) {
+  if (!detail) return;
+  detail.music?.pause();
+  detail.stage?.dispose();
+  detail = null;
+  if (redraw && shown()) draw();
+}
+
+function drawDetail(root) {
+  const id = detail.id;
+  const bundle = bundleOf(id);
+  const item = itemOf(id);
+  if (!item && !bundle) {
+    closeDetail();
+    return false;
+  }
+  if (!root.querySelector(`.shop-detail[data-detail="${CSS.escape(id)}"]`)) {
+    render(
+      root,
+      html`<nav class="shop-crumbs" id="shopCrumbs" aria-label="Breadcrumbs"></nav>
+        <div class="card shop-detail" data-detail="${id}">
+          <div class="shop-detail-stage" id="shopDetailStage"></div>
+          <div class="shop-detail-text"></div>
+        </div>`,
+    );
+  }
+  render($('#shopCrumbs'), crumbs(item, bundle));
+  render(root.querySelector('.shop-detail-text'), bundle ? bundleText(bundle) : itemText(item));
+  return true;
+}
+
+function crumbs(item, bundle) {
+  const within = item ? (shop.state?.bundles ?? []).find((entry) => entry.items?.includes(item.id)) : null;
+  const middle = bundle
+    ? html`<button class="link" data-shop-back>${pick('Collections', 'Kollektionen')}</button>`
+    : within
+      ? html`<button class="link" data-shop-detail="${within.id}" data-no-i18n>${within.name}</button>`
+      : html`<button class="link" data-shop-back="${item.kind}">${KIND_NAMES[item.kind] ?? 'All'}</button>`;
+  return html`<button class="link" data-shop-back>Store</button>
+    <span aria-hidden="true">›</span>${middle}<span aria-hidden="true">›</span>
+    <b data-no-i18n>${bundle?.name ?? item.name}</b>`;
+}
+
+function itemText(item) {
+  const data = item.id.startsWith('cosmetic:') ? cosmetic(item.id.slice(9)) : null;
+  const bundle = (shop.state?.bundles ?? []).find((entry) => entry.items?.includes(item.id));
+  const left = timeLeft(item.claimUntil);
+  const until = Number.isFinite(item.claimUntil)
+    ? new Date(item.claimUntil).toLocaleDateString(pick('en-GB', 'de-DE'))
+    : '';
+  const state = item.owned
+    ? pick('In your wardrobe', 'In deiner Garderobe')
+    : left.over || !item.available
+      ? pick('Offer ended', 'Angebot beendet')
+      : `${pick('Limited offer', 'Begrenztes Angebot')} · ${left.text}${until ? ` · ${pick('until', 'bis')} ${until}` : ''}`;
+  const deal = item.featured && item.basePrice > item.price;
+  const giftable = item.available && item.giftable !== false && item.price > 0;
+  return html`<h2 class="shop-detail-title" data-no-i18n>${item.name}</h2>
+    <span class="shop-rarity rarity-${String(item.rarity ?? '').toLowerCase()}">${item.rarity}</span>
+    ${data ? html`<p data-no-i18n>${data.description}</p>` : ''}
+    <p class="shop-state ${item.owned ? 'owned' : left.urgent ? 'urgent' : ''}" data-no-i18n>${state}</p>
+    ${
+      bundle
+        ? html`<p class="shop-sub" data-no-i18n>${pick('Part of the collection', 'Teil der Kollektion')}
+            <button class="link" data-shop-detail="${bundle.id}">${bundle.name}</button> · -${Math.round((bundle.discount ?? 0) * 100)}%</p>`
+        : ''
+    }
+    <div class="shop-price-box">
+      ${deal ? html`<s data-no-i18n>${grouped(item.basePrice)}</s>` : ''}
+      <b class="shop-coins" data-no-i18n>${icon('coins')}${item.price ? credits(item.price) : pick('Free', 'Gratis')}</b>
+      ${deal ? html`<small data-no-i18n>-${Math.round((1 - item.price / item.basePrice) * 100)}%</small>` : ''}
+    </div>
+    <div class="shop-actions">
+      ${detail?.music ? html`<button class="btn icon-only" id="shopMute" aria-label="Music" data-tip="Music">${icon(detail.muted ? 'x' : 'music')}</button>` : ''}
+      ${item.owned ? html`<button class="btn accent" data-goto="wardrobe">${icon('shirt')}<span>Open wardrobe</span></button>` : actionButton(item, shop.state?.coins ?? 0)}
+      ${bundle && !bundle.owned && bundle.available ? html`<button class="btn" data-shop-bundle="${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>` : ''}
+      ${giftable ? html`<button class="btn" data-shop-gift="${item.id}">${icon('gift')}<span>Gift</span></button>` : ''}
+    </div>`;
+}
+
+function bundleText(bundle) {
+  const missing = new Set(bundle.missing ?? []);
+  const pieces = (bundle.items ?? []).map((id) => itemOf(id) ?? { id, name: id });
+  const state = bundle.owned
+    ? pick('In your wardrobe', 'In deiner Garderobe')
+    : bundle.available
+      ? `${pick('Limited offer', 'Begrenztes Angebot')} · ${timeLeft(bundle.claimUntil).text}`
+      : pick('Offer ended', 'Angebot beendet');
+  return html`<h2 class="shop-detail-title" data-no-i18n>${bundle.name}</h2>
+    <p class="shop-state" data-no-i18n>${state}</p>
+    <ul class="shop-pieces">${pieces.map(
+      (
+        piece,
+      ) => html`<li class="${missing.has(piece.id) ? '' : 'owned'}"><button class="link" data-shop-detail="${piece.id}" data-no-i18n>${piece.name}</button>
+        ${missing.has(piece.id) ? '' : icon('check')}</li>`,
+    )}</ul>
+    <div class="shop-price-box">
+      ${
+        bundle.owned
+          ? html`<span class="shop-done">${icon('check')}<span>Complete</span></span>`
+          : html`<s data-no-i18n>${grouped(bundle.fullPrice)}</s>
+        <b class="shop-coins" data-no-i18n>${icon('coins')}${credits(bundle.price)}</b>
+        <small data-no-i18n>-${Math.round((bundle.discount ?? 0) * 100)}%</small>`
+      }
+    </div>
+    <div class="shop-actions">
+      ${
+        bundle.owned
+          ? html`<button class="btn accent" data-goto="wardrobe">${icon('shirt')}<span>Open wardrobe</span></button>`
+          : bundle.available
+            ? html`<button class="btn accent" data-shop-bundle="${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>`
+            : ''
+      }
+    </div>`;
+}
+
+function toggleMusic(button) {
+  if (!detail?.music) return;
+  detail.muted = !detail.muted;
+  localStorage.setItem(MUTED_KEY, detail.muted ? '1' : '0');
+  if (detail.muted) detail.music.pause();
+  else detail.music.play().catch(() => {});
+  render(button, icon(detail.muted ? 'x' : 'music'));
 }
 
 const BETA_FRAMES = Array.from({ length: 24 }, (_, n) => `frame_${String(n).padStart(2, '0')}.png`);
@@ -770,6 +873,7 @@ async function setCoinNotes(input) {
 
 /** Opens the store with the search set to one item. */
 export function openShopItem(name) {
+  closeDetail();
   view.search = name;
   view.show = 'all';
   go('shop');
@@ -789,6 +893,17 @@ async function connect(kind) {
 const CLICKS = [
   ['[data-shop-buy]', (el) => buy(el, el.dataset.shopBuy)],
   ['[data-shop-detail]', (el) => openDetail(el.dataset.shopDetail)],
+  [
+    '[data-shop-back]',
+    (el) => {
+      if (el.dataset.shopBack) {
+        view.kind = el.dataset.shopBack;
+        keepView();
+      }
+      closeDetail(true);
+    },
+  ],
+  ['#shopMute', (el) => toggleMusic(el)],
   ['[data-shop-gift]', (el) => openGift(el.dataset.shopGift)],
   ['[data-shop-bundle]', (el) => buyBundle(el, el.dataset.shopBundle)],
   ['[data-shop-daily]', (el) => claimDaily(el)],
@@ -816,6 +931,8 @@ const CLICKS = [
 ];
 
 document.addEventListener('click', (event) => {
+  const homeClaim = event.target.closest?.('#homeDaily [data-shop-daily]');
+  if (homeClaim) return claimDaily(homeClaim);
   if (!event.target.closest?.('#page-shop')) return;
   for (const [selector, handle] of CLICKS) {
     const el = event.target.closest(selector);
@@ -843,9 +960,17 @@ document.addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && event.target.id === 'shopCode') connect('pair');
 });
 
-// Countdowns move while the page is open and nothing waits for a second click.
+// Countdowns move while the page is open and nothing waits for a second click or is looked at up close.
 setInterval(() => {
-  if (shown() && !confirming.size && shop.state) draw();
+  if (shown() && !confirming.size && !detail && shop.state) draw();
 }, 60_000);
+document.addEventListener('pagechange', ({ detail: page }) => {
+  if (page !== 'shop') closeDetail();
+  if (page === 'home') paintHomeDaily();
+});
+// With a community login the credits and the daily reward show from the start.
+document.addEventListener('launcherready', () => {
+  if (S?.chat?.loggedIn && !shop.state) refreshShopState().catch(() => {});
+});
 
 registerLoader('shop', () => renderShopPage(true));

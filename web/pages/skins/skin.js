@@ -326,6 +326,8 @@ class Stage {
     window.removeEventListener('pointermove', this.pointer);
     this.cosmeticsRenderer?.dispose();
     this.viewer.dispose();
+    // The context itself goes too; browsers keep only a few alive.
+    this.viewer.renderer?.forceContextLoss?.();
     this.canvas.remove();
   }
 }

@@ -174,8 +174,14 @@ export async function ensurePreview() {
   const host = $('#wdStage');
   if (!wardrobe.stageMade && host) {
     wardrobe.stageMade = true;
-    wardrobe.previewStage = await SkinStage.create(host, { zoom: 0.85, autoWave: false, angle: 0, turn: 0.4 });
-    if (!wardrobe.previewStage) host.classList.add('unsupported');
+    const stage = await SkinStage.create(host, { zoom: 0.85, autoWave: false, angle: 0, turn: 0.4 });
+    // Left while the stage was being made: it goes at once.
+    if (!active() || !wardrobe.stageMade) {
+      stage?.dispose();
+      return;
+    }
+    wardrobe.previewStage = stage;
+    if (!stage) host.classList.add('unsupported');
   }
   const stage = wardrobe.previewStage;
   stage?.setEmote(wardrobe.view === 'emotes' ? Closet.emote : 'idle');
@@ -242,6 +248,16 @@ registerLoader('wardrobe', () => {
   Closet.load();
   redraw();
   ensurePreview();
+});
+// A stage left behind would hold its GL context, buffers and textures: leaving the page frees them, and the next
+// visit makes a new stage.
+document.addEventListener('pagechange', ({ detail }) => {
+  if (detail === 'wardrobe' || !wardrobe.stageMade) return;
+  wardrobe.previewStage?.dispose();
+  wardrobe.previewStage = null;
+  wardrobe.stageMade = false;
+  const host = $('#wdStage');
+  if (host) host.replaceChildren();
 });
 registerRenderer(() => {
   if (active()) redraw();
