@@ -23,6 +23,10 @@ if(MIRN_SANITIZERS)
   add_compile_options(-fsanitize=${MIRN_SANITIZERS} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${MIRN_SANITIZERS})
 endif()
+if(MIRN_FUZZ)
+  # Everything carries the coverage that guides the fuzzer; only the targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 find_program(ccache ccache)
 if(ccache)

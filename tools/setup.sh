@@ -6,7 +6,7 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/mirn
 
 debian_packages=(
   # Building
-  g++ g++-mingw-w64-x86-64-posix cmake ninja-build make ccache mold pkg-config git clang-format clang-tidy
+  g++ g++-mingw-w64-x86-64-posix cmake ninja-build make ccache mold pkg-config git clang-format clang-tidy clang libclang-rt-14-dev
   # Libraries, and what building them for Windows takes
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev libzip-dev zlib1g-dev libutf8proc-dev libexpected-dev libfmt-dev
   libssl-dev libsqlite3-dev libwebkit2gtk-4.1-dev libx11-dev libxcb1-dev libgtest-dev libgmock-dev googletest

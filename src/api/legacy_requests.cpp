@@ -3,6 +3,7 @@
 #include "api/request.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/files.h"
 #include "core/paths.h"
@@ -40,7 +41,10 @@ Reply create_legacy_profile(const std::string& name, const std::string& version)
   const auto trimmed = trim(version);
   if (display.empty()) return fail("please enter an instance name");
   if (!is_game_version(trimmed)) return fail("invalid Minecraft version");
-  return legacy_instance(TRY(create_imported_profile(display, trimmed, "")));
+  const auto profile = TRY(create_imported_profile(display, trimmed, ""));
+  // Nothing is copied in, so the profile is whole once saved.
+  std::ignore = remove_file_if_present(unfinished_import_marker(profile.id));
+  return legacy_instance(profile);
 }
 
 Json legacy_version_row(const MrVersion& version, const MrFile& file, std::string_view game_version) {

@@ -232,6 +232,10 @@ Result<std::int64_t> raise_profile_memory(std::string_view profile_id, std::int6
   return size;
 }
 
+Path unfinished_import_marker(std::string_view profile_id) {
+  return instance_dir(profile_id) / ".mirn-import-unfinished";
+}
+
 void discard_profile(std::string_view profile_id) {
   {
     auto settings = lock_settings();

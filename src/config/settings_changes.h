@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "core/files.h"
 
 // Small changes of the settings. Each takes the settings lock, changes one thing, saves while it still holds the
 // lock and releases it; the caller must not hold it. Each saves even when nothing changed, and a failed save is the
@@ -62,10 +63,18 @@ Result<std::int64_t> raise_profile_memory(std::string_view profile_id, std::int6
 /// way to the built-in profile. Only for a profile that a failed import has just created.
 void discard_profile(std::string_view profile_id);
 
-/// Discards the profile when the import failed, and gives the import's result unchanged.
+/// Lies in the instance folder of an imported profile from before its profile is saved until its files are all
+/// there, so that a start after a crash in between leaves the half-made profile out.
+Path unfinished_import_marker(std::string_view profile_id);
+
+/// Discards the profile when the import failed, else marks it finished; gives the import's result unchanged.
 template <class T>
 Result<T> discard_failed_profile(std::string_view profile_id, Result<T> result) {
-  if (!result) discard_profile(profile_id);
+  if (!result) {
+    discard_profile(profile_id);
+  } else {
+    std::ignore = remove_file_if_present(unfinished_import_marker(profile_id));
+  }
   return result;
 }
 

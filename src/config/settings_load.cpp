@@ -5,6 +5,7 @@
 #include "config/client_mod.h"
 #include "config/config_json.h"
 #include "config/overlay_settings.h"
+#include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "config/unreadable_settings.h"
 #include "core/files.h"
@@ -112,6 +113,16 @@ std::string find_developer_client_jar() {
   return newest ? newest->path.text() : std::string();
 }
 
+// A crash between saving an imported profile and its last file leaves its marker; the files stay for the user.
+void leave_out_unfinished_imports(Config& config) {
+  const auto removed = std::erase_if(config.profiles, [](const Profile& profile) {
+    if (!path_exists(unfinished_import_marker(profile.id))) return false;
+    log_line("profile {}: its import did not finish - left out", profile.id);
+    return true;
+  });
+  if (removed > 0 && !find_profile(config, config.selected_profile)) config.selected_profile = kBuiltinProfileId;
+}
+
 }  // namespace
 
 void repair_settings(Config& config) {
@@ -127,6 +138,7 @@ void repair_settings(Config& config) {
 
 Config load_config() {
   auto config = read_settings_file(config_path());
+  leave_out_unfinished_imports(config);
   repair_settings(config);
   return config;
 }

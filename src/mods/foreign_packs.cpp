@@ -104,7 +104,9 @@ Loader modrinth_loader(const Json& dependencies) {
 }
 
 std::string instance_name_from_cfg(std::string_view text, std::string name) {
-  for (auto line : split(replace_all(text, "\r\n", "\n"), '\n')) {
+  // The lines are views into this text, which must outlive the loop.
+  const auto unix_lines = replace_all(text, "\r\n", "\n");
+  for (auto line : split(unix_lines, '\n')) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto equals = line.find('=');
     if (equals == std::string_view::npos || trim(line.substr(0, equals)) != "name") continue;

@@ -33,7 +33,8 @@ std::map<std::string, std::string> parse_name_map(std::string_view bytes) {
 void write_name_map(const Path& file, const std::map<std::string, std::string>& map) {
   auto object = Json::object();
   for (const auto& [key, name] : map) object[key] = name;
-  std::ignore = write_file(file, to_pretty_json_text(object));
+  // Replaced, not rewritten: a torn file would forget every jar the launcher put there.
+  std::ignore = replace_file(file, to_pretty_json_text(object));
 }
 
 Path managed_mods_file(const Path& mods_folder) {

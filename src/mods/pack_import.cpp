@@ -236,12 +236,19 @@ Result<Profile> create_imported_profile(std::string_view display_name, std::stri
   profile.loader_version = loader_version;
   profile.created = unix_time_ms();
   profile.imported = true;
+  // The folder was empty, or the id would be taken, so on failure it can go whole.
+  TRY(create_directories(instance_dir(id)));
+  if (auto marked = write_file(unfinished_import_marker(id), ""); !marked) {
+    std::ignore = remove_tree(instance_dir(id));
+    return Failure(std::move(marked.error()));
+  }
   const auto previous_selection = settings->selected_profile;
   settings->profiles.push_back(profile);
   settings->selected_profile = id;
   if (auto saved = save_config(*settings); !saved) {
     settings->profiles.pop_back();
     settings->selected_profile = previous_selection;
+    std::ignore = remove_tree(instance_dir(id));
     return Failure(std::move(saved.error()));
   }
   return profile;

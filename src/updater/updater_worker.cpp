@@ -87,6 +87,15 @@ Result<std::string> sha256_in_blocks(const Path& file) {
 Result<void> swap_in(const StagedUpdate& update) {
   const auto aside = beside_exe(update.exe, ".old");
   std::ignore = remove_file_if_present(aside);
+  // Where the system lets a program in use be replaced, the new file takes the name in one step, so that no crash
+  // can leave the name empty. Elsewhere the running program must move aside first.
+  if (path_exists(update.exe) && copy_file(update.exe, aside)) {
+    if (platform::rename_replacing(update.staged, update.exe)) {
+      std::ignore = platform::make_executable(update.exe);
+      return {};
+    }
+    std::ignore = remove_file_if_present(aside);
+  }
   if (path_exists(update.exe)) {
     if (auto moved = platform::rename_replacing(update.exe, aside); !moved) {
       return fail("could not move the old version aside: {}", moved.error());
@@ -104,7 +113,7 @@ Result<void> swap_in(const StagedUpdate& update) {
 Result<void> start_new_version(const StagedUpdate& update) {
   if (auto started = start_program(update.exe, {}); !started) {
     const auto aside = beside_exe(update.exe, ".old");
-    std::ignore = platform::rename_replacing(aside, update.exe);
+    if (platform::rename_replacing(aside, update.exe)) std::ignore = platform::make_executable(update.exe);
     return fail("could not start the new version: {}", started.error());
   }
   return {};

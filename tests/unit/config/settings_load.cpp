@@ -1,6 +1,7 @@
 #include "config/builtin.h"
 #include "config/config_json.h"
 #include "config/overlay_settings.h"
+#include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/paths.h"
 #include "support/support.h"
@@ -204,6 +205,21 @@ TEST_F(SettingsLoad, TheOverlayProcessReadsOnlyTheOverlay) {
     EXPECT_EQ(overlay_settings_from_file(config_path()), overlay) << file;
   }
   EXPECT_EQ(overlay_settings_from_file(data_dir() / "missing.json"), OverlayConfig());
+}
+
+// A crash while an import copied its files left its profile saved and half made.
+TEST_F(SettingsLoad, LeavesOutAnImportThatDidNotFinishButKeepsItsFiles) {
+  write_settings(R"({"selectedProfile": "pack", "profiles": [{"id": "pack", "name": "Pack", "imported": true},
+    {"id": "done", "name": "Done", "imported": true}]})");
+  must(write_file(unfinished_import_marker("pack"), ""));
+  must(write_file(instance_dir("pack") / "options.txt", "lang:de_de"));
+
+  const auto config = start();
+  std::vector<std::string> ids;
+  for (const auto& profile : config.profiles) ids.push_back(profile.id);
+  EXPECT_THAT(ids, ElementsAre(kBuiltinProfileId, "done"));
+  EXPECT_EQ(config.selected_profile, kBuiltinProfileId);
+  EXPECT_TRUE(is_file(instance_dir("pack") / "options.txt"));
 }
 
 }  // namespace

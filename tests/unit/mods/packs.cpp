@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "core/files.h"
 #include "mods/foreign_packs.h"
+#include "mods/mod_files.h"
 #include "mods/pack_archive.h"
 #include "mods/pack_export.h"
 #include "support/support.h"
@@ -111,6 +112,17 @@ TEST_F(PackArchiveTest, ExtractsOnlySafeFilesBelowThePrefix) {
   EXPECT_EQ(must(read_file(target / "a" / "b.txt")), "b");
   EXPECT_FALSE(path_exists(folder / "evil.txt"));
   EXPECT_FALSE(path_exists(target / "dir"));
+}
+
+// The name is read line by line from a text long enough to live on the heap.
+TEST_F(PackArchiveTest, AnInstanceTakesItsNameFromALongConfig) {
+  const auto archive_file = folder / "instance.zip";
+  const std::string config = "InstanceType=OneSix\r\n" + std::string(400, '#') + "\r\nname=\"Meine Welt\"\r\n";
+  must(write_file(archive_file,
+                  zip_of({{"Welt/mmc-pack.json", R"({"components": []})"}, {"Welt/instance.cfg", config}})));
+  const auto archive = must(ZipReader::open(archive_file));
+  const auto id = must(import_mmc_instance(archive, "Welt/mmc-pack.json"));
+  EXPECT_EQ(must(find_profile(id)).name, "Meine Welt");
 }
 
 }  // namespace
