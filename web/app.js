@@ -14,8 +14,6 @@ import '#pages/profiles/profiles.js';
 import playTexts from '#pages/play/de.js';
 import '#pages/play/play.js';
 import '#pages/play/console.js';
-import laterTexts from '#pages/later/de.js';
-import { fillLater } from '#pages/later/later.js';
 import modsTexts from '#pages/mods/de.js';
 import '#pages/mods/mods.js';
 import '#pages/mods/pack_io.js';
@@ -51,7 +49,6 @@ import { startShell } from '#shell/start.js';
 
 for (const texts of [
   shellTexts,
-  laterTexts,
   settingsTexts,
   designTexts,
   homeTexts,
@@ -71,5 +68,4 @@ for (const texts of [
   statsTexts,
 ])
   addTexts(texts);
-fillLater();
 startShell();

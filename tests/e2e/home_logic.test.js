@@ -1,5 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { isNewer, joinAddress, pictureSets, serverList } from '../../web/pages/home/rules.js';
+import { friendPlace, homeFriends, isNewer, joinAddress, pictureSets, serverList } from '../../web/pages/home/rules.js';
 
 // The home's pure rules, run in Node without a browser.
 
@@ -68,4 +68,22 @@ test("the partner's brand joins the partner server only on the community's versi
     ['quarlix', '1.21.4', ''],
   ];
   for (const [brand, version, join] of cases) expect(joinAddress({ mcVersion: version }, state(brand))).toBe(join);
+});
+
+test('the home lists five friends, online first, each with where they are', () => {
+  const friends = [
+    { name: 'zed', online: true, server: 'play.quarlix.net' },
+    { name: 'amy', online: false },
+    { name: 'bob', online: true, server: 'Menu' },
+    { name: 'cat', online: true, server: 'mc.TESMOOR.de' },
+    { name: 'dan', online: true, server: '' },
+    { name: 'eve', online: true, server: 'mc.example.org' },
+    { name: 'fox', online: false, server: 'play.quarlix.net' },
+  ];
+  const shown = homeFriends(friends);
+  expect(shown.map((f) => f.name)).toEqual(['bob', 'cat', 'dan', 'eve', 'zed']);
+  expect(shown.map(friendPlace)).toEqual(['In the menu', 'On Tesmoor', 'In the menu', 'mc.example.org', 'On Quarlix']);
+  expect(friendPlace(friends[6])).toBe('Offline');
+  // The chat's own list keeps its order.
+  expect(friends[0].name).toBe('zed');
 });

@@ -206,9 +206,18 @@ test('German swaps texts in place, keeps blanks, follows later changes and switc
   const { page } = await shownPage(launcher);
   await page.evaluate(() => window.I18N.set('de'));
   const tr = await page.evaluate(() =>
-    [' Home ', 'Last seen 3 days ago', '1 hour ago', '2 hours ago', 'Nothing known here'].map(window.I18N.tr),
+    [' Home ', 'Last seen 3 days ago', '1 hour ago', '2 hours ago', 'Nothing known here', 'Gift to a friend'].map(
+      window.I18N.tr,
+    ),
   );
-  expect(tr).toEqual([' Start ', 'Zuletzt gesehen vor 3 Tagen', 'vor 1 Stunde', 'vor 2 Stunden', 'Nothing known here']);
+  expect(tr).toEqual([
+    ' Start ',
+    'Zuletzt gesehen vor 3 Tagen',
+    'vor 1 Stunde',
+    'vor 2 Stunden',
+    'Nothing known here',
+    'Einem Freund schenken',
+  ]);
 
   await page.evaluate(() => {
     const box = document.createElement('div');

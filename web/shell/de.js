@@ -47,6 +47,8 @@ export default {
   'Checksum OK': 'Prüfsumme OK',
   'restarting now': 'startet jetzt neu',
   'Never played': 'Nie gespielt',
+  // The gift pattern would give "to a friend verschenken".
+  'Gift to a friend': 'Einem Freund schenken',
   'Just now': 'Gerade eben',
   '1 hour ago': 'vor 1 Stunde',
   '1 minute ago': 'vor 1 Minute',

@@ -19,7 +19,16 @@ import {
   versionArtLoaded,
 } from '../profiles/packs.js';
 import { paintArt } from '../profiles/profiles.js';
-import { allowedImage, COMMUNITY, joinAddress, PARTNER, pictureSets, serverList } from './rules.js';
+import {
+  allowedImage,
+  COMMUNITY,
+  friendPlace,
+  homeFriends,
+  joinAddress,
+  PARTNER,
+  pictureSets,
+  serverList,
+} from './rules.js';
 
 export let dockPid = '';
 let newsItems = [];
@@ -126,6 +135,14 @@ function newsMarkup() {
   )}`;
 }
 
+// The server text of a friend is theirs and stays as it is; only the launcher's own words are translated.
+function placeText(friend) {
+  const place = friendPlace(friend);
+  if (place === 'In the menu') return pick(place, 'Im Menü');
+  if (place.startsWith('On ') && place !== friend.server) return pick(place, `Auf ${place.slice(3)}`);
+  return place;
+}
+
 function friendsMarkup() {
   const chat = S?.chat;
   if (!chat?.loggedIn) {
@@ -137,16 +154,22 @@ function friendsMarkup() {
   }
   const sync = window.Chat?.sync?.();
   if (!sync) return quiet('users', 'Loading friends…');
-  const friends = [...(sync.friends ?? [])]
-    .sort((a, b) => Number(!!b.online) - Number(!!a.online) || String(a.name).localeCompare(String(b.name)))
-    .slice(0, 6);
-  if (!friends.length) return quiet('users', 'No friends yet - add some in the chat.');
-  return html`<div class="home-friend-list">${friends.map(
+  const all = sync.friends ?? [];
+  const friends = homeFriends(all);
+  if (!friends.length)
+    return quiet(
+      'users',
+      'No friends yet - add some in the chat.',
+      html`<button class="btn" data-goto="chat">${icon('plus')}<span>Add friends</span></button>`,
+    );
+  const online = all.filter((friend) => friend.online).length;
+  return html`<p class="muted home-friend-count"><span data-no-i18n>${online}</span> <span>online</span> · <span data-no-i18n>${all.length}</span> <span>friends</span></p>
+  <div class="home-friend-list">${friends.map(
     (friend) => html`<button class="list-row chat-row" data-friend="${friend.name}">
       <span class="chat-head"><img src="${head(friend.name, 32)}" alt="" data-head /><i class="presence ${
         !friend.online ? '' : friend.status === 'AFK' ? 'afk' : friend.status === 'DO_NOT_DISTURB' ? 'dnd' : 'on'
       }"></i></span>
-      <span class="chat-row-text"><b data-no-i18n>${friend.name}</b></span>
+      <span class="chat-row-text"><b data-no-i18n>${friend.name}</b><span class="muted" data-no-i18n>${placeText(friend)}</span></span>
     </button>`,
   )}</div>`;
 }

@@ -72,3 +72,20 @@ export function serverList(state) {
   }
   return list;
 }
+
+/** Online friends first, then by name; the home shows five. */
+export const homeFriends = (friends) =>
+  [...(friends ?? [])]
+    .sort((a, b) => Number(!!b.online) - Number(!!a.online) || String(a.name).localeCompare(String(b.name)))
+    .slice(0, 5);
+
+/** Where a friend is, as the home's list says it: the community's or the partner's name wins over the address. */
+export function friendPlace(friend) {
+  if (!friend?.online) return 'Offline';
+  const server = String(friend.server ?? '');
+  const lower = server.toLowerCase();
+  if (lower.includes(COMMUNITY.toLowerCase())) return `On ${COMMUNITY}`;
+  if (lower.includes(PARTNER.toLowerCase())) return `On ${PARTNER}`;
+  if (!server || server === 'Menu') return 'In the menu';
+  return server;
+}

@@ -6,7 +6,17 @@ import { call } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
-import { laterState } from '../later/later.js';
+import { modState } from '../mods/mods.js';
+import {
+  content,
+  contentFact,
+  contentList,
+  contentMarkup,
+  loadMods,
+  removeMod,
+  resetContent,
+  switchMod,
+} from './content.js';
 import { artOf, isClientPack, lastPlayedLabel, loaderName, profileKind } from './packs.js';
 import { paintArt, takeState } from './profiles.js';
 import { loadWorlds, openWorld, worldsMarkup } from './worlds.js';
@@ -39,8 +49,10 @@ function side(p) {
     <details class="pk-folders"><summary class="btn">${icon('folder')}<span>Open folder</span></summary>
       <div class="popover">${FOLDERS.map(([sub, label]) => html`<button class="list-row" data-sub="${sub}">${label}</button>`)}</div>
     </details>
+    <button class="btn" data-export="${p.id}">${icon('download')}<span>Export profile</span></button>
     <button class="btn" data-goto="console">${icon('terminal')}<span>Game console</span></button>
     <dl class="pk-facts">
+      <dt>Content</dt><dd>${contentFact()}</dd>
       <dt>Last played</dt><dd>${lastPlayedLabel(p)}</dd>
       <dt>Memory</dt><dd>${memoryText(p.memoryMb ?? 0)}</dd>
     </dl>
@@ -79,11 +91,13 @@ function settingsTab(p) {
 function tabBody(p) {
   if (packTab === 'settings') return settingsTab(p);
   if (packTab === 'worlds') return worldsMarkup(worldsFor === p.id ? worlds : undefined);
-  return laterState(
-    'Content',
-    'package',
-    pick('The mods of this profile will show here.', 'Die Mods dieses Profils erscheinen hier.'),
-  );
+  return contentMarkup(p.id);
+}
+
+// The list is read again each time the editor opens.
+function showMods(id) {
+  resetContent(id);
+  loadMods(id, () => currentPage === 'pack' && packId === id && renderPack());
 }
 
 export function renderPack() {
@@ -209,23 +223,42 @@ function wire() {
     } else if (t.dataset.sub !== undefined) {
       t.closest('details').open = false;
       call('openFolder', packId, t.dataset.sub).catch((e) => toast(e.message, 'error'));
+    } else if (t.dataset.modFilter) {
+      content.filter = t.dataset.modFilter;
+      renderPack();
+    } else if (t.dataset.modRemove !== undefined) {
+      removeMod(packId, t, renderPack);
+    } else if (t.dataset.add) {
+      t.closest('details').open = false;
+      if (t.dataset.add === 'folder') call('openFolder', packId, 'mods').catch((e) => toast(e.message, 'error'));
+      else {
+        modState.profile = packId;
+        go('mods');
+      }
     } else if (t.id === 'pkSave') save();
     else if (t.id === 'pkDelete') remove(t);
   });
   root?.addEventListener('input', (event) => {
     if (event.target.id === 'pkMem') $('#pkMemText').textContent = memoryText(Number(event.target.value));
+    else if (event.target.id === 'pkQuery') {
+      content.query = event.target.value.trim().toLowerCase();
+      render($('.pc-body', root), contentList(packId));
+    }
   });
   root?.addEventListener('change', (event) => {
     if (event.target.id === 'pkAuto') {
       $('#pkMem').disabled = event.target.checked;
       $('#pkMemText').textContent = memoryText(event.target.checked ? 0 : Number($('#pkMem').value));
     } else if (event.target.id === 'pkClient') switchClient(event.target);
+    else if (event.target.dataset.modFile !== undefined) switchMod(packId, event.target, renderPack);
   });
 }
 
 wire();
 registerLoader('pack', () => {
   worldsFor = '';
+  if (!packId) packId = S?.config?.selectedProfile ?? '';
+  showMods(packId);
   renderPack();
 });
 registerRenderer(() => currentPage === 'pack' && renderPack());
