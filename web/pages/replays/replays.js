@@ -484,11 +484,12 @@ function wire() {
     P.search = event.target.value.trim();
     render($('#rpGrid'), gridMarkup());
   });
-  // A player head that does not load is left out.
+  // A player head of a replay that does not load is left out. Only ours: other pages mend their own heads, and
+  // taking theirs out shifts their layout under the pointer.
   document.addEventListener(
     'error',
     (event) => {
-      if (event.target?.matches?.('img[data-head]')) event.target.remove();
+      if (event.target?.matches?.('img.rp-head[data-head]')) event.target.remove();
     },
     true,
   );
