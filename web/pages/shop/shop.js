@@ -466,7 +466,7 @@ async function claimDaily(button) {
 
 /** Friends from the chat page, online ones first. */
 function friends() {
-  const list = Array.isArray(S?.chat?.friends) ? S.chat.friends : [];
+  const list = window.Chat?.friends?.() ?? [];
   return [...list].sort(
     (a, b) => Number(Boolean(b.online)) - Number(Boolean(a.online)) || String(a.name).localeCompare(String(b.name)),
   );
