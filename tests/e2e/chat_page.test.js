@@ -140,7 +140,7 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
 });
 
-test('the tier list marks friends with their presence, and Profile and Message lead between it and the chat', async ({
+test('friends from the chat: marked on the tier list, reached by Profile and Message, offered for a gift', async ({
   startLauncher,
 }) => {
   const appData = await signedIn(startLauncher);
@@ -183,6 +183,11 @@ test('the tier list marks friends with their presence, and Profile and Message l
   await card.getByRole('button', { name: 'Message' }).click();
   await expect(page.locator('#page-chat')).toBeVisible();
   await expect(page.locator('#chatMessages')).toContainText('gg last night');
+
+  // The shop's gift dialog offers the same friends, online ones first.
+  await page.evaluate(() => window.go('shop'));
+  await page.locator('[data-item="cosmetic:halo"] [data-shop-gift]').click();
+  await expect(page.locator('[data-gift-pick]')).toHaveText(['Moss_Lantern', 'SkyeRunner', 'Vexel']);
 });
 
 test('the crash dialog sends the report with a note, and the settings send a bug report', async ({ startLauncher }) => {
