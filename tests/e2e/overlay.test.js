@@ -152,10 +152,11 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
     expect(Math.min(red, green, blue)).toBeGreaterThan(200);
     expect((await pixel(first.x + 30, first.y + 20))[2]).toBeLessThan(120);
 
-    // Notes come from the syncs after the first, which only learns where the chat stands.
-    const syncs = () => services.community.chat.syncs.filter((sync) => sync.uuid === STEVE);
-    await expect.poll(() => syncs().length, { timeout: 60_000 }).toBeGreaterThan(0);
-    expect(syncs()[0]).toEqual({ uuid: STEVE, client: 'app', booted: false, afterMsg: 0, afterEvent: 0 });
+    // Notes come from the syncs after the first, which only learns where the chat stands. The launcher syncs with
+    // the same login, so the message waits until both have made their first.
+    const firstSyncs = () => services.community.chat.syncs.filter((sync) => sync.uuid === STEVE && !sync.booted);
+    await expect.poll(() => firstSyncs().length, { timeout: 60_000 }).toBeGreaterThanOrEqual(2);
+    expect(firstSyncs()[0]).toEqual({ uuid: STEVE, client: 'app', booted: false, afterMsg: 0, afterEvent: 0 });
     services.community.chatAs('Alex', 'gg [img:a1b2c3]');
     const noteAt = [first.x + 0.7 * 1280 + 300, first.y + 13];
     const noteShows = async () => {
