@@ -6,6 +6,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "community/backend.h"
+#include "community/sign_in.h"
 #include "core/deployment.h"
 #include "core/ui_events.h"
 #include "net/net_state.h"
@@ -76,6 +77,8 @@ std::string refusal_message(const std::string& body) {
 
 Result<std::string> shop_token() {
   if (auto login = community_login(); login && !login->token.empty()) return std::move(login->token);
+  // A login that the client mod left in a game folder spares the certificate login; its error is of no use here.
+  if (auto login = import_client_login(); login && !login->token.empty()) return std::move(login->token);
   const auto account = valid_session();
   if (!account || account->access_token.empty()) return fail("{}", kNoShopLogin);
   return certificate_login(*account);

@@ -205,6 +205,28 @@ test("the client mod's saved logins: the newest the backend still takes, each to
   expect((await launcher.request('chatImport')).error).toBe('not logged in');
 });
 
+test("the shop takes over the client mod's saved login before it makes a certificate login", async ({
+  startLauncher,
+}) => {
+  const launcher = await start(startLauncher);
+  services.fault('/auth/launcher', { status: 503 });
+  await signIn(launcher, 'ada@example.test');
+  await launcher.call('chatLogout');
+  const good = services.community.issueToken(ADA, 'AdaBuilds');
+  const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'quarlix', 'config');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, 'quarlix-backend.json'),
+    JSON.stringify({ token: good, uuid: ADA, expires: Date.now() + 3_600_000 }),
+  );
+
+  expect(await launcher.call('shopState')).toMatchObject({ coins: expect.any(Number) });
+  expect(services.requestsTo('/shop').map((request) => request.headers.authorization)).toEqual([`Bearer ${good}`]);
+  expect(services.requestsTo('/auth/challenge')).toEqual([]);
+  // It is the community login from now on.
+  expect(await launcher.call('chatState')).toMatchObject({ loggedIn: true, name: 'AdaBuilds' });
+});
+
 /** Makes the file impossible to delete, also for root; gives the undo, or nothing when the system cannot. */
 function pinFile(file) {
   if (spawnSync('chattr', ['+i', file]).status === 0) return () => spawnSync('chattr', ['-i', file]);

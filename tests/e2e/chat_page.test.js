@@ -140,6 +140,56 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
 });
 
+test('friends from the chat: marked on the tier list, reached by Profile and Message, offered for a gift', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { tierEntries } = services.community.stats;
+  const ranked = { sword: { tier: 2, pos: 0 } };
+  tierEntries.push({ name: 'SkyeRunner', uuid: '5b0c6e1f9a2d4c83b7e1d0f2a3c4b5d6', region: 'eu', rankings: ranked });
+  tierEntries.push({ name: 'vexel', uuid: '1a2b3c4d5e6f40718293a4b5c6d7e8f9', region: 'na', rankings: ranked });
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await launcher.advanceClock(12_000);
+  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+
+  // The social panel's Profile opens the friend's panel on the tier list.
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await dock.locator('.chat-row', { hasText: 'SkyeRunner' }).first().click();
+  await dock.getByRole('button', { name: 'Profile' }).click();
+  const card = page.locator('#page-pvp .tl-card');
+  await expect(card).toContainText('SkyeRunner');
+  await expect(card).toContainText('Online · play.quarlix.test');
+  await expect(card).toContainText('Friend');
+  await expect(card.getByRole('button', { name: 'Add friend' })).toHaveCount(0);
+
+  // In the list: a dot and a mark for friends (names matched without case), YOU for the player, nothing for others.
+  await page.locator('#page-pvp [data-back]').click();
+  const row = (name) => page.locator('#page-pvp .tl-row', { hasText: name });
+  await expect(row('SkyeRunner').locator('.presence.on')).toHaveCount(1);
+  await expect(row('vexel').locator('.presence')).toHaveCount(1);
+  await expect(row('vexel').locator('.presence.on')).toHaveCount(0);
+  await expect(row('vexel').locator('.tl-friend')).toHaveCount(1);
+  await expect(row('AdaBuilds').locator('.tl-you')).toHaveText('YOU');
+  await expect(row('Vexlyn').locator('.presence, .tl-friend')).toHaveCount(0);
+  await row('vexel').click();
+  await expect(card).toContainText('Last seen');
+
+  // Message shows the chat page with the conversation open.
+  await page.locator('#page-pvp [data-back]').click();
+  await row('SkyeRunner').click();
+  await card.getByRole('button', { name: 'Message' }).click();
+  await expect(page.locator('#page-chat')).toBeVisible();
+  await expect(page.locator('#chatMessages')).toContainText('gg last night');
+
+  // The shop's gift dialog offers the same friends, online ones first.
+  await page.evaluate(() => window.go('shop'));
+  await page.locator('[data-item="cosmetic:halo"] [data-shop-gift]').click();
+  await expect(page.locator('[data-gift-pick]')).toHaveText(['Moss_Lantern', 'SkyeRunner', 'Vexel']);
+});
+
 test('the crash dialog sends the report with a note, and the settings send a bug report', async ({ startLauncher }) => {
   const appData = await signedIn(startLauncher);
   const crashes = join(appData, '.quarlix-launcher', 'logs', 'crashes');

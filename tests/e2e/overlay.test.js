@@ -102,14 +102,13 @@ function startGame(project, display) {
   return { tell: (line) => appendFileSync(commands, `${line}\n`), stop: () => endProcessGroup(child) };
 }
 
+const STEVE = '0f3c6a2e5b8d4e1f9a7c2b4d6e8f0a1c';
+
 async function storeLogin(project, appData, name) {
-  const token = services.community.issueToken('0f3c6a2e5b8d4e1f9a7c2b4d6e8f0a1c', name);
-  const { command, commandArgs, env } = programCommand(
-    project,
-    'store-community-login',
-    [token, '0f3c6a2e5b8d4e1f9a7c2b4d6e8f0a1c', name],
-    { APPDATA: appData },
-  );
+  const token = services.community.issueToken(STEVE, name);
+  const { command, commandArgs, env } = programCommand(project, 'store-community-login', [token, STEVE, name], {
+    APPDATA: appData,
+  });
   await run(command, commandArgs, { env });
 }
 
@@ -128,7 +127,6 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
       environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
     });
     await storeLogin(project, launcher.appData, 'Steve');
-    services.community.overlayFeed = true;
     await launcher.call('saveOverlay', [OVERLAY]);
 
     const overlayOver = async (client) => {
@@ -154,9 +152,11 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
     expect(Math.min(red, green, blue)).toBeGreaterThan(200);
     expect((await pixel(first.x + 30, first.y + 20))[2]).toBeLessThan(120);
 
-    // Notes come from the syncs after the first, which only learns where the chat stands.
-    await expect.poll(() => services.community.overlaySyncs.length, { timeout: 60_000 }).toBeGreaterThan(0);
-    expect(services.community.overlaySyncs[0]).toEqual({ client: 'app', booted: false, afterMsg: 0, afterEvent: 0 });
+    // Notes come from the syncs after the first, which only learns where the chat stands. The launcher syncs with
+    // the same login, so the message waits until both have made their first.
+    const firstSyncs = () => services.community.chat.syncs.filter((sync) => sync.uuid === STEVE && !sync.booted);
+    await expect.poll(() => firstSyncs().length, { timeout: 60_000 }).toBeGreaterThanOrEqual(2);
+    expect(firstSyncs()[0]).toEqual({ uuid: STEVE, client: 'app', booted: false, afterMsg: 0, afterEvent: 0 });
     services.community.chatAs('Alex', 'gg [img:a1b2c3]');
     const noteAt = [first.x + 0.7 * 1280 + 300, first.y + 13];
     const noteShows = async () => {

@@ -162,7 +162,7 @@ export default function community({ host, deployment, services }) {
     );
   shop(host, state, { strict, signedIn, refuse, body, HOST });
   chat(site, state, { strict, signedIn, body, refuse, services });
-  overlay(host(HOST), state, { signedIn, body, refuse });
+  overlay(state);
   stats(host, state, { strict, signedIn, refuse, body, HOST });
   return state;
 }

@@ -26,6 +26,7 @@ std::int64_t ticks_of(const SYSTEMTIME& time) {
 }  // namespace
 
 const GameTarget& game_target() { return kWindowsTarget; }
+const EncoderTarget& encoder_target() { return kWindowsEncoder; }
 
 MemoryStatus memory_status() {
   MEMORYSTATUSEX status{};

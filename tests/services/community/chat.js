@@ -162,6 +162,9 @@ export default function chat(host, state, { signedIn, strict, body, refuse, serv
         const asked = body(request);
         chat.syncs.push({ uuid: login.uuid, ...asked });
         if (chat.held) await chat.held;
+        // The launcher and the in-game overlay send the same body.
+        const keys = Object.keys(asked).join(',');
+        if (keys !== 'client,booted,afterMsg,afterEvent' && keys !== 'client') refuse(request, `the body has ${keys}`);
         if (asked.client !== 'app') refuse(request, 'client is app');
         welcome(login);
         const convs = mine(login);

@@ -565,7 +565,8 @@ function wire() {
       onChoice: (choice) => menuChoice(message, choice),
     });
   });
-  body.addEventListener('scroll', closePop, true);
+  // Only the user's scrolling: a redraw or a picture that loads moves the list too.
+  body.addEventListener('wheel', closePop, { capture: true, passive: true });
   document.addEventListener('pointerdown', (event) => {
     if (!event.target.closest('#chatPop, [data-act="picker"], [data-act="more"]')) closePop();
   });

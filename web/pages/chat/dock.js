@@ -260,7 +260,8 @@ async function act(kind, name) {
   const myName = sync()?.self?.name ?? '';
   if (kind === 'join' && friend) {
     closeDock();
-    const profile = isCommunityServer(friend.server, S?.host) ? 'quarlix' : S?.config?.selectedProfile || 'quarlix';
+    const played = window.joinProfile?.() ?? 'quarlix';
+    const profile = isCommunityServer(friend.server, S?.host) ? played : S?.config?.selectedProfile || played;
     return actions.launch?.(profile, friend.server);
   }
   if (kind === 'message') return openChat(name);

@@ -4,10 +4,11 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
-import { call } from '#shell/rpc.js';
+import { call, on } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
 import { emptyState, loadingState } from '#shell/states.js';
-import { $, head, icon, pick, playerName } from '#shell/util.js';
+import { $, ago, head, icon, pick, playerName } from '#shell/util.js';
+import { statusDot } from '../chat/rules.js';
 import {
   age,
   best,
@@ -44,8 +45,30 @@ const tierChip = (tier, peak = false) =>
   tier
     ? html`<span class="tl-tier ${tier.startsWith('HT') ? 'high' : 'low'} ${peak ? 'peak' : ''}" data-tier="${tierNumber(tier)}" data-no-i18n>${tier}</span>`
     : html`<span class="tl-tier none">—</span>`;
-const face = (player, size) =>
-  html`<img class="tl-head" src="${head(player.uuid || player.name, size)}" alt="" width="${size}" height="${size}" />`;
+// Friends come from the chat page's last sync, so the marks follow it without a request of their own.
+const friendOf = (player) =>
+  isMe(player)
+    ? undefined
+    : (window.Chat?.friends?.() ?? []).find(
+        (friend) => String(friend.name).toLowerCase() === player.name.toLowerCase(),
+      );
+const face = (player, size) => {
+  const image = html`<img class="tl-head" src="${head(player.uuid || player.name, size)}" alt="" width="${size}" height="${size}" />`;
+  const friend = friendOf(player);
+  return friend ? html`<span class="tl-face">${image}<i class="presence ${statusDot(friend)}"></i></span>` : image;
+};
+const friendMark = (player) =>
+  isMe(player)
+    ? html`<span class="tl-you">YOU</span>`
+    : friendOf(player)
+      ? html`<span class="tl-friend" data-tip="${pick('Friend', 'Freund')}">${icon('user')}</span>`
+      : '';
+
+function presence(friend) {
+  if (friend.online) return friend.server ? `${pick('Online', 'Online')} · ${friend.server}` : pick('Online', 'Online');
+  if (friend.lastSeen) return pick(`Last seen ${ago(friend.lastSeen)}`, `Zuletzt gesehen ${ago(friend.lastSeen)}`);
+  return pick('Offline', 'Offline');
+}
 
 function subLine() {
   if (loadingNow && !loaded) return pick('Loading…', 'Wird geladen…');
@@ -84,7 +107,7 @@ function overallView(rows) {
           rank,
         }) => html`<button class="tl-row" role="row" data-player="${player.name}" data-rank="${rank <= 3 ? rank : ''}">
           <span class="tl-rank" data-no-i18n>${rank}</span>
-          <span class="tl-who">${face(player, 28)}<span data-no-i18n>${player.name}</span>${isMe(player) ? html`<span class="tl-you">YOU</span>` : ''}</span>
+          <span class="tl-who">${face(player, 28)}<span data-no-i18n>${player.name}</span>${friendMark(player)}</span>
           <span class="tl-modes">${topModes(player).map(([name, tier]) => html`<span class="tl-mode-tier"><span data-no-i18n>${MODES.find((m) => m.name === name)?.short ?? name}</span>${tierChip(tier)}</span>`)}</span>
           <span data-no-i18n>${player.region}</span>
           <span class="tl-bar" data-tip="${pick(`${player.points} points`, `${player.points} Punkte`)}" data-share="${Math.round((player.points / top) * 100)}"><i></i><b data-no-i18n>${player.points}</b></span>
@@ -134,6 +157,8 @@ function listMarkup() {
 function actions(player) {
   const copy = html`<button class="btn" data-copy-name="${player.name}">${icon('copy')}<span>Copy name</span></button>`;
   if (isMe(player)) return copy;
+  if (friendOf(player))
+    return html`<button class="btn accent" data-message="${player.name}">${icon('chat')}<span>Message</span></button>${copy}`;
   const sent = asked.has(player.name.toLowerCase());
   return html`<button class="btn accent" data-add-friend="${player.name}" ${sent ? 'disabled' : ''}>${icon('user')}<span>${sent ? 'Request sent' : 'Add friend'}</span></button>${copy}`;
 }
@@ -173,13 +198,15 @@ function panel(player) {
   const top = Math.max(1, ...players.map((p) => p.points));
   const ranked = Object.keys(player.tiers).length;
   const canCompare = !isMe(player) && players.some(isMe);
+  const friend = friendOf(player);
   return html`<div class="tl-panel">
     <button class="btn" data-back>${icon('chevron')}<span>Tierlist</span></button>
     <div class="card tl-card">
       ${face(player, 72)}
       <div class="tl-card-text">
         <h2 data-no-i18n>${player.name}</h2>
-        <p class="muted"><span data-no-i18n>${player.region}</span> · ${pick(`${ranked} / ${MODES.length} modes ranked`, `${ranked} / ${MODES.length} Modi gewertet`)}${isMe(player) ? html` · <span class="tl-you">YOU</span>` : ''}</p>
+        <p class="muted tl-where" data-no-i18n>${friend ? presence(friend) : player.region}</p>
+        <p class="muted"><span data-no-i18n>${player.region}</span> · ${pick(`${ranked} / ${MODES.length} modes ranked`, `${ranked} / ${MODES.length} Modi gewertet`)}${isMe(player) ? html` · <span class="tl-you">YOU</span>` : friend ? html` · <span class="tl-you">Friend</span>` : ''}</p>
         <div class="tl-facts">
           <span><span class="muted">Overall rank</span><strong data-no-i18n>${rank ? `#${rank}` : '—'}</strong></span>
           <span><span class="muted">Points</span><strong data-no-i18n>${player.points}</strong></span>
@@ -340,6 +367,7 @@ function wire() {
     } else if (data.panelTab) panelTab = data.panelTab;
     else if (button.hasAttribute('data-back')) selected = null;
     else if (data.addFriend) return addFriend(data.addFriend);
+    else if (data.message) return window.Chat?.openChat?.(data.message);
     else if (data.copyName) return copyName(data.copyName);
     else if (button.id === 'tierRefresh') return load(true);
     else return;
@@ -373,3 +401,5 @@ function wire() {
 
 wire();
 registerLoader('pvp', () => TierList.open());
+on('chatSync', () => currentPage === 'pvp' && paint());
+window.TierList = TierList;
