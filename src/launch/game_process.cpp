@@ -1,5 +1,6 @@
 #include "accounts/session_handoff.h"
 #include "base/text.h"
+#include "config/client_mod.h"
 #include "core/cancel.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -14,6 +15,7 @@
 #include "launch/direct_stages.h"
 #include "launch/game_start.h"
 #include "launch/game_watchers.h"
+#include "mods/client_mod_supply.h"
 #include "platform/desktop.h"
 
 namespace mirn {
@@ -132,6 +134,14 @@ Result<std::vector<std::string>> game_command_line(const Profile& profile, const
   return build_game_command_line(arguments, target);
 }
 
+void note_running_client_mod(const Profile& profile) {
+  // Only the loaders whose client mod the launch supplies; a Forge profile never runs it.
+  const auto loader = normalize_loader(profile.loader);
+  if (loader != "fabric" && loader != "quilt") return;
+  if (!client_mod_supported(profile.loader, profile.mc_version)) return;
+  if (const auto version = client_mod_present(profile.id)) set_running_client_mod(profile.mc_version, *version);
+}
+
 Result<void> start_game(const Profile& profile, const PreparedGame& game, std::vector<std::string> arguments) {
   log_timing(profile.id, "game files", game.files_start);
   emit_status("Starting Minecraft", 1, 1);
@@ -140,7 +150,7 @@ Result<void> start_game(const Profile& profile, const PreparedGame& game, std::v
   auto child = TRY(start_game_process(profile.id, command));
   const auto pid = child.process->id();
 
-  // The client mod's bookkeeping of a started game goes here once mods are managed.
+  note_running_client_mod(profile);
   const auto session = start_session_watchers({game_cancel_token(profile.id), game.account.expires_at,
                                                game.account.access_token, game.instance, game.account.uuid});
   if (!session) log_line("could not watch the game's session: {}", session.error().text);
