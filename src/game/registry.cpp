@@ -192,7 +192,6 @@ void set_game_state(const std::string& profile, std::string_view state, std::str
   }
   apply_main_window_rules(state, any_active);
   emit_page_event("gameState", game_state_payload());
-  // The presence refresh of the chat service goes here once that service exists.
   for (const auto listener : game_state_listeners().copy()) run_in_background(listener);
 }
 

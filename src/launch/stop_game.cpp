@@ -2,6 +2,7 @@
 
 #include "core/ui_events.h"
 #include "game/registry.h"
+#include "launch/game_watchers.h"
 #include "platform/processes.h"
 
 namespace mirn {
@@ -29,8 +30,8 @@ Result<void> stop_game(const std::string& requested) {
   }
   const auto ended = job ? terminate_game_job(*job) : platform::kill_process_tree(pid);
   if (!ended) return fail("could not stop Minecraft: {}", ended.error().text);
-  // The game's own line handling takes this over once the output watcher exists.
-  append_game_lines(game_record(*lock_game_registry(), profile), {"[Launcher] Minecraft was stopped"});
+  // Like a line of the game, so that the page's console shows it too.
+  process_game_lines(profile, {"[Launcher] Minecraft was stopped"});
   return {};
 }
 

@@ -10,8 +10,11 @@
 #include "launch/direct_stages.h"
 #include "launch/game_start.h"
 #include "launch/stop_game.h"
+#include "mods/client_mod_supply.h"
+#include "mods/mod_files.h"
 #include "support/stand_ins.h"
 #include "support/ui_recorder.h"
+#include "support/zip_fixture.h"
 
 // The stages of a direct launch up to the Java process, against the stand-in catalogue, in a data folder whose name
 // has a blank and a non-ASCII letter. Under Wine the same tests build Windows command lines.
@@ -349,6 +352,43 @@ TEST(GameStart, NamesTheGamesLogFileAndTimesItsSteps) {
   advance_clock(5ms);
   record_start_instant("timed");
   EXPECT_GT(game_start_instant("timed"), first);
+}
+
+class RunningClientModTest : public TempFolderTest {};
+
+// The launch may skip a fresh sync, so the start itself must tell which client the game runs.
+TEST_F(RunningClientModTest, TheStartRecordsTheProfilesClientModWhereItCanRun) {
+  struct Case {
+    std::string loader, mc;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Fabric", "1.21.11", "3.4.1"},
+      {"quilt", "1.21.11", "before"},  // the client mod is a Fabric mod
+      {"fabric", "1.20.1", "before"},
+      {"forge", "1.21.11", "before"},
+  };
+  const auto mods = instance_dir("pvp") / "mods";
+  must(write_file(mods / "quarlix-client-3_4_1.jar",
+                  zip_of({{"fabric.mod.json", R"({"id":"quarlixclient","version":"3.4.1"})"}})));
+  write_managed_mods(mods, {{"quarlix-client", "quarlix-client-3_4_1.jar"}});
+  for (const auto& c : cases) {
+    set_running_client_mod("old", "before");
+    Profile profile;
+    profile.id = "pvp";
+    profile.loader = c.loader;
+    profile.mc_version = c.mc;
+    note_started_client_mod(profile);
+    EXPECT_EQ(running_client_mod().client_version, c.expected) << c.loader << " " << c.mc;
+  }
+
+  set_running_client_mod("old", "before");
+  Profile bare;
+  bare.id = "no mods";
+  bare.loader = "fabric";
+  bare.mc_version = "1.21.11";
+  note_started_client_mod(bare);
+  EXPECT_EQ(running_client_mod().client_version, "before");
 }
 
 }  // namespace

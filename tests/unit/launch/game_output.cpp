@@ -3,6 +3,8 @@
 #include "core/files.h"
 #include "game/registry.h"
 #include "launch/game_watchers.h"
+#include "launch/stop_game.h"
+#include "platform/child.h"
 #include "support/support.h"
 #include "support/ui_recorder.h"
 
@@ -92,6 +94,19 @@ TEST_F(GameOutputTest, ForwardsTheLinesOfAMomentInOneEventPerProfile) {
   process_game_lines("batch-a", {"a11"});
   EXPECT_EQ(game_log_events("batch-a", 1), std::vector{json(R"({"lines": ["a11"], "seq": 11,
                                                                 "profile": "batch-a"})")});
+}
+
+TEST_F(GameOutputTest, AStopReachesThePageLikeALineOfTheGame) {
+  auto game = must(platform::spawn(child_command({"sleep", "60000"})));
+  register_launch("stopped");
+  set_game_state("stopped", "running", "Minecraft is running");
+  game_record(*lock_game_registry(), "stopped").pid = game.process->id();
+
+  ASSERT_TRUE(stop_game("stopped"));
+  EXPECT_TRUE(game.process->wait_for(10s).has_value());
+  const auto events = game_log_events("stopped", 1);
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(member(events[0], "lines"), json(R"(["[Launcher] Minecraft was stopped"])"));
 }
 
 TEST_F(GameOutputTest, ForwardsNoMoreLinesThanTheRecordKeepsWhenTheGameFloods) {
