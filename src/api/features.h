@@ -27,13 +27,14 @@ RequestTable skin_requests();
 RequestTable world_requests();
 RequestTable bedrock_requests();
 RequestTable community_requests();
+RequestTable scene_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
-    bridge_requests,   net_requests,     window_requests, diagnostics_requests, system_requests,
-    settings_requests, profile_requests, folder_requests, loader_requests,      catalogue_requests,
-    account_requests,  game_requests,    mod_requests,    pack_requests,        legacy_requests,
-    updater_requests,  skin_requests,    world_requests,  bedrock_requests,     community_requests,
+    bridge_requests,  net_requests,       window_requests, diagnostics_requests, system_requests,  settings_requests,
+    profile_requests, folder_requests,    loader_requests, catalogue_requests,   account_requests, game_requests,
+    mod_requests,     pack_requests,      legacy_requests, updater_requests,     skin_requests,    world_requests,
+    bedrock_requests, community_requests, scene_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and
