@@ -1,0 +1,72 @@
+import { randomBytes } from 'node:crypto';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gameTextures } from '../services/game-textures/index.js';
+import { startServices } from '../services/index.js';
+import { jar } from '../services/kit/content.js';
+import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
+
+// The home scene in Chromium against the real core, drawn from a game jar of our own pixel textures.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+});
+
+/** A data folder whose versions hold a whole-looking client jar (over 5 MiB) with the stand-in textures. */
+async function withGame() {
+  const appData = join(freshFolder(), 'App Daten');
+  const folder = join(appData, '.quarlix-launcher', 'versions', '1.21.11');
+  mkdirSync(folder, { recursive: true });
+  const pictures = Object.fromEntries(await gameTextures());
+  writeFileSync(join(folder, '1.21.11.jar'), await jar({ ...pictures, 'padding.bin': randomBytes(5_400_000) }));
+  return appData;
+}
+
+async function shownPage(launcher) {
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  return page;
+}
+
+const frames = (page) => page.evaluate(() => window.__mirnScene.debug().info.render.frame);
+
+test('the scene draws behind the home only, and a restart frees what the old one held', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect.poll(() => frames(page)).toBeGreaterThan(2);
+  expect(await page.evaluate(() => document.body.classList.contains('bstatic'))).toBe(false);
+
+  await page.evaluate(() => window.go('profiles'));
+  const away = await frames(page);
+  await page.waitForTimeout(400);
+  expect(await frames(page)).toBe(away);
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(() => frames(page)).toBeGreaterThan(away);
+
+  await expect.poll(() => page.evaluate(() => window.SCENE_ART.length)).toBe(4);
+  const memory = await page.evaluate(async () => {
+    const old = window.__mirnScene;
+    const before = { ...old.debug().info.memory };
+    window.MirnScene.restart();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    return { before, after: { ...old.debug().info.memory } };
+  });
+  expect(memory.before.geometries).toBeGreaterThan(5);
+  expect(memory.before.textures).toBeGreaterThan(5);
+  expect(memory.after).toEqual({ geometries: 0, textures: 0 });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+});
+
+test('without a game jar the home shows still and at once', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('body.bstatic.bdusk')).toHaveCount(1);
+  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+  expect(await launcher.call('sceneTextures')).toBe(null);
+});
