@@ -4,9 +4,7 @@ import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, playerName } from '#shell/util.js';
-
-const TIMES = ['day', 'dusk', 'night'];
-const WORLDS = ['desert', 'forest', 'badlands', 'cherry', 'snowy', 'desert'];
+import { sceneBiome, sceneEvent, sceneTime } from './scene/choices.js';
 
 const VIEWS = [
   { pos: [-7.5, 2.6, 7.5], look: [0, 1.2, 0], fov: 50 },
@@ -30,26 +28,6 @@ const write = (key, value) => {
     // Private mode or a full store: the stills are only a convenience.
   }
 };
-
-/** The time of day for a stored choice, the clock and a random source. */
-export function sceneTime(stored, now = new Date(), random = Math.random) {
-  if (TIMES.includes(stored)) return stored;
-  if (stored === 'random') return TIMES[Math.floor(random() * 3)];
-  const hour = now.getHours();
-  return hour >= 7 && hour < 17 ? 'day' : hour >= 17 && hour < 21 ? 'dusk' : 'night';
-}
-
-/** The world for a stored choice: snow is likelier around the new year and blossom in spring. */
-export function sceneBiome(stored, now = new Date(), random = Math.random) {
-  if (stored && stored !== 'auto' && WORLDS.includes(stored)) return stored;
-  const month = now.getMonth();
-  if ((month === 11 || month === 0) && random() < 0.6) return 'snowy';
-  if ((month === 3 || month === 4) && random() < 0.5) return 'cherry';
-  return WORLDS[Math.floor(random() * WORLDS.length)];
-}
-
-/** "advent" from the first to the 24th of December. */
-export const sceneEvent = (now = new Date()) => (now.getMonth() === 11 && now.getDate() <= 24 ? 'advent' : undefined);
 
 function stored(key, fallback) {
   try {
@@ -91,7 +69,8 @@ function showStatic() {
   document.body.classList.add('bdusk', 'bstatic');
   const splash = stored('mirn.splash', '');
   const hero = heroEl();
-  if (hero && typeof splash === 'string' && splash.startsWith('data:image/')) hero.style.setProperty('--still', `url("${splash}")`);
+  if (hero && typeof splash === 'string' && splash.startsWith('data:image/'))
+    hero.style.setProperty('--still', `url("${splash}")`);
   staticShown = true;
   openGate();
 }

@@ -1,11 +1,17 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
-import { buildFigure, } from './figure.js';
+import { buildFigure } from './figure.js';
 import { buildSky, shadowTexture } from './sky.js';
 import { textureLoader } from './textures.js';
 import { generate } from './world.js';
 
-const BIOME_TINT = { grass_block_top: 0x7fb238, short_grass: 0x7fb238, fern: 0x6f9e2f, dark_oak_leaves: 0x4e7a25, spruce_leaves: 0x619961 };
+const BIOME_TINT = {
+  grass_block_top: 0x7fb238,
+  short_grass: 0x7fb238,
+  fern: 0x6f9e2f,
+  dark_oak_leaves: 0x4e7a25,
+  spruce_leaves: 0x619961,
+};
 const ALPHA = new Set(['cactus_side', 'cactus_top']);
 
 const DEFAULTS = {
@@ -93,7 +99,7 @@ export async function createScene(canvas, options = {}) {
   const groups = [
     ...world.terrain.map((g) => [g, false]),
     ...world.plants.map((g) => [g, true]),
-    ...(world.leaves && world.leaves.indices.length ? [[world.leaves, true]] : []),
+    ...(world.leaves?.indices.length ? [[world.leaves, true]] : []),
   ];
   const meshes = await Promise.all(
     groups.map(async ([group, alpha]) => {

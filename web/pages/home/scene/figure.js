@@ -23,7 +23,9 @@ function skinBox([w, h, d], [u, v], inflate = 0) {
       [l, b],
       [r, b],
     ];
-    corners.forEach(([cu, cv], i) => uv.setXY(face * 4 + i, cu, cv));
+    corners.forEach(([cu, cv], i) => {
+      uv.setXY(face * 4 + i, cu, cv);
+    });
   });
   return geometry;
 }

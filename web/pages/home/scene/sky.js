@@ -3,9 +3,45 @@ import * as THREE from 'three';
 import { seeded } from './random.js';
 
 export const TIMES = {
-  day: { zenith: 0x5d8dff, horizon: 0xbfd6ff, fog: 0xcadcff, sun: 0xffffff, ambient: 0.62, light: 0.7, at: [-30, 45, -50], colour: 0xffffff, tint: 0xffffff, sunScale: 30, clouds: [0.85, 0xffffff] },
-  dusk: { zenith: 0x2a2f6e, horizon: 0xf08a4b, fog: 0xe08a5c, sun: 0xffb070, ambient: 0.55, light: 0.75, at: [52, 9, -86], colour: 0xffd2a8, tint: 0xe0b49a, sunScale: 26, clouds: [0.55, 0xffc9a8] },
-  night: { zenith: 0x03040c, horizon: 0x1b2140, fog: 0x161b33, sun: 0xdfe6ff, ambient: 0.42, light: 0.5, at: [-40, 60, -70], colour: 0xaebcff, tint: 0x5b6699, sunScale: 12, clouds: [0.25, 0x8090c0] },
+  day: {
+    zenith: 0x5d8dff,
+    horizon: 0xbfd6ff,
+    fog: 0xcadcff,
+    sun: 0xffffff,
+    ambient: 0.62,
+    light: 0.7,
+    at: [-30, 45, -50],
+    colour: 0xffffff,
+    tint: 0xffffff,
+    sunScale: 30,
+    clouds: [0.85, 0xffffff],
+  },
+  dusk: {
+    zenith: 0x2a2f6e,
+    horizon: 0xf08a4b,
+    fog: 0xe08a5c,
+    sun: 0xffb070,
+    ambient: 0.55,
+    light: 0.75,
+    at: [52, 9, -86],
+    colour: 0xffd2a8,
+    tint: 0xe0b49a,
+    sunScale: 26,
+    clouds: [0.55, 0xffc9a8],
+  },
+  night: {
+    zenith: 0x03040c,
+    horizon: 0x1b2140,
+    fog: 0x161b33,
+    sun: 0xdfe6ff,
+    ambient: 0.42,
+    light: 0.5,
+    at: [-40, 60, -70],
+    colour: 0xaebcff,
+    tint: 0x5b6699,
+    sunScale: 12,
+    clouds: [0.25, 0x8090c0],
+  },
 };
 
 function skyDome(look) {
@@ -79,7 +115,13 @@ export function buildSky(scene, time, textures, { snow }) {
 
   const sunAt = new THREE.Vector3(...look.at).multiplyScalar(1.8);
   const sun = new THREE.Sprite(
-    new THREE.SpriteMaterial({ map: textures.sun, color: look.sun, blending: THREE.AdditiveBlending, fog: false, depthWrite: false }),
+    new THREE.SpriteMaterial({
+      map: textures.sun,
+      color: look.sun,
+      blending: THREE.AdditiveBlending,
+      fog: false,
+      depthWrite: false,
+    }),
   );
   sun.position.copy(sunAt);
   sun.scale.setScalar(look.sunScale);

@@ -63,7 +63,8 @@ export function textureLoader(base) {
         id,
         picture(address).then((image) => {
           let source = image;
-          if (image.width <= 32 && image.height > image.width && !/skin|steve|alex/i.test(name)) source = topSquare(image);
+          if (image.width <= 32 && image.height > image.width && !/skin|steve|alex/i.test(name))
+            source = topSquare(image);
           else if (image.width === 64 && image.height === 32 && !ARMOUR.test(name) && !/sign\.png$/i.test(name))
             source = widenSkin(image);
           const texture = new THREE.Texture(source);

@@ -5,18 +5,62 @@ import { nearest, seeded } from './random.js';
 const EDGE = 44;
 
 export const BIOMES = {
-  desert: { top: 'sand', fill: 'sand', deep: 'sandstone', cactus: 0.28, plants: ['dead_bush', 'short_dry_grass'], tries: 160 },
-  forest: { top: 'grass', fill: 'dirt', deep: 'stone', tree: 'dark_oak', trees: 120, plants: ['short_grass', 'short_grass', 'fern', 'poppy', 'dandelion'], tries: 260 },
-  snowy: { top: 'snowy_grass', fill: 'dirt', deep: 'stone', tree: 'spruce', trees: 90, plants: ['fern', 'short_grass'], tries: 70 },
-  badlands: { top: 'red_sand', fill: 'terracotta', deep: 'terracotta', banded: true, cactus: 0.18, plants: ['dead_bush'], tries: 120 },
-  cherry: { top: 'grass', fill: 'dirt', deep: 'stone', tree: 'cherry', trees: 70, plants: ['pink_petals', 'short_grass', 'pink_petals'], tries: 240 },
+  desert: {
+    top: 'sand',
+    fill: 'sand',
+    deep: 'sandstone',
+    cactus: 0.28,
+    plants: ['dead_bush', 'short_dry_grass'],
+    tries: 160,
+  },
+  forest: {
+    top: 'grass',
+    fill: 'dirt',
+    deep: 'stone',
+    tree: 'dark_oak',
+    trees: 120,
+    plants: ['short_grass', 'short_grass', 'fern', 'poppy', 'dandelion'],
+    tries: 260,
+  },
+  snowy: {
+    top: 'snowy_grass',
+    fill: 'dirt',
+    deep: 'stone',
+    tree: 'spruce',
+    trees: 90,
+    plants: ['fern', 'short_grass'],
+    tries: 70,
+  },
+  badlands: {
+    top: 'red_sand',
+    fill: 'terracotta',
+    deep: 'terracotta',
+    banded: true,
+    cactus: 0.18,
+    plants: ['dead_bush'],
+    tries: 120,
+  },
+  cherry: {
+    top: 'grass',
+    fill: 'dirt',
+    deep: 'stone',
+    tree: 'cherry',
+    trees: 70,
+    plants: ['pink_petals', 'short_grass', 'pink_petals'],
+    tries: 240,
+  },
 };
 
 const BANDS = ['terracotta', 'yellow_terracotta', 'red_terracotta', 'white_terracotta'];
 const AO = [1, 0.82, 0.68, 0.55];
 
 function noise(x, z) {
-  return Math.sin(0.21 * x) + Math.sin(0.17 * z + 1.3) + 0.6 * Math.sin(0.11 * (x + z) + 0.4) + 0.4 * Math.sin(0.53 * x - 0.37 * z);
+  return (
+    Math.sin(0.21 * x) +
+    Math.sin(0.17 * z + 1.3) +
+    0.6 * Math.sin(0.11 * (x + z) + 0.4) +
+    0.4 * Math.sin(0.53 * x - 0.37 * z)
+  );
 }
 
 function baseHeight(x, z) {
@@ -60,9 +104,8 @@ class Faces {
     this.groups = new Map();
   }
   group(texture) {
-    let g = this.groups.get(texture);
-    if (!g) this.groups.set(texture, (g = { positions: [], uvs: [], colors: [], indices: [] }));
-    return g;
+    if (!this.groups.has(texture)) this.groups.set(texture, { positions: [], uvs: [], colors: [], indices: [] });
+    return this.groups.get(texture);
   }
   quad(texture, corners, light) {
     const g = this.group(texture);
@@ -128,7 +171,18 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
   const corners =
     village === false
       ? []
-      : (places ?? (biome === 'desert' ? [[7, -16], [15, -10], [-1, -21]] : [[-6, -19], [3, -22], [12, -17]]));
+      : (places ??
+        (biome === 'desert'
+          ? [
+              [7, -16],
+              [15, -10],
+              [-1, -21],
+            ]
+          : [
+              [-6, -19],
+              [3, -22],
+              [12, -17],
+            ]));
   const houses = corners.map(([x0, z0]) => {
     const floor = flatten(x0, x0 + 6, z0, z0 + 5);
     return { x0, z0, W: 7, D: 6, floor, door: [x0 + 3.5, z0 + 6], centre: [x0 + 3.5, floor + 1, z0 + 3] };
@@ -166,7 +220,8 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     }
     for (const tx of [-20, -8]) {
       for (let l = 0; l <= 8; l++) {
-        const block = l === 5 ? 'terracotta' : l === 8 ? 'cut_sandstone' : l % 3 === 1 ? 'chiseled_sandstone' : 'sandstone';
+        const block =
+          l === 5 ? 'terracotta' : l === 8 ? 'cut_sandstone' : l % 3 === 1 ? 'chiseled_sandstone' : 'sandstone';
         for (let a = -1; a <= 1; a++)
           for (let b = -1; b <= 1; b++) if (a || b || l === 8) put(tx + a, base + 1 + l, -14 + b, block);
       }
@@ -176,8 +231,24 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
   const log = kind.tree ? `${kind.tree}_log` : null;
   for (const { x0, z0, floor } of houses) {
     const m = log
-      ? { corner: log, beam: log, crenel: log, base: 'stone', wall: 'oak_planks', roof: 'oak_planks', floor: 'oak_planks' }
-      : { corner: 'chiseled_sandstone', beam: 'terracotta', crenel: 'sandstone', base: 'cut_sandstone', wall: 'sandstone', roof: 'cut_sandstone', floor: 'cut_sandstone' };
+      ? {
+          corner: log,
+          beam: log,
+          crenel: log,
+          base: 'stone',
+          wall: 'oak_planks',
+          roof: 'oak_planks',
+          floor: 'oak_planks',
+        }
+      : {
+          corner: 'chiseled_sandstone',
+          beam: 'terracotta',
+          crenel: 'sandstone',
+          base: 'cut_sandstone',
+          wall: 'sandstone',
+          roof: 'cut_sandstone',
+          floor: 'cut_sandstone',
+        };
     for (let x = x0; x <= x0 + 6; x++) {
       for (let z = z0; z <= z0 + 5; z++) {
         const rim = x === x0 || x === x0 + 6 || z === z0 || z === z0 + 5;
@@ -191,7 +262,8 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
           const door = z === z0 + 5 && x === x0 + 3 && level <= 2;
           const window =
             level === 2 &&
-            ((z === z0 + 5 && (x === x0 + 1 || x === x0 + 5)) || ((x === x0 || x === x0 + 6) && (z === z0 + 2 || z === z0 + 3)));
+            ((z === z0 + 5 && (x === x0 + 1 || x === x0 + 5)) ||
+              ((x === x0 || x === x0 + 6) && (z === z0 + 2 || z === z0 + 3)));
           if (door || window) clear(x, floor + level, z);
           else put(x, floor + level, z, corner ? m.corner : level === 3 ? m.beam : level === 1 ? m.base : m.wall);
         }
@@ -209,7 +281,13 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
         put(9 + a, y + 4, 5 + b, 'cut_sandstone');
       }
     }
-    for (const [a, b] of [[-1, -1], [1, -1], [-1, 1], [1, 1]]) for (const dy of [2, 3]) put(9 + a, y + dy, 5 + b, 'sandstone');
+    for (const [a, b] of [
+      [-1, -1],
+      [1, -1],
+      [-1, 1],
+      [1, 1],
+    ])
+      for (const dy of [2, 3]) put(9 + a, y + dy, 5 + b, 'sandstone');
   }
 
   const nearHouse = (x, z, margin, front) =>
@@ -229,7 +307,14 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
       const base = height(x, z) + 1;
       if (kind.tree === 'dark_oak') {
         const h = 5 + Math.floor(random() * 3);
-        for (let l = 0; l < h; l++) for (const [a, b] of [[0, 0], [1, 0], [0, 1], [1, 1]]) put(x + a, base + l, z + b, log);
+        for (let l = 0; l < h; l++)
+          for (const [a, b] of [
+            [0, 0],
+            [1, 0],
+            [0, 1],
+            [1, 1],
+          ])
+            put(x + a, base + l, z + b, log);
         for (let level = h - 2; level <= h + 1; level++) {
           const r = level < h ? 3 : 2;
           for (let a = -r; a <= r + 1; a++)
@@ -241,18 +326,29 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
         for (let l = 0; l < h; l++) put(x, base + l, z, log);
         for (let q = 2; q <= h; q++) {
           const r = (Math.max(0, nearest(0.45 * (h - q))) % 3) + (q === h ? 0 : 1) - (q % 2 === 0 ? 1 : 0);
-          for (let a = -r; a <= r; a++) for (let b = -r; b <= r; b++) if (Math.abs(a) + Math.abs(b) <= r + 0.5) leaf(x + a, base + q, z + b);
+          for (let a = -r; a <= r; a++)
+            for (let b = -r; b <= r; b++) if (Math.abs(a) + Math.abs(b) <= r + 0.5) leaf(x + a, base + q, z + b);
         }
         leaf(x, base + h, z);
         leaf(x, base + h + 1, z);
       } else {
         const h = 4 + Math.floor(random() * 2);
-        const [dx, dz] = [[1, 0], [-1, 0], [0, 1], [0, -1]][Math.floor(random() * 4)];
+        const [dx, dz] = [
+          [1, 0],
+          [-1, 0],
+          [0, 1],
+          [0, -1],
+        ][Math.floor(random() * 4)];
         for (let l = 0; l < h; l++) put(x + (l >= 3 ? dx : 0), base + l, z + (l >= 3 ? dz : 0), log);
         const [cx, cy, cz] = [x + dx, base + h - 1, z + dz];
-        for (const [level, r] of [[-1, 3], [0, 3], [1, 2]])
+        for (const [level, r] of [
+          [-1, 3],
+          [0, 3],
+          [1, 2],
+        ])
           for (let a = -r; a <= r; a++)
-            for (let b = -r; b <= r; b++) if (Math.hypot(a, b) < r + 0.4 && random() < 0.92) leaf(cx + a, cy + level, cz + b);
+            for (let b = -r; b <= r; b++)
+              if (Math.hypot(a, b) < r + 0.4 && random() < 0.92) leaf(cx + a, cy + level, cz + b);
       }
     }
   }
@@ -280,13 +376,40 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     const [cx, cz] = [x + 0.5, z + 0.5];
     if (plant === 'pink_petals') {
       const yy = y + 0.06;
-      plants.quad(plant, [[x, yy, z + 1], [x + 1, yy, z + 1], [x + 1, yy, z], [x, yy, z]], 0.9);
+      plants.quad(
+        plant,
+        [
+          [x, yy, z + 1],
+          [x + 1, yy, z + 1],
+          [x + 1, yy, z],
+          [x, yy, z],
+        ],
+        0.9,
+      );
       continue;
     }
     const w = 0.45 * s;
     const top = y + 0.9 * s;
-    plants.quad(plant, [[cx - w, y, cz - w], [cx + w, y, cz + w], [cx + w, top, cz + w], [cx - w, top, cz - w]], 0.9);
-    plants.quad(plant, [[cx - w, y, cz + w], [cx + w, y, cz - w], [cx + w, top, cz - w], [cx - w, top, cz + w]], 0.9);
+    plants.quad(
+      plant,
+      [
+        [cx - w, y, cz - w],
+        [cx + w, y, cz + w],
+        [cx + w, top, cz + w],
+        [cx - w, top, cz - w],
+      ],
+      0.9,
+    );
+    plants.quad(
+      plant,
+      [
+        [cx - w, y, cz + w],
+        [cx + w, y, cz - w],
+        [cx + w, top, cz - w],
+        [cx - w, top, cz + w],
+      ],
+      0.9,
+    );
   }
 
   // A cactus is thinner than a block, so it neither hides nor is hidden; its faces are built on their own.
@@ -295,12 +418,72 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     return block !== undefined && block !== 'cactus';
   };
   const DIRS = [
-    { n: [0, 1, 0], face: 'top', light: 1, c: [[0, 1, 1], [1, 1, 1], [1, 1, 0], [0, 1, 0]] },
-    { n: [0, -1, 0], face: 'bottom', light: 0.5, c: [[0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]] },
-    { n: [0, 0, 1], face: 'side', light: 0.8, c: [[0, 0, 1], [1, 0, 1], [1, 1, 1], [0, 1, 1]] },
-    { n: [0, 0, -1], face: 'side', light: 0.8, c: [[1, 0, 0], [0, 0, 0], [0, 1, 0], [1, 1, 0]] },
-    { n: [1, 0, 0], face: 'side', light: 0.6, c: [[1, 0, 1], [1, 0, 0], [1, 1, 0], [1, 1, 1]] },
-    { n: [-1, 0, 0], face: 'side', light: 0.6, c: [[0, 0, 0], [0, 0, 1], [0, 1, 1], [0, 1, 0]] },
+    {
+      n: [0, 1, 0],
+      face: 'top',
+      light: 1,
+      c: [
+        [0, 1, 1],
+        [1, 1, 1],
+        [1, 1, 0],
+        [0, 1, 0],
+      ],
+    },
+    {
+      n: [0, -1, 0],
+      face: 'bottom',
+      light: 0.5,
+      c: [
+        [0, 0, 0],
+        [1, 0, 0],
+        [1, 0, 1],
+        [0, 0, 1],
+      ],
+    },
+    {
+      n: [0, 0, 1],
+      face: 'side',
+      light: 0.8,
+      c: [
+        [0, 0, 1],
+        [1, 0, 1],
+        [1, 1, 1],
+        [0, 1, 1],
+      ],
+    },
+    {
+      n: [0, 0, -1],
+      face: 'side',
+      light: 0.8,
+      c: [
+        [1, 0, 0],
+        [0, 0, 0],
+        [0, 1, 0],
+        [1, 1, 0],
+      ],
+    },
+    {
+      n: [1, 0, 0],
+      face: 'side',
+      light: 0.6,
+      c: [
+        [1, 0, 1],
+        [1, 0, 0],
+        [1, 1, 0],
+        [1, 1, 1],
+      ],
+    },
+    {
+      n: [-1, 0, 0],
+      face: 'side',
+      light: 0.6,
+      c: [
+        [0, 0, 0],
+        [0, 0, 1],
+        [0, 1, 1],
+        [0, 1, 0],
+      ],
+    },
   ];
   for (const [k, block] of solid) {
     if (block === 'cactus') continue;
@@ -331,14 +514,59 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
       const [y0, y1] = [y + l, y + l + 1];
       const [a, b] = [x + inset, x + 1 - inset];
       const [c, d] = [z + inset, z + 1 - inset];
-      cactus.quad('cactus_side', [[x, y0, d], [x + 1, y0, d], [x + 1, y1, d], [x, y1, d]], 0.8);
-      cactus.quad('cactus_side', [[x + 1, y0, c], [x, y0, c], [x, y1, c], [x + 1, y1, c]], 0.8);
-      cactus.quad('cactus_side', [[b, y0, z + 1], [b, y0, z], [b, y1, z], [b, y1, z + 1]], 0.6);
-      cactus.quad('cactus_side', [[a, y0, z], [a, y0, z + 1], [a, y1, z + 1], [a, y1, z]], 0.6);
+      cactus.quad(
+        'cactus_side',
+        [
+          [x, y0, d],
+          [x + 1, y0, d],
+          [x + 1, y1, d],
+          [x, y1, d],
+        ],
+        0.8,
+      );
+      cactus.quad(
+        'cactus_side',
+        [
+          [x + 1, y0, c],
+          [x, y0, c],
+          [x, y1, c],
+          [x + 1, y1, c],
+        ],
+        0.8,
+      );
+      cactus.quad(
+        'cactus_side',
+        [
+          [b, y0, z + 1],
+          [b, y0, z],
+          [b, y1, z],
+          [b, y1, z + 1],
+        ],
+        0.6,
+      );
+      cactus.quad(
+        'cactus_side',
+        [
+          [a, y0, z],
+          [a, y0, z + 1],
+          [a, y1, z + 1],
+          [a, y1, z],
+        ],
+        0.6,
+      );
     }
     const top = y + tall;
     const [a, b] = [x + inset, x + 1 - inset];
-    cactus.quad('cactus_top', [[a, top, z + 1 - inset], [b, top, z + 1 - inset], [b, top, z + inset], [a, top, z + inset]], 1);
+    cactus.quad(
+      'cactus_top',
+      [
+        [a, top, z + 1 - inset],
+        [b, top, z + 1 - inset],
+        [b, top, z + inset],
+        [a, top, z + inset],
+      ],
+      1,
+    );
   }
 
   const leafFaces = new Faces();
@@ -347,7 +575,11 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     for (const dir of DIRS) {
       const n = key(x + dir.n[0], y + dir.n[1], z + dir.n[2]);
       if (leaves.has(n) || isSolid(x + dir.n[0], y + dir.n[1], z + dir.n[2])) continue;
-      leafFaces.quad(leafTexture, dir.c.map(([a, b, c]) => [x + a, y + b, z + c]), dir.light);
+      leafFaces.quad(
+        leafTexture,
+        dir.c.map(([a, b, c]) => [x + a, y + b, z + c]),
+        dir.light,
+      );
     }
   }
 
@@ -355,7 +587,9 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     biome,
     terrain: faces.list(),
     plants: [...plants.list(), ...cactus.list()],
-    leaves: leafTexture ? { texture: leafTexture, ...(leafFaces.list()[0] ?? { positions: [], uvs: [], colors: [], indices: [] }) } : null,
+    leaves: leafTexture
+      ? { texture: leafTexture, ...(leafFaces.list()[0] ?? { positions: [], uvs: [], colors: [], indices: [] }) }
+      : null,
     height,
     houses,
     blocks: solid.size,
