@@ -12,6 +12,7 @@ import '#pages/home/scene_home.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';
 import '#pages/profiles/profiles.js';
+import '#pages/profiles/setups.js';
 import playTexts from '#pages/play/de.js';
 import '#pages/play/play.js';
 import '#pages/play/console.js';
