@@ -4,8 +4,9 @@ import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
-import { S } from '#shell/state.js';
-import { icon, pick } from '#shell/util.js';
+import { registerRenderer } from '#shell/start.js';
+import { currentPage, S } from '#shell/state.js';
+import { $, icon, pick } from '#shell/util.js';
 import { openLogin } from '../accounts/accounts.js';
 import { games, playOrLogin } from '../play/play.js';
 import { openPack } from './editor.js';
@@ -390,3 +391,31 @@ document.addEventListener('bootdone', () => {
     if (S && !busy && !read('mirn.onboarded')) open('welcome');
   }, 1200);
 });
+
+// A row of setup cards above the profile list; each opens the tier choice with its setup.
+function setupRow() {
+  const head = $('#page-profiles .pf-head');
+  if (!head || head.parentElement.querySelector('.su-row')) return;
+  const row = document.createElement('div');
+  row.className = 'su-row';
+  const art = window.SCENE_ART ?? [];
+  render(
+    row,
+    html`${SETUPS.map(
+      (
+        x,
+        i,
+      ) => html`<button class="su-card tilt" data-open-setup="${x.id}" data-art="${art.length ? art[i % art.length] : ''}">
+        <b>${x.name}</b>${x.tag ? html`<i class="chip small">${x.tag}</i>` : ''}<span class="muted">Setup</span></button>`,
+    )}<button class="link" data-open-setup="">Change PC tier</button>`,
+  );
+  for (const card of row.querySelectorAll('[data-art]'))
+    if (card.dataset.art) card.style.setProperty('--art', `url("${card.dataset.art}")`);
+  row.addEventListener('click', (event) => {
+    const button = event.target.closest('[data-open-setup]');
+    if (button) open('tier', button.dataset.openSetup);
+  });
+  head.after(row);
+}
+registerRenderer(() => currentPage === 'profiles' && setupRow());
+document.addEventListener('sceneart', () => $('#page-profiles .su-row')?.remove());
