@@ -57,10 +57,12 @@ test('the welcome ends in a profile with its memory, mods and options, and does 
     ['mirn.onboarded', 'mirn.sceneBiome', 'mirn.sceneTime', 'mirn.tier'].map((k) => localStorage.getItem(k)),
   );
   expect(stored).toEqual(['1', 'forest', 'night', 'low']);
+  // A fresh browser storage learns the flag from the UI state file, which the page writes shortly after a change.
+  const uiState = join(first.appData, '.quarlix-launcher', 'ui-state.json');
+  await expect.poll(() => existsSync(uiState) && JSON.parse(readFileSync(uiState, 'utf8'))['mirn.onboarded']).toBe('1');
   await first.endSession();
   await first.waitForExit();
 
-  expect(existsSync(join(first.appData, '.quarlix-launcher', 'ui-state.json'))).toBe(true);
   const again = await startLauncher({
     page: true,
     firstStart: true,
