@@ -63,10 +63,41 @@ test('the scene draws behind the home only, and a restart frees what the old one
   await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
 });
 
+test('game modes get pictures from the item textures, two items as one picture, and only known modes', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  expect(await page.evaluate(() => window.MirnItems.ready)).toBe(true);
+  await page.evaluate(() => {
+    for (const mode of ['NethPot', 'Mace', 'mace', 'Nothing']) {
+      const el = document.createElement('span');
+      el.dataset.item = mode;
+      el.textContent = 'icon';
+      document.body.append(el);
+    }
+  });
+  await expect(page.locator('[data-item="NethPot"].dn-item img')).toHaveCount(1);
+  await expect(page.locator('[data-item="Mace"][data-painted="1"] img')).toHaveCount(1);
+  await expect(page.locator('[data-item="mace"]')).toHaveText('icon');
+  await expect(page.locator('[data-item="Nothing"]')).toHaveText('icon');
+  // The potion's second item sits in a black corner of the chestplate's picture.
+  const corner = await page.evaluate(async () => {
+    const picture = new Image();
+    picture.src = window.MirnItems.url('NethPot');
+    await picture.decode();
+    const g = Object.assign(document.createElement('canvas'), { width: 64, height: 64 }).getContext('2d');
+    g.drawImage(picture, 0, 0);
+    return [...g.getImageData(32, 32, 1, 1).data];
+  });
+  expect(corner).toEqual([0, 0, 0, 255]);
+});
+
 test('without a game jar the home shows still and at once', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   await expect(page.locator('body.bstatic.bdusk')).toHaveCount(1);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
   expect(await launcher.call('sceneTextures')).toBe(null);
+  expect(await page.evaluate(() => window.MirnItems.ready)).toBe(false);
 });
