@@ -207,7 +207,7 @@ function open(view = 'tier', setupId = '') {
           ['discord', 'Discord status'],
         ].map(
           ([key, label]) =>
-            html`<label class="field-row"><span>${label}</span><input type="checkbox" class="switch" data-switch="${key}" ${w.switches[key] ? 'checked' : ''} /></label>`,
+            html`<label class="switch-row"><span>${label}</span><input type="checkbox" class="switch" data-switch="${key}" ${w.switches[key] ? 'checked' : ''} /></label>`,
         )}${nav()}`;
       case 'tier':
         return html`<h2>Your PC</h2><p class="muted" data-no-i18n>${hardware.adapter || pick('Graphics unknown', 'Grafik unbekannt')} · ${hardware.threads} ${pick('threads', 'Threads')} · ${hardware.memory} GB</p>
