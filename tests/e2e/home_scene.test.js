@@ -101,3 +101,32 @@ test('without a game jar the home shows still and at once', async ({ startLaunch
   expect(await launcher.call('sceneTextures')).toBe(null);
   expect(await page.evaluate(() => window.MirnItems.ready)).toBe(false);
 });
+
+test('the two fighters duel in the scene, bout after bout, with their kits drawn', async ({ startLauncher }, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const shots = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.stop();
+    const { duel } = scene.debug();
+    const kits = new Set([duel.kit]);
+    const urls = [];
+    const start = duel.fighters.map((f) => [f.x, f.z]);
+    for (let n = 0; n < 40 && kits.size < 4; n++) {
+      scene.step(60);
+      kits.add(duel.kit);
+      const [a, b] = duel.fighters;
+      const [x, z] = [(a.x + b.x) / 2, (a.z + b.z) / 2];
+      if (n % 6 === 2) urls.push(...scene.snapshot([{ pos: [x + 1.5, 2.6, z + 5.5], look: [x, 1.1, z] }]));
+    }
+    const moved = duel.fighters.some((f, i) => Math.hypot(f.x - start[i][0], f.z - start[i][1]) > 0.1);
+    return { kits: [...kits], urls, moved, placed: scene.debug().scene.children.length };
+  });
+  expect(shots.moved).toBe(true);
+  expect(shots.kits.length).toBeGreaterThanOrEqual(2);
+  shots.urls.forEach((url, i) => {
+    writeFileSync(info.outputPath(`duel-${i}.jpg`), Buffer.from(url.split(',')[1], 'base64'));
+  });
+  expect(shots.urls.length).toBeGreaterThan(2);
+});

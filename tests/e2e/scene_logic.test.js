@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { sceneBiome, sceneEvent, sceneTime } from '../../web/pages/home/scene/choices.js';
+import { createDuel, KITS } from '../../web/pages/home/scene/duel.js';
 import { generate } from '../../web/pages/home/scene/world.js';
 
 // The home scene's world and choices, run in Node without a browser.
@@ -102,4 +103,104 @@ test('time of day follows the clock on auto, the world the season, and the adven
     [0, 1, undefined],
   ];
   for (const [month, day, event] of advent) expect(sceneEvent(at(month, day)), `${month + 1}/${day}`).toBe(event);
+});
+
+// A duel's rules on flat ground, with what it shows counted.
+function play(seconds, options = {}) {
+  const seen = { spawn: 0, thrown: 0 };
+  const duel = createDuel({
+    arena: [1.5, 0.2],
+    arenaR: 2.2,
+    fx: { spawn: () => seen.spawn++, thrown: () => seen.thrown++ },
+    ...options,
+  });
+  const kits = [duel.state.kit];
+  let deaths = 0;
+  for (let n = 0; n < seconds * 60; n++) {
+    const before = duel.state.phase;
+    duel.step(1 / 60, options.env);
+    if (before === 'fight' && duel.state.phase === 'death') deaths++;
+    if (duel.state.kit !== kits.at(-1)) kits.push(duel.state.kit);
+  }
+  return { duel, kits, deaths, seen };
+}
+
+test('one seed plays one duel; bouts end in a death and follow the kits in order after a random first', () => {
+  const [a, b] = [play(90), play(90)];
+  const trace = ({ duel }) => JSON.stringify(duel.state.fighters.map((f) => [f.x, f.y, f.z, f.health, f.held]));
+  expect(trace(a)).toBe(trace(b));
+  expect(a.kits).toEqual(b.kits);
+  expect(a.deaths).toBeGreaterThanOrEqual(3);
+  for (let n = 1; n < a.kits.length; n++) expect(a.kits[n]).toBe((a.kits[n - 1] + 1) % KITS.length);
+  expect(KITS.map((k) => k.name)).toEqual([
+    'sword',
+    'axe',
+    'pot',
+    'nethpot',
+    'mace',
+    'spearmace',
+    'crystal',
+    'cart',
+    'uhc',
+  ]);
+  expect(trace(play(90, { seed: 5 }))).not.toBe(trace(a));
+  expect(a.seen.spawn).toBeGreaterThan(0);
+  // The first kit is the page's draw; after the last comes the first.
+  const fromLast = play(40, { firstKit: 8 });
+  expect(fromLast.kits.slice(0, 2)).toEqual([8, 0]);
+});
+
+test('explosions hurt the attacker a quarter, hits are critical only when falling, and one spot pushes apart', () => {
+  const duel = createDuel({ arena: [0, 0], arenaR: 6 });
+  const [first, second] = duel.state.fighters;
+  Object.assign(first, { x: 1, y: 0, z: 0 });
+  Object.assign(second, { x: -1, y: 0, z: 0 });
+  duel.explode(0, 0.9, 0, 3, first);
+  expect(20 - first.health).toBeCloseTo((20 - second.health) / 4, 6);
+  expect(20 - second.health).toBeCloseTo(2.6 * 3 * (1 - 1 / 5.1), 6);
+  expect(first.vy).toBe(9);
+  expect(Math.sign(first.vx)).toBe(1);
+
+  // The swing's moment decides: in the air and falling is critical, rising or standing is not.
+  const hits = [];
+  for (const [onGround, vy, critical] of [
+    [true, 0, false],
+    [false, 3, false],
+    [false, -2, true],
+  ]) {
+    const d = createDuel({ arena: [0, 0], arenaR: 6 });
+    const [f, o] = d.state.fighters;
+    Object.assign(f, { x: 0, y: onGround ? 0 : 1, z: 0, vy, onGround, hitCd: 0, special: 99 });
+    Object.assign(o, { x: 1.5, y: 0, z: 0, special: 99, hitCd: 99 });
+    d.step(1 / 60);
+    d.step(0.13);
+    hits.push([20 - o.health, critical]);
+  }
+  const sword = KITS[createDuel().state.kit].damage;
+  expect(sword).toBeGreaterThan(0);
+  for (const [taken, critical] of hits) expect(taken > 0 && taken > hits[0][0] * 1.2).toBe(critical);
+
+  const apart = createDuel({ arena: [0, 0], arenaR: 6 });
+  for (const f of apart.state.fighters) Object.assign(f, { x: 0, z: 0, special: 99, hitCd: 99 });
+  apart.step(1 / 60);
+  expect(apart.state.fighters[0].x).toBeLessThan(0);
+  expect(apart.state.fighters[1].x).toBeGreaterThan(0);
+});
+
+test('with the launch sign standing the fighters stop, turn to it and wave one after the other', () => {
+  const duel = createDuel({ arena: [0, 0] });
+  const sign = { t: 0, x: 0, z: 6 };
+  const waves = [];
+  for (let n = 0; n < 120; n++) {
+    sign.t += 1 / 60;
+    duel.step(1 / 60, { sign });
+    waves.push(duel.state.fighters.map((f) => f.wave));
+  }
+  const start = (i) => waves.findIndex((w) => w[i]) / 60;
+  expect(start(0)).toBeCloseTo(1.2, 1);
+  expect(start(1)).toBeCloseTo(1.5, 1);
+  for (const f of duel.state.fighters) {
+    expect(Math.hypot(f.vx, f.vz)).toBeLessThan(0.2);
+    expect(f.yaw).toBeCloseTo(Math.atan2(0 - f.x, 6 - f.z), 6);
+  }
 });

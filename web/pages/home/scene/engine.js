@@ -1,5 +1,6 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
+import { createFight } from './fight.js';
 import { buildFigure } from './figure.js';
 import { buildSky, shadowTexture } from './sky.js';
 import { textureLoader } from './textures.js';
@@ -25,6 +26,7 @@ const DEFAULTS = {
   preserve: false,
   fov: 55,
   arena: [0, 0],
+  arenaR: 2.6,
   heroDist: 1,
   heroLift: 0,
   camDist: 7.8,
@@ -126,6 +128,8 @@ export async function createScene(canvas, options = {}) {
     scene.add(self.root);
   }
 
+  const fight = await createFight(scene, textures, o, (x, z) => world.height(x, z) + 1, shadow);
+
   let mx = 0;
   let my = 0;
   let t = 0;
@@ -155,6 +159,37 @@ export async function createScene(canvas, options = {}) {
     }
     camera.position.copy(eye);
     camera.lookAt(target);
+    if (o.mode === 'hero') birdsEye();
+  }
+
+  // The big explosions are watched from above: the camera blends from its base place toward a high point
+  // looking down at the fighters, drawn a little toward the move's spot.
+  let focusW = 0;
+  let lastFocus = 0;
+  const focusAt = new THREE.Vector3();
+  let focusSet = false;
+  const baseQ = new THREE.Quaternion();
+  const highCam = new THREE.PerspectiveCamera();
+  function birdsEye() {
+    const dt = Math.min(0.1, t - lastFocus);
+    lastFocus = t;
+    const { view, fighters } = fight.duel.state;
+    const wanted = !!view;
+    focusW = wanted ? Math.min(1, focusW + 0.9 * dt) : Math.max(0, focusW - 0.7 * dt);
+    const [a, b] = fighters;
+    const mid = new THREE.Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+    if (view) mid.lerp(new THREE.Vector3(view.x, mid.y, view.z), 0.35);
+    if (!focusSet) {
+      focusAt.copy(mid);
+      focusSet = true;
+    } else focusAt.lerp(mid, Math.min(1, 1.6 * dt));
+    if (focusW <= 0) return;
+    const k = focusW * focusW * (3 - 2 * focusW);
+    highCam.position.copy(focusAt).add(new THREE.Vector3(-4.2, 8.6, 5.4));
+    highCam.lookAt(focusAt.x, focusAt.y + 0.6, focusAt.z);
+    baseQ.copy(camera.quaternion);
+    camera.position.lerp(highCam.position, k);
+    camera.quaternion.slerpQuaternions(baseQ, highCam.quaternion, k);
   }
 
   // The own figure keeps its place in the picture: a fixed step along the view and to the right, on the ground.
@@ -193,9 +228,12 @@ export async function createScene(canvas, options = {}) {
 
   function advance(dt) {
     t += dt;
+    fight.update(dt);
+    fight.animate(dt);
     sky.update(dt, t);
     placeCamera();
     placeSelf();
+    fight.shadows();
   }
   const render = () => renderer.render(scene, camera);
   placeCamera();
@@ -280,10 +318,12 @@ export async function createScene(canvas, options = {}) {
       }
     });
     shadow.dispose();
-    const freed = textures.dispose();
-    renderer.renderLists.dispose();
-    renderer.dispose();
-    return freed;
+    // Textures that no material holds right now (particle frames, item pictures) are freed before the renderer
+    // goes, so it still counts them off.
+    return textures.dispose().then(() => {
+      renderer.renderLists.dispose();
+      renderer.dispose();
+    });
   }
 
   return {
@@ -299,6 +339,6 @@ export async function createScene(canvas, options = {}) {
     snapshot,
     dispose,
     stop,
-    debug: () => ({ renderer, scene, camera, world, info: renderer.info }),
+    debug: () => ({ renderer, scene, camera, world, duel: fight.duel.state, info: renderer.info }),
   };
 }
