@@ -129,4 +129,30 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
     writeFileSync(info.outputPath(`duel-${i}.jpg`), Buffer.from(url.split(',')[1], 'base64'));
   });
   expect(shots.urls.length).toBeGreaterThan(2);
+
+  // A crystal, anchor or cart move lifts the hero camera over the fighters, and it comes back down after.
+  const heights = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    const { duel, camera } = scene.debug();
+    const base = camera.position.y;
+    for (let n = 0; n < 800 && !duel.view; n++) scene.step(30);
+    const found = !!duel.view;
+    scene.step(100);
+    return { base, found, high: camera.position.y };
+  });
+  expect(heights.found).toBe(true);
+  expect(heights.high).toBeGreaterThan(heights.base + 3);
+  await page.screenshot({ path: info.outputPath('overhead.png') });
+  const after = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    const { duel, camera } = scene.debug();
+    // Back down once no move has wanted the view for two seconds.
+    let calm = 0;
+    for (let n = 0; n < 800 && calm < 4; n++) {
+      scene.step(30);
+      calm = duel.view ? 0 : calm + 1;
+    }
+    return camera.position.y;
+  });
+  expect(after).toBeCloseTo(heights.base, 1);
 });

@@ -159,7 +159,6 @@ export async function createScene(canvas, options = {}) {
     }
     camera.position.copy(eye);
     camera.lookAt(target);
-    if (o.mode === 'hero') birdsEye();
   }
 
   // The big explosions are watched from above: the camera blends from its base place toward a high point
@@ -232,7 +231,9 @@ export async function createScene(canvas, options = {}) {
     fight.animate(dt);
     sky.update(dt, t);
     placeCamera();
+    // The own figure keeps its place by the base camera, so the overhead view leaves it behind.
     placeSelf();
+    if (o.mode === 'hero') birdsEye();
     fight.shadows();
   }
   const render = () => renderer.render(scene, camera);
