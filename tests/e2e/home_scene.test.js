@@ -137,12 +137,16 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
     const base = camera.position.y;
     for (let n = 0; n < 800 && !duel.view; n++) scene.step(30);
     const found = !!duel.view;
-    scene.step(100);
-    return { base, found, high: camera.position.y };
+    scene.step(40);
+    const spot = duel.view ?? duel.fighters[0];
+    const [close] = scene.snapshot([{ pos: [spot.x + 2.5, 2.4, spot.z + 3.5], look: [spot.x, 0.8, spot.z] }]);
+    scene.step(60);
+    return { base, found, high: camera.position.y, close };
   });
   expect(heights.found).toBe(true);
   expect(heights.high).toBeGreaterThan(heights.base + 3);
   await page.screenshot({ path: info.outputPath('overhead.png') });
+  writeFileSync(info.outputPath('move.jpg'), Buffer.from(heights.close.split(',')[1], 'base64'));
   const after = await page.evaluate(() => {
     const scene = window.__mirnScene;
     const { duel, camera } = scene.debug();
