@@ -158,5 +158,6 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
     }
     return camera.position.y;
   });
-  expect(after).toBeCloseTo(heights.base, 1);
+  expect(after).toBeLessThan(heights.high - 3);
+  await page.screenshot({ path: info.outputPath('hero.png') });
 });

@@ -1,7 +1,7 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
 import { createFight } from './fight.js';
-import { buildFigure } from './figure.js';
+import { createFigure, shadowBlob } from './players.js';
 import { buildSky, shadowTexture } from './sky.js';
 import { textureLoader } from './textures.js';
 import { generate } from './world.js';
@@ -117,15 +117,9 @@ export async function createScene(canvas, options = {}) {
   const shadow = shadowTexture();
   let self = null;
   if (waveSkin) {
-    self = buildFigure(await waveSkin, !!o.waveSlim);
-    const blob = new THREE.Mesh(
-      new THREE.PlaneGeometry(0.9, 0.9),
-      new THREE.MeshBasicMaterial({ map: shadow, transparent: true, depthWrite: false }),
-    );
-    blob.rotation.x = -Math.PI / 2;
-    blob.position.y = 0.02;
-    self.root.add(blob);
-    scene.add(self.root);
+    self = createFigure(await waveSkin, { slim: !!o.waveSlim });
+    self.blob = shadowBlob(shadow);
+    scene.add(self.root, self.blob.mesh);
   }
 
   const fight = await createFight(scene, textures, o, (x, z) => world.height(x, z) + 1, shadow);
@@ -194,7 +188,7 @@ export async function createScene(canvas, options = {}) {
   // The own figure keeps its place in the picture: a fixed step along the view and to the right, on the ground.
   const forward = new THREE.Vector3();
   const right = new THREE.Vector3();
-  function placeSelf() {
+  function placeSelf(dt = 0) {
     if (!self) return;
     if (o.mode === 'portrait') {
       self.root.position.set(4.2, ground(4.2, 5.2), 5.2);
@@ -205,12 +199,12 @@ export async function createScene(canvas, options = {}) {
       self.root.position.set(at.x, ground(at.x, at.z), at.z);
     }
     const face = Math.atan2(camera.position.x - self.root.position.x, camera.position.z - self.root.position.z);
-    self.root.rotation.y = face + o.waveTurn;
-    self.head.rotation.y = -0.6 * mx - 0.6 * o.waveTurn;
-    self.head.rotation.x = -0.35 * my - 0.12;
-    const sway = Math.sin(1.6 * t) * 0.04;
-    self.arms[0].rotation.z = -0.05 - sway;
-    self.arms[1].rotation.z = 0.05 + sway;
+    self.yawOverride = face + o.waveTurn;
+    self.headYaw = -0.6 * mx - 0.6 * o.waveTurn;
+    self.headPitch = 0.35 * my + 0.12;
+    self.update(dt);
+    const { x, y, z } = self.root.position;
+    self.blob.follow(x, y, z, y);
   }
 
   function resize() {
@@ -232,7 +226,7 @@ export async function createScene(canvas, options = {}) {
     sky.update(dt, t);
     placeCamera();
     // The own figure keeps its place by the base camera, so the overhead view leaves it behind.
-    placeSelf();
+    placeSelf(dt);
     if (o.mode === 'hero') birdsEye();
     fight.shadows();
   }
