@@ -35,6 +35,7 @@ RequestTable overlay_requests();
 RequestTable server_requests();
 RequestTable discord_requests();
 RequestTable stats_requests();
+RequestTable scene_requests();
 
 /// The first level of method names: the launcher's own features.
 inline constexpr auto kFeatures = std::to_array({
@@ -42,7 +43,7 @@ inline constexpr auto kFeatures = std::to_array({
     profile_requests, folder_requests,  loader_requests, catalogue_requests,      account_requests,   game_requests,
     mod_requests,     pack_requests,    legacy_requests, updater_requests,        skin_requests,      world_requests,
     bedrock_requests, hosting_requests, media_requests,  instant_replay_requests, community_requests, overlay_requests,
-    server_requests,  discord_requests,
+    server_requests,  discord_requests, scene_requests,
 });
 
 /// The second level, asked only for names that the first does not know: the community's shop, wardrobe, stats and

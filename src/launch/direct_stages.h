@@ -65,9 +65,6 @@ unsigned game_java_major(const PreparedGame& game);
 Result<std::vector<std::string>> game_command_line(const Profile& profile, const PreparedGame& game,
                                                    const GameFiles& files, const platform::GameTarget& target);
 
-/// Tells the in-game release watcher which client mod the started game runs, when the profile has one.
-void note_running_client_mod(const Profile& profile);
-
 /// Starts Java, hands it to its watchers and returns once it runs.
 Result<void> start_game(const Profile& profile, const PreparedGame& game, std::vector<std::string> arguments);
 

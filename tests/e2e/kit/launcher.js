@@ -29,6 +29,7 @@ export function endProcessGroup(child) {
  * Starts `mirn-headless` (or `program`) of the project's build.
  * - `page`: show the real page in Chromium, else the documents are played by requests alone;
  * - `appData`, `runtimeDir`: to share them with another launcher; fresh ones otherwise;
+ * - `firstStart`: let the page show its welcome, which is otherwise marked as seen;
  * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates;
  * - `refuseWindows`: roles whose windows cannot be created, in every process of this launcher.
  */
@@ -81,7 +82,10 @@ export async function startLauncher(project, options = {}) {
       ...common,
       browser,
       html: line.html,
-      startScript: line.startScript,
+      // The welcome of a first start would cover every page test; only tests of the first start meet it.
+      startScript: options.firstStart
+        ? line.startScript
+        : `try { localStorage.getItem('mirn.onboarded') || localStorage.setItem('mirn.onboarded', '1'); } catch {}\n${line.startScript ?? ''}`,
       onNewWindow: (url) => connection.send({ window: role, newWindow: url }),
       askNavigation: async (url) => {
         const from = connection.lines.length;

@@ -1,0 +1,75 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startServices } from '../services/index.js';
+import { expect, test } from './kit/fixtures.js';
+
+// The first start in Chromium against the real core: the welcome leads through a setup to a playable profile.
+
+let services;
+test.beforeEach(async () => {
+  services = await startServices();
+});
+test.afterEach(async () => {
+  await services.stop();
+});
+
+async function shownPage(launcher) {
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  return page;
+}
+
+test('the welcome ends in a profile with its memory, mods and options, and does not come back', async ({
+  startLauncher,
+}) => {
+  const first = await startLauncher({ page: true, firstStart: true, environment: services.env });
+  const page = await shownPage(first);
+  const dialog = page.locator('.modal .su');
+  await expect(dialog.locator('h2')).toHaveText('Welcome to Mirn Client');
+  await dialog.locator('[data-next]').click();
+  await dialog.locator('[data-interest="pvp"]').click();
+  await dialog.locator('[data-next]').click();
+  await dialog.locator('[data-biome="forest"]').click();
+  await dialog.locator('[data-time="night"]').click();
+  await dialog.locator('[data-next]').click();
+  await dialog.locator('[data-switch="closeOnLaunch"]').check();
+  await expect(dialog.locator('[data-switch="minimizePlay"]')).not.toBeChecked();
+  await dialog.locator('[data-next]').click();
+  await dialog.locator('[data-tier="low"]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.locator('[data-setup="pvp"]')).toHaveClass(/active/);
+  await dialog.locator('[data-next]').click();
+
+  await expect(dialog.locator('[data-mod="sodium"]')).toBeDisabled();
+  await dialog.locator('[data-mod="entityculling"]').uncheck();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.getByText('Profile created.', { exact: false })).toBeVisible({ timeout: 60_000 });
+
+  const state = await first.call('state');
+  const made = state.config.profiles.find((p) => p.name === 'PvP');
+  expect(made).toMatchObject({ mcVersion: '1.21.11', loader: 'fabric', memoryMb: 2048 });
+  expect(made.optional ?? []).not.toContain('entityculling');
+  expect(state.config.closeOnLaunch).toBe(true);
+  const options = readFileSync(join(first.appData, '.quarlix-launcher', 'instances', made.id, 'options.txt'), 'utf8');
+  expect(options).toMatch(/^renderDistance:6$/m);
+  expect(options).toMatch(/^particles:1$/m);
+  const stored = await page.evaluate(() =>
+    ['mirn.onboarded', 'mirn.sceneBiome', 'mirn.sceneTime', 'mirn.tier'].map((k) => localStorage.getItem(k)),
+  );
+  expect(stored).toEqual(['1', 'forest', 'night', 'low']);
+  // A fresh browser storage learns the flag from the UI state file, which the page writes shortly after a change.
+  const uiState = join(first.appData, '.quarlix-launcher', 'ui-state.json');
+  await expect.poll(() => existsSync(uiState) && JSON.parse(readFileSync(uiState, 'utf8'))['mirn.onboarded']).toBe('1');
+  await first.endSession();
+  await first.waitForExit();
+
+  const again = await startLauncher({
+    page: true,
+    firstStart: true,
+    appData: first.appData,
+    environment: services.env,
+  });
+  const next = await shownPage(again);
+  await next.waitForTimeout(1800);
+  await expect(next.locator('.modal .su')).toHaveCount(0);
+});
