@@ -76,7 +76,7 @@ test('the content tab lists, filters, switches and removes the mods of the profi
 
   // A jar that went away behind the page's back: the switch flips back and says why.
   renameSync(join(mods, 'addon.jar.disabled'), join(mods, 'gone.bin'));
-  await rowOf(page, 'Mirn Client Addon').locator('input.switch').check();
+  await rowOf(page, 'Mirn Client Addon').locator('input.switch').click();
   await expect(page.locator('body > .toast').last()).toBeVisible();
   await expect(rowOf(page, 'Mirn Client Addon').locator('input.switch')).not.toBeChecked();
 
