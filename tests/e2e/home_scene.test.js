@@ -161,3 +161,127 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
   expect(after).toBeLessThan(heights.high - 3);
   await page.screenshot({ path: info.outputPath('hero.png') });
 });
+
+test('the own figure is picked up, dragged, dropped and walks back; the sign blocks it; friends come when called', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await page.evaluate(() => window.__mirnScene.stop());
+
+  // The pointer grabs the figure where the scene draws it and drags it up and aside.
+  const box = await page.locator('#homeHero').boundingBox();
+  const at = await page.evaluate(() => {
+    const { camera, self } = window.__mirnScene.debug();
+    const p = camera.position
+      .clone()
+      .set(self.x, self.y + 1, self.z)
+      .project(camera);
+    return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
+  });
+  const [px, py] = [box.x + at.x * box.width, box.y + at.y * box.height];
+  await page.mouse.move(px, py);
+  await expect(page.locator('#homeHero.b-grab')).toHaveCount(1);
+  await page.mouse.down();
+  await expect(page.locator('#homeHero.b-grabbing')).toHaveCount(1);
+  for (let n = 1; n <= 8; n++) await page.mouse.move(px + 14 * n, py - 12 * n);
+  const held = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.step(10);
+    const { self, world } = scene.debug();
+    return { mode: scene.selfMode(), lift: self.y - (world.height(self.x, self.z) + 1) };
+  });
+  expect(held.mode).toBe('drag');
+  expect(held.lift).toBeGreaterThan(0.4);
+  await page.screenshot({ path: info.outputPath('held.png') });
+  await page.mouse.up();
+  const modes = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    const seen = [scene.selfMode()];
+    for (let n = 0; n < 60 * 9; n++) {
+      scene.step(1);
+      if (seen.at(-1) !== scene.selfMode()) seen.push(scene.selfMode());
+    }
+    return seen;
+  });
+  expect(modes).toEqual(['drop', 'return', 'home']);
+
+  // While the sign stands the figure cannot be taken; the camera comes to read it.
+  const signed = await page.evaluate(
+    ({ x, y }) => {
+      const scene = window.__mirnScene;
+      const from = scene.debug().camera.position.clone();
+      scene.launch(["You're", 'launching!', 'Have fun,', 'Tester']);
+      scene.step(200);
+      const moved = scene.debug().camera.position.distanceTo(from);
+      const blocked = { pick: scene.pickSelf(x, y), grab: scene.grabSelf(x, y) };
+      const shown = scene.debug().sign.shown;
+      const [still] = scene.snapshot([{ pos: [from.x, from.y, from.z], look: [-0.6, 1.5, 0] }]);
+      return { moved, blocked, shown, still };
+    },
+    { x: at.x * 2 - 1, y: 1 - at.y * 2 },
+  );
+  expect(signed.blocked).toEqual({ pick: false, grab: false });
+  expect(signed.moved).toBeGreaterThan(1);
+  expect(signed.shown).toBe(31);
+  await page.screenshot({ path: info.outputPath('sign.png') });
+  const after = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.resetLaunch();
+    scene.step(1);
+    return { sign: scene.debug().sign, mode: scene.selfMode() };
+  });
+  expect(after).toEqual({ sign: null, mode: 'home' });
+
+  // Friends: one without a skin of its own stands in the default one; a called one runs up and waves.
+  const friends = await page.evaluate(async () => {
+    const scene = window.__mirnScene;
+    const list = ['Nia', 'Oskar', 'Pim'].map((name, i) => ({
+      name,
+      skin: i ? 'alex.png' : 'skin/none.png',
+      status: ['online', 'ingame', 'offline'][i],
+    }));
+    const built = await scene.setFriends(list);
+    const again = await scene.setFriends(list.map((f) => ({ ...f })));
+    scene.step(30);
+    const spot = scene.friendScreen(1, 1);
+    const picked = scene.pickFriend(spot.x * 2 - 1, 1 - spot.y * 2);
+    const playing = scene.debug().friends.map((f) => f.state);
+    scene.focusFriend(1);
+    const states = [];
+    for (let n = 0; n < 200 && scene.friendScreen(1).state !== 'here'; n++) scene.step(3);
+    states.push(scene.friendScreen(1).state);
+    scene.step(20);
+    const waving = scene.debug().friends[1].figure.pose;
+    return {
+      built,
+      again,
+      picked,
+      playing,
+      states,
+      waving,
+      focus: scene.friendFocus(),
+      index: scene.friendIndex('Pim'),
+    };
+  });
+  expect(friends).toMatchObject({
+    built: true,
+    again: false,
+    picked: 1,
+    states: ['here'],
+    waving: 'wave',
+    focus: 1,
+    index: 2,
+  });
+  expect(friends.playing).toEqual(['game', 'game', 'idle']);
+  await page.screenshot({ path: info.outputPath('friend.png') });
+  const back = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.releaseFriend();
+    for (let n = 0; n < 100 && scene.friendFocus() >= 0; n++) scene.step(6);
+    return scene.friendFocus();
+  });
+  expect(back).toBe(-1);
+  writeFileSync(info.outputPath('sign.jpg'), Buffer.from(signed.still.split(',')[1], 'base64'));
+});

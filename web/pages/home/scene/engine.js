@@ -1,5 +1,6 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
+import { createActors } from './actors.js';
 import { createFight } from './fight.js';
 import { createFigure, shadowBlob } from './players.js';
 import { buildSky, shadowTexture } from './sky.js';
@@ -39,6 +40,10 @@ const DEFAULTS = {
   waveDist: 3.2,
   waveSide: -1.55,
   waveTurn: 0.35,
+  friendDist: 3.9,
+  friendSide: 0.35,
+  friendCamShift: 0.55,
+  calAt: [-4.4, 2.8],
 };
 
 const PARTICLES = ['critical_hit.png', 'damage.png', ...Array.from({ length: 8 }, (_, i) => `sweep_${i}.png`)];
@@ -131,6 +136,19 @@ export async function createScene(canvas, options = {}) {
   const target = new THREE.Vector3();
   const ground = (x, z) => world.height(x, z) + 1;
 
+  const actors = await createActors({
+    scene,
+    camera,
+    textures,
+    o,
+    ground,
+    shadow,
+    fight,
+    self,
+    mouse: () => [mx, my],
+  });
+  if (o.friends) actors.handle.setFriends(o.friends);
+
   function placeCamera() {
     const [ax, az] = o.arena;
     if (o.mode === 'hero') {
@@ -185,28 +203,6 @@ export async function createScene(canvas, options = {}) {
     camera.quaternion.slerpQuaternions(baseQ, highCam.quaternion, k);
   }
 
-  // The own figure keeps its place in the picture: a fixed step along the view and to the right, on the ground.
-  const forward = new THREE.Vector3();
-  const right = new THREE.Vector3();
-  function placeSelf(dt = 0) {
-    if (!self) return;
-    if (o.mode === 'portrait') {
-      self.root.position.set(4.2, ground(4.2, 5.2), 5.2);
-    } else {
-      camera.getWorldDirection(forward);
-      right.crossVectors(forward, camera.up).normalize();
-      const at = camera.position.clone().addScaledVector(forward, o.waveDist).addScaledVector(right, o.waveSide);
-      self.root.position.set(at.x, ground(at.x, at.z), at.z);
-    }
-    const face = Math.atan2(camera.position.x - self.root.position.x, camera.position.z - self.root.position.z);
-    self.yawOverride = face + o.waveTurn;
-    self.headYaw = -0.6 * mx - 0.6 * o.waveTurn;
-    self.headPitch = 0.35 * my + 0.12;
-    self.update(dt);
-    const { x, y, z } = self.root.position;
-    self.blob.follow(x, y, z, y);
-  }
-
   function resize() {
     const box = canvas.clientWidth ? canvas : canvas.parentElement;
     const width = Math.max(1, box?.clientWidth || canvas.width);
@@ -221,18 +217,19 @@ export async function createScene(canvas, options = {}) {
 
   function advance(dt) {
     t += dt;
-    fight.update(dt);
+    fight.update(dt, { sign: actors.signEnv() });
     fight.animate(dt);
     sky.update(dt, t);
     placeCamera();
     // The own figure keeps its place by the base camera, so the overhead view leaves it behind.
-    placeSelf(dt);
+    actors.update(dt);
     if (o.mode === 'hero') birdsEye();
+    actors.cameras();
     fight.shadows();
   }
   const render = () => renderer.render(scene, camera);
   placeCamera();
-  placeSelf();
+  actors.update(0);
 
   let frame = 0;
   let last = null;
@@ -331,9 +328,10 @@ export async function createScene(canvas, options = {}) {
       mx = x;
       my = y;
     },
+    ...actors.handle,
     snapshot,
     dispose,
     stop,
-    debug: () => ({ renderer, scene, camera, world, duel: fight.duel.state, info: renderer.info }),
+    debug: () => ({ renderer, scene, camera, world, duel: fight.duel.state, info: renderer.info, ...actors.debug() }),
   };
 }
