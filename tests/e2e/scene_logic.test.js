@@ -2,6 +2,7 @@ import { expect, test } from '@playwright/test';
 import * as A from '../../web/pages/home/scene/actor_rules.js';
 import { sceneBiome, sceneEvent, sceneFriends, sceneTime } from '../../web/pages/home/scene/choices.js';
 import { createDuel, KITS } from '../../web/pages/home/scene/duel.js';
+import { seeded } from '../../web/pages/home/scene/random.js';
 import { generate } from '../../web/pages/home/scene/world.js';
 
 // The home scene's world and choices, run in Node without a browser.
@@ -317,10 +318,10 @@ test('in tag the chaser catches, the caught one jumps and chases after a pause, 
   const game = { chaser: null, cool: 0 };
   const chasers = [];
   let jumps = 0;
-  let random = 1;
+  const random = seeded(3);
   let widest = 0;
   for (let n = 0; n < 60 * 30; n++) {
-    A.stepTag(game, players, [0, 0], 1 / 60, () => (random = (random * 16807) % 2147483647) / 2147483647);
+    A.stepTag(game, players, [0, 0], 1 / 60, random);
     for (const p of players) {
       if (p.jump) jumps++;
       p.jump = false;
