@@ -285,3 +285,93 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   expect(back).toBe(-1);
   writeFileSync(info.outputPath('sign.jpg'), Buffer.from(signed.still.split(',')[1], 'base64'));
 });
+
+test('in the advent the calendar opens and the day gift waits in its house and spot, found once', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const seen = await page.evaluate(async () => {
+    window.__mirnScene.stop();
+    const canvas = document.createElement('canvas');
+    Object.assign(canvas.style, { position: 'fixed', inset: '0', width: '960px', height: '540px', zIndex: 99 });
+    document.body.append(canvas);
+    const scene = await window.MCScene.createScene(canvas, {
+      tex: '',
+      mode: 'hero',
+      manual: true,
+      biome: 'desert',
+      time: 'day',
+      event: 'advent',
+      day: 8,
+      eventState: { opened: [3, 5] },
+      waveSkin: 'steve.png',
+      waveDist: 5,
+      waveSide: -0.45,
+      waveTurn: 0.3,
+      heroDist: 1.25,
+      heroLift: 0.35,
+      calAt: [-2.8, 6.4],
+    });
+    window.__advent = scene;
+    const seconds = (s) => scene.step(Math.round(s * 60));
+    scene.step(1);
+    const out = { gift: [scene.giftHouse(), scene.giftSpot()] };
+    scene.launch();
+    out.blocked = { open: scene.openEvent(), enter: scene.enterHouse(0) };
+    scene.resetLaunch();
+    out.opened = scene.openEvent();
+    seconds(0.5);
+    out.early = scene.eventOpen();
+    seconds(3);
+    out.open = scene.eventOpen();
+    out.visiting = scene.selfMode();
+    out.calendar = scene.snapshot([{ pos: scene.debug().camera.position.toArray(), look: [-2.8, 1.8, 6.4] }])[0];
+    scene.closeEvent({ opened: [3, 5, 8] });
+    seconds(4);
+    out.afterClose = scene.selfMode();
+
+    out.village = [scene.showVillage(true)];
+    seconds(1);
+    out.village.push(scene.villageState());
+    seconds(1.1);
+    out.village.push(scene.villageState());
+    const door = scene.houseScreen(1);
+    out.picked = scene.pickHouse(door.x * 2 - 1, 1 - door.y * 2);
+    scene.enterHouse(0);
+    seconds(1);
+    out.states = [scene.houseState()];
+    seconds(1.5);
+    out.states.push(scene.houseState());
+    out.search = [scene.searchSpot(1)];
+    const spot = scene.spotScreen(3);
+    out.spot = { kind: spot.kind, picked: scene.pickSpot(spot.x * 2 - 1, 1 - spot.y * 2) };
+    scene.exitHouse();
+    seconds(2.5);
+    out.states.push(scene.houseState());
+    scene.enterHouse(2);
+    seconds(2.5);
+    out.search.push(scene.searchSpot(0), scene.searchSpot(0));
+    seconds(1.8);
+    out.inside = scene.snapshot([{ pos: scene.debug().camera.position.toArray(), look: [0, 0, 0] }])[0];
+    return out;
+  });
+  expect(seen).toMatchObject({
+    gift: [2, 0],
+    blocked: { open: false, enter: false },
+    opened: true,
+    early: false,
+    open: true,
+    visiting: 'visit',
+    afterClose: 'home',
+    village: [true, 'moving', 'open'],
+    picked: 1,
+    states: ['entering', 'inside', 'outside'],
+    search: ['empty', 'found', 'taken'],
+    spot: { kind: 'bed', picked: 3 },
+  });
+  await page.evaluate(() => window.__advent.step(1));
+  await page.screenshot({ path: info.outputPath('gift.png') });
+  writeFileSync(info.outputPath('calendar.jpg'), Buffer.from(seen.calendar.split(',')[1], 'base64'));
+});

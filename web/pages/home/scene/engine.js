@@ -1,10 +1,12 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
 import { createActors } from './actors.js';
+import { createCalendar } from './advent.js';
 import { createFight } from './fight.js';
-import { createFigure, shadowBlob } from './players.js';
+import { createFigure, glyphWidths, shadowBlob } from './players.js';
 import { buildSky, shadowTexture } from './sky.js';
 import { textureLoader } from './textures.js';
+import { createVillage } from './village.js';
 import { generate } from './world.js';
 
 const BIOME_TINT = {
@@ -148,6 +150,50 @@ export async function createScene(canvas, options = {}) {
     mouse: () => [mx, my],
   });
   if (o.friends) actors.handle.setFriends(o.friends);
+  const font = await textures.load('ascii.png', false);
+  const village = createVillage({
+    scene,
+    camera,
+    o,
+    world,
+    font,
+    widths: glyphWidths(font.image),
+    particles: fight.particles,
+  });
+  const calendar = o.event === 'advent' ? createCalendar(scene, camera, o, ground) : null;
+  const signUp = () => !!actors.signEnv();
+
+  // The calendar and the village, as the page drives them.
+  const eventHandle = {
+    pickEvent(x, y) {
+      if (!calendar || signUp()) return false;
+      const ray = new THREE.Raycaster();
+      ray.setFromCamera(new THREE.Vector2(x, y), camera);
+      return !!ray.ray.intersectBox(calendar.hitBox, new THREE.Vector3());
+    },
+    hoverEvent(on) {
+      calendar?.setHover(on);
+    },
+    openEvent() {
+      if (!calendar || signUp()) return false;
+      calendar.setOpen(true);
+      const [vx, vz] = calendar.visitPoint();
+      const c = calendar.centre();
+      actors.setVisit([vx, vz], Math.atan2(c.x - vx, c.z - vz));
+      return true;
+    },
+    closeEvent(state) {
+      if (!calendar) return false;
+      if (state) calendar.repaint(state);
+      if (calendar.open) actors.setVisit(null);
+      calendar.setOpen(false);
+      return true;
+    },
+    eventOpen: () => !!calendar?.openDone(),
+    ...village.handle,
+    pickHouse: (x, y) => village.handle.pickHouse(x, y, signUp()),
+    enterHouse: (i) => village.handle.enterHouse(i, signUp()),
+  };
 
   function placeCamera() {
     const [ax, az] = o.arena;
@@ -223,8 +269,13 @@ export async function createScene(canvas, options = {}) {
     placeCamera();
     // The own figure keeps its place by the base camera, so the overhead view leaves it behind.
     actors.update(dt);
+    calendar?.update(dt, t);
+    village.update(dt, t);
+    actors.setTagsHidden(village.hidesTags());
     if (o.mode === 'hero') birdsEye();
     actors.cameras();
+    calendar?.camera();
+    village.camera();
     fight.shadows();
   }
   const render = () => renderer.render(scene, camera);
@@ -329,9 +380,19 @@ export async function createScene(canvas, options = {}) {
       my = y;
     },
     ...actors.handle,
+    ...eventHandle,
     snapshot,
     dispose,
     stop,
-    debug: () => ({ renderer, scene, camera, world, duel: fight.duel.state, info: renderer.info, ...actors.debug() }),
+    debug: () => ({
+      renderer,
+      scene,
+      camera,
+      world,
+      duel: fight.duel.state,
+      info: renderer.info,
+      ...actors.debug(),
+      village: village.debug(),
+    }),
   };
 }
