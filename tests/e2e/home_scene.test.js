@@ -199,8 +199,8 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   const modes = await page.evaluate(() => {
     const scene = window.__mirnScene;
     const seen = [scene.selfMode()];
-    for (let n = 0; n < 60 * 9; n++) {
-      scene.step(1);
+    for (let n = 0; n < 90; n++) {
+      scene.step(6);
       if (seen.at(-1) !== scene.selfMode()) seen.push(scene.selfMode());
     }
     return seen;

@@ -1,4 +1,5 @@
 import { expect, test } from '@playwright/test';
+import { adventKey, DOORS, doorClasses, withDoor } from '../../web/pages/home/advent_doors.js';
 import * as A from '../../web/pages/home/scene/actor_rules.js';
 import { sceneBiome, sceneEvent, sceneFriends, sceneTime } from '../../web/pages/home/scene/choices.js';
 import { createDuel, KITS } from '../../web/pages/home/scene/duel.js';
@@ -333,4 +334,21 @@ test('in tag the chaser catches, the caught one jumps and chases after a pause, 
   expect(chasers.length).toBeGreaterThan(2);
   expect(jumps).toBe(chasers.length - 1);
   expect(A.stepTag({ chaser: null }, [players[0]], [0, 0], 0.1).chaser).toBe(null);
+});
+
+test('each year keeps its own doors; a door opens once, and doors after today are locked', () => {
+  expect(DOORS).toHaveLength(24);
+  expect(DOORS.every((d) => d.symbol && d.title.length === 2 && d.text.length === 2)).toBe(true);
+  expect(adventKey(new Date(2026, 11, 8))).toBe('mirn.advent.2026');
+  expect(adventKey(new Date(2027, 0, 1))).toBe('mirn.advent.2027');
+  expect(withDoor(withDoor({ opened: [3] }, 8), 8)).toEqual({ opened: [3, 8] });
+  expect(withDoor(null, 1)).toEqual({ opened: [1] });
+  expect(withDoor({ opened: 'junk' }, 2)).toEqual({ opened: [2] });
+  const table = [
+    [3, 'open'],
+    [8, 'today sel'],
+    [9, 'lock'],
+    [5, ''],
+  ];
+  for (const [n, classes] of table) expect(doorClasses(n, 8, [3], 8), `door ${n}`).toBe(classes);
 });

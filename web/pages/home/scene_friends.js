@@ -109,7 +109,7 @@ function ensureOverlay() {
     tip.className = 'b-ftip';
     tip.hidden = true;
     const menu = document.createElement('div');
-    menu.className = 'b-fmenu';
+    menu.className = 'b-fmenu card';
     menu.hidden = true;
     menu.addEventListener('click', menuClick);
     h.append(tip, menu);
