@@ -375,3 +375,61 @@ test('in the advent the calendar opens and the day gift waits in its house and s
   await page.screenshot({ path: info.outputPath('gift.png') });
   writeFileSync(info.outputPath('calendar.jpg'), Buffer.from(seen.calendar.split(',')[1], 'base64'));
 });
+
+test('a friend in the scene shows a tooltip when hovered and a menu once it has run up', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await page.evaluate(() => {
+    window.Chat.friends = () => [
+      { name: 'Nia', online: true, server: 'play.quarlix.net' },
+      { name: 'Oskar', online: true, server: 'Lobby' },
+      { name: 'Pim', online: false },
+    ];
+    window.MirnScene.restart();
+  });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect.poll(() => page.evaluate(() => window.__mirnScene?.friendIndex?.('Pim') ?? -1)).toBe(2);
+  const box = await page.locator('#homeHero').boundingBox();
+  const spot = async () => {
+    const at = await page.evaluate(() => {
+      const scene = window.__mirnScene;
+      const i = scene.friendIndex('Nia');
+      scene.hoverFriend(-1);
+      return scene.friendScreen(i, 1.2);
+    });
+    return [box.x + at.x * box.width, box.y + at.y * box.height];
+  };
+  await page.mouse.move(...(await spot()));
+  await expect(page.locator('.b-ftip')).toHaveText('Nia · click');
+  await page.mouse.click(...(await spot()));
+  const menu = page.locator('.b-fmenu');
+  await expect(menu).toBeVisible({ timeout: 15000 });
+  await expect(menu.locator('[data-fact]')).toHaveText(['×', 'Join Quarlix', 'Message', 'Invite', 'Duel', 'Profile']);
+  await expect(menu).toContainText('Playing on Quarlix');
+  await page.screenshot({ path: info.outputPath('menu.png') });
+  await page.keyboard.press('Escape');
+  await expect(menu).toBeHidden();
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.friendFocus()), { timeout: 15000 }).toBe(-1);
+});
+
+test('the welcome block greets the player letter by letter and the ticker runs the news', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('.b-welcome .b-kicker')).toHaveText('Welcome back');
+  await expect(page.locator('.b-welcome .b-name span')).toHaveText(['P', 'l', 'a', 'y', 'e', 'r']);
+  const items = await launcher.call('news');
+  expect(items.length).toBeGreaterThan(0);
+  await expect(page.locator('.b-ticker')).toBeVisible();
+  await expect(page.locator('.b-ticker')).toContainText(items[0].title);
+  expect(await page.locator('.b-ticker-run > span').count()).toBeLessThanOrEqual(6);
+  // The gift chip belongs to the first 24 days of December, while today's door is still shut.
+  const now = new Date();
+  const advent = now.getMonth() === 11 && now.getDate() <= 24;
+  await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(advent ? 1 : 0);
+  await page.screenshot({ path: info.outputPath('welcome.png') });
+});
