@@ -433,3 +433,22 @@ test('the welcome block greets the player letter by letter and the ticker runs t
   await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(advent ? 1 : 0);
   await page.screenshot({ path: info.outputPath('welcome.png') });
 });
+
+test('the news column folds with its header button, and the fold is kept', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const fold = page.locator('#page-home .home-news .dv-fold');
+  await expect(fold).toHaveCount(1);
+  await expect(fold).toHaveAttribute('title', 'Hide news');
+  await fold.click();
+  await expect(page.locator('body.dv-news-min')).toHaveCount(1);
+  await expect(page.locator('#homeNews')).toBeHidden();
+  await expect(fold).toHaveText('+');
+  expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('1');
+  await page.evaluate(() => window.go('profiles'));
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#page-home .home-news .dv-fold')).toHaveCount(1);
+  await fold.click();
+  await expect(page.locator('#homeNews')).toBeVisible();
+  expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('0');
+});
