@@ -5,10 +5,11 @@ import { toast } from '#shell/feedback.js';
 import { esc } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
-import { actions } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, head, pick, playerName } from '#shell/util.js';
 import { isCommunityServer, panelWhere } from '../chat/rules.js';
+import { playOrLogin } from '../play/play.js';
+import { joinProfile } from './home.js';
 import { EMOTES } from './scene/actor_rules.js';
 import { sceneFriends } from './scene/choices.js';
 
@@ -286,8 +287,10 @@ function menuClick(event) {
   const friend = friendOf(name) ?? { name };
   closeMenu();
   if (act === 'join') {
-    const profile = isCommunityServer(friend.server, S?.host) ? 'quarlix' : S?.config?.selectedProfile || 'quarlix';
-    actions.launch?.(profile, friend.server);
+    const profile = isCommunityServer(friend.server, S?.host)
+      ? joinProfile()
+      : S?.config?.selectedProfile || joinProfile();
+    playOrLogin(profile, '', friend.server);
   } else if (act === 'message') {
     window.Chat?.openChat?.(name);
   } else if (act === 'invite') {

@@ -37,6 +37,8 @@ export function createSelf(home, ground) {
     hoverLeft: 0,
     wave: false,
     waveIn: -1,
+    waveLeft: 0,
+    bounces: 0,
     walkYaw: 0,
     limb: 0,
     limbAmt: 0,
@@ -157,7 +159,7 @@ export function stepSelf(s, dt, home, ground, random = Math.random) {
       s.waveIn -= dt;
       if (s.waveIn < 0) s.waveLeft = 1.2;
     }
-    s.waveLeft = Math.max(0, (s.waveLeft ?? 0) - dt);
+    s.waveLeft = Math.max(0, s.waveLeft - dt);
     wave = !s.emote && (hovered || s.waveLeft > 0);
   } else if (s.mode === 'drop') {
     s.vy -= GRAVITY * dt;
@@ -166,7 +168,7 @@ export function stepSelf(s, dt, home, ground, random = Math.random) {
     if (s.y <= g) {
       s.y = g;
       s.vy = s.vy < -3 ? -s.vy / 4 : 0;
-      if (s.vy) s.bounces = (s.bounces ?? 0) + 1;
+      if (s.vy) s.bounces++;
     }
     s.limbAmt *= Math.max(0, 1 - 6 * dt);
     wave = hovered;
