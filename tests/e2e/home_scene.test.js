@@ -452,3 +452,40 @@ test('the news column folds with its header button, and the fold is kept', async
   await expect(page.locator('#homeNews')).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('0');
 });
+
+test('on 8 December the gift chip leads into the village, and the gift found there opens the day', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const chip = page.locator('.b-chips [data-chip="advent"]');
+  await expect(chip).toHaveText("🎁 Find today's advent gift");
+  await chip.click();
+  await expect(page.locator('body.b-village')).toHaveCount(1);
+  await expect(page.locator('.b-vbar .b-vtitle')).toHaveText('Advent · Day 8');
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.villageState())).toBe('open');
+
+  const box = await page.locator('#homeHero').boundingBox();
+  const door = await page.evaluate(() => window.__mirnScene.houseScreen(window.__mirnScene.giftHouse()));
+  await page.mouse.move(box.x + door.x * box.width, box.y + door.y * box.height);
+  await page.mouse.click(box.x + door.x * box.width, box.y + door.y * box.height);
+  const house = await page.evaluate(() => window.__mirnScene.houseIndex());
+  expect(house).toBe(await page.evaluate(() => window.__mirnScene.giftHouse()));
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.houseState()), { timeout: 15000 }).toBe('inside');
+  await expect(page.locator('.b-vbar [data-vil="back"]')).toHaveText('Leave house');
+  const at = await page.evaluate(() => window.__mirnScene.spotScreen(window.__mirnScene.giftSpot()));
+  await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('.b-vtip')).toHaveText(/^Search the (chest|barrel|table|bed)$/);
+  await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('.b-gift')).toContainText('You found it! · Day 8');
+  await expect(page.locator('.b-gift')).toContainText('Other worlds');
+  await page.screenshot({ path: info.outputPath('found.png') });
+  expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8]}');
+  await page.locator('.b-gift [data-gift="home"]').click();
+  await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
+  await expect(chip).toHaveCount(0, { timeout: 8000 });
+});
