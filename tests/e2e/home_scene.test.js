@@ -489,3 +489,44 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
   await expect(chip).toHaveCount(0, { timeout: 8000 });
 });
+
+test('with the day already opened the calendar board opens the advent window, where earlier doors open', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
+  await page.evaluate(() => localStorage.setItem('mirn.advent.2026', '{"opened":[8]}'));
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect(page.locator('.b-welcome .b-name')).toHaveCount(1);
+  await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(0);
+
+  const box = await page.locator('#homeHero').boundingBox();
+  const at = await page.evaluate(() => {
+    const { camera, world } = window.__mirnScene.debug();
+    const p = camera.position
+      .clone()
+      .set(-2.8, world.height(-2.8, 6.4) + 1.9, 6.4)
+      .project(camera);
+    return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
+  });
+  await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('#homeHero.b-evhover')).toHaveCount(1);
+  await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
+  const advent = page.locator('.b-advent');
+  await expect(advent).toBeVisible({ timeout: 15000 });
+  await expect(page.locator('body.b-village')).toHaveCount(0);
+  await expect(advent.locator('header span')).toHaveText('Door 8 is ready');
+  await expect(advent.locator('[data-door="8"]')).toHaveClass('b-door open today sel');
+  await expect(advent.locator('[data-door="9"]')).toBeDisabled();
+  await expect(advent.locator('.b-door-body')).toContainText('Other worlds');
+  await advent.locator('[data-door="3"]').click();
+  await advent.getByRole('button', { name: 'Open door 3' }).click();
+  await expect(advent.locator('.b-door-body.pop')).toContainText('Setups');
+  await expect(advent.locator('[data-door="3"]')).toHaveClass(/open/);
+  expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8,3]}');
+  await page.keyboard.press('Escape');
+  await expect(advent).toBeHidden();
+});
