@@ -524,6 +524,8 @@ export async function createActors({ scene, camera, textures, o, ground, shadow,
       if (sign) signCamera();
     },
     signEnv: () => (sign ? { t: sign.t, x: sign.place.x, z: sign.place.z } : undefined),
+    // The overhead view of the duel waits while the user is busy with the figures in front.
+    calm: () => !sign && focus < 0 && (!me || me.mode === 'home'),
     setTagsHidden(on) {
       hideTags = !!on;
     },
