@@ -161,3 +161,372 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
   expect(after).toBeLessThan(heights.high - 3);
   await page.screenshot({ path: info.outputPath('hero.png') });
 });
+
+test('the own figure is picked up, dragged, dropped and walks back; the sign blocks it; friends come when called', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await page.evaluate(() => window.__mirnScene.stop());
+
+  // The pointer grabs the figure where the scene draws it and drags it up and aside.
+  const box = await page.locator('#homeHero').boundingBox();
+  const at = await page.evaluate(() => {
+    const { camera, self } = window.__mirnScene.debug();
+    const p = camera.position
+      .clone()
+      .set(self.x, self.y + 1, self.z)
+      .project(camera);
+    return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
+  });
+  const [px, py] = [box.x + at.x * box.width, box.y + at.y * box.height];
+  await page.mouse.move(px, py);
+  await expect(page.locator('#homeHero.b-grab')).toHaveCount(1);
+  await page.mouse.down();
+  await expect(page.locator('#homeHero.b-grabbing')).toHaveCount(1);
+  for (let n = 1; n <= 8; n++) await page.mouse.move(px + 14 * n, py - 12 * n);
+  const held = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.step(10);
+    const { self, world } = scene.debug();
+    return { mode: scene.selfMode(), lift: self.y - (world.height(self.x, self.z) + 1) };
+  });
+  expect(held.mode).toBe('drag');
+  expect(held.lift).toBeGreaterThan(0.4);
+  await page.screenshot({ path: info.outputPath('held.png') });
+  await page.mouse.up();
+  const modes = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    const seen = [scene.selfMode()];
+    for (let n = 0; n < 90; n++) {
+      scene.step(6);
+      if (seen.at(-1) !== scene.selfMode()) seen.push(scene.selfMode());
+    }
+    return seen;
+  });
+  expect(modes).toEqual(['drop', 'return', 'home']);
+
+  // While the sign stands the figure cannot be taken; the camera comes to read it.
+  const signed = await page.evaluate(
+    ({ x, y }) => {
+      const scene = window.__mirnScene;
+      const from = scene.debug().camera.position.clone();
+      scene.launch(["You're", 'launching!', 'Have fun,', 'Tester']);
+      scene.step(200);
+      const moved = scene.debug().camera.position.distanceTo(from);
+      const blocked = { pick: scene.pickSelf(x, y), grab: scene.grabSelf(x, y) };
+      const shown = scene.debug().sign.shown;
+      const [still] = scene.snapshot([{ pos: [from.x, from.y, from.z], look: [-0.6, 1.5, 0] }]);
+      return { moved, blocked, shown, still };
+    },
+    { x: at.x * 2 - 1, y: 1 - at.y * 2 },
+  );
+  expect(signed.blocked).toEqual({ pick: false, grab: false });
+  expect(signed.moved).toBeGreaterThan(1);
+  expect(signed.shown).toBe(31);
+  await page.screenshot({ path: info.outputPath('sign.png') });
+  const after = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.resetLaunch();
+    scene.step(1);
+    return { sign: scene.debug().sign, mode: scene.selfMode() };
+  });
+  expect(after).toEqual({ sign: null, mode: 'home' });
+
+  // Friends: one without a skin of its own stands in the default one; a called one runs up and waves.
+  const friends = await page.evaluate(async () => {
+    const scene = window.__mirnScene;
+    const list = ['Nia', 'Oskar', 'Pim'].map((name, i) => ({
+      name,
+      skin: i ? 'alex.png' : 'skin/none.png',
+      status: ['online', 'ingame', 'offline'][i],
+    }));
+    const built = await scene.setFriends(list);
+    const again = await scene.setFriends(list.map((f) => ({ ...f })));
+    scene.step(30);
+    const spot = scene.friendScreen(1, 1);
+    const picked = scene.pickFriend(spot.x * 2 - 1, 1 - spot.y * 2);
+    const playing = scene.debug().friends.map((f) => f.state);
+    scene.focusFriend(1);
+    const states = [];
+    for (let n = 0; n < 200 && scene.friendScreen(1).state !== 'here'; n++) scene.step(3);
+    states.push(scene.friendScreen(1).state);
+    scene.step(20);
+    const waving = scene.debug().friends[1].figure.pose;
+    return {
+      built,
+      again,
+      picked,
+      playing,
+      states,
+      waving,
+      focus: scene.friendFocus(),
+      index: scene.friendIndex('Pim'),
+    };
+  });
+  expect(friends).toMatchObject({
+    built: true,
+    again: false,
+    picked: 1,
+    states: ['here'],
+    waving: 'wave',
+    focus: 1,
+    index: 2,
+  });
+  expect(friends.playing).toEqual(['game', 'game', 'idle']);
+  await page.screenshot({ path: info.outputPath('friend.png') });
+  const back = await page.evaluate(() => {
+    const scene = window.__mirnScene;
+    scene.releaseFriend();
+    for (let n = 0; n < 100 && scene.friendFocus() >= 0; n++) scene.step(6);
+    return scene.friendFocus();
+  });
+  expect(back).toBe(-1);
+  writeFileSync(info.outputPath('sign.jpg'), Buffer.from(signed.still.split(',')[1], 'base64'));
+});
+
+test('in the advent the calendar opens and the day gift waits in its house and spot, found once', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const seen = await page.evaluate(async () => {
+    window.__mirnScene.stop();
+    const canvas = document.createElement('canvas');
+    Object.assign(canvas.style, { position: 'fixed', inset: '0', width: '960px', height: '540px', zIndex: 99 });
+    document.body.append(canvas);
+    const scene = await window.MCScene.createScene(canvas, {
+      tex: '',
+      mode: 'hero',
+      manual: true,
+      biome: 'desert',
+      time: 'day',
+      event: 'advent',
+      day: 8,
+      eventState: { opened: [3, 5] },
+      waveSkin: 'steve.png',
+      waveDist: 5,
+      waveSide: -0.45,
+      waveTurn: 0.3,
+      heroDist: 1.25,
+      heroLift: 0.35,
+      calAt: [-2.8, 6.4],
+    });
+    window.__advent = scene;
+    const seconds = (s) => scene.step(Math.round(s * 60));
+    scene.step(1);
+    const out = { gift: [scene.giftHouse(), scene.giftSpot()] };
+    scene.launch();
+    out.blocked = { open: scene.openEvent(), enter: scene.enterHouse(0) };
+    scene.resetLaunch();
+    out.opened = scene.openEvent();
+    seconds(0.5);
+    out.early = scene.eventOpen();
+    seconds(3);
+    out.open = scene.eventOpen();
+    out.visiting = scene.selfMode();
+    out.calendar = scene.snapshot([{ pos: scene.debug().camera.position.toArray(), look: [-2.8, 1.8, 6.4] }])[0];
+    scene.closeEvent({ opened: [3, 5, 8] });
+    seconds(4);
+    out.afterClose = scene.selfMode();
+
+    out.village = [scene.showVillage(true)];
+    seconds(1);
+    out.village.push(scene.villageState());
+    seconds(1.1);
+    out.village.push(scene.villageState());
+    const door = scene.houseScreen(1);
+    out.picked = scene.pickHouse(door.x * 2 - 1, 1 - door.y * 2);
+    scene.enterHouse(0);
+    seconds(1);
+    out.states = [scene.houseState()];
+    seconds(1.5);
+    out.states.push(scene.houseState());
+    out.search = [scene.searchSpot(1)];
+    const spot = scene.spotScreen(3);
+    out.spot = { kind: spot.kind, picked: scene.pickSpot(spot.x * 2 - 1, 1 - spot.y * 2) };
+    scene.exitHouse();
+    seconds(2.5);
+    out.states.push(scene.houseState());
+    scene.enterHouse(2);
+    seconds(2.5);
+    out.search.push(scene.searchSpot(0), scene.searchSpot(0));
+    seconds(1.8);
+    out.inside = scene.snapshot([{ pos: scene.debug().camera.position.toArray(), look: [0, 0, 0] }])[0];
+    return out;
+  });
+  expect(seen).toMatchObject({
+    gift: [2, 0],
+    blocked: { open: false, enter: false },
+    opened: true,
+    early: false,
+    open: true,
+    visiting: 'visit',
+    afterClose: 'home',
+    village: [true, 'moving', 'open'],
+    picked: 1,
+    states: ['entering', 'inside', 'outside'],
+    search: ['empty', 'found', 'taken'],
+    spot: { kind: 'bed', picked: 3 },
+  });
+  await page.evaluate(() => window.__advent.step(1));
+  await page.screenshot({ path: info.outputPath('gift.png') });
+  writeFileSync(info.outputPath('calendar.jpg'), Buffer.from(seen.calendar.split(',')[1], 'base64'));
+});
+
+test('a friend in the scene shows a tooltip when hovered and a menu once it has run up', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await page.evaluate(() => {
+    window.Chat.friends = () => [
+      { name: 'Nia', online: true, server: 'play.quarlix.net' },
+      { name: 'Oskar', online: true, server: 'Lobby' },
+      { name: 'Pim', online: false },
+    ];
+    window.MirnScene.restart();
+  });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect.poll(() => page.evaluate(() => window.__mirnScene?.friendIndex?.('Pim') ?? -1)).toBe(2);
+  const box = await page.locator('#homeHero').boundingBox();
+  const spot = async () => {
+    const at = await page.evaluate(() => {
+      const scene = window.__mirnScene;
+      const i = scene.friendIndex('Nia');
+      scene.hoverFriend(-1);
+      return scene.friendScreen(i, 1.2);
+    });
+    return [box.x + at.x * box.width, box.y + at.y * box.height];
+  };
+  await page.mouse.move(...(await spot()));
+  await expect(page.locator('.b-ftip')).toHaveText('Nia · click');
+  await page.mouse.click(...(await spot()));
+  const menu = page.locator('.b-fmenu');
+  await expect(menu).toBeVisible({ timeout: 15000 });
+  await expect(menu.locator('[data-fact]')).toHaveText(['×', 'Join Quarlix', 'Message', 'Invite', 'Duel', 'Profile']);
+  await expect(menu).toContainText('Playing on Quarlix');
+  await page.screenshot({ path: info.outputPath('menu.png') });
+  await page.keyboard.press('Escape');
+  await expect(menu).toBeHidden();
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.friendFocus()), { timeout: 15000 }).toBe(-1);
+});
+
+test('the welcome block greets the player letter by letter and the ticker runs the news', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await expect(page.locator('.b-welcome .b-kicker')).toHaveText('Welcome back');
+  await expect(page.locator('.b-welcome .b-name span')).toHaveText(['P', 'l', 'a', 'y', 'e', 'r']);
+  const items = await launcher.call('news');
+  expect(items.length).toBeGreaterThan(0);
+  await expect(page.locator('.b-ticker')).toBeVisible();
+  await expect(page.locator('.b-ticker')).toContainText(items[0].title);
+  expect(await page.locator('.b-ticker-run > span').count()).toBeLessThanOrEqual(6);
+  // The gift chip belongs to the first 24 days of December, while today's door is still shut.
+  const now = new Date();
+  const advent = now.getMonth() === 11 && now.getDate() <= 24;
+  await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(advent ? 1 : 0);
+  await page.screenshot({ path: info.outputPath('welcome.png') });
+});
+
+test('the news column folds with its header button, and the fold is kept', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const fold = page.locator('#page-home .home-news .dv-fold');
+  await expect(fold).toHaveCount(1);
+  await expect(fold).toHaveAttribute('title', 'Hide news');
+  await fold.click();
+  await expect(page.locator('body.dv-news-min')).toHaveCount(1);
+  await expect(page.locator('#homeNews')).toBeHidden();
+  await expect(fold).toHaveText('+');
+  expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('1');
+  await page.evaluate(() => window.go('profiles'));
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#page-home .home-news .dv-fold')).toHaveCount(1);
+  await fold.click();
+  await expect(page.locator('#homeNews')).toBeVisible();
+  expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('0');
+});
+
+test('on 8 December the gift chip leads into the village, and the gift found there opens the day', async ({
+  startLauncher,
+}, info) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const chip = page.locator('.b-chips [data-chip="advent"]');
+  await expect(chip).toHaveText("🎁 Find today's advent gift");
+  await chip.click();
+  await expect(page.locator('body.b-village')).toHaveCount(1);
+  await expect(page.locator('.b-vbar .b-vtitle')).toHaveText('Advent · Day 8');
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.villageState())).toBe('open');
+
+  const box = await page.locator('#homeHero').boundingBox();
+  const door = await page.evaluate(() => window.__mirnScene.houseScreen(window.__mirnScene.giftHouse()));
+  await page.mouse.move(box.x + door.x * box.width, box.y + door.y * box.height);
+  await page.mouse.click(box.x + door.x * box.width, box.y + door.y * box.height);
+  const house = await page.evaluate(() => window.__mirnScene.houseIndex());
+  expect(house).toBe(await page.evaluate(() => window.__mirnScene.giftHouse()));
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.houseState()), { timeout: 15000 }).toBe('inside');
+  await expect(page.locator('.b-vbar [data-vil="back"]')).toHaveText('Leave house');
+  const at = await page.evaluate(() => window.__mirnScene.spotScreen(window.__mirnScene.giftSpot()));
+  await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('.b-vtip')).toHaveText(/^Search the (chest|barrel|table|bed)$/);
+  await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('.b-gift')).toContainText('You found it! · Day 8');
+  await expect(page.locator('.b-gift')).toContainText('Other worlds');
+  await page.screenshot({ path: info.outputPath('found.png') });
+  expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8]}');
+  await page.locator('.b-gift [data-gift="home"]').click();
+  await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
+  await expect(chip).toHaveCount(0, { timeout: 8000 });
+});
+
+test('with the day already opened the calendar board opens the advent window, where earlier doors open', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await shownPage(launcher);
+  await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
+  await page.evaluate(() => localStorage.setItem('mirn.advent.2026', '{"opened":[8]}'));
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect(page.locator('.b-welcome .b-name')).toHaveCount(1);
+  await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(0);
+
+  const box = await page.locator('#homeHero').boundingBox();
+  const at = await page.evaluate(() => {
+    const { camera, world } = window.__mirnScene.debug();
+    const p = camera.position
+      .clone()
+      .set(-2.8, world.height(-2.8, 6.4) + 1.9, 6.4)
+      .project(camera);
+    return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
+  });
+  await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
+  await expect(page.locator('#homeHero.b-evhover')).toHaveCount(1);
+  await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
+  const advent = page.locator('.b-advent');
+  await expect(advent).toBeVisible({ timeout: 15000 });
+  await expect(page.locator('body.b-village')).toHaveCount(0);
+  await expect(advent.locator('header span')).toHaveText('Door 8 is ready');
+  await expect(advent.locator('[data-door="8"]')).toHaveClass('b-door open today sel');
+  await expect(advent.locator('[data-door="9"]')).toBeDisabled();
+  await expect(advent.locator('.b-door-body')).toContainText('Other worlds');
+  await advent.locator('[data-door="3"]').click();
+  await advent.getByRole('button', { name: 'Open door 3' }).click();
+  await expect(advent.locator('.b-door-body.pop')).toContainText('Setups');
+  await expect(advent.locator('[data-door="3"]')).toHaveClass(/open/);
+  expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8,3]}');
+  await page.keyboard.press('Escape');
+  await expect(advent).toBeHidden();
+});

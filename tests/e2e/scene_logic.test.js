@@ -1,6 +1,9 @@
 import { expect, test } from '@playwright/test';
-import { sceneBiome, sceneEvent, sceneTime } from '../../web/pages/home/scene/choices.js';
+import { adventKey, DOORS, doorClasses, withDoor } from '../../web/pages/home/advent_doors.js';
+import * as A from '../../web/pages/home/scene/actor_rules.js';
+import { sceneBiome, sceneEvent, sceneFriends, sceneTime } from '../../web/pages/home/scene/choices.js';
 import { createDuel, KITS } from '../../web/pages/home/scene/duel.js';
+import { seeded } from '../../web/pages/home/scene/random.js';
 import { generate } from '../../web/pages/home/scene/world.js';
 
 // The home scene's world and choices, run in Node without a browser.
@@ -203,4 +206,149 @@ test('with the launch sign standing the fighters stop, turn to it and wave one a
     expect(Math.hypot(f.vx, f.vz)).toBeLessThan(0.2);
     expect(f.yaw).toBeCloseTo(Math.atan2(0 - f.x, 6 - f.z), 6);
   }
+});
+
+// The own figure, the friends and the gift, on flat ground at height 4.
+const flat = () => 4;
+const run = (s, seconds, home = [0, 0], random = () => 0.5) => {
+  for (let n = 0; n < seconds * 60; n++) A.stepSelf(s, 1 / 60, home, flat, random);
+  return s;
+};
+
+test('a dropped figure bounces once, settles, walks home after 5 s and waves; a far drag stops 4.5 away', () => {
+  const me = A.createSelf([0, 0], flat);
+  A.grab(me);
+  for (let n = 0; n < 40; n++) A.dragTo(me, A.dragTarget([0, 0], { x: 9, y: 7.55, z: 0 }, flat));
+  expect(me.x).toBeCloseTo(4.5, 3);
+  expect(me.y).toBeCloseTo(6.2, 3);
+  expect(A.dragTarget([0, 0], { x: 1, y: 0, z: 0 }, flat).y).toBeCloseTo(4.45);
+
+  A.drop(me);
+  expect(me.mode).toBe('drop');
+  run(me, 1.5, [0, 0]);
+  expect(me.bounces).toBe(1);
+  expect(me.y).toBe(4);
+  expect(me.mode).toBe('drop');
+  run(me, 3.55);
+  expect(me.mode).toBe('return');
+  run(me, 4.5 / 3.6 + 0.1);
+  expect(me.mode).toBe('home');
+  expect(me.wave).toBe(false);
+  run(me, 0.45);
+  expect(me.wave).toBe(true);
+});
+
+test('emotes play at home, queued ones first, and waiting ones wait for home; hovering waves with a delay off', () => {
+  const me = A.createSelf([0, 0], flat);
+  run(me, 1.25, [0, 0], () => 0.99);
+  expect(me.emote).toBe('salute');
+  run(me, 2.3);
+  expect(me.emote).toBe(null);
+  A.queueEmote(me, 'cheer');
+  expect(me.emote).toBe('cheer');
+  run(me, 3);
+
+  A.hoverSelf(me, true);
+  run(me, 0.1);
+  expect(me.wave).toBe(true);
+  A.hoverSelf(me, false);
+  run(me, 0.3);
+  expect(me.wave).toBe(true);
+  run(me, 0.2);
+  expect(me.wave).toBe(false);
+
+  A.grab(me);
+  A.queueEmote(me, 'wave');
+  expect(me.emote).toBe(null);
+  expect(me.queued).toBe('wave');
+});
+
+test('the sign pops with an overshoot, its letters follow at 15 a second, and spots grow in rows', () => {
+  expect(A.signScale(0.3)).toBe(0.001);
+  const sizes = Array.from({ length: 60 }, (_, n) => A.signScale(0.4 + n / 100));
+  expect(Math.max(...sizes)).toBe(1);
+  expect(sizes.at(-1)).toBe(1);
+  expect(A.signScale(0.45)).toBeGreaterThan(0.6);
+  expect([0.6, 0.8, 1.7, 9].map((t) => A.signChars(t, 30))).toEqual([0, 1, 15, 30]);
+
+  const spots = A.friendSpots(A.DEFAULT_SPOTS, 9);
+  expect(spots.slice(5)).toEqual([
+    [8.9, 3.1],
+    [8.9, 5.2],
+    [10.4, 1.5],
+    [10.4, 3.7],
+  ]);
+  expect(A.friendSpots(A.DEFAULT_SPOTS, 3)).toHaveLength(5);
+});
+
+test('the gift lies by the day; friends go in by status and only ten stand', () => {
+  expect(A.giftOf(8, 3)).toEqual({ house: 2, spot: 0 });
+  expect(A.giftOf(5, 4)).toEqual({ house: 1, spot: 3 });
+  expect(A.giftOf(8, 0)).toEqual({ house: -1, spot: -1 });
+
+  const list = [
+    { name: 'zed', online: true },
+    { name: 'Anna', online: false },
+    { name: 'bob', online: true, server: 'play.example.org' },
+    { name: 'Cleo', online: true, status: 'AFK' },
+    ...Array.from({ length: 8 }, (_, i) => ({ name: `off${i}`, online: false })),
+  ];
+  const friends = sceneFriends(list);
+  expect(friends).toHaveLength(10);
+  expect(friends.slice(0, 4)).toEqual([
+    { name: 'bob', skin: 'skin/bob.png', status: 'ingame' },
+    { name: 'Cleo', skin: 'skin/Cleo.png', status: 'away' },
+    { name: 'zed', skin: 'skin/zed.png', status: 'online' },
+    { name: 'Anna', skin: 'skin/Anna.png', status: 'offline' },
+  ]);
+  expect(
+    A.sameFriends(
+      friends,
+      friends.map((f) => ({ ...f })),
+    ),
+  ).toBe(true);
+  expect(A.sameFriends(friends, [{ ...friends[0], status: 'away' }, ...friends.slice(1)])).toBe(false);
+});
+
+test('in tag the chaser catches, the caught one jumps and chases after a pause, and nobody leaves the field', () => {
+  const players = [
+    { x: 0, z: 0, yaw: 0 },
+    { x: 1.5, z: 0, yaw: 0 },
+    { x: -2, z: 1, yaw: 0 },
+  ];
+  const game = { chaser: null, cool: 0 };
+  const chasers = [];
+  let jumps = 0;
+  const random = seeded(3);
+  let widest = 0;
+  for (let n = 0; n < 60 * 30; n++) {
+    A.stepTag(game, players, [0, 0], 1 / 60, random);
+    for (const p of players) {
+      if (p.jump) jumps++;
+      p.jump = false;
+      widest = Math.max(widest, Math.hypot(p.x, p.z));
+    }
+    if (chasers.at(-1) !== game.chaser) chasers.push(game.chaser);
+  }
+  expect(widest).toBeLessThanOrEqual(2.6 + 1e-9);
+  expect(chasers.length).toBeGreaterThan(2);
+  expect(jumps).toBe(chasers.length - 1);
+  expect(A.stepTag({ chaser: null }, [players[0]], [0, 0], 0.1).chaser).toBe(null);
+});
+
+test('each year keeps its own doors; a door opens once, and doors after today are locked', () => {
+  expect(DOORS).toHaveLength(24);
+  expect(DOORS.every((d) => d.symbol && d.title.length === 2 && d.text.length === 2)).toBe(true);
+  expect(adventKey(new Date(2026, 11, 8))).toBe('mirn.advent.2026');
+  expect(adventKey(new Date(2027, 0, 1))).toBe('mirn.advent.2027');
+  expect(withDoor(withDoor({ opened: [3] }, 8), 8)).toEqual({ opened: [3, 8] });
+  expect(withDoor(null, 1)).toEqual({ opened: [1] });
+  expect(withDoor({ opened: 'junk' }, 2)).toEqual({ opened: [2] });
+  const table = [
+    [3, 'open'],
+    [8, 'today sel'],
+    [9, 'lock'],
+    [5, ''],
+  ];
+  for (const [n, classes] of table) expect(doorClasses(n, 8, [3], 8), `door ${n}`).toBe(classes);
 });

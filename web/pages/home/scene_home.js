@@ -5,6 +5,7 @@ import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, playerName } from '#shell/util.js';
 import { sceneBiome, sceneEvent, sceneTime } from './scene/choices.js';
+import { FRIEND_SPOTS, friendList, refreshFriends } from './scene_friends.js';
 
 const VIEWS = [
   { pos: [-7.5, 2.6, 7.5], look: [0, 1.2, 0], fov: 50 },
@@ -149,10 +150,16 @@ export async function startScene() {
       heroLift: 0.35,
       isVisible: () => onHome() && !powerSaving,
       interactive: true,
+      friends: friendList(),
+      friendSpots: FRIEND_SPOTS,
+      friendDist: 5.4,
+      friendSide: 1.7,
+      friendCamShift: 0.3,
     });
     scene = handle;
     sceneName = name;
     window.__mirnScene = handle;
+    setTimeout(refreshFriends, 0);
     staticShown = false;
     document.body.classList.remove('bstatic');
     document.body.classList.add('bdusk');

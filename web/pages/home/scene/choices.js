@@ -1,4 +1,5 @@
-// What the home scene shows: the stored choices, the clock and the calendar.
+// What the home scene shows: the stored choices, the clock, the calendar and the friends.
+import { panelFriends, panelWhere } from '../../chat/rules.js';
 
 const TIMES = ['day', 'dusk', 'night'];
 // The desert stands twice, so it comes up twice as often.
@@ -23,3 +24,14 @@ export function sceneBiome(stored, now = new Date(), random = Math.random) {
 
 /** "advent" from the first to the 24th of December. */
 export const sceneEvent = (now = new Date()) => (now.getMonth() === 11 && now.getDate() <= 24 ? 'advent' : undefined);
+
+/** The friends that stand in the scene: online first, then those on a server, then by name; ten at most. */
+export function sceneFriends(friends) {
+  return panelFriends((Array.isArray(friends) ? friends : []).filter((f) => f?.name))
+    .slice(0, 10)
+    .map((f) => ({
+      name: f.name,
+      skin: `skin/${encodeURIComponent(f.name)}.png`,
+      status: !f.online ? 'offline' : f.status === 'AFK' ? 'away' : panelWhere(f).dot === 'game' ? 'ingame' : 'online',
+    }));
+}

@@ -1,9 +1,12 @@
 // The home scene: a small world of the player's own game textures with the player standing in front of it.
 import * as THREE from 'three';
+import { createActors } from './actors.js';
+import { createCalendar } from './advent.js';
 import { createFight } from './fight.js';
-import { createFigure, shadowBlob } from './players.js';
+import { createFigure, glyphWidths, shadowBlob } from './players.js';
 import { buildSky, shadowTexture } from './sky.js';
 import { textureLoader } from './textures.js';
+import { createVillage } from './village.js';
 import { generate } from './world.js';
 
 const BIOME_TINT = {
@@ -39,6 +42,10 @@ const DEFAULTS = {
   waveDist: 3.2,
   waveSide: -1.55,
   waveTurn: 0.35,
+  friendDist: 3.9,
+  friendSide: 0.35,
+  friendCamShift: 0.55,
+  calAt: [-4.4, 2.8],
 };
 
 const PARTICLES = ['critical_hit.png', 'damage.png', ...Array.from({ length: 8 }, (_, i) => `sweep_${i}.png`)];
@@ -131,6 +138,63 @@ export async function createScene(canvas, options = {}) {
   const target = new THREE.Vector3();
   const ground = (x, z) => world.height(x, z) + 1;
 
+  const actors = await createActors({
+    scene,
+    camera,
+    textures,
+    o,
+    ground,
+    shadow,
+    fight,
+    self,
+    mouse: () => [mx, my],
+  });
+  if (o.friends) actors.handle.setFriends(o.friends);
+  const font = await textures.load('ascii.png', false);
+  const village = createVillage({
+    scene,
+    camera,
+    o,
+    world,
+    font,
+    widths: glyphWidths(font.image),
+    particles: fight.particles,
+  });
+  const calendar = o.event === 'advent' ? createCalendar(scene, camera, o, ground) : null;
+  const signUp = () => !!actors.signEnv();
+
+  // The calendar and the village, as the page drives them.
+  const eventHandle = {
+    pickEvent(x, y) {
+      if (!calendar || signUp()) return false;
+      const ray = new THREE.Raycaster();
+      ray.setFromCamera(new THREE.Vector2(x, y), camera);
+      return !!ray.ray.intersectBox(calendar.hitBox, new THREE.Vector3());
+    },
+    hoverEvent(on) {
+      calendar?.setHover(on);
+    },
+    openEvent() {
+      if (!calendar || signUp()) return false;
+      calendar.setOpen(true);
+      const [vx, vz] = calendar.visitPoint();
+      const c = calendar.centre();
+      actors.setVisit([vx, vz], Math.atan2(c.x - vx, c.z - vz));
+      return true;
+    },
+    closeEvent(state) {
+      if (!calendar) return false;
+      if (state) calendar.repaint(state);
+      if (calendar.open) actors.setVisit(null);
+      calendar.setOpen(false);
+      return true;
+    },
+    eventOpen: () => !!calendar?.openDone(),
+    ...village.handle,
+    pickHouse: (x, y) => village.handle.pickHouse(x, y, signUp()),
+    enterHouse: (i) => village.handle.enterHouse(i, signUp()),
+  };
+
   function placeCamera() {
     const [ax, az] = o.arena;
     if (o.mode === 'hero') {
@@ -167,7 +231,7 @@ export async function createScene(canvas, options = {}) {
     const dt = Math.min(0.1, t - lastFocus);
     lastFocus = t;
     const { view, fighters } = fight.duel.state;
-    const wanted = !!view;
+    const wanted = !!view && actors.calm();
     focusW = wanted ? Math.min(1, focusW + 0.9 * dt) : Math.max(0, focusW - 0.7 * dt);
     const [a, b] = fighters;
     const mid = new THREE.Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
@@ -185,28 +249,6 @@ export async function createScene(canvas, options = {}) {
     camera.quaternion.slerpQuaternions(baseQ, highCam.quaternion, k);
   }
 
-  // The own figure keeps its place in the picture: a fixed step along the view and to the right, on the ground.
-  const forward = new THREE.Vector3();
-  const right = new THREE.Vector3();
-  function placeSelf(dt = 0) {
-    if (!self) return;
-    if (o.mode === 'portrait') {
-      self.root.position.set(4.2, ground(4.2, 5.2), 5.2);
-    } else {
-      camera.getWorldDirection(forward);
-      right.crossVectors(forward, camera.up).normalize();
-      const at = camera.position.clone().addScaledVector(forward, o.waveDist).addScaledVector(right, o.waveSide);
-      self.root.position.set(at.x, ground(at.x, at.z), at.z);
-    }
-    const face = Math.atan2(camera.position.x - self.root.position.x, camera.position.z - self.root.position.z);
-    self.yawOverride = face + o.waveTurn;
-    self.headYaw = -0.6 * mx - 0.6 * o.waveTurn;
-    self.headPitch = 0.35 * my + 0.12;
-    self.update(dt);
-    const { x, y, z } = self.root.position;
-    self.blob.follow(x, y, z, y);
-  }
-
   function resize() {
     const box = canvas.clientWidth ? canvas : canvas.parentElement;
     const width = Math.max(1, box?.clientWidth || canvas.width);
@@ -221,18 +263,24 @@ export async function createScene(canvas, options = {}) {
 
   function advance(dt) {
     t += dt;
-    fight.update(dt);
+    fight.update(dt, { sign: actors.signEnv() });
     fight.animate(dt);
     sky.update(dt, t);
     placeCamera();
     // The own figure keeps its place by the base camera, so the overhead view leaves it behind.
-    placeSelf(dt);
+    actors.update(dt);
+    calendar?.update(dt, t);
+    village.update(dt, t);
+    actors.setTagsHidden(village.hidesTags());
     if (o.mode === 'hero') birdsEye();
+    actors.cameras();
+    calendar?.camera();
+    village.camera();
     fight.shadows();
   }
   const render = () => renderer.render(scene, camera);
   placeCamera();
-  placeSelf();
+  actors.update(0);
 
   let frame = 0;
   let last = null;
@@ -331,9 +379,20 @@ export async function createScene(canvas, options = {}) {
       mx = x;
       my = y;
     },
+    ...actors.handle,
+    ...eventHandle,
     snapshot,
     dispose,
     stop,
-    debug: () => ({ renderer, scene, camera, world, duel: fight.duel.state, info: renderer.info }),
+    debug: () => ({
+      renderer,
+      scene,
+      camera,
+      world,
+      duel: fight.duel.state,
+      info: renderer.info,
+      ...actors.debug(),
+      village: village.debug(),
+    }),
   };
 }

@@ -67,7 +67,7 @@ function skyDome(look) {
   return dome;
 }
 
-function gradientTexture(stops, size = 128) {
+export function gradientTexture(stops, size = 128) {
   const canvas = document.createElement('canvas');
   canvas.width = size;
   canvas.height = size;

@@ -1,0 +1,96 @@
+// The welcome block over the living scene: the player's name letter by letter, chips for what is going on, and a
+// ticker of the news.
+
+import { esc } from '#shell/html.js';
+import { go } from '#shell/navigation.js';
+import { registerRenderer } from '#shell/start.js';
+import { currentPage, S } from '#shell/state.js';
+import { $, pick, playerName } from '#shell/util.js';
+import { news } from './home.js';
+import { adventOn, openVillage, todayOpened } from './scene_advent.js';
+
+const hero = () => $('#homeHero');
+
+function ensure() {
+  const h = hero();
+  if (!h) return null;
+  if (!h.querySelector('.b-welcome')) {
+    const welcome = document.createElement('div');
+    welcome.className = 'b-welcome';
+    welcome.innerHTML = `<small class="b-kicker"></small><h2 class="b-name"></h2><div class="b-chips"></div><div class="b-stats"></div>`;
+    const ticker = document.createElement('div');
+    ticker.className = 'b-ticker';
+    ticker.hidden = true;
+    welcome.querySelector('.b-chips').addEventListener('click', (event) => {
+      const chip = event.target.closest('[data-chip]')?.dataset.chip;
+      if (chip === 'live') go('partners');
+      else if (chip === 'advent') openVillage();
+      else if (chip === 'games') go('console');
+    });
+    h.append(welcome, ticker);
+  }
+  return h;
+}
+
+let shownName = null;
+let chipsKey = '';
+let tickerKey = '';
+
+function liveCount() {
+  const text = $('#liveCount')?.textContent?.trim() ?? '';
+  return /^\d+$/.test(text) && !$('#liveCount').hidden ? text : '';
+}
+
+export function renderWelcome() {
+  if (!S) return;
+  const h = ensure();
+  if (!h) return;
+  h.querySelector('.b-kicker').textContent = pick('Welcome back', 'Willkommen zurück');
+  const name = playerName() || pick('Player', 'Spieler');
+  if (name !== shownName) {
+    shownName = name;
+    h.querySelector('.b-name').innerHTML = [...name]
+      .map((ch, i) => `<span style="animation-delay:${(0.15 + 0.04 * i).toFixed(2)}s">${esc(ch)}</span>`)
+      .join('');
+  }
+  const live = liveCount();
+  const running = (window.gameState?.games ?? []).filter((g) => g.state !== 'idle').length;
+  const chips = [
+    live && ['live', `${live} ${pick('online on Quarlix', 'online auf Quarlix')}`],
+    adventOn() &&
+      !todayOpened() && ['advent', `🎁 ${pick("Find today's advent gift", 'Finde das heutige Adventsgeschenk')}`],
+    running && [
+      'games',
+      running === 1 ? pick('1 game running', '1 Spiel läuft') : `${running} ${pick('games running', 'Spiele laufen')}`,
+    ],
+  ].filter(Boolean);
+  const key = JSON.stringify(chips);
+  if (key !== chipsKey) {
+    chipsKey = key;
+    h.querySelector('.b-chips').innerHTML = chips
+      .map(([id, text]) => `<button class="b-chip" data-chip="${id}">${esc(text)}</button>`)
+      .join('');
+  }
+  const items = news()
+    .slice(0, 5)
+    .map((item) => `<span><b>${esc(item.tag || 'News')}</b> ${esc(item.title ?? '')}</span>`);
+  if (live)
+    items.unshift(
+      `<span>${esc(live)} ${esc(pick('players are on Quarlix right now', 'Spieler sind gerade auf Quarlix'))}</span>`,
+    );
+  const tickerText = items.join('');
+  if (tickerText !== tickerKey) {
+    tickerKey = tickerText;
+    const ticker = h.querySelector('.b-ticker');
+    ticker.innerHTML = tickerText ? `<div class="b-ticker-run">${tickerText}</div>` : '';
+    ticker.hidden = !tickerText;
+  }
+}
+
+registerRenderer(() => {
+  if (currentPage === 'home') renderWelcome();
+});
+document.addEventListener('newschange', renderWelcome);
+setInterval(() => {
+  if (currentPage === 'home' && document.visibilityState === 'visible') renderWelcome();
+}, 5000);
