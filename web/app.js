@@ -9,6 +9,7 @@ import '#pages/home/home.js';
 import '#pages/home/news.js';
 import '#pages/home/whatsnew.js';
 import '#pages/home/scene_home.js';
+import '#pages/home/hero_player.js';
 import '#pages/home/items.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';
