@@ -297,6 +297,8 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   const all = records().map((entry) => entry.id);
   ada().wardrobe = { loadout: all.map((id) => ({ id, color: 0xff0000 })), cape: 'none', capeColor: 0, at: 1 };
   const { page } = await shopPage(startLauncher);
+  // The home's own player wears the loadout too; this test follows the wardrobe's stage alone.
+  await page.evaluate(() => window.Theme.apply({ ...window.Theme.current, hero3d: false }));
   await page.evaluate(() => window.go('wardrobe'));
   const previews = () => page.evaluate(() => window.ZorvCosmetics3D.live());
   await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);
