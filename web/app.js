@@ -13,6 +13,7 @@ import '#pages/home/scene_friends.js';
 import '#pages/home/scene_advent.js';
 import '#pages/home/scene_welcome.js';
 import '#pages/home/kino.js';
+import '#pages/home/hero_player.js';
 import '#pages/home/items.js';
 import profileTexts from '#pages/profiles/de.js';
 import '#pages/profiles/editor.js';

@@ -1,5 +1,16 @@
 import { expect, test } from '@playwright/test';
-import { friendPlace, homeFriends, isNewer, joinAddress, pictureSets, serverList } from '../../web/pages/home/rules.js';
+import {
+  friendPlace,
+  greeting,
+  HERO_EMOTES,
+  homeFriends,
+  idleDelay,
+  isNewer,
+  joinAddress,
+  nextEmote,
+  pictureSets,
+  serverList,
+} from '../../web/pages/home/rules.js';
 
 // The home's pure rules, run in Node without a browser.
 
@@ -86,4 +97,37 @@ test('the home lists five friends, online first, each with where they are', () =
   expect(friendPlace(friends[6])).toBe('Offline');
   // The chat's own list keeps its order.
   expect(friends[0].name).toBe('zed');
+});
+
+test('the greeting follows the hour at its edges, in both languages, and names "Player" without a name', () => {
+  const cases = [
+    [0, 'Ada', 'Still up, Ada?', 'Noch wach, Ada?'],
+    [4, 'Ada', 'Still up, Ada?', 'Noch wach, Ada?'],
+    [5, 'Ada', 'Good morning, Ada!', 'Guten Morgen, Ada!'],
+    [10, 'Ada', 'Good morning, Ada!', 'Guten Morgen, Ada!'],
+    [11, 'Ada', 'Hey Ada!', 'Hey Ada!'],
+    [17, '', 'Hey Player!', 'Hey Player!'],
+    [18, 'Ada', 'Good evening, Ada!', 'Guten Abend, Ada!'],
+    [22, 'Ada', 'Good evening, Ada!', 'Guten Abend, Ada!'],
+    [23, 'Ada', 'Late session, Ada?', 'Späte Runde, Ada?'],
+  ];
+  for (const [hour, name, en, de] of cases) {
+    expect(greeting(hour, name), `${hour} h`).toBe(en);
+    expect(greeting(hour, name, true), `${hour} h`).toBe(de);
+  }
+});
+
+test('a random emote is never the one before and says one of its own texts; idle ones wait 22 to 38 s', () => {
+  const names = Object.keys(HERO_EMOTES);
+  for (const previous of names) {
+    for (const r of [0, 0.37, 0.999999]) {
+      const next = nextEmote(previous, () => r);
+      expect(next.name).not.toBe(previous);
+      expect(HERO_EMOTES[next.name]).toContain(next.text);
+    }
+  }
+  // The lowest and the highest draw reach the first and the last emote that may follow.
+  expect(nextEmote('greet', () => 0).name).toBe('cheer');
+  expect(nextEmote('greet', () => 0.999999).name).toBe('hype');
+  expect([idleDelay(() => 0), idleDelay(() => 0.999999)]).toEqual([22_000, 37_999]);
 });

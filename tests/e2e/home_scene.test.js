@@ -41,6 +41,8 @@ test('the scene draws behind the home only, and a restart frees what the old one
   await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
   await expect.poll(() => frames(page)).toBeGreaterThan(2);
   expect(await page.evaluate(() => document.body.classList.contains('bstatic'))).toBe(false);
+  // The scene has its own player, so the hero's stays away.
+  await expect(page.locator('#heroPlayer')).toHaveCount(0);
 
   await page.evaluate(() => window.go('profiles'));
   const away = await frames(page);
@@ -100,6 +102,36 @@ test('without a game jar the home shows still and at once', async ({ startLaunch
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
   expect(await launcher.call('sceneTextures')).toBe(null);
   expect(await page.evaluate(() => window.MirnItems.ready)).toBe(false);
+});
+
+test('a still home has the player in the hero: it greets by the hour, plays emotes on a click and cheers on Play', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const bubble = page.locator('#heroBubble');
+  await expect(page.locator('#heroPlayer canvas')).toHaveCount(1);
+  // Nobody is signed in, so the player is called "Player".
+  await expect(bubble).toHaveText(
+    /^(Still up, Player\?|Good morning, Player!|Hey Player!|Good evening, Player!|Late session, Player\?)$/,
+  );
+
+  const said = new Set(['Hey!', 'Hi!', 'Servus!', 'Yeah!', "Let's go!", '♪ ♫', 'Party!', '*dab*', 'Strong!', 'GG EZ']);
+  for (const text of ['o7', 'Yep!', 'Floss!', 'HYPE!']) said.add(text);
+  await page.locator('#heroPlayer').click();
+  await expect(bubble).toBeVisible();
+  expect(said.has(await bubble.textContent())).toBe(true);
+
+  // A start that fails at once still had its cheer.
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.rpc = (method, args) => (method === 'launch' ? Promise.reject(new Error('not now')) : real(method, args));
+  });
+  await page.locator('#heroActions [data-launch]').click();
+  await expect(bubble).toHaveText('Have fun!');
+
+  await page.evaluate(() => window.Theme.apply({ ...window.Theme.current, hero3d: false }));
+  await expect(page.locator('#heroPlayer')).toHaveCount(0);
 });
 
 test('the two fighters duel in the scene, bout after bout, with their kits drawn', async ({ startLauncher }, info) => {

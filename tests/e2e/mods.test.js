@@ -126,6 +126,10 @@ test('a module switch reaches every idle Mirn profile and stays after a reload',
   await page.locator('[data-cat="fav"]').click();
   await expect(page.locator('.cm-card')).toHaveCount(1);
   await expect(page.locator('.cm-card[data-module="ARMOR_HUD"] [data-switch]')).toBeChecked();
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('.cm-card[data-module="ARMOR_HUD"] .cm-text p')).toHaveText(
+    'Deine Rüstung und ihre Haltbarkeit neben der Hotbar',
+  );
 });
 
 test('the crash report turns a suspected mod off, and the settings show the version history and the scene', async ({

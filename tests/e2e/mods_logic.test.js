@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { ZORV_MODULES } from '../../web/pages/client/modules-data.js';
+import { MODULE_TEXTS_DE } from '../../web/pages/client/modules-de.js';
 import { moduleState, noteOf, shownModules } from '../../web/pages/client/rules.js';
 import { isInstalled, lastPage, loadersFor, megabytes, slices } from '../../web/pages/mods/rules.js';
 
@@ -39,6 +40,14 @@ test('a module the reply does not name keeps its default, and the note says why 
   expect(noteOf({ ...state, packs: 2, error: 'broken' })).toBe('broken');
   expect(shownModules(state, 'fav', '').map(({ id }) => id)).toEqual(['ZOOM']);
   expect(shownModules(state, 'on', 'zoom').map(({ id }) => id)).toEqual(['ZOOM']);
+  expect(shownModules(state, 'CHAT', 'heads').map(({ id }) => id)).toEqual(['CHAT_HEADS']);
+});
+
+test('every module has its own German description, and a German search word finds it', () => {
+  expect(Object.keys(MODULE_TEXTS_DE).sort()).toEqual(ZORV_MODULES.map(({ id }) => id).sort());
+  for (const module of ZORV_MODULES) expect(MODULE_TEXTS_DE[module.id], module.id).not.toBe(module.desc);
+  const state = moduleState({});
+  expect(shownModules(state, 'all', 'fadenkreuz').map(({ id }) => id)).toEqual(['CROSSHAIR', 'ATTACK_INDICATOR']);
   expect(shownModules(state, 'CHAT', 'heads').map(({ id }) => id)).toEqual(['CHAT_HEADS']);
 });
 

@@ -245,6 +245,32 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(ada().owned.has('cosmetic:halo')).toBe(false);
 });
 
+test('the account menu shows the balance, which opens the store, and changes the status through the pill', async ({
+  startLauncher,
+}) => {
+  const { page, calls } = await shopPage(startLauncher);
+  const menu = page.locator('.account-menu-panel:not(.closing)');
+  // Showing the home asks for the shop state, so the balance stands without a visit to the store.
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#tbCoins')).toHaveText('1,500 credits');
+  await page.locator('.account-pick #accHead').click();
+  await expect(menu.locator('.am-coins')).toHaveText(/1,500\s+Mirn Credits/);
+  await expect(menu.locator('[data-am="signin"]')).toHaveCount(0);
+
+  await expect(menu.locator('.am-status')).toContainText('Online');
+  await menu.locator('.am-status').click();
+  await expect(menu.locator('.am-status')).toContainText('Away');
+  expect(await calls('setStatus')).toEqual([['AFK']]);
+  await expect(page.locator('#statusLabel')).toHaveText('Away');
+
+  await menu.locator('.am-coins').click();
+  await expect(page.locator('#page-shop')).toHaveClass(/\bactive\b/);
+  await expect(menu).toHaveCount(0);
+  await page.locator('.account-pick #accHead').click();
+  await menu.locator('[data-am="switch"]').click();
+  await expect(page.locator('.modal .modal-title')).toHaveText('Minecraft accounts');
+});
+
 test('without any login the store offers to connect and the title bar shows no credits', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: environment() });
   const { page } = await launcher.document('main');
@@ -253,6 +279,14 @@ test('without any login the store offers to connect and the title bar shows no c
   await expect(page.locator('.shop-connect')).toContainText('Connect your Mirn account');
   await expect(page.locator('.shop-connect .shop-error')).toHaveText('Connect your Mirn account to use the shop');
   await expect(page.locator('#tbCoins')).toBeHidden();
+  // The core's reason reaches a German page in German.
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('.shop-connect .shop-error')).toHaveText('Verbinde dein Mirn-Konto, um den Shop zu nutzen');
+  await page.evaluate(() => window.I18N.set('en'));
+  await page.locator('.account-pick #accHead').click();
+  const menu = page.locator('.account-menu-panel:not(.closing)');
+  await expect(menu.locator('[data-am="signin"]')).toBeVisible();
+  await expect(menu.locator('.am-coins, .am-status, [data-am="switch"]')).toHaveCount(0);
   expect(services.requestsTo('/shop')).toHaveLength(0);
 });
 
@@ -263,6 +297,8 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   const all = records().map((entry) => entry.id);
   ada().wardrobe = { loadout: all.map((id) => ({ id, color: 0xff0000 })), cape: 'none', capeColor: 0, at: 1 };
   const { page } = await shopPage(startLauncher);
+  // The home's own player wears the loadout too; this test follows the wardrobe's stage alone.
+  await page.evaluate(() => window.Theme.apply({ ...window.Theme.current, hero3d: false }));
   await page.evaluate(() => window.go('wardrobe'));
   const previews = () => page.evaluate(() => window.ZorvCosmetics3D.live());
   await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);

@@ -247,6 +247,8 @@ test('a search checks the name first, and page files are still served while ten 
 
 test('the preview stage draws no frames while paused, hidden or out of view', async ({ startLauncher }) => {
   const { page } = await skinPage(startLauncher);
+  // The home's own player would draw there; this test counts the skin page's stage alone.
+  await page.evaluate(() => window.Theme.apply({ ...window.Theme.current, hero3d: false }));
   await page.evaluate(() => {
     window.__draws = 0;
     for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {

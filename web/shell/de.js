@@ -77,4 +77,7 @@ export default {
   'Try again': 'Nochmal versuchen',
   'Fix now': 'Jetzt beheben',
   'The game could not start': 'Das Spiel konnte nicht starten',
+  // The core says this on every community page when the build has no backend.
+  'no community backend is set up for this launcher': 'Für diesen Launcher ist kein Community-Backend eingerichtet',
+  'no community backend is set up': 'Kein Community-Backend eingerichtet',
 };

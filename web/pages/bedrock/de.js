@@ -46,4 +46,6 @@ export default {
   'Edit mode on - drag the elements on the overlay, then click Done there':
     'Bearbeitungsmodus an - zieh die Elemente auf dem Overlay und klicke dort auf Fertig',
   'Positions reset': 'Positionen zurückgesetzt',
+  'The Bedrock version list is not set up for this launcher':
+    'Die Bedrock-Versionsliste ist für diesen Launcher nicht eingerichtet',
 };

@@ -1,5 +1,10 @@
 // German texts of the Modules page; the modules' own names stay as the client mod shows them.
+
+import { ZORV_MODULES } from './modules-data.js';
+import { MODULE_TEXTS_DE } from './modules-de.js';
+
 export default {
+  ...Object.fromEntries(ZORV_MODULES.map((module) => [module.desc, MODULE_TEXTS_DE[module.id]])),
   All: 'Alle',
   Favorites: 'Favoriten',
   'Turned on': 'Eingeschaltet',

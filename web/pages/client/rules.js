@@ -1,5 +1,7 @@
 // The Modules page's pure rules, apart from the page so that they can be tested in Node.
+
 import { ZORV_MODULES } from './modules-data.js';
+import { MODULE_TEXTS_DE } from './modules-de.js';
 
 /** The page's state from a reply: a module that the reply does not name keeps its default. */
 export function moduleState(reply, modules = ZORV_MODULES) {
@@ -15,13 +17,13 @@ export function moduleState(reply, modules = ZORV_MODULES) {
   };
 }
 
-/** The modules a category shows, filtered by the search words. */
+/** The modules a category shows, filtered by the search words (in either language, as the page may be German). */
 export function shownModules(state, category, query) {
   return state.modules.filter((module) => {
     if (category === 'fav' && !state.favorites.includes(module.id)) return false;
     if (category === 'on' && !state.enabled[module.id]) return false;
     if (!['all', 'fav', 'on'].includes(category) && module.cat !== category) return false;
-    return `${module.name} ${module.desc}`.toLowerCase().includes(query);
+    return `${module.name} ${module.desc} ${MODULE_TEXTS_DE[module.id] ?? ''}`.toLowerCase().includes(query);
   });
 }
 

@@ -6,8 +6,10 @@ import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, head, icon, packLogo, pick, playerName } from '#shell/util.js';
-import { accountMenuClick, accountMenuMarkup } from '../accounts/accounts.js';
+import { accountMenuClick, accountMenuMarkup, openLogin, openManager } from '../accounts/accounts.js';
+import { statusLabel } from '../chat/rules.js';
 import { takeState } from '../profiles/profiles.js';
+import { grouped, shop } from '../shop/shop.js';
 
 const signedIn = () => !!S?.account || (S?.config?.launchMode === 'official' && !!S?.officialName);
 
@@ -32,6 +34,24 @@ export function renderAccountBlock() {
   $('.account-pick')?.classList.toggle('signed-out', !signedIn());
 }
 
+const STATUS_DOT = { ONLINE: 'on', AFK: 'afk', DO_NOT_DISTURB: 'dnd', OFFLINE: '' };
+
+// The status is changed through the pill, so the line only stands where the pill does.
+function statusLine() {
+  const pill = $('#statusPill');
+  if (!pill || pill.hidden) return '';
+  const status = S?.config?.onlineStatus || 'ONLINE';
+  return html`<button class="list-row am-status" data-am="status">
+    <i class="dot ${STATUS_DOT[status] ?? 'on'}"></i><span><b>${statusLabel(status)}</b>
+    <small class="muted">click to change</small></span></button>`;
+}
+
+function coinLine() {
+  if (!shop.state) return '';
+  return html`<button class="list-row am-coins" data-am-go="shop">${icon('coins')}<span>
+    <b data-no-i18n>${grouped(shop.state.coins)}</b> <small class="muted">Mirn Credits</small></span></button>`;
+}
+
 const tile = (key, label, on) =>
   html`<button class="qs-tile ${on ? 'on' : ''}" data-quick="${key}" aria-pressed="${on ? 'true' : 'false'}">
     <b>${label}</b><span>${on ? pick('On', 'An') : pick('Off', 'Aus')}</span></button>`;
@@ -40,11 +60,18 @@ function menuMarkup() {
   const name = playerName();
   const inside = signedIn();
   const c = S?.config ?? {};
+  // No sound tile: the page plays no sounds, so it would switch nothing.
   return html`<div class="am-head">
       <img src="${head(name, 48)}" alt="" width="40" height="40" />
       <div><b data-no-i18n>${name || pick('Not logged in', 'Nicht angemeldet')}</b>
         <span class="muted">${inside ? 'Microsoft account' : 'Not signed in'}</span></div>
+      ${
+        inside
+          ? html`<button class="btn small" data-am="switch"><span>Switch</span>${icon('arrow')}</button>`
+          : html`<button class="btn small accent" data-am="signin"><span>Sign in</span>${icon('arrow')}</button>`
+      }
     </div>
+    ${statusLine()}${coinLine()}
     ${accountMenuMarkup()}
     <div class="am-list">
       <button class="list-row" data-am-go="stats">${icon('chart')}<span>Stats</span></button>
@@ -95,7 +122,12 @@ function showMenu() {
     closeMenu();
     if (await accountMenuClick(t)) return;
     if (t.dataset.amGo) go(t.dataset.amGo);
-    else if (t.dataset.am === 'folder') call('openFolder', 'data').catch((e) => toast(e.message, 'error'));
+    else if (t.dataset.am === 'switch') openManager();
+    else if (t.dataset.am === 'signin') openLogin();
+    else if (t.dataset.am === 'status') {
+      $('#statusPill')?.click();
+      setTimeout(showMenu, 250);
+    } else if (t.dataset.am === 'folder') call('openFolder', 'data').catch((e) => toast(e.message, 'error'));
     else if (t.dataset.quick) {
       const key = t.dataset.quick;
       const on = key === 'discord' ? !!S.config.noDiscord : !S.config.closeOnLaunch;

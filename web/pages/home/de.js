@@ -49,6 +49,8 @@ export default {
   Design: 'Design',
   'Colours & look': 'Farben & Look',
   'Open launcher folder': 'Launcher-Ordner öffnen',
+  'click to change': 'Klicken zum Ändern',
+  'Mirn Credits': 'Mirn Credits',
   All: 'Alle',
   'Search posts': 'Beiträge suchen',
   Featured: 'Empfohlen',

@@ -364,7 +364,7 @@ function paintLive(animate) {
   shown = to;
 }
 
-async function liveCount() {
+export async function liveCount() {
   if (!$('#liveChip') || !S) return;
   try {
     const status = await call('brandStatus', S.config?.brand ?? 'quarlix');

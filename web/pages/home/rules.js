@@ -89,3 +89,37 @@ export function friendPlace(friend) {
   if (!server || server === 'Menu') return 'In the menu';
   return server;
 }
+
+// The hero player's emotes and what it may say with each.
+export const HERO_EMOTES = {
+  greet: ['Hey!', 'Hi!', 'Servus!'],
+  cheer: ['Yeah!', "Let's go!"],
+  dance: ['♪ ♫', 'Party!'],
+  dab: ['*dab*'],
+  flex: ['Strong!', 'GG EZ'],
+  salute: ['o7'],
+  yes: ['Yep!'],
+  floss: ['Floss!'],
+  hype: ['HYPE!'],
+};
+
+/** A random emote that is never the one before, with one of its bubble texts; `random` returns 0…1. */
+export function nextEmote(previous, random = Math.random) {
+  const names = Object.keys(HERO_EMOTES).filter((name) => name !== previous);
+  const name = names[Math.min(names.length - 1, Math.floor(random() * names.length))];
+  const texts = HERO_EMOTES[name];
+  return { name, text: texts[Math.min(texts.length - 1, Math.floor(random() * texts.length))] };
+}
+
+/** The wait before the next emote of its own: 22 s and up to 16 s more. */
+export const idleDelay = (random = Math.random) => 22_000 + Math.floor(random() * 16_000);
+
+/** The greeting after the start, by the hour of the day. */
+export function greeting(hour, name, german = false) {
+  const who = name || 'Player';
+  if (hour < 5) return german ? `Noch wach, ${who}?` : `Still up, ${who}?`;
+  if (hour < 11) return german ? `Guten Morgen, ${who}!` : `Good morning, ${who}!`;
+  if (hour < 18) return `Hey ${who}!`;
+  if (hour < 23) return german ? `Guten Abend, ${who}!` : `Good evening, ${who}!`;
+  return german ? `Späte Runde, ${who}?` : `Late session, ${who}?`;
+}

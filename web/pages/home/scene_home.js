@@ -74,6 +74,7 @@ function showStatic() {
     hero.style.setProperty('--still', `url("${splash}")`);
   staticShown = true;
   openGate();
+  document.dispatchEvent(new CustomEvent('homescene', { detail: { running: false } }));
 }
 
 async function takeStills(handle) {
@@ -163,6 +164,7 @@ export async function startScene() {
     staticShown = false;
     document.body.classList.remove('bstatic');
     document.body.classList.add('bdusk');
+    document.dispatchEvent(new CustomEvent('homescene', { detail: { running: true } }));
     requestAnimationFrame(() => {
       canvas.classList.add('on');
       requestAnimationFrame(() => openGate());

@@ -347,9 +347,8 @@ export const Closet = {
     );
   },
 
-  /** The stage wears the loadout and the cape. */
-  preview() {
-    const stage = this.hooks.stage();
+  /** The stage (the wardrobe's own unless given) wears the loadout and the cape. */
+  preview(stage = this.hooks.stage()) {
     if (!stage || !this.record) return;
     stage.setCosmetics(this.record.loadout.map((piece) => ({ id: piece.id, color: piece.color })));
     const cape = this.record.cape;

@@ -96,4 +96,8 @@ export default {
   Preview: 'Vorschau',
   Music: 'Musik',
   Breadcrumbs: 'Navigationspfad',
+  // The core's own texts for a missing or refused login.
+  'Connect your Mirn account to use the shop': 'Verbinde dein Mirn-Konto, um den Shop zu nutzen',
+  'Your Mirn login expired - connect again': 'Deine Mirn-Anmeldung ist abgelaufen - verbinde dich neu',
+  'the Quarlix backend did not accept this account': 'Das Quarlix-Backend hat dieses Konto nicht angenommen',
 };

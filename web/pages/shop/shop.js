@@ -49,7 +49,7 @@ function keepView() {
 }
 
 // Grouped the English way whatever the machine's locale.
-const grouped = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+export const grouped = (n) => String(Math.trunc(Number(n) || 0)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 const credits = (n) => `${grouped(n)} ${pick('credits', 'Credits')}`;
 const body = () => $('#page-shop > .page-body');
 const shown = () => currentPage === 'shop';
@@ -219,7 +219,7 @@ function connectBox() {
       <button class="btn accent" data-shop-pair>Connect</button>
       <button class="btn" data-shop-import>Use the game's login</button>
     </div>
-    <p class="shop-error" data-no-i18n>${shop.error}</p>
+    <p class="shop-error">${shop.error}</p>
   </div>`;
 }
 
@@ -966,7 +966,10 @@ setInterval(() => {
 }, 60_000);
 document.addEventListener('pagechange', ({ detail: page }) => {
   if (page !== 'shop') closeDetail();
-  if (page === 'home') paintHomeDaily();
+  if (page !== 'home') return;
+  paintHomeDaily();
+  // The account menu's balance comes from here, so it follows what happened in the game meanwhile.
+  if (S?.chat?.loggedIn || S?.account) refreshShopState().catch(() => {});
 });
 // With a community login the credits and the daily reward show from the start.
 document.addEventListener('launcherready', () => {
