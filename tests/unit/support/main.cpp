@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "launch/warm_up.h"
 #include "platform/environment.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[index]) == "--console") mirn::platform::exit_process(0);
   }
   mirn::platform::prepare_process("Quarlix.MirnClient.Tests");
+  // A pass scheduled by a game's end would run seconds later, in the data folder of whichever test runs then.
+  mirn::allow_scheduled_warm_up(false);
   testing::InitGoogleMock(&argc, argv);
   const int status = RUN_ALL_TESTS();
   std::fflush(nullptr);
