@@ -17,7 +17,7 @@ namespace {
 void forget_community_login() { std::ignore = save_community_login(std::nullopt); }
 
 Reply with_new_community_login(Reply reply) {
-  if (reply) run_in_background([] { community_auto_login(); });
+  if (reply) community_login_in_background();
   return reply;
 }
 

@@ -10,7 +10,6 @@
 #include "core/deployment.h"
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/threads.h"
 #include "net/http.h"
 #include "net/net_state.h"
 #include "net/offline_cache.h"
@@ -90,8 +89,7 @@ void forget_login_with_token(std::string_view token) {
     const std::lock_guard guard(cache.lock);
     if (!cache.login) cache.logged_out = true;
   }
-  // One thread per 401: the attempts take turns, so only one new login is made.
-  run_in_background(announce_chat_login);
+  announce_chat_login_in_background();
 }
 
 Result<Json> read_answer(const HttpHead& head, const std::string& body) {

@@ -1,6 +1,7 @@
 #include "community/sign_in.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/threads.h"
 #include "core/ui_events.h"
 #include "platform/clock.h"
 
@@ -23,6 +25,7 @@ constexpr std::size_t kMostClientLogins = 6;
 constexpr std::string_view kNotAccepted = "the Quarlix backend did not accept this account";
 
 std::mutex login_lock;
+std::atomic<bool> background_logins = true;
 
 std::string text_member(const Json& value, std::string_view key) { return as_text(member(value, key)); }
 
@@ -164,6 +167,16 @@ void announce_chat_login() {
   if (community_auto_login()) return;
   if (!community_login()) emit_page_event("chatAuth", Json{{"loggedIn", false}});
 }
+
+void community_login_in_background() {
+  if (background_logins) run_in_background([] { community_auto_login(); });
+}
+
+void announce_chat_login_in_background() {
+  if (background_logins) run_in_background(announce_chat_login);
+}
+
+void allow_background_logins(bool allowed) { background_logins = allowed; }
 
 void community_login_loop() {
   sleep_for(3s);

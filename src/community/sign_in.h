@@ -22,6 +22,16 @@ Result<BackendLogin> pair_with_code(std::string_view code);
 /// After a 401: logs in anew, or tells the page that the chat is disconnected.
 void announce_chat_login();
 
+/// `community_auto_login` on a detached thread, for the follow-ups of a game's end or an account change.
+void community_login_in_background();
+
+/// `announce_chat_login` on a detached thread; one per 401, as the attempts take turns.
+void announce_chat_login_in_background();
+
+/// With false, the two above do nothing. For a process in which the data folder and the settings change under a
+/// follow-up that was started for another (the unit tests).
+void allow_background_logins(bool allowed);
+
 /// Never returns: retries the automatic login every 30 s while none is usable and a backend is set up.
 void community_login_loop();
 

@@ -102,7 +102,7 @@ void watch_game_exit(GameExitWatch watch) {
   set_game_state(profile, "idle", "");
   sync_client_settings(profile);
   // The game may have left a fresh login of the client mod, and a new session makes one possible.
-  run_in_background([] { community_auto_login(); });
+  community_login_in_background();
 
   const auto log = game_latest_log(game_dir, ended.started_ms);
   std::optional<std::string> tail;

@@ -33,6 +33,7 @@ constexpr std::string_view kDumpFailed = "java -Xshare:dump failed";
 
 std::atomic<bool> warm_up_running{false};
 std::atomic<bool> warm_up_loop_started{false};
+std::atomic<bool> scheduled_passes{true};
 
 void warm_up_log(std::string_view text) { log_line("[Warm-up] {}", text); }
 
@@ -154,15 +155,17 @@ void warm_up() {
 void warm_up_loop() {
   sleep_for(kFirstPass);
   for (;;) {
-    warm_up();
+    if (scheduled_passes) warm_up();
     sleep_for(kBetweenPasses);
   }
 }
 
 void warm_up_thread() {
   sleep_for(kAfterGameExit);
-  warm_up();
+  if (scheduled_passes) warm_up();
 }
+
+void allow_scheduled_warm_up(bool allowed) { scheduled_passes = allowed; }
 
 void start_warm_up_thread() {
   if (warm_up_loop_started.exchange(true)) return;

@@ -17,6 +17,10 @@ void warm_up_loop();
 /// Thread body: one pass 3 s after a game has ended.
 void warm_up_thread();
 
+/// With false, the passes of `warm_up_loop` and `warm_up_thread` are skipped; `warm_up` itself still runs. For a
+/// process in which the data folder changes under a pass that was scheduled for another (the unit tests).
+void allow_scheduled_warm_up(bool allowed);
+
 /// Starts `warm_up_loop` on a detached thread the first time it is called in the process. Any thread.
 void start_warm_up_thread();
 

@@ -36,7 +36,13 @@ async function endWineSession(project) {
     'prefixes',
     createHash('md5').update(project.root.replace(/\/$/, '')).digest('hex').slice(0, 16),
   );
-  await run('wineserver', ['-w'], { env: { ...process.env, WINEPREFIX: prefix }, timeout: 60_000 });
+  const env = { ...process.env, WINEPREFIX: prefix };
+  // The prefix is the tests' own and its Wine tests run one at a time, so whatever still runs in it is a leftover
+  // of an earlier test (or a server kept alive after it), and may be ended.
+  const waited = await run('wineserver', ['-w'], { env, timeout: 20_000 }).catch((error) => error);
+  if (!(waited instanceof Error)) return;
+  await run('wineserver', ['-k'], { env, timeout: 20_000 }).catch(() => {});
+  await run('wineserver', ['-w'], { env, timeout: 60_000 });
 }
 
 /** A display of our own with openbox, shared by the launcher, its overlay and the stand-in game. */

@@ -72,7 +72,7 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
 }) => {
   const bo = services.community.shop.player('7d1e0b95c4a84f6e9b23d8a0f1c5e742', 'BoMines');
   services.community.shop.items[1].name = '<img src=x onerror=window.hit=1>';
-  const { page, toast } = await shopPage(startLauncher);
+  const { page, calls, toast } = await shopPage(startLauncher);
   await page.evaluate(() => window.go('shop'));
   await expect(page.locator('.shop-coins')).toHaveText('1,500 credits');
   await expect(page.locator('#tbCoins')).toHaveText('1,500 credits');
@@ -90,6 +90,8 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   expect(ada().owned.has('quarlix:aurora')).toBe(false);
   await aurora.locator('[data-shop-buy]').click();
   await expect(toast()).toHaveText(/Aurora Cape is yours/);
+  expect(await calls('claimCape')).toEqual([['quarlix', 'quarlix:aurora']]);
+  expect(await calls('shopClaim')).toEqual([]);
   await expect(page.locator('#tbCoins')).toHaveText('1,000 credits');
   expect(ada().owned.has('quarlix:aurora')).toBe(true);
 

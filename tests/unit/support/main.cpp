@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "community/sign_in.h"
+#include "launch/warm_up.h"
 #include "platform/environment.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +13,10 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[index]) == "--console") mirn::platform::exit_process(0);
   }
   mirn::platform::prepare_process("Quarlix.MirnClient.Tests");
+  // A pass scheduled by a game's end would run seconds later, in the data folder of whichever test runs then.
+  mirn::allow_scheduled_warm_up(false);
+  // So would a community login after a game's end, an account change or a 401, with the account active then.
+  mirn::allow_background_logins(false);
   testing::InitGoogleMock(&argc, argv);
   const int status = RUN_ALL_TESTS();
   std::fflush(nullptr);

@@ -453,7 +453,9 @@ async function buy(button, id) {
   confirming.delete(id);
   button.disabled = true;
   try {
-    const answer = await call('shopClaim', id);
+    // A cape has a claim request of its own, which names the profile that will wear it.
+    const answer =
+      item.kind === 'cape' ? await call('claimCape', S.config.selectedProfile, id) : await call('shopClaim', id);
     applyShopState(answer?.shop);
     toast(`${answer?.item?.name ?? item.name} ${pick('is yours', 'gehört dir')}`, 'ok');
     loadProgress();
