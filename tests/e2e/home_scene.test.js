@@ -42,7 +42,7 @@ test('the scene draws behind the home only, and a restart frees what the old one
   await expect.poll(() => frames(page)).toBeGreaterThan(2);
   expect(await page.evaluate(() => document.body.classList.contains('bstatic'))).toBe(false);
   // The scene has its own player, so the hero's stays away.
-  await expect(page.locator('#heroPlayer')).toHaveCount(0);
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
 
   await page.evaluate(() => window.go('profiles'));
   const away = await frames(page);
@@ -110,7 +110,7 @@ test('a still home has the player in the hero: it greets by the hour, plays emot
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   const bubble = page.locator('#heroBubble');
-  await expect(page.locator('#heroPlayer canvas')).toHaveCount(1);
+  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
   // Nobody is signed in, so the player is called "Player".
   await expect(bubble).toHaveText(
     /^(Still up, Player\?|Good morning, Player!|Hey Player!|Good evening, Player!|Late session, Player\?)$/,
@@ -118,7 +118,7 @@ test('a still home has the player in the hero: it greets by the hour, plays emot
 
   const said = new Set(['Hey!', 'Hi!', 'Servus!', 'Yeah!', "Let's go!", '♪ ♫', 'Party!', '*dab*', 'Strong!', 'GG EZ']);
   for (const text of ['o7', 'Yep!', 'Floss!', 'HYPE!']) said.add(text);
-  await page.locator('#heroPlayer').click();
+  await page.locator('#ohSkin').click();
   await expect(bubble).toBeVisible();
   expect(said.has(await bubble.textContent())).toBe(true);
 
@@ -131,7 +131,7 @@ test('a still home has the player in the hero: it greets by the hour, plays emot
   await expect(bubble).toHaveText('Have fun!');
 
   await page.evaluate(() => window.Theme.apply({ ...window.Theme.current, hero3d: false }));
-  await expect(page.locator('#heroPlayer')).toHaveCount(0);
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
 });
 
 test('the two fighters duel in the scene, bout after bout, with their kits drawn', async ({ startLauncher }, info) => {
@@ -203,7 +203,7 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   await page.evaluate(() => window.__mirnScene.stop());
 
   // The pointer grabs the figure where the scene draws it and drags it up and aside.
-  const box = await page.locator('#homeHero').boundingBox();
+  const box = await page.locator('#ohHero').boundingBox();
   const at = await page.evaluate(() => {
     const { camera, self } = window.__mirnScene.debug();
     const p = camera.position
@@ -214,9 +214,9 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   });
   const [px, py] = [box.x + at.x * box.width, box.y + at.y * box.height];
   await page.mouse.move(px, py);
-  await expect(page.locator('#homeHero.b-grab')).toHaveCount(1);
+  await expect(page.locator('#ohHero.b-grab')).toHaveCount(1);
   await page.mouse.down();
-  await expect(page.locator('#homeHero.b-grabbing')).toHaveCount(1);
+  await expect(page.locator('#ohHero.b-grabbing')).toHaveCount(1);
   for (let n = 1; n <= 8; n++) await page.mouse.move(px + 14 * n, py - 12 * n);
   const held = await page.evaluate(() => {
     const scene = window.__mirnScene;
@@ -424,7 +424,7 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
   });
   await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
   await expect.poll(() => page.evaluate(() => window.__mirnScene?.friendIndex?.('Pim') ?? -1)).toBe(2);
-  const box = await page.locator('#homeHero').boundingBox();
+  const box = await page.locator('#ohHero').boundingBox();
   const spot = async () => {
     const at = await page.evaluate(() => {
       const scene = window.__mirnScene;
@@ -469,7 +469,7 @@ test('the welcome block greets the player letter by letter and the ticker runs t
 test('the news column folds with its header button, and the fold is kept', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
-  const fold = page.locator('#page-home .home-news .dv-fold');
+  const fold = page.locator('#page-home .oh-news .dv-fold');
   await expect(fold).toHaveCount(1);
   await expect(fold).toHaveAttribute('title', 'Hide news');
   await fold.click();
@@ -479,7 +479,7 @@ test('the news column folds with its header button, and the fold is kept', async
   expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('1');
   await page.evaluate(() => window.go('profiles'));
   await page.evaluate(() => window.go('home'));
-  await expect(page.locator('#page-home .home-news .dv-fold')).toHaveCount(1);
+  await expect(page.locator('#page-home .oh-news .dv-fold')).toHaveCount(1);
   await fold.click();
   await expect(page.locator('#homeNews')).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('mirn.newsMin'))).toBe('0');
@@ -495,13 +495,14 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
   await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
   const chip = page.locator('.b-chips [data-chip="advent"]');
-  await expect(chip).toHaveText("🎁 Find today's advent gift");
+  await expect(chip).toHaveText("Find today's advent gift");
+  await expect(chip.locator('svg')).toHaveCount(1);
   await chip.click();
   await expect(page.locator('body.b-village')).toHaveCount(1);
   await expect(page.locator('.b-vbar .b-vtitle')).toHaveText('Advent · Day 8');
-  await expect.poll(() => page.evaluate(() => window.__mirnScene.villageState())).toBe('open');
+  await expect.poll(() => page.evaluate(() => window.__mirnScene.villageState()), { timeout: 15000 }).toBe('open');
 
-  const box = await page.locator('#homeHero').boundingBox();
+  const box = await page.locator('#ohHero').boundingBox();
   const door = await page.evaluate(() => window.__mirnScene.houseScreen(window.__mirnScene.giftHouse()));
   await page.mouse.move(box.x + door.x * box.width, box.y + door.y * box.height);
   await page.mouse.click(box.x + door.x * box.width, box.y + door.y * box.height);
@@ -516,6 +517,10 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await expect(page.locator('.b-gift')).toContainText('You found it! · Day 8');
   await expect(page.locator('.b-gift')).toContainText('Other worlds');
   await page.screenshot({ path: info.outputPath('found.png') });
+  // The clicks in the scene move its camera, never the page or the hero's contents.
+  expect(
+    await page.evaluate(() => [document.querySelector('#main').scrollTop, document.querySelector('#ohHero').scrollTop]),
+  ).toEqual([0, 0]);
   expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8]}');
   await page.locator('.b-gift [data-gift="home"]').click();
   await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
@@ -535,7 +540,7 @@ test('with the day already opened the calendar board opens the advent window, wh
   await expect(page.locator('.b-welcome .b-name')).toHaveCount(1);
   await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(0);
 
-  const box = await page.locator('#homeHero').boundingBox();
+  const box = await page.locator('#ohHero').boundingBox();
   const at = await page.evaluate(() => {
     const { camera, world } = window.__mirnScene.debug();
     const p = camera.position
@@ -545,7 +550,7 @@ test('with the day already opened the calendar board opens the advent window, wh
     return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
   });
   await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
-  await expect(page.locator('#homeHero.b-evhover')).toHaveCount(1);
+  await expect(page.locator('#ohHero.b-evhover')).toHaveCount(1);
   await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
   const advent = page.locator('.b-advent');
   await expect(advent).toBeVisible({ timeout: 15000 });

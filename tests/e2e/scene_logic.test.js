@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { adventKey, DOORS, doorClasses, withDoor } from '../../web/pages/home/advent_doors.js';
+import { SYMBOLS, symbol } from '../../web/pages/home/advent_symbols.js';
 import * as A from '../../web/pages/home/scene/actor_rules.js';
 import { sceneBiome, sceneEvent, sceneFriends, sceneTime } from '../../web/pages/home/scene/choices.js';
 import { createDuel, KITS } from '../../web/pages/home/scene/duel.js';
@@ -339,6 +340,14 @@ test('in tag the chaser catches, the caught one jumps and chases after a pause, 
 test('each year keeps its own doors; a door opens once, and doors after today are locked', () => {
   expect(DOORS).toHaveLength(24);
   expect(DOORS.every((d) => d.symbol && d.title.length === 2 && d.text.length === 2)).toBe(true);
+  // Every door names a drawn symbol, and every symbol is a clean rectangle of known colours.
+  expect(DOORS.filter((d) => !SYMBOLS[d.symbol]).map((d) => d.symbol)).toEqual([]);
+  for (const [name, rows] of Object.entries(SYMBOLS)) {
+    expect(new Set(rows.map((row) => row.length)).size, name).toBe(1);
+    expect(symbol(name), name).toMatch(
+      /^<svg [^>]*viewBox="0 0 \d+ \d+"[^>]*>(<rect [^>]*fill="#[0-9a-f]{6}"\/>)+<\/svg>$/,
+    );
+  }
   expect(adventKey(new Date(2026, 11, 8))).toBe('mirn.advent.2026');
   expect(adventKey(new Date(2027, 0, 1))).toBe('mirn.advent.2027');
   expect(withDoor(withDoor({ opened: [3] }, 8), 8)).toEqual({ opened: [3, 8] });

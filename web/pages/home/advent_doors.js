@@ -1,12 +1,13 @@
-// What waits behind each door of the advent calendar: a symbol, and a title and text in English and German.
+// What waits behind each door of the advent calendar: a symbol (drawn by advent_symbols.js), and a title and text in
+// English and German.
 export const DOORS = [
   {
-    symbol: '🎄',
+    symbol: 'tree',
     title: ['Welcome to December', 'Willkommen im Dezember'],
     text: ['Every day a new door - come back tomorrow.', 'Jeden Tag ein neues Türchen - komm morgen wieder.'],
   },
   {
-    symbol: '🎬',
+    symbol: 'film',
     title: ['Replays', 'Replays'],
     text: [
       'Press F7 in game to keep the last 30 seconds. They show up under Replays.',
@@ -14,7 +15,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🧭',
+    symbol: 'compass',
     title: ['Setups', 'Setups'],
     text: [
       'Profiles → Setups builds a PvP, Builder or Cinematic pack for your PC in one go.',
@@ -22,7 +23,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '👥',
+    symbol: 'friends',
     title: ['Friends', 'Freunde'],
     text: [
       'Click a friend in the background - they run up and you can join, invite or duel.',
@@ -30,7 +31,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🗡',
+    symbol: 'sword',
     title: ['Tier list', 'Tierlist'],
     text: [
       'Servers → Stelmor shows every mode with real tiers. Where do you stand?',
@@ -38,12 +39,12 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🎅',
+    symbol: 'hat',
     title: ['Nikolaus', 'Nikolaus'],
     text: ['Happy St. Nicholas Day from the Mirn team!', 'Schönen Nikolaus vom Mirn-Team!'],
   },
   {
-    symbol: '🖐',
+    symbol: 'hand',
     title: ['Pick yourself up', 'Heb dich hoch'],
     text: [
       'Drag your own skin on the home screen - it walks back after a few seconds.',
@@ -51,7 +52,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🌲',
+    symbol: 'pine',
     title: ['Other worlds', 'Andere Welten'],
     text: [
       'Settings → Appearance: desert, dark forest, snow, badlands or cherry grove.',
@@ -59,7 +60,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '✂',
+    symbol: 'scissors',
     title: ['Frames', 'Frames'],
     text: [
       'Cut your replays into short videos with a cover - right in the launcher.',
@@ -67,7 +68,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '💬',
+    symbol: 'chat',
     title: ['Chat everywhere', 'Chat überall'],
     text: [
       'The chat in the launcher is the same as in game - open it with the friends button.',
@@ -75,7 +76,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🖥',
+    symbol: 'console',
     title: ['Console', 'Konsole'],
     text: [
       'The game console has its own window now - drag it wherever you like.',
@@ -83,7 +84,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '⚔',
+    symbol: 'swords',
     title: ['Kits', 'Kits'],
     text: [
       'Watch the fight behind you: it goes through every mode, crystals and carts included.',
@@ -91,7 +92,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🌙',
+    symbol: 'moon',
     title: ['Night mode', 'Nachtmodus'],
     text: [
       'The home scene follows your clock - stars come out in the evening.',
@@ -99,12 +100,12 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🏆',
+    symbol: 'trophy',
     title: ['Halfway', 'Halbzeit'],
     text: ['Halfway to Christmas. Keep going!', 'Halbzeit bis Weihnachten. Weiter so!'],
   },
   {
-    symbol: '🗺',
+    symbol: 'map',
     title: ['Worlds', 'Welten'],
     text: [
       'Profiles → Worlds lists your singleplayer worlds with their picture.',
@@ -112,12 +113,12 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🎨',
+    symbol: 'palette',
     title: ['Wardrobe', 'Garderobe'],
     text: ['Try cosmetics on your skin before you get them.', 'Probier Cosmetics an deinem Skin, bevor du sie holst.'],
   },
   {
-    symbol: '🚀',
+    symbol: 'rocket',
     title: ['Faster starts', 'Schneller starten'],
     text: [
       'The Performance setup only adds optimisation mods - great for older PCs.',
@@ -125,7 +126,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🎁',
+    symbol: 'gift',
     title: ['Invite', 'Einladen'],
     text: [
       'Invite a friend to your game with one click in the chat.',
@@ -133,7 +134,7 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '🔥',
+    symbol: 'flame',
     title: ['Crystal PvP', 'Crystal PvP'],
     text: [
       "Watch the bird's-eye view when an anchor goes off behind you.",
@@ -141,26 +142,26 @@ export const DOORS = [
     ],
   },
   {
-    symbol: '❄',
+    symbol: 'snowflake',
     title: ['Snow', 'Schnee'],
     text: ['It snows in every world until the end of December.', 'Bis Ende Dezember schneit es in jeder Welt.'],
   },
   {
-    symbol: '⭐',
+    symbol: 'star',
     title: ['Partner servers', 'Partner-Server'],
     text: [
       'Servers shows our partners with live pings - one click to join.',
       'Unter Server findest du unsere Partner mit Live-Ping - ein Klick zum Beitreten.',
     ],
   },
-  { symbol: '🕯', title: ['Almost there', 'Fast geschafft'], text: ['Three more doors.', 'Noch drei Türchen.'] },
+  { symbol: 'candle', title: ['Almost there', 'Fast geschafft'], text: ['Three more doors.', 'Noch drei Türchen.'] },
   {
-    symbol: '🎶',
+    symbol: 'music',
     title: ['Thank you', 'Danke'],
     text: ['Thanks for playing with Mirn this year.', 'Danke, dass du dieses Jahr mit Mirn spielst.'],
   },
   {
-    symbol: '🎄',
+    symbol: 'tree',
     title: ['Merry Christmas', 'Frohe Weihnachten'],
     text: ['Merry Christmas from the whole Mirn team!', 'Frohe Weihnachten vom ganzen Mirn-Team!'],
   },

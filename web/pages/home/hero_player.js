@@ -89,14 +89,14 @@ function greet() {
 }
 
 async function make() {
-  const hero = $('#homeHero');
+  const hero = $('#ohHero');
   if (stage || making || !hero || !wanted()) return;
   making = true;
   try {
-    let host = $('#heroPlayer');
+    let host = $('#ohSkin');
     if (!host) {
       host = document.createElement('div');
-      host.id = 'heroPlayer';
+      host.id = 'ohSkin';
       host.className = 'hero-player';
       host.innerHTML = '<p class="hero-bubble" id="heroBubble" data-no-i18n hidden></p>';
       hero.append(host);
@@ -121,7 +121,7 @@ function drop() {
   stage?.dispose();
   stage = null;
   shownName = null;
-  $('#heroPlayer')?.remove();
+  $('#ohSkin')?.remove();
 }
 
 function update() {
@@ -142,7 +142,7 @@ document.addEventListener('bootdone', greet);
 registerRenderer(update);
 
 document.addEventListener('pointerover', (event) => {
-  overHero = !!$('#homeHero')?.contains(event.target);
+  overHero = !!$('#ohHero')?.contains(event.target);
 });
 
 document.addEventListener('click', (event) => {

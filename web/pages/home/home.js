@@ -63,7 +63,7 @@ function heroMarkup(p) {
   }
   const title = artTitle(p.mcVersion);
   return html`<div class="hero-copy">
-    <p class="live-chip off" id="liveChip" hidden><i class="dot"></i><b id="liveCount" hidden></b><span id="liveText"></span></p>
+    <p class="live-chip off" id="liveChip" hidden><i class="dot"></i><b id="ohLiveN" hidden></b><span id="liveText"></span></p>
     <p class="hero-eyebrow">${kindOf(p)}${title ? html` · <span data-no-i18n>${title}</span>` : ''}</p>
     <h2 class="hero-title" data-no-i18n>${p.name}</h2>
     <p class="hero-line">${loaderName(p.loader)} ${p.mcVersion} · ${lastPlayedLabel(p)}</p>
@@ -187,13 +187,20 @@ function friendsLink() {
   return `${online} ${online === 1 ? 'friend' : 'friends'} online`;
 }
 
+function paintFriendsLink() {
+  const link = $('#homeFriendsLink');
+  if (!link) return;
+  link.textContent = friendsLink();
+  // Without the chat the link would only repeat the heading.
+  link.hidden = !S?.chat?.loggedIn;
+}
+
 // After the chat page has taken the new data.
 on('chatSync', () =>
   queueMicrotask(() => {
     const friends = $('#homeFriends');
     if (friends && currentPage === 'home') paintFriends(friends);
-    const link = $('#homeFriendsLink');
-    if (link) link.textContent = friendsLink();
+    paintFriendsLink();
   }),
 );
 document.addEventListener('click', (event) => {
@@ -210,6 +217,7 @@ function lowerRow() {
   }
   const friends = $('#homeFriends');
   if (friends) paintFriends(friends);
+  paintFriendsLink();
 }
 
 let heroKey = '';
@@ -227,12 +235,12 @@ export function renderOneHome() {
     render(
       root,
       html`<div class="home">
-        <section class="hero" id="homeHero"><div class="hero-bg" id="heroBg"></div><div class="hero-shade"></div><div id="heroCopy"></div></section>
+        <section class="hero" id="ohHero"><div class="hero-bg" id="heroBg"></div><div class="hero-shade"></div><div class="oh-copy"></div></section>
         <div class="home-cards" id="homeCards"></div>
         <div class="home-row">
           <section class="card home-servers"><h3 class="section-title">Partnered servers</h3><div id="homeServers" class="srv-list"></div></section>
-          <section class="card home-news"><h3 class="section-title"><span>News</span><button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
-          <section class="card home-friends"><h3 class="section-title home-friends-title"><span>Friends</span><button class="sb-link" id="homeFriendsLink">${friendsLink()}</button></h3><div id="homeFriends"></div></section>
+          <section class="card oh-news"><h3 class="section-title oh-head"><span>News</span><button class="link" data-goto="community">All news ${icon('arrow')}</button></h3><div id="homeNews" class="news-list"></div></section>
+          <section class="card home-friends"><h3 class="section-title home-friends-title"><span>Friends</span><button class="sb-link" id="homeFriendsLink" hidden></button></h3><div id="homeFriends"></div></section>
         </div>
       </div>`,
     );
@@ -240,12 +248,12 @@ export function renderOneHome() {
   const key = JSON.stringify([p?.id, p?.name, p?.mcVersion, p?.lastPlayed, p && runState(p.id), joinOf(p), brand()]);
   if (key !== heroKey) {
     heroKey = key;
-    render($('#heroCopy'), heroMarkup(p));
+    render($('#ohHero .oh-copy'), heroMarkup(p));
     paintLive(false);
   }
   const heroSet = p ? sets.get(p.id) : ['zorv-bg.jpg'];
   $('#heroBg').style.setProperty('--art', cssLayers(heroSet));
-  $('#homeHero').dataset.set = cssLayers(heroSet);
+  $('#ohHero').dataset.set = cssLayers(heroSet);
   const focused = document.activeElement?.dataset?.hero;
   const cards = $('#homeCards');
   render(cards, p ? cardsMarkup(visible, p, sets) : html``);
@@ -271,7 +279,7 @@ function wireHome() {
     const card = event.target.closest?.('[data-hero]');
     if (!card || card.contains(event.relatedTarget)) return;
     clearTimeout(rest);
-    const hero = $('#homeHero');
+    const hero = $('#ohHero');
     if (hero) $('#heroBg').style.setProperty('--art', hero.dataset.set);
   });
   let frame = 0;
@@ -334,7 +342,7 @@ function paintLive(animate) {
   const chip = $('#liveChip');
   if (!chip) return;
   const name = brand() === 'tesmoor' ? PARTNER : COMMUNITY;
-  const count = $('#liveCount');
+  const count = $('#ohLiveN');
   const online = !!liveStatus?.online;
   // A deployment that names neither a backend nor the server has nothing to report: no "offline" then.
   const nothingAsked = !S?.backendUrl && !(brand() === 'tesmoor' ? S?.partnerHost : S?.host);
@@ -472,7 +480,7 @@ function opening() {
 
 // The hero follows the pointer through two properties from -0.5 to 0.5, at most once a frame.
 function followPointer() {
-  const hero = () => $('#homeHero');
+  const hero = () => $('#ohHero');
   let frame = 0;
   document.addEventListener('pointermove', (event) => {
     const el = hero();

@@ -17,7 +17,7 @@ function paint(button) {
 }
 
 function ensureButton() {
-  const header = document.querySelector('#page-home .home-news .section-title');
+  const header = document.querySelector('#page-home .oh-news .oh-head');
   if (!header) return;
   const buttons = header.querySelectorAll('.dv-fold');
   for (const extra of [...buttons].slice(1)) extra.remove();

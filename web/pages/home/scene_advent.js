@@ -3,10 +3,11 @@ import { toast } from '#shell/feedback.js';
 import { esc } from '#shell/html.js';
 import { $, pick } from '#shell/util.js';
 import { adventKey, DOORS, doorClasses, withDoor } from './advent_doors.js';
+import { symbol } from './advent_symbols.js';
 import { sceneEvent } from './scene/choices.js';
 
 const scene = () => window.__mirnScene;
-const hero = () => $('#homeHero');
+const hero = () => $('#ohHero');
 const SPOT_NAMES = {
   chest: ['the chest', 'die Truhe'],
   barrel: ['the barrel', 'das Fass'],
@@ -55,7 +56,7 @@ function ensure(className) {
 function doorContent(n, state) {
   const door = DOORS[n - 1];
   if (state.opened.includes(n))
-    return `<div class="b-door-content"><span class="b-door-symbol">${door.symbol}</span><small>${esc(
+    return `<div class="b-door-content"><span class="b-door-symbol">${symbol(door.symbol)}</span><small>${esc(
       pick('Door', 'Türchen'),
     )} ${n}</small><b>${esc(pick(...door.title))}</b><p>${esc(pick(...door.text))}</p></div>`;
   return `<button class="btn accent" data-adv="open">${esc(pick(`Open door ${n}`, `Türchen ${n} öffnen`))}</button>`;
@@ -68,7 +69,7 @@ function paintWindow(pop = false) {
   const day = today();
   const doors = DOORS.map((door, i) => {
     const n = i + 1;
-    const label = state.opened.includes(n) ? door.symbol : String(n);
+    const label = state.opened.includes(n) ? symbol(door.symbol) : String(n);
     return `<button class="b-door ${doorClasses(n, day, state.opened, selected)}" data-door="${n}" ${
       n > day ? 'disabled' : ''
     }>${label}</button>`;
@@ -210,7 +211,9 @@ document.addEventListener('pointermove', (event) => {
   if (!s?.pickEvent || !h) return;
   if (!villageOn) {
     const on =
-      h.contains(event.target) && !event.target.closest('button, a, input, #heroCopy') && s.pickEvent(...ndc(event));
+      h.contains(event.target) &&
+      !event.target.closest('button, a, input, .oh-copy, .oh-news') &&
+      s.pickEvent(...ndc(event));
     s.hoverEvent(on);
     h.classList.toggle('b-evhover', on);
     return;
@@ -250,7 +253,7 @@ document.addEventListener(
       }
       return;
     }
-    if (!h.contains(event.target) || event.target.closest('button, a, input, #heroCopy')) return;
+    if (!h.contains(event.target) || event.target.closest('button, a, input, .oh-copy, .oh-news')) return;
     if (s.pickEvent(...ndc(event))) {
       event.stopPropagation();
       openVillage();
@@ -284,7 +287,7 @@ function giftToast(n) {
   const el = ensure('b-gift');
   if (!el) return;
   const door = DOORS[n - 1];
-  el.innerHTML = `<span class="b-door-symbol">${door.symbol}</span><b>${esc(pick('You found it!', 'Gefunden!'))} · ${esc(
+  el.innerHTML = `<span class="b-door-symbol">${symbol(door.symbol)}</span><b>${esc(pick('You found it!', 'Gefunden!'))} · ${esc(
     pick('Day', 'Tag'),
   )} ${n}</b><b>${esc(pick(...door.title))}</b><p>${esc(pick(...door.text))}</p><button class="btn accent" data-gift="home">${esc(
     pick('Back home', 'Zurück'),

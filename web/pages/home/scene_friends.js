@@ -25,11 +25,10 @@ export const FRIEND_SPOTS = [
   [-0.1, -7.4],
   [-2.2, -9.3],
 ];
-const DOT = { off: '#4A4A4A', away: '#8A8A8A', game: '#FFC93C', on: '#61BA44' };
 const RUNNING = ['starting', 'running', 'launching'];
 
 const scene = () => window.__mirnScene;
-const hero = () => $('#homeHero');
+const hero = () => $('#ohHero');
 const chatFriends = () => window.Chat?.friends?.() ?? [];
 const gameRuns = () => RUNNING.includes(window.gameState?.state);
 const onHome = () => !!$('#page-home.active, #page-home:not([hidden])');
@@ -88,7 +87,7 @@ on('gameExit', () => clearSignSoon(1500));
 
 // Pointer on the hero.
 const CONTROLS =
-  'button, a, input, select, textarea, .b-fmenu, #heroCopy, .home-news, .b-welcome, .b-ticker, [data-goto], [data-launch]';
+  'button, a, input, select, textarea, .b-fmenu, .oh-copy, .oh-news, .b-welcome, .b-ticker, [data-goto], [data-launch]';
 const overControls = (target) => document.body.classList.contains('b-village') || !!target?.closest?.(CONTROLS);
 
 function ndc(event) {
@@ -220,10 +219,10 @@ function menuMarkup(friend) {
   const place = where.value ? `${pick('Playing on', 'Spielt auf')} ${where.value}` : placeText(where.text);
   const own = isCommunityServer(friend.server, S?.host);
   const canJoin = friend.online && String(friend.server ?? '').includes('.');
-  const dot = !friend.online ? DOT.off : friend.status === 'AFK' ? DOT.away : where.dot === 'game' ? DOT.game : DOT.on;
+  const dot = !friend.online ? 'off' : friend.status === 'AFK' ? 'away' : where.dot === 'game' ? 'game' : 'on';
   const button = (act, text) => `<button class="btn small" data-fact="${act}">${esc(text)}</button>`;
   return `<div class="b-fhead"><img src="${esc(head(friend.name, 48))}" alt="" width="48" height="48">
-    <div><b>${esc(friend.name)}</b><span class="b-fplace"><i style="background:${dot}"></i>${esc(place)}</span></div>
+    <div><b>${esc(friend.name)}</b><span class="b-fplace"><i class="b-fdot ${dot}"></i>${esc(place)}</span></div>
     <button class="b-fclose" data-fact="close" aria-label="Close">×</button></div>
     <div class="b-facts">${[
       canJoin ? button('join', `${pick('Join', 'Beitreten')} ${own ? 'Quarlix' : friend.server}`) : '',

@@ -54,7 +54,7 @@ let starting = false;
 let staticShown = false;
 let powerSaving = false;
 
-const heroEl = () => $('#homeHero');
+const heroEl = () => $('#ohHero');
 const onHome = () => currentPage === 'home' && !!$('#page-home.active, #page-home:not([hidden])');
 const wanted = () => window.Theme?.current?.hero3d !== false && webgl();
 
@@ -66,7 +66,15 @@ function webgl() {
   }
 }
 
+// The news column stands in the hero beside the world; the row below keeps the servers and the friends.
+function newsIntoHero() {
+  const hero = heroEl();
+  const news = $('#page-home .oh-news');
+  if (hero && news && news.parentElement !== hero) hero.append(news);
+}
+
 function showStatic() {
+  newsIntoHero();
   document.body.classList.add('bdusk', 'bstatic');
   const splash = stored('mirn.splash', '');
   const hero = heroEl();
@@ -164,6 +172,7 @@ export async function startScene() {
     staticShown = false;
     document.body.classList.remove('bstatic');
     document.body.classList.add('bdusk');
+    newsIntoHero();
     document.dispatchEvent(new CustomEvent('homescene', { detail: { running: true } }));
     requestAnimationFrame(() => {
       canvas.classList.add('on');
@@ -211,6 +220,8 @@ document.addEventListener('pointermove', (event) => {
 let painted = false;
 registerRenderer(() => {
   if (!heroEl()) return;
+  // Moved before the first paint too, so that the row below does not jump once the scene is decided.
+  newsIntoHero();
   if (!painted) {
     painted = true;
     requestAnimationFrame(() => setTimeout(startScene, 0));

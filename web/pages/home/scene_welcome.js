@@ -6,10 +6,11 @@ import { go } from '#shell/navigation.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, pick, playerName } from '#shell/util.js';
+import { symbol } from './advent_symbols.js';
 import { news } from './home.js';
 import { adventOn, openVillage, todayOpened } from './scene_advent.js';
 
-const hero = () => $('#homeHero');
+const hero = () => $('#ohHero');
 
 function ensure() {
   const h = hero();
@@ -37,8 +38,8 @@ let chipsKey = '';
 let tickerKey = '';
 
 function liveCount() {
-  const text = $('#liveCount')?.textContent?.trim() ?? '';
-  return /^\d+$/.test(text) && !$('#liveCount').hidden ? text : '';
+  const text = $('#ohLiveN')?.textContent?.trim() ?? '';
+  return /^\d+$/.test(text) && !$('#ohLiveN').hidden ? text : '';
 }
 
 export function renderWelcome() {
@@ -49,16 +50,21 @@ export function renderWelcome() {
   const name = playerName() || pick('Player', 'Spieler');
   if (name !== shownName) {
     shownName = name;
-    h.querySelector('.b-name').innerHTML = [...name]
-      .map((ch, i) => `<span style="animation-delay:${(0.15 + 0.04 * i).toFixed(2)}s">${esc(ch)}</span>`)
-      .join('');
+    // The delays go through the style object: the page's policy refuses style attributes in markup.
+    const letters = [...name].map((ch, i) => {
+      const span = document.createElement('span');
+      span.textContent = ch;
+      span.style.animationDelay = `${(0.15 + 0.04 * i).toFixed(2)}s`;
+      return span;
+    });
+    h.querySelector('.b-name').replaceChildren(...letters);
   }
   const live = liveCount();
   const running = (window.gameState?.games ?? []).filter((g) => g.state !== 'idle').length;
   const chips = [
     live && ['live', `${live} ${pick('online on Quarlix', 'online auf Quarlix')}`],
     adventOn() &&
-      !todayOpened() && ['advent', `🎁 ${pick("Find today's advent gift", 'Finde das heutige Adventsgeschenk')}`],
+      !todayOpened() && ['advent', pick("Find today's advent gift", 'Finde das heutige Adventsgeschenk'), 'gift'],
     running && [
       'games',
       running === 1 ? pick('1 game running', '1 Spiel läuft') : `${running} ${pick('games running', 'Spiele laufen')}`,
@@ -68,7 +74,10 @@ export function renderWelcome() {
   if (key !== chipsKey) {
     chipsKey = key;
     h.querySelector('.b-chips').innerHTML = chips
-      .map(([id, text]) => `<button class="b-chip" data-chip="${id}">${esc(text)}</button>`)
+      .map(
+        ([id, text, sign]) =>
+          `<button class="b-chip" data-chip="${id}">${sign ? symbol(sign) : ''}<span>${esc(text)}</span></button>`,
+      )
       .join('');
   }
   const items = news()

@@ -210,7 +210,7 @@ function decorateSoon() {
 // The running-games box of the home.
 let runningKey = '';
 function renderRunningBox() {
-  const hero = $('#homeHero');
+  const hero = $('#ohHero');
   if (!hero) return;
   let box = $('#runningGames');
   if (!box) {
