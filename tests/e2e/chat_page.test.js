@@ -115,6 +115,29 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('AFK');
 });
 
+test('a message that arrives while one is being edited waits until the edit ends', async ({ startLauncher }) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await page.fill('#chatInput', 'see you at spawn');
+  await page.press('#chatInput', 'Enter');
+  const messages = page.locator('#chatMessages');
+  await expect(messages).toContainText('see you at spawn');
+  await page.press('#chatInput', 'ArrowUp');
+  await page.fill('#chatEdit', 'see you at the nether portal');
+
+  services.community.chat.say(DIRECT, 'SkyeRunner', 'which one?');
+  await page.evaluate(() => window.call('chatVisible', true));
+  await expect(page.locator('#chatList')).toContainText('which one?');
+  await expect(page.locator('#chatEdit')).toHaveValue('see you at the nether portal');
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('see you at the nether portal');
+  await expect(messages).toContainText('which one?');
+});
+
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
   startLauncher,
 }) => {
