@@ -39,10 +39,12 @@ function serverIcon(server, own) {
   return html`<span class="pt-icon pt-letters" data-no-i18n>${initials(server.name)}</span>`;
 }
 
+// Joining a server starts the profile played last on the community's version, not the selected one.
 function joinButton(server, label = 'Join') {
   const offline = !server.status?.online;
   if (!server.host) return '';
-  return html`<button class="btn play accent pt-join" data-launch="" data-join="${server.host}" data-srv="${server.host}"
+  const played = window.joinProfile?.() ?? 'quarlix';
+  return html`<button class="btn play accent pt-join" data-launch="${played}" data-join="${server.host}" data-srv="${server.host}"
     ${offline ? html`data-tip="The server looks offline right now"` : ''}>
     ${icon('play')}<span>${offline ? 'Try anyway' : label}</span>
   </button>`;
