@@ -164,6 +164,24 @@ test('Join on the partner page starts the profile for joining, not the selected 
     .toEqual([[{ profileId: 'quarlix', action: '', join: hosts.minehut.address, mode: '' }]]);
 });
 
+test('a failed load of the popular servers keeps Refresh, which tries again', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => {
+    const asked = window.rpc;
+    // The first answer fails as a request the program does not know would.
+    let failures = 1;
+    window.rpc = (method, args) =>
+      asked(method === 'popularServers' && failures-- > 0 ? 'noSuchRequest' : method, args);
+  });
+  await page.evaluate(() => window.go('partners'));
+  const section = page.locator('.pt-popular-list');
+  await expect(section).toContainText('The servers could not be reached');
+  await section.getByRole('button', { name: 'Refresh' }).click();
+  await expect(page.locator('.pt-popular')).toHaveCount(10);
+  expect(await calls('popularServers')).toEqual([[true]]);
+});
+
 test('stats and leaderboards of the signed-in player, another player, and the switch that hides', async ({
   startLauncher,
 }) => {
