@@ -41,6 +41,10 @@ export function drawn(rows, legend, [x0, y0, z0], depth = 0.2) {
 export const mirrored = (boxes) =>
   boxes.map(({ at, size, colour }) => box([-at[0] - size[0], at[1], at[2]], size, colour));
 
+/** Boxes with their mirror image, the boxes first unless `mirrorFirst`. */
+export const both = (boxes, { mirrorFirst = false } = {}) =>
+  mirrorFirst ? [...mirrored(boxes), ...boxes] : [...boxes, ...mirrored(boxes)];
+
 const FACES = [
   // normal, then the four corners as offsets of the box's size
   [
