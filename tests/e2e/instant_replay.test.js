@@ -3,6 +3,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Instant replay with the real encoder: it records a part of a virtual screen into its ring while the stand-in game
 // runs, saves the moment that the client mod asks for, and never outlives the launcher.
@@ -80,20 +81,13 @@ async function startGame(startLauncher, extra = {}) {
       ...extra,
     }),
   );
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     appData,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
+    environment: { ...deployedEnvironment(services), DISPLAY: screen.display },
     gameWindow: () => AREA,
   });
+  await signIn(launcher, services);
   const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
   expect(await launcher.request('launch', { profileId: PROFILE.id })).toMatchObject({ ok: true });
   const exchange = join(data, 'instances', PROFILE.id, 'mirn');
   return { launcher, main, data, exchange, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };

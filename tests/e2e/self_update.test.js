@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { signIn } from './kit/stand_ins.js';
 
 // The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
 // it, and can go back. Whatever fails, the executable that starts is a whole launcher.
@@ -248,11 +249,8 @@ test('while a game starts, restart to update and going back are refused and noth
   services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
   await launcher.call('checkUpdate');
 
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line);
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await signIn(launcher, services);
   const main = await launcher.document('main');
-  await main.waitForEvent('login');
   await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90_000 });
   expect((await launcher.call('state')).game).toMatchObject({ state: 'starting', profile: 'alpha' });
 
