@@ -106,6 +106,30 @@ async function openSkins(page) {
   await page.locator('.wd-tools #slSearch').waitFor();
 }
 
+/** The Skins view with its preview's draw calls counted: `still()` gives how many came in the next 400 ms. */
+async function countedStage(startLauncher) {
+  const { page } = await skinPage(startLauncher);
+  await page.evaluate(() => {
+    window.__draws = 0;
+    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const draw = kind.prototype.drawElements;
+      kind.prototype.drawElements = function (...args) {
+        window.__draws++;
+        return draw.apply(this, args);
+      };
+    }
+  });
+  await openSkins(page);
+  await page.locator('#wdStage canvas').waitFor();
+  const draws = () => page.evaluate(() => window.__draws);
+  const still = async () => {
+    const before = await draws();
+    await page.waitForTimeout(400);
+    return (await draws()) - before;
+  };
+  return { page, draws, still };
+}
+
 /** The colour of the card art at skin pixel (x, y) of its 16 x 32 front view. */
 const artPixel = (page, key, x, y) =>
   page.evaluate(
@@ -227,25 +251,7 @@ test('a search checks the name first, and page files are still served while ten 
 });
 
 test('the preview stage draws no frames while paused, hidden or out of view', async ({ startLauncher }) => {
-  const { page } = await skinPage(startLauncher);
-  await page.evaluate(() => {
-    window.__draws = 0;
-    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
-      const draw = kind.prototype.drawElements;
-      kind.prototype.drawElements = function (...args) {
-        window.__draws++;
-        return draw.apply(this, args);
-      };
-    }
-  });
-  await openSkins(page);
-  await page.locator('#wdStage canvas').waitFor();
-  const draws = () => page.evaluate(() => window.__draws);
-  const still = async () => {
-    const before = await draws();
-    await page.waitForTimeout(400);
-    return (await draws()) - before;
-  };
+  const { page, draws, still } = await countedStage(startLauncher);
   await expect.poll(draws).toBeGreaterThan(0);
 
   await page.evaluate(() => window.SkinStage.setPaused(true));
@@ -272,25 +278,7 @@ test('the preview stage draws no frames while paused, hidden or out of view', as
 });
 
 test('the preview stage rests while the launcher saves power in the background', async ({ startLauncher }) => {
-  const { page } = await skinPage(startLauncher);
-  await page.evaluate(() => {
-    window.__draws = 0;
-    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
-      const draw = kind.prototype.drawElements;
-      kind.prototype.drawElements = function (...args) {
-        window.__draws++;
-        return draw.apply(this, args);
-      };
-    }
-  });
-  await openSkins(page);
-  await page.locator('#wdStage canvas').waitFor();
-  const draws = () => page.evaluate(() => window.__draws);
-  const still = async () => {
-    const before = await draws();
-    await page.waitForTimeout(400);
-    return (await draws()) - before;
-  };
+  const { page, still } = await countedStage(startLauncher);
   const powerSave = (saving) =>
     page.evaluate((on) => window.__launcherEvent({ type: 'powerSave', data: { saving: on } }), saving);
   await expect.poll(still).toBeGreaterThan(0);
