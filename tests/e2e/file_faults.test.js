@@ -4,6 +4,7 @@ import { join, resolve } from 'node:path';
 import { startServices } from '../services/index.js';
 import { readTree, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { signIn } from './kit/stand_ins.js';
 import { freshFolder } from './kit/launcher.js';
 
 // Nothing is lost when the disk fails or the power goes: each file operation of a save is failed in turn, and the
@@ -277,15 +278,6 @@ test('switching the account holds the old or the new choice, with both accounts'
   project,
 }) => {
   test.setTimeout(900_000);
-  const signIn = async (launcher, email) => {
-    const main = await launcher.document('main');
-    const from = (await launcher.connected()).lines.length;
-    const events = main.events.lines.length;
-    await launcher.call('loginStart');
-    const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-    await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
-    await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
-  };
   const look = async (launcher) => {
     const { accounts } = await launcher.call('state');
     return { active: accounts.active, names: accounts.accounts.map(({ name }) => name).sort() };
@@ -294,8 +286,8 @@ test('switching the account holds the old or the new choice, with both accounts'
   await eachFault(startLauncher, project, {
     prepare: (startLauncher, appData) =>
       firstStart(startLauncher, appData, look, async (launcher) => {
-        await signIn(launcher, 'bo@example.test');
-        await signIn(launcher, 'ada@example.test');
+        await signIn(launcher, services, 'bo@example.test');
+        await signIn(launcher, services, 'ada@example.test');
         other = (await launcher.call('state')).accounts.accounts.find(({ name }) => name === 'BoMines').uuid;
       }),
     act: (launcher) => launcher.call('selectAccount', [other]),
