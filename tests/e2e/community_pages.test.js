@@ -124,7 +124,7 @@ test('Join on the partner page starts the profile for joining, not the selected 
   services.community.partners = [
     { id: 'calm', name: 'Calm Isle', host: hosts.minehut.address, text: '', accent: '#42b7a8', backend: '' },
   ];
-  const launcher = await startLauncher({ page: true, environment: environment() });
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   await launcher.call('createPack', ['Alpha', '1.21.4', 'vanilla', false]);
   const beta = (await launcher.call('createPack', ['Beta', '26.2', 'fabric', false])).config.profiles.at(-1).id;
   await launcher.call('selectProfile', [beta]);
@@ -150,7 +150,7 @@ test('Join on the partner page starts the profile for joining, not the selected 
 });
 
 test('a failed load of the popular servers keeps Refresh, which tries again', async ({ startLauncher }) => {
-  const launcher = await startLauncher({ page: true, environment: environment() });
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   const { page, calls } = await openPage(launcher);
   await page.evaluate(() => {
     const asked = window.rpc;

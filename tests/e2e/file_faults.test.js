@@ -4,8 +4,8 @@ import { join, resolve } from 'node:path';
 import { startServices } from '../services/index.js';
 import { readTree, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
-import { signIn } from './kit/stand_ins.js';
 import { freshFolder } from './kit/launcher.js';
+import { signIn } from './kit/stand_ins.js';
 
 // Nothing is lost when the disk fails or the power goes: each file operation of a save is failed in turn, and the
 // launcher is killed at each in turn, by a library preloaded into it. Afterwards a fresh start holds the state from
