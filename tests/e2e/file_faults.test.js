@@ -5,7 +5,7 @@ import { startServices } from '../services/index.js';
 import { readTree, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { signIn } from './kit/stand_ins.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Nothing is lost when the disk fails or the power goes: each file operation of a save is failed in turn, and the
 // launcher is killed at each in turn, by a library preloaded into it. Afterwards a fresh start holds the state from
@@ -23,17 +23,11 @@ test.afterEach(async () => {
 
 const dataDir = (appData) => join(appData, '.quarlix-launcher');
 
-function deploymentFile() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return file;
-}
-
 async function start(startLauncher, appData, environment = {}, program = undefined) {
   const launcher = await startLauncher({
     appData,
     program,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile(), ...environment },
+    environment: { ...deployedEnvironment(services), ...environment },
   });
   await shown(launcher);
   return launcher;
@@ -100,7 +94,7 @@ async function eachFault(startLauncher, project, { prepare, act, look, program: 
         ? await startLauncher({
             appData,
             program: programOf(appData),
-            environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile(), ...environment },
+            environment: { ...deployedEnvironment(services), ...environment },
           })
         : await start(startLauncher, appData, environment);
       if (!handsOver) writeFileSync(arm, '');
