@@ -49,6 +49,17 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   expect(await page.evaluate(() => window.hit)).toBeUndefined();
   expect(services.requestsTo('/tiers/list')[0].headers.authorization).toBeUndefined();
 
+  // Every mode has an icon of its own, drawn in the sprite, not a blank or a neighbour's.
+  const drawn = await page.evaluate(() =>
+    [...document.querySelectorAll('.tl-tile:not([data-view="Overall"]) use')].map((use) => {
+      const symbol = document.querySelector(use.getAttribute('href'));
+      return [use.getAttribute('href'), symbol?.children.length ?? 0];
+    }),
+  );
+  expect(drawn).toHaveLength(12);
+  expect(new Set(drawn.map(([href]) => href)).size).toBe(12);
+  expect(drawn.filter(([, parts]) => parts === 0)).toEqual([]);
+
   // A mode shows five columns; a stronger peak is marked.
   await page.locator('.tl-tile[data-view="Sword"]').click();
   await expect(page.locator('.tl-column')).toHaveCount(5);
