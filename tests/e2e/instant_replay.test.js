@@ -193,11 +193,11 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   expect(g1).toBeLessThan(40);
 
   // A second request in the same second keeps the first Frame and gets a name of its own.
-  const again = main.events.lines.length;
+  // A list event may still come from the first save's files, so the test waits for the file itself.
   writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment }));
-  await main.events.waitFor((e) => e.type === 'replays', { from: again, timeout: 30_000 });
-  const names = readdirSync(frames).filter((name) => name.endsWith('.mp4'));
-  expect(names).toEqual(expect.arrayContaining([video, video.replace('_instant', '_instant-2')]));
+  const names = () => readdirSync(frames).filter((name) => name.endsWith('.mp4'));
+  await expect.poll(names, { timeout: 30_000 }).toContain(video.replace('_instant', '_instant-2'));
+  expect(names()).toContain(video);
 
   // Switching it off ends the recorder, deletes the ring and tells the client mod.
   expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
