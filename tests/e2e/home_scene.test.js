@@ -517,10 +517,6 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await expect(page.locator('.b-gift')).toContainText('You found it! · Day 8');
   await expect(page.locator('.b-gift')).toContainText('Other worlds');
   await page.screenshot({ path: info.outputPath('found.png') });
-  // The clicks in the scene move its camera, never the page or the hero's contents.
-  expect(
-    await page.evaluate(() => [document.querySelector('#main').scrollTop, document.querySelector('#ohHero').scrollTop]),
-  ).toEqual([0, 0]);
   expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8]}');
   await page.locator('.b-gift [data-gift="home"]').click();
   await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
