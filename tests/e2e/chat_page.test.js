@@ -140,6 +140,36 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
 });
 
+test('the open social panel keeps its writing line clear of toasts and the play dock, and names beside buttons', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.go('profiles'));
+  await expect(page.locator('#playDock')).toBeVisible();
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await dock.locator('.tab', { hasText: 'Freunde' }).click();
+  // The widest row: an online friend with all three buttons, in the longer German.
+  const row = dock.locator('.chat-row', { hasText: 'Spielt auf Quarlix' });
+  const box = async (locator) => locator.evaluate((el) => el.getBoundingClientRect().toJSON());
+  const [name, panel] = [await box(row.locator('b')), await box(dock)];
+  expect(name.width).toBeGreaterThan(40);
+  for (const button of await row.locator('button').all())
+    expect((await box(button)).right).toBeLessThanOrEqual(panel.right);
+
+  await row.getByRole('button', { name: 'Nachricht' }).click();
+  await page.evaluate(() => window.toast('Request sent to SomeoneWithALongName', 'ok'));
+  const input = await box(page.locator('#dockInput'));
+  const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  for (const cover of ['body > .toast', '#playDock'])
+    expect(apart(await box(page.locator(cover)), input), cover).toBe(true);
+});
+
 test('friends from the chat: marked on the tier list, reached by Profile and Message, offered for a gift', async ({
   startLauncher,
 }) => {
