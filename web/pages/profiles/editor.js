@@ -42,7 +42,7 @@ const FOLDERS = [
 function side(p) {
   return html`<aside class="pk-side card">
     <div class="pk-art" data-art="${artOf(p.mcVersion, true)}"></div>
-    <p class="pk-kind muted">${profileKind(p)} · ${loaderName(p.loader)} ${p.mcVersion}</p>
+    <p class="pk-kind muted"><span>${profileKind(p)}</span> · ${loaderName(p.loader)} ${p.mcVersion}</p>
     <h2 class="pk-name" data-no-i18n>${p.name}</h2>
     <p class="chip small">${p.vanilla || !isClientPack(p) ? 'Without Mirn Client' : 'Mirn Client'}</p>
     <button class="btn accent big" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>

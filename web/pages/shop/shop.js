@@ -976,3 +976,5 @@ document.addEventListener('launcherready', () => {
 });
 
 registerLoader('shop', () => renderShopPage(true));
+// The title bar's credits are drawn once per change of the balance, so a new language redraws them.
+document.addEventListener('langchange', updateCoinCounter);
