@@ -1,3 +1,5 @@
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
@@ -178,4 +180,21 @@ test('the status bar claims "up to date" only after a check that said so', () =>
     [undefined, { kind: 'plain' }],
   ];
   for (const [update, shown] of cases) expect(versionState(update), JSON.stringify(update)).toEqual(shown);
+});
+
+// The pages share one table of German texts, so a key that two pages translate differently shows one page the
+// other's word: a "Play" button that read "Abspielen", a "Cancel" that read "Zurückziehen".
+test('every English text has one German text across all the pages', async () => {
+  const web = join(import.meta.dirname, '../../web');
+  const files = readdirSync(web, { recursive: true }).filter((name) => name.split(/[\\/]/).at(-1) === 'de.js');
+  expect(files.length).toBeGreaterThan(10);
+  const seen = new Map();
+  for (const file of files) {
+    for (const [english, german] of Object.entries((await import(join(web, file))).default)) {
+      seen.set(english, new Set([...(seen.get(english) ?? []), german]));
+    }
+  }
+  expect(
+    [...seen].filter(([, germans]) => germans.size > 1).map(([english, germans]) => [english, ...germans]),
+  ).toEqual([]);
 });

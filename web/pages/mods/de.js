@@ -8,7 +8,7 @@ export default {
   'Search modpacks': 'Modpacks suchen',
   'Search resource packs': 'Ressourcenpakete suchen',
   'Search shader packs': 'Shader suchen',
-  Sort: 'Sortierung',
+  Sort: 'Sortieren',
   'Results per page': 'Ergebnisse pro Seite',
   Relevance: 'Relevanz',
   Downloads: 'Downloads',
@@ -56,7 +56,7 @@ export default {
     'Dieses Pack ist grösser als 25 MB - manche Chats nehmen so grosse Dateien nicht an.',
   'Not included: worlds, the Mirn Client (every launcher updates its own) and the Mirn Client settings / login.':
     'Nicht enthalten: Welten, der Mirn Client (jeder Launcher aktualisiert seinen eigenen) und die Mirn-Client-Einstellungen / Anmeldung.',
-  Close: 'Schliessen',
+  Close: 'Schließen',
   'Show in folder': 'Im Ordner zeigen',
   'Copy file': 'Datei kopieren',
   'Import a pack': 'Pack importieren',

@@ -55,7 +55,7 @@ export default {
   'Automatic memory': 'Automatischer Arbeitsspeicher',
   Memory: 'Arbeitsspeicher',
   'Garbage collector': 'Garbage Collector',
-  Custom: 'Eigene',
+  Custom: 'Eigenes',
   'Process priority': 'Prozesspriorität',
   Normal: 'Normal',
   High: 'Hoch',
