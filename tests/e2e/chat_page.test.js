@@ -168,6 +168,19 @@ test('the open social panel keeps its writing line clear of toasts and the play 
   const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
   for (const cover of ['body > .toast', '#playDock'])
     expect(apart(await box(page.locator(cover)), input), cover).toBe(true);
+
+  // The chat page's own list is as narrow, and its tabs hold their German labels.
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#page-chat .chat-tabs .tab', { hasText: 'Freunde' }).click();
+  const list = await box(page.locator('#chatList'));
+  const full = page.locator('#chatList .chat-row:has([data-join])');
+  expect((await box(full.locator('b'))).width).toBeGreaterThan(40);
+  for (const button of await full.locator('button').all())
+    expect((await box(button)).right).toBeLessThanOrEqual(list.right);
+  const requests = page.locator('#page-chat .chat-tabs .tab', { hasText: 'Anfragen' });
+  expect((await box(requests.locator('.badge'))).right).toBeLessThanOrEqual((await box(requests)).right);
+  expect((await box(requests)).right).toBeLessThanOrEqual((await box(page.locator('#page-chat .chat-tabs'))).right);
 });
 
 test('friends from the chat: marked on the tier list, reached by Profile and Message, offered for a gift', async ({
