@@ -1,5 +1,6 @@
 // The wardrobe's cosmetics and emotes: what the user owns, put on and taken off, saved shortly after the last change
 // so that the game wears the same.
+import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
@@ -161,7 +162,7 @@ export const Closet = {
         emptyState({
           name: login ? 'lock' : 'shirt',
           title: login ? 'Connect your Mirn account' : 'Wardrobe',
-          text: this.error,
+          text: niceErr(this.error),
           action: html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
         }),
       );
