@@ -39,4 +39,5 @@ export default {
   'Server created - press Start': 'Server erstellt - drück auf Starten',
   'Create an account': 'Account erstellen',
   'Manage servers': 'Server verwalten',
+  automatic: 'automatisch',
 };
