@@ -64,6 +64,17 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   expect(await page.evaluate(() => window.hit)).toBeUndefined();
   expect(services.requestsTo('/tiers/list')[0].headers.authorization).toBeUndefined();
 
+  // Every mode has an icon of its own, drawn in the sprite, not a blank or a neighbour's.
+  const drawn = await page.evaluate(() =>
+    [...document.querySelectorAll('.tl-tile:not([data-view="Overall"]) use')].map((use) => {
+      const symbol = document.querySelector(use.getAttribute('href'));
+      return [use.getAttribute('href'), symbol?.children.length ?? 0];
+    }),
+  );
+  expect(drawn).toHaveLength(12);
+  expect(new Set(drawn.map(([href]) => href)).size).toBe(12);
+  expect(drawn.filter(([, parts]) => parts === 0)).toEqual([]);
+
   // A mode shows five columns; a stronger peak is marked.
   await page.locator('.tl-tile[data-view="Sword"]').click();
   await expect(page.locator('.tl-column')).toHaveCount(5);
@@ -132,6 +143,54 @@ test('partners and popular servers show their status with markup inert, sort and
   await expect(cards.first()).toContainText('<img');
   await page.locator('#partnerSearch').fill('no such server');
   await expect(page.locator('#partnerGrid')).toContainText('No server found');
+});
+
+test('Join on the partner page starts the profile for joining, not the selected one', async ({ startLauncher }) => {
+  const hosts = services.gameServers.servers;
+  services.community.partners = [
+    { id: 'calm', name: 'Calm Isle', host: hosts.minehut.address, text: '', accent: '#42b7a8', backend: '' },
+  ];
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  await launcher.call('createPack', ['Alpha', '1.21.4', 'vanilla', false]);
+  const beta = (await launcher.call('createPack', ['Beta', '26.2', 'fabric', false])).config.profiles.at(-1).id;
+  await launcher.call('selectProfile', [beta]);
+  await launcher.call('saveSettings', [{ launchMode: 'official' }]);
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => window.refreshState());
+  // The start itself never answers: only what the page asks for matters.
+  await page.evaluate(() => {
+    const asked = window.rpc;
+    window.rpc = (method, args) => {
+      if (method !== 'launch') return asked(method, args);
+      window.__calls.push([method, args]);
+      return 9_000_001;
+    };
+  });
+  await page.evaluate(() => window.go('partners'));
+
+  // Nothing has been played, so the built-in profile joins.
+  await page.locator('.pt-card[data-partner="calm"] .pt-join').click();
+  await expect
+    .poll(() => calls('launch'))
+    .toEqual([[{ profileId: 'quarlix', action: '', join: hosts.minehut.address, mode: '' }]]);
+});
+
+test('a failed load of the popular servers keeps Refresh, which tries again', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => {
+    const asked = window.rpc;
+    // The first answer fails as a request the program does not know would.
+    let failures = 1;
+    window.rpc = (method, args) =>
+      asked(method === 'popularServers' && failures-- > 0 ? 'noSuchRequest' : method, args);
+  });
+  await page.evaluate(() => window.go('partners'));
+  const section = page.locator('.pt-popular-list');
+  await expect(section).toContainText('The servers could not be reached');
+  await section.getByRole('button', { name: 'Refresh' }).click();
+  await expect(page.locator('.pt-popular')).toHaveCount(10);
+  expect(await calls('popularServers')).toEqual([[true]]);
 });
 
 test('stats and leaderboards of the signed-in player, another player, and the switch that hides', async ({
