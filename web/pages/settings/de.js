@@ -105,4 +105,5 @@ export default {
   'Launcher start': 'Launcher-Start',
   'Game start': 'Spielstart',
   'No crash report. The last run ended normally.': 'Kein Absturzbericht. Der letzte Lauf endete normal.',
+  'Add account': 'Konto hinzufügen',
 };
