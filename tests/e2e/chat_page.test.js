@@ -2,6 +2,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The chat page in Chromium against the real core and the stand-in backend: a conversation, sending and editing,
 // friends and requests, notifications, and markup in what other players write shown as text.
@@ -19,11 +20,7 @@ const ADA = '2f9c7a41b3e04d0f8a66c1d25e7b9f03';
 const DIRECT = `dm-${ADA.slice(0, 8)}`;
 const GROUP = `group-${ADA.slice(0, 8)}`;
 
-function deployment() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return { ...services.env, QUARLIX_DEPLOYMENT: file };
-}
+const deployment = () => deployedEnvironment(services);
 
 /** A data folder where Ada signed in and the chat synced once, by requests alone. */
 async function signedIn(startLauncher) {
@@ -338,9 +335,7 @@ test('the login card connects with a code and the chat says so calmly without a 
   await expect(page.locator('#chatList')).toContainText('Arena squad');
 
   const { backendUrl, ...withoutBackend } = services.deployment;
-  const file = test.info().outputPath('no-backend.json');
-  writeFileSync(file, JSON.stringify(withoutBackend));
-  const quiet = await startLauncher({ page: true, environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  const quiet = await startLauncher({ page: true, environment: deployedEnvironment(services, withoutBackend) });
   const other = (await quiet.document()).page;
   await other.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
   await other.evaluate(() => window.go('chat'));

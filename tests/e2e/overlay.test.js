@@ -6,6 +6,7 @@ import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { endProcessGroup } from './kit/launcher.js';
 import { endWineSession, programCommand, windowsPath } from './kit/programs.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The in-game overlay over a stand-in Minecraft.Windows.exe under Wine, on a display with a window manager, seen
 // through the X server: Wine gives every top-level window an X window of its own.
@@ -105,10 +106,8 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
   const screen = await startDisplay(project);
   const game = startGame(project, screen.display);
   try {
-    const deployment = test.info().outputPath('deployment.json');
-    writeFileSync(deployment, JSON.stringify(services.deployment));
     const launcher = await startLauncher({
-      environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
+      environment: { ...deployedEnvironment(services), DISPLAY: screen.display },
     });
     await storeLogin(project, launcher.appData, 'Steve');
     await launcher.call('saveOverlay', [OVERLAY]);
