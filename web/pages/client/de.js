@@ -5,6 +5,7 @@ import { MODULE_TEXTS_DE } from './modules-de.js';
 
 export default {
   ...Object.fromEntries(ZORV_MODULES.map((module) => [module.desc, MODULE_TEXTS_DE[module.id]])),
+  Modules: 'Module',
   All: 'Alle',
   Favorites: 'Favoriten',
   'Turned on': 'Eingeschaltet',

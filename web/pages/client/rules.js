@@ -17,13 +17,19 @@ export function moduleState(reply, modules = ZORV_MODULES) {
   };
 }
 
-/** The modules a category shows, filtered by the search words (in either language, as the page may be German). */
-export function shownModules(state, category, query) {
+/** The modules a category shows, filtered by the search words; `describe` gives what a module is searched by, in
+ * either language by default, as the page may be German. */
+export function shownModules(
+  state,
+  category,
+  query,
+  describe = (module) => `${module.name} ${module.desc} ${MODULE_TEXTS_DE[module.id] ?? ''}`,
+) {
   return state.modules.filter((module) => {
     if (category === 'fav' && !state.favorites.includes(module.id)) return false;
     if (category === 'on' && !state.enabled[module.id]) return false;
     if (!['all', 'fav', 'on'].includes(category) && module.cat !== category) return false;
-    return `${module.name} ${module.desc} ${MODULE_TEXTS_DE[module.id] ?? ''}`.toLowerCase().includes(query);
+    return describe(module).toLowerCase().includes(query);
   });
 }
 
