@@ -2,7 +2,7 @@
 export const MODULE_TEXTS_DE = {
   SMALL_CAPS: 'Kapitälchen für Beschriftungen, Titel, Tooltips und Namen',
   INPUT_RECOVERY: 'Fängt die Maus wieder ein, wenn sich ein Client-Fenster schließt',
-  ARMOR_HUD: 'Deine Rüstung und ihre Haltbarkeit neben der Schnellleiste',
+  ARMOR_HUD: 'Deine Rüstung und ihre Haltbarkeit neben der Hotbar',
   NO_FIRE_OVERLAY: 'Ein niedrigeres Feuer, das weniger vom Bildschirm verdeckt',
   CROSSHAIR: 'Form, Größe und Farbe deines eigenen Fadenkreuzes',
   WAYPOINTS: 'Markiert Orte und zeigt, wie weit sie weg sind',
