@@ -201,9 +201,14 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   // A second request in the same second keeps the first Frame and gets a name of its own.
   const again = main.events.lines.length;
   writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment }));
-  await main.events.waitFor((e) => e.type === 'replays', { from: again, timeout: 30_000 });
+  // The folder watch may tell of the first Frame only now; the save's own event comes once its file is there.
+  const second = video.replace('_instant', '_instant-2');
+  await main.events.waitFor((e) => e.type === 'replays' && existsSync(join(frames, second)), {
+    from: again,
+    timeout: 30_000,
+  });
   const names = readdirSync(frames).filter((name) => name.endsWith('.mp4'));
-  expect(names).toEqual(expect.arrayContaining([video, video.replace('_instant', '_instant-2')]));
+  expect(names).toEqual(expect.arrayContaining([video, second]));
 
   // Switching it off ends the recorder, deletes the ring and tells the client mod.
   expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
