@@ -3,7 +3,7 @@
 // (the body is x -4..4, y 0..12, z -2..2, the back at z 2); hands and feet hang on their limb (y down from the joint).
 import { MORE_MODELS } from './models_more.js';
 import { SET_MODELS } from './models_sets.js';
-import { box, mirrored, part } from './voxels.js';
+import { both, box, mirrored, part } from './voxels.js';
 
 const GOLD = { gold: 0xf2c038, dark: 0xb8841c, ruby: 0xd8283a, sapphire: 0x2f6fe0, 'shine*': 0xfff2a8 };
 const ANGEL = { white: 0xf8f6ee, shade: 0xd9d4c4, gold: 0xf2c94c, 'light*': 0xfff4b0 };
@@ -46,6 +46,25 @@ const wing = (span, colour, edge) => [
   box([3, 6, 0], [span - 5, 2, 1], edge),
   box([4, 8, 0], [span - 8, 2, 1], edge),
   box([span, -1, 0], [1, 2, 1], edge),
+];
+
+const HORN = [
+  box([2, -1, -2], [2, 1, 2], 'horn'),
+  box([2.5, -2, -2], [1.5, 1, 1.5], 'horn'),
+  box([3, -3, -1.5], [1, 1, 1], 'tip'),
+];
+
+const CAT_EAR = [
+  box([-1.5, -3, 0], [3, 3, 1], 'fur'),
+  box([-1, -2, -0.1], [2, 2, 0.1], 'inner'),
+  box([-0.5, -4, 0], [1, 1, 1], 'fur'),
+];
+
+const DRAGON_WING = [
+  box([1, 0, 0], [13, 1, 1], 'bone'),
+  box([2, 1, 0.2], [11, 5, 0.6], 'skin'),
+  box([4, 6, 0.2], [7, 3, 0.6], 'skin'),
+  box([14, -1, 0], [1, 2, 1], 'claw'),
 ];
 
 /** A hanging scarf end: knitted bands down to a fringe. */
@@ -111,45 +130,11 @@ export const MODELS = {
   },
   devil_horns: {
     palette: { horn: 0xc62828, tip: 0x5d0f0f },
-    parts: [
-      part(
-        'horns',
-        [0, -8, 0],
-        [
-          ...mirrored([
-            box([2, -1, -2], [2, 1, 2], 'horn'),
-            box([2.5, -2, -2], [1.5, 1, 1.5], 'horn'),
-            box([3, -3, -1.5], [1, 1, 1], 'tip'),
-          ]),
-          box([2, -1, -2], [2, 1, 2], 'horn'),
-          box([2.5, -2, -2], [1.5, 1, 1.5], 'horn'),
-          box([3, -3, -1.5], [1, 1, 1], 'tip'),
-        ],
-      ),
-    ],
+    parts: [part('horns', [0, -8, 0], both(HORN, { mirrorFirst: true }))],
   },
   cat_ears: {
     palette: { fur: 0xf0a35e, inner: 0xf7c6c8 },
-    parts: [
-      part(
-        'ear_left',
-        [-2.5, -8, -1],
-        [
-          box([-1.5, -3, 0], [3, 3, 1], 'fur'),
-          box([-1, -2, -0.1], [2, 2, 0.1], 'inner'),
-          box([-0.5, -4, 0], [1, 1, 1], 'fur'),
-        ],
-      ),
-      part(
-        'ear_right',
-        [2.5, -8, -1],
-        [
-          box([-1.5, -3, 0], [3, 3, 1], 'fur'),
-          box([-1, -2, -0.1], [2, 2, 0.1], 'inner'),
-          box([-0.5, -4, 0], [1, 1, 1], 'fur'),
-        ],
-      ),
-    ],
+    parts: [part('ear_left', [-2.5, -8, -1], CAT_EAR), part('ear_right', [2.5, -8, -1], CAT_EAR)],
     anims: [{ part: 'ear_left', prop: 'roll', fn: 'twitch', speed: 90, amp: 1, phase: 0 }],
   },
   sunglasses: {
@@ -220,28 +205,8 @@ export const MODELS = {
   dragon_wings: {
     palette: { skin: 0x6b1d1d, bone: 0x3a0d0d, claw: 0xd9c9a8 },
     parts: [
-      part(
-        'wing_left',
-        [1, 1, 2.5],
-        [
-          box([1, 0, 0], [13, 1, 1], 'bone'),
-          box([2, 1, 0.2], [11, 5, 0.6], 'skin'),
-          box([4, 6, 0.2], [7, 3, 0.6], 'skin'),
-          box([14, -1, 0], [1, 2, 1], 'claw'),
-        ],
-        { rot: [0, 0.4, 0] },
-      ),
-      part(
-        'wing_right',
-        [-1, 1, 2.5],
-        mirrored([
-          box([1, 0, 0], [13, 1, 1], 'bone'),
-          box([2, 1, 0.2], [11, 5, 0.6], 'skin'),
-          box([4, 6, 0.2], [7, 3, 0.6], 'skin'),
-          box([14, -1, 0], [1, 2, 1], 'claw'),
-        ]),
-        { rot: [0, -0.4, 0] },
-      ),
+      part('wing_left', [1, 1, 2.5], DRAGON_WING, { rot: [0, 0.4, 0] }),
+      part('wing_right', [-1, 1, 2.5], mirrored(DRAGON_WING), { rot: [0, -0.4, 0] }),
     ],
     anims: [
       { part: 'wing_left', prop: 'yaw', fn: 'wave', speed: 0.07, amp: 0.5, phase: 0 },
@@ -322,17 +287,13 @@ export const MODELS = {
   },
   seraph_wings: {
     palette: ANGEL,
-    parts: [0, 1, 2].flatMap((pair) => [
-      part(`wing_left_${pair}`, [1, 1 + pair * 3, 2.5], wing(12 - pair * 2, 'white', pair === 2 ? 'gold' : 'shade'), {
-        rot: [0, 0.3, -0.35 + pair * 0.35],
-      }),
-      part(
-        `wing_right_${pair}`,
-        [-1, 1 + pair * 3, 2.5],
-        mirrored(wing(12 - pair * 2, 'white', pair === 2 ? 'gold' : 'shade')),
-        { rot: [0, -0.3, 0.35 - pair * 0.35] },
-      ),
-    ]),
+    parts: [0, 1, 2].flatMap((pair) => {
+      const feathers = wing(12 - pair * 2, 'white', pair === 2 ? 'gold' : 'shade');
+      return [
+        part(`wing_left_${pair}`, [1, 1 + pair * 3, 2.5], feathers, { rot: [0, 0.3, -0.35 + pair * 0.35] }),
+        part(`wing_right_${pair}`, [-1, 1 + pair * 3, 2.5], mirrored(feathers), { rot: [0, -0.3, 0.35 - pair * 0.35] }),
+      ];
+    }),
     anims: [0, 1, 2].flatMap((pair) => [
       { part: `wing_left_${pair}`, prop: 'yaw', fn: 'sin', speed: 0.08, amp: 0.2, phase: pair },
       { part: `wing_right_${pair}`, prop: 'yaw', fn: 'sin', speed: 0.08, amp: -0.2, phase: pair },
@@ -410,19 +371,16 @@ export const MODELS = {
   angel_gloves: {
     palette: ANGEL,
     parts: [
+      ['left', 1],
+      ['right', -1],
+    ].map(([side, x]) =>
       part(
-        'glove_left',
-        [1, 0, 0],
+        `glove_${side}`,
+        [x, 0, 0],
         [box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'white'), box([-2.3, 7, -2.3], [4.6, 0.8, 4.6], 'gold')],
-        { anchor: 'left_arm' },
+        { anchor: `${side}_arm` },
       ),
-      part(
-        'glove_right',
-        [-1, 0, 0],
-        [box([-2.2, 7, -2.2], [4.4, 3.2, 4.4], 'white'), box([-2.3, 7, -2.3], [4.6, 0.8, 4.6], 'gold')],
-        { anchor: 'right_arm' },
-      ),
-    ],
+    ),
   },
   angel_boots: {
     palette: ANGEL,

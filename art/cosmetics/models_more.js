@@ -1,8 +1,7 @@
 // More cosmetics written with the voxel kit; the places follow the same rules as models.js.
-import { box, drawn, mirrored, part } from './voxels.js';
+import { both, box, drawn, mirrored, part } from './voxels.js';
 
 const hat = (name, boxes, extra) => part(name, [0, -8, 0], boxes, extra);
-const both = (boxes) => [...boxes, ...mirrored(boxes)];
 const ring = (r, y, h, colour) => [
   box([-r, y, -r], [2 * r, h, 1], colour),
   box([-r, y, r - 1], [2 * r, h, 1], colour),

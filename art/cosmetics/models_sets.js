@@ -1,6 +1,6 @@
 // The six themed collections: each set shares a palette and a motif (zorv rift shards, ice, infernal claws,
 // circuits, sculk, leaves), worn as wings, a head piece, a shield, a pet, a back piece, gloves and boots.
-import { box, drawn, mirrored, part } from './voxels.js';
+import { both, box, drawn, mirrored, part } from './voxels.js';
 
 const PALETTES = {
   zorv: { main: 0x7b3fe4, dark: 0x3b1a78, 'glow*': 0xe3c8ff, metal: 0x4a2a8a },
@@ -165,14 +165,14 @@ function headPiece(theme) {
     ice: [...crown(4), box([-0.5, -7, -4.5], [1, 5, 1], 'glow*')],
     devil: [
       box([-4.5, -1, -4.5], [9, 1, 9], 'metal'),
-      ...mirrored([
-        box([2, -3, -2], [2, 2, 2], 'main'),
-        box([3, -6, -1.5], [2, 3, 1.5], 'main'),
-        box([4, -8, -1], [1, 2, 1], 'glow*'),
-      ]),
-      box([2, -3, -2], [2, 2, 2], 'main'),
-      box([3, -6, -1.5], [2, 3, 1.5], 'main'),
-      box([4, -8, -1], [1, 2, 1], 'glow*'),
+      ...both(
+        [
+          box([2, -3, -2], [2, 2, 2], 'main'),
+          box([3, -6, -1.5], [2, 3, 1.5], 'main'),
+          box([4, -8, -1], [1, 2, 1], 'glow*'),
+        ],
+        { mirrorFirst: true },
+      ),
     ],
     tech: [
       box([-4.5, -1, -4.5], [9, 1, 9], 'main'),
@@ -182,22 +182,19 @@ function headPiece(theme) {
       box([4, -4, -0.5], [0.5, 3, 0.5], 'metal'),
     ],
     warden: [
-      ...mirrored([box([2.5, -4, -1], [2, 4, 2], 'main'), box([3.5, -7, -0.5], [1, 3, 1], 'glow*')]),
-      box([2.5, -4, -1], [2, 4, 2], 'main'),
-      box([3.5, -7, -0.5], [1, 3, 1], 'glow*'),
+      ...both([box([2.5, -4, -1], [2, 4, 2], 'main'), box([3.5, -7, -0.5], [1, 3, 1], 'glow*')], { mirrorFirst: true }),
       box([-4.5, -1, -4.5], [9, 1, 9], 'dark'),
     ],
     nature: [
-      ...mirrored([
-        box([2.5, -2, -0.5], [1, 2, 1], 'dark'),
-        box([3, -5, -0.5], [1, 3, 1], 'dark'),
-        box([4, -4, -0.5], [2, 1, 1], 'dark'),
-        box([5, -6, -0.5], [1.5, 1.5, 1.5], 'main'),
-      ]),
-      box([2.5, -2, -0.5], [1, 2, 1], 'dark'),
-      box([3, -5, -0.5], [1, 3, 1], 'dark'),
-      box([4, -4, -0.5], [2, 1, 1], 'dark'),
-      box([5, -6, -0.5], [1.5, 1.5, 1.5], 'main'),
+      ...both(
+        [
+          box([2.5, -2, -0.5], [1, 2, 1], 'dark'),
+          box([3, -5, -0.5], [1, 3, 1], 'dark'),
+          box([4, -4, -0.5], [2, 1, 1], 'dark'),
+          box([5, -6, -0.5], [1.5, 1.5, 1.5], 'main'),
+        ],
+        { mirrorFirst: true },
+      ),
       box([-1, -1.5, -4.6], [2, 1.5, 1], 'glow*'),
     ],
   }[theme];
@@ -293,8 +290,7 @@ function pet(theme) {
     warden: [
       box([-1.5, -3.5, -1.5], [3, 3.5, 3], 'main'),
       box([-1, -2.5, -1.6], [2, 1, 0.1], 'glow*'),
-      ...mirrored([box([1.5, -5, -0.5], [1, 2, 1], 'glow*')]),
-      box([1.5, -5, -0.5], [1, 2, 1], 'glow*'),
+      ...both([box([1.5, -5, -0.5], [1, 2, 1], 'glow*')], { mirrorFirst: true }),
     ],
     nature: [
       box([-1.2, -3, -1.2], [2.4, 3, 2.4], 'metal'),

@@ -41,62 +41,22 @@ export function drawn(rows, legend, [x0, y0, z0], depth = 0.2) {
 export const mirrored = (boxes) =>
   boxes.map(({ at, size, colour }) => box([-at[0] - size[0], at[1], at[2]], size, colour));
 
+/** Boxes with their mirror image, the boxes first unless `mirrorFirst`. */
+export const both = (boxes, { mirrorFirst = false } = {}) =>
+  mirrorFirst ? [...mirrored(boxes), ...boxes] : [...boxes, ...mirrored(boxes)];
+
+/** A face: its normal, and its corners as offsets of the box's size, from `from` along `a`, then `b`. */
+function face(normal, from, a, b) {
+  const add = (p, q) => p.map((v, i) => v + q[i]);
+  return [normal, [from, add(from, a), add(add(from, a), b), add(from, b)]];
+}
 const FACES = [
-  // normal, then the four corners as offsets of the box's size
-  [
-    [1, 0, 0],
-    [
-      [1, 0, 0],
-      [1, 1, 0],
-      [1, 1, 1],
-      [1, 0, 1],
-    ],
-  ],
-  [
-    [-1, 0, 0],
-    [
-      [0, 0, 1],
-      [0, 1, 1],
-      [0, 1, 0],
-      [0, 0, 0],
-    ],
-  ],
-  [
-    [0, -1, 0],
-    [
-      [0, 0, 0],
-      [1, 0, 0],
-      [1, 0, 1],
-      [0, 0, 1],
-    ],
-  ],
-  [
-    [0, 1, 0],
-    [
-      [0, 1, 1],
-      [1, 1, 1],
-      [1, 1, 0],
-      [0, 1, 0],
-    ],
-  ],
-  [
-    [0, 0, -1],
-    [
-      [0, 0, 0],
-      [0, 1, 0],
-      [1, 1, 0],
-      [1, 0, 0],
-    ],
-  ],
-  [
-    [0, 0, 1],
-    [
-      [1, 0, 1],
-      [1, 1, 1],
-      [0, 1, 1],
-      [0, 0, 1],
-    ],
-  ],
+  face([1, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]),
+  face([-1, 0, 0], [0, 0, 1], [0, 1, 0], [0, 0, -1]),
+  face([0, -1, 0], [0, 0, 0], [1, 0, 0], [0, 0, 1]),
+  face([0, 1, 0], [0, 1, 1], [1, 0, 0], [0, 0, -1]),
+  face([0, 0, -1], [0, 0, 0], [0, 1, 0], [1, 0, 0]),
+  face([0, 0, 1], [1, 0, 1], [0, 1, 0], [-1, 0, 0]),
 ];
 
 function colourIndex(palette) {

@@ -46,7 +46,10 @@ async function prepare(real, data) {
   const instance = join(data, 'instances', 'bench');
   write(join(instance, 'standin-script.txt'), 'nowindow exit:0');
   const profile = { id: 'bench', name: 'Bench', mcVersion: VERSION, loader: 'vanilla', memoryMb: 0, created: 1 };
-  write(join(data, 'config.json'), JSON.stringify({ profiles: [profile], selectedProfile: 'bench' }));
+  // The console window is the launcher's own executable started again, which here is the benchmark: it would run
+  // the benchmark again in the same folder, still writing there once this one has ended.
+  const config = { profiles: [profile], selectedProfile: 'bench', noConsoleWindow: true };
+  write(join(data, 'config.json'), JSON.stringify(config));
 }
 
 async function helloWorld(folder) {

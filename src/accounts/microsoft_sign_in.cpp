@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::string_view kCancelled = "Microsoft sign-in was cancelled";
 
-std::string query_escape(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      escaped += c;
-    } else if (c == ' ') {
-      escaped += '+';
-    } else {
-      escaped += fmt::format("%{:02X}", static_cast<unsigned char>(c));
-    }
-  }
-  return escaped;
-}
-
 int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
@@ -112,7 +98,7 @@ Result<std::string> authorize_url(std::string_view state) {
       {"state", std::string(state)},
   };
   std::vector<std::string> pieces;
-  for (const auto& [key, value] : pairs) pieces.push_back(fmt::format("{}={}", key, query_escape(value)));
+  for (const auto& [key, value] : pairs) pieces.push_back(fmt::format("{}={}", key, url_encode_component(value)));
   return fmt::format("{}/oauth20_authorize.srf?{}", deployment_text("microsoftAccountUrl"), join(pieces, "&"));
 }
 

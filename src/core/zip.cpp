@@ -16,6 +16,24 @@ std::string error_text(zip_error_t& error) {
   return text;
 }
 
+// The error of a failed read, taken before the entry is closed.
+Failure read_failure(zip_file_t* entry) {
+  std::string text = zip_file_strerror(entry);
+  zip_fclose(entry);
+  return fail("{}", text);
+}
+
+// Closes an entry that was read to its end: closing compares its checksum.
+Result<void> close_read_entry(zip_file_t* entry, zip_int64_t last_read) {
+  if (last_read < 0) return read_failure(entry);
+  if (const int code = zip_fclose(entry); code != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    return fail("{}", error_text(error));
+  }
+  return {};
+}
+
 // What each of our libzip callbacks keeps: the last error, which libzip asks for after a failed command.
 struct Callback {
   zip_error_t error{};
@@ -202,17 +220,7 @@ Result<void> ZipReader::stream_entry(std::size_t index,
       return consumed;
     }
   }
-  if (read < 0) {
-    std::string text = zip_file_strerror(entry);
-    zip_fclose(entry);
-    return fail("{}", text);
-  }
-  if (const int code = zip_fclose(entry); code != 0) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    return fail("{}", error_text(error));
-  }
-  return {};
+  return close_read_entry(entry, read);
 }
 
 Result<std::string> ZipReader::read_entry(std::size_t index, std::size_t limit) const {
@@ -223,11 +231,7 @@ Result<std::string> ZipReader::read_entry(std::size_t index, std::size_t limit) 
   while (content.size() < limit) {
     const auto wanted = std::min<std::size_t>(sizeof buffer, limit - content.size());
     const auto read = zip_fread(entry, buffer, wanted);
-    if (read < 0) {
-      std::string text = zip_file_strerror(entry);
-      zip_fclose(entry);
-      return fail("{}", text);
-    }
+    if (read < 0) return read_failure(entry);
     if (read == 0) break;
     content.append(buffer, static_cast<std::size_t>(read));
   }
@@ -245,17 +249,7 @@ Result<std::string> ZipReader::read_entry(std::size_t index) const {
   char buffer[64 * 1024];
   zip_int64_t read = 0;
   while ((read = zip_fread(entry, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(read));
-  if (read < 0) {
-    std::string text = zip_file_strerror(entry);
-    zip_fclose(entry);
-    return fail("{}", text);
-  }
-  // The checksum is compared at the end of the entry.
-  if (const int code = zip_fclose(entry); code != 0) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    return fail("{}", error_text(error));
-  }
+  TRY(close_read_entry(entry, read));
   return content;
 }
 

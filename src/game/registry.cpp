@@ -93,8 +93,6 @@ void append_game_lines(GameRecord& record, std::vector<std::string> lines) {
   while (record.lines.size() > kMaxGameLines) record.lines.pop_front();
 }
 
-std::string current_game_profile() { return primary_game_profile(*lock_game_registry()); }
-
 void register_launch(const std::string& profile) {
   auto games = lock_game_registry();
   auto record = fresh_record(profile);

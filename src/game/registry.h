@@ -61,7 +61,6 @@ std::string primary_game_profile(const GameRegistry& registry);
 /// Appends output lines, keeping the newest `kMaxGameLines`.
 void append_game_lines(GameRecord& record, std::vector<std::string> lines);
 
-std::string current_game_profile();
 /// For a launch that the page bridge accepted: a fresh record replaces the idle one and its lines.
 void register_launch(const std::string& profile);
 bool any_game_in_state(std::string_view state);

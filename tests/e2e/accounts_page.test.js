@@ -1,6 +1,7 @@
-import { writeFileSync } from 'node:fs';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The account menu, the manager and the login box in Chromium against the real core and the stand-in services,
 // with the sign-in window played as the user would.
@@ -18,24 +19,12 @@ const BO = { name: 'BoMines', uuid: '7d1e0b95c4a84f6e9b23d8a0f1c5e742' };
 const withDashes = (uuid) => uuid.replace(/^(.{8})(.{4})(.{4})(.{4})/, '$1-$2-$3-$4-');
 
 /** Deployment values of the stand-ins, so that sign-in is on. */
-function deployment() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return { ...services.env, QUARLIX_DEPLOYMENT: file };
-}
+const deployment = () => deployedEnvironment(services);
 
 /** A data folder where Bo and then Ada signed in through the sign-in window, by requests alone. */
 async function twoAccounts(startLauncher) {
   const launcher = await startLauncher({ environment: deployment() });
-  const main = await launcher.document('main');
-  for (const email of ['bo@example.test', 'ada@example.test']) {
-    const from = (await launcher.connected()).lines.length;
-    const events = main.events.lines.length;
-    await launcher.call('loginStart');
-    const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-    await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
-    await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
-  }
+  for (const email of ['bo@example.test', 'ada@example.test']) await signIn(launcher, services, email);
   await launcher.endSession();
   return launcher.appData;
 }
@@ -46,24 +35,10 @@ async function twoAccounts(startLauncher) {
  */
 async function accountPage(startLauncher, { appData, answers = {} } = {}) {
   const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate((planned) => {
-    const real = window.rpc;
-    window.__calls = [];
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      if (method === 'launch') return -1;
-      if (!(method in planned)) return real(method, args);
-      const mine = ++id;
-      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: true, data: planned[method] } }));
-      return mine;
-    };
-  }, answers);
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
-  const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
+  const page = await bootedPage(launcher);
+  const { answer, calls, send } = await standIn(page);
+  const planned = Object.entries(answers).map(([method, data]) => [method, { data }]);
+  await answer({ launch: 'hold', ...Object.fromEntries(planned) });
   return { launcher, page, calls, send };
 }
 

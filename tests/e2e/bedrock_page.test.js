@@ -1,8 +1,9 @@
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The Bedrock page in Chromium against the real core and the version database's stand-in. What the Store apps
 // would say comes from a stand-in in the page, since only Windows has them.
@@ -16,31 +17,9 @@ test.afterEach(async () => {
 });
 
 async function bedrockPage(startLauncher) {
-  const deployment = test.info().outputPath('deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({
-    page: true,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment },
-  });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    window.__replies = {};
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      const reply = window.__replies[method];
-      if (reply === undefined) return real(method, args);
-      const mine = ++id;
-      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: !reply.error, ...reply } }));
-      return mine;
-    };
-  });
-  const answer = (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies);
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher);
+  const { answer, calls } = await standIn(page);
   return { launcher, page, answer, calls };
 }
 

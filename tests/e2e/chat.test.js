@@ -3,6 +3,7 @@ import { appendFileSync, chmodSync, mkdirSync, readFileSync, writeFileSync } fro
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The community chat end to end against the stand-in backend: the login that follows a Microsoft sign-in, the sync
 // with its cursors, actions, a refused token, an offline start and a switch of accounts while a sync travels.
@@ -19,27 +20,8 @@ test.afterEach(async () => {
 const ADA = '2f9c7a41b3e04d0f8a66c1d25e7b9f03';
 const BO = '7d1e0b95c4a84f6e9b23d8a0f1c5e742';
 
-function deploymentFile(values = services.deployment) {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(values));
-  return file;
-}
-
 function start(startLauncher, options = {}) {
-  return startLauncher({
-    ...options,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile() },
-  });
-}
-
-async function signIn(launcher, email) {
-  const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  return startLauncher({ ...options, environment: deployedEnvironment(services) });
 }
 
 const logins = () => services.requestsTo('/auth/launcher').length;
@@ -56,7 +38,7 @@ test('a sign-in logs the chat in; syncs raise their cursors, a send shows up, an
   const launcher = await start(startLauncher);
   const main = await launcher.document('main');
   const first = main.events.lines.length;
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   await main.events.waitFor((event) => event.type === 'chatAuth' && event.data.loggedIn, { from: first });
   const synced = await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
   expect(synced.data.conversations.map((conv) => conv.title)).toEqual(['SkyeRunner', 'Arena squad']);
@@ -101,7 +83,7 @@ test('a sign-in logs the chat in; syncs raise their cursors, a send shows up, an
 
 test('a start without network shows the saved chat until a sync succeeds', async ({ startLauncher }) => {
   const launcher = await start(startLauncher);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   const main = await launcher.document('main');
   await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
   await launcher.endSession();
@@ -129,9 +111,9 @@ test('a start without network shows the saved chat until a sync succeeds', async
 test('switching accounts while a sync travels shows nothing of the account before', async ({ startLauncher }) => {
   const launcher = await start(startLauncher);
   const main = await launcher.document('main');
-  await signIn(launcher, 'bo@example.test');
+  await signIn(launcher, services, 'bo@example.test');
   await main.waitForEvent('chatSync', (data) => data.self?.uuid === BO);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
 
   const release = services.community.chat.holdSync();
@@ -162,7 +144,7 @@ test("the client mod's saved logins: the newest the backend still takes, each to
   writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), JSON.stringify({ profiles }));
   const launcher = await start(startLauncher, { appData });
   services.fault('/auth/launcher', { status: 503 });
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   await launcher.call('chatLogout');
   const hour = 3_600_000;
   const now = Date.now();
@@ -210,7 +192,7 @@ test("the shop takes over the client mod's saved login before it makes a certifi
 }) => {
   const launcher = await start(startLauncher);
   services.fault('/auth/launcher', { status: 503 });
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   await launcher.call('chatLogout');
   const good = services.community.issueToken(ADA, 'AdaBuilds');
   const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'quarlix', 'config');
@@ -240,7 +222,7 @@ test('a pairing code keeps a good login unless it is one for this player, and a 
   project,
 }) => {
   const launcher = await start(startLauncher);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   const main = await launcher.document('main');
   await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
   const { chat } = services.community;
@@ -276,7 +258,7 @@ test('crash and bug reports reach the backend without tokens or paths, and the c
   startLauncher,
 }) => {
   const launcher = await start(startLauncher);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   const main = await launcher.document('main');
   await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
 
@@ -328,9 +310,9 @@ test('crash and bug reports reach the backend without tokens or paths, and the c
 test('without a backend the chat stays quiet', async ({ startLauncher }) => {
   const { backendUrl, ...withoutBackend } = services.deployment;
   const launcher = await startLauncher({
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile(withoutBackend) },
+    environment: deployedEnvironment(services, withoutBackend),
   });
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   await launcher.advanceClock(65_000);
   expect(await launcher.call('chatState')).toEqual({ loggedIn: false, backendUrl: '' });
   expect((await launcher.request('chatAuto')).error).toMatch(/^Could not connect automatically/);

@@ -2,6 +2,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The chat page in Chromium against the real core and the stand-in backend: a conversation, sending and editing,
 // friends and requests, notifications, and markup in what other players write shown as text.
@@ -19,11 +20,7 @@ const ADA = '2f9c7a41b3e04d0f8a66c1d25e7b9f03';
 const DIRECT = `dm-${ADA.slice(0, 8)}`;
 const GROUP = `group-${ADA.slice(0, 8)}`;
 
-function deployment() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return { ...services.env, QUARLIX_DEPLOYMENT: file };
-}
+const deployment = () => deployedEnvironment(services);
 
 /** A data folder where Ada signed in and the chat synced once, by requests alone. */
 async function signedIn(startLauncher) {
@@ -115,6 +112,29 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('AFK');
 });
 
+test('a message that arrives while one is being edited waits until the edit ends', async ({ startLauncher }) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await page.fill('#chatInput', 'see you at spawn');
+  await page.press('#chatInput', 'Enter');
+  const messages = page.locator('#chatMessages');
+  await expect(messages).toContainText('see you at spawn');
+  await page.press('#chatInput', 'ArrowUp');
+  await page.fill('#chatEdit', 'see you at the nether portal');
+
+  services.community.chat.say(DIRECT, 'SkyeRunner', 'which one?');
+  await page.evaluate(() => window.call('chatVisible', true));
+  await expect(page.locator('#chatList')).toContainText('which one?');
+  await expect(page.locator('#chatEdit')).toHaveValue('see you at the nether portal');
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('see you at the nether portal');
+  await expect(messages).toContainText('which one?');
+});
+
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
   startLauncher,
 }) => {
@@ -138,6 +158,43 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('<b>hi</b> from the panel');
   await page.keyboard.press('Escape');
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
+});
+
+test("the social panel's Invite names the server of the running game, else the community's", async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await launcher.advanceClock(12_000);
+  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  const { messages } = services.community.chat;
+  const invite = async () => {
+    await page.locator('#tbFriends').click();
+    const dock = page.locator('#socialDock.open');
+    await dock.locator('.tab', { hasText: 'Friends' }).click();
+    const before = messages.length;
+    await dock.locator('.chat-row', { hasText: 'SkyeRunner' }).getByRole('button', { name: 'Invite' }).click();
+    await expect(page.locator('body > .toast')).toHaveText('Invite sent to SkyeRunner');
+    await expect.poll(() => messages.length).toBe(before + 1);
+    await page.keyboard.press('Escape');
+    return messages.at(-1).text;
+  };
+  expect(await invite()).toBe(`Join me on ${services.deployment.communityServer}!`);
+
+  // A game started to join another server; its start never answers, so it stays in the page's state.
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.rpc = (method, args) => (method === 'launch' ? 9_000_001 : real(method, args));
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      '<button id="joinElsewhere" data-launch="quarlix" data-join="far.example.test:25570">Join</button>',
+    );
+  });
+  await page.locator('#joinElsewhere').click();
+  await expect.poll(() => page.evaluate(() => window.gameState?.games?.[0]?.state)).toBe('starting');
+  expect(await invite()).toBe('Join me on far.example.test:25570!');
 });
 
 test('friends from the chat: marked on the tier list, reached by Profile and Message, offered for a gift', async ({
@@ -235,9 +292,7 @@ test('the login card connects with a code and the chat says so calmly without a 
   await expect(page.locator('#chatList')).toContainText('Arena squad');
 
   const { backendUrl, ...withoutBackend } = services.deployment;
-  const file = test.info().outputPath('no-backend.json');
-  writeFileSync(file, JSON.stringify(withoutBackend));
-  const quiet = await startLauncher({ page: true, environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  const quiet = await startLauncher({ page: true, environment: deployedEnvironment(services, withoutBackend) });
   const other = (await quiet.document()).page;
   await other.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
   await other.evaluate(() => window.go('chat'));

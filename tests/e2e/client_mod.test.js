@@ -4,6 +4,7 @@ import { clientJar } from '../services/community.js';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The community's client mod reaches the built-in profile from the backend's release, checked before it replaces
 // the jar in place; the backend's answers also feed the news, and a login to it never travels to an http address.
@@ -23,9 +24,7 @@ const jars = (launcher) =>
     .sort();
 
 async function start(startLauncher, deployment = services.deployment) {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(deployment));
-  const launcher = await startLauncher({ environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  const launcher = await startLauncher({ environment: deployedEnvironment(services, deployment) });
   await launcher.waitForWindow('main', 'show');
   return launcher;
 }

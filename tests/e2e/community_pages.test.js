@@ -1,6 +1,7 @@
-import { writeFileSync } from 'node:fs';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The stats, tier-list and partner pages in Chromium against the real core and the stand-in backend. Every name,
 // text and colour on them comes from outside, so some carry markup, which must stay text.
@@ -15,25 +16,9 @@ test.afterEach(async () => {
 
 const HOSTILE = '<img src=x onerror="window.hit=1">';
 
-function environment() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return { ...services.env, QUARLIX_DEPLOYMENT: file };
-}
-
 async function openPage(launcher) {
-  const { page } = await launcher.document('main');
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      return real(method, args);
-    };
-  });
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  const page = await bootedPage(launcher, 'main');
+  const { calls } = await standIn(page);
   return { page, calls };
 }
 
@@ -50,7 +35,7 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   });
   // Left out: keys outside the table and tiers outside 1 to 5.
   entries.push({ name: 'Nobody', region: 'eu', rankings: { bow: { tier: 1, pos: 0 }, sword: { tier: 7, pos: 0 } } });
-  const launcher = await startLauncher({ page: true, environment: environment() });
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   const { page, calls } = await openPage(launcher);
 
   await page.evaluate(() => window.go('pvp'));
@@ -63,6 +48,17 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   await expect(hostile.locator('.tl-points, .tl-bar b')).toHaveText('60');
   expect(await page.evaluate(() => window.hit)).toBeUndefined();
   expect(services.requestsTo('/tiers/list')[0].headers.authorization).toBeUndefined();
+
+  // Every mode has an icon of its own, drawn in the sprite, not a blank or a neighbour's.
+  const drawn = await page.evaluate(() =>
+    [...document.querySelectorAll('.tl-tile:not([data-view="Overall"]) use')].map((use) => {
+      const symbol = document.querySelector(use.getAttribute('href'));
+      return [use.getAttribute('href'), symbol?.children.length ?? 0];
+    }),
+  );
+  expect(drawn).toHaveLength(12);
+  expect(new Set(drawn.map(([href]) => href)).size).toBe(12);
+  expect(drawn.filter(([, parts]) => parts === 0)).toEqual([]);
 
   // A mode shows five columns; a stronger peak is marked.
   await page.locator('.tl-tile[data-view="Sword"]').click();
@@ -107,7 +103,7 @@ test('partners and popular servers show their status with markup inert, sort and
     },
   ];
   hosts.hypixel.status = { ...hosts.hypixel.status, favicon: 'data:image/png;base64,AAAA"><b>x</b>' };
-  const launcher = await startLauncher({ page: true, environment: environment() });
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   await expect.poll(() => services.requestsTo('/launcher/config').length).toBe(1);
   const { page } = await openPage(launcher);
   await page.evaluate(() => window.go('partners'));
@@ -134,21 +130,67 @@ test('partners and popular servers show their status with markup inert, sort and
   await expect(page.locator('#partnerGrid')).toContainText('No server found');
 });
 
+test('Join on the partner page starts the profile for joining, not the selected one', async ({ startLauncher }) => {
+  const hosts = services.gameServers.servers;
+  services.community.partners = [
+    { id: 'calm', name: 'Calm Isle', host: hosts.minehut.address, text: '', accent: '#42b7a8', backend: '' },
+  ];
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  await launcher.call('createPack', ['Alpha', '1.21.4', 'vanilla', false]);
+  const beta = (await launcher.call('createPack', ['Beta', '26.2', 'fabric', false])).config.profiles.at(-1).id;
+  await launcher.call('selectProfile', [beta]);
+  await launcher.call('saveSettings', [{ launchMode: 'official' }]);
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => window.refreshState());
+  // The start itself never answers: only what the page asks for matters.
+  await page.evaluate(() => {
+    const asked = window.rpc;
+    window.rpc = (method, args) => {
+      if (method !== 'launch') return asked(method, args);
+      window.__calls.push([method, args]);
+      return 9_000_001;
+    };
+  });
+  await page.evaluate(() => window.go('partners'));
+
+  // Nothing has been played, so the built-in profile joins.
+  await page.locator('.pt-card[data-partner="calm"] .pt-join').click();
+  await expect
+    .poll(() => calls('launch'))
+    .toEqual([[{ profileId: 'quarlix', action: '', join: hosts.minehut.address, mode: '' }]]);
+});
+
+test('a failed load of the popular servers keeps Refresh, which tries again', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => {
+    const asked = window.rpc;
+    // The first answer fails as a request the program does not know would.
+    let failures = 1;
+    window.rpc = (method, args) =>
+      asked(method === 'popularServers' && failures-- > 0 ? 'noSuchRequest' : method, args);
+  });
+  await page.evaluate(() => window.go('partners'));
+  const section = page.locator('.pt-popular-list');
+  await expect(section).toContainText('The servers could not be reached');
+  await section.getByRole('button', { name: 'Refresh' }).click();
+  await expect(page.locator('.pt-popular')).toHaveCount(10, { timeout: 20_000 });
+  expect(await calls('popularServers')).toEqual([[true]]);
+});
+
 test('stats and leaderboards of the signed-in player, another player, and the switch that hides', async ({
   startLauncher,
 }) => {
   // Signed in to Minecraft in a first run; the stats then log in with the player's certificate.
-  const first = await startLauncher({ environment: environment() });
-  const main = await first.document('main');
-  const from = (await first.connected()).lines.length;
-  const events = main.events.lines.length;
-  await first.call('loginStart');
-  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  const first = await startLauncher({ environment: deployedEnvironment(services) });
+  await signIn(first, services);
   await first.endSession();
 
-  const launcher = await startLauncher({ page: true, appData: first.appData, environment: environment() });
+  const launcher = await startLauncher({
+    page: true,
+    appData: first.appData,
+    environment: deployedEnvironment(services),
+  });
   const { page, calls } = await openPage(launcher);
   await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
   await page.evaluate(() => window.go('stats'));

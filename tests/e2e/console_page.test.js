@@ -2,6 +2,7 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
+import { standIn } from './kit/page.js';
 
 // The console page in Chromium against a real console process. Its events come through the page's event entry as
 // the process sends them; `procStats` and `stopGame` answer from a stand-in in the page.
@@ -22,30 +23,12 @@ async function consolePage(startLauncher, { language = 'en' } = {}) {
   const args = ['--console', '-profile', PROFILE.id, '-pid', String(game.pid), '-since', String(Date.now() - 65_000)];
   const launcher = await startLauncher({ page: true, appData, args });
   const { page } = await launcher.document('console');
-  await page.addInitScript((lang) => {
-    localStorage.setItem('quarlix.lang', lang);
-    const real = window.rpc;
-    window.__calls = [];
-    window.__replies = {};
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      const planned = window.__replies[method];
-      if (planned === undefined) return real(method, args);
-      const reply = Array.isArray(planned) ? planned.shift() : planned;
-      const mine = ++id;
-      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: !reply.error, ...reply } }));
-      return mine;
-    };
-  }, language);
+  await page.addInitScript((lang) => localStorage.setItem('quarlix.lang', lang), language);
+  const { answer, calls, send } = await standIn(page, { beforeLoad: true });
   await page.reload();
   await expect(page.locator('#cwTitle')).toHaveText(
     language === 'de' ? 'Alpha Welt - Mirn-Konsole' : 'Alpha Welt - Mirn Console',
   );
-  const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
-  const answer = (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies);
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
   return { launcher, page, send, answer, calls };
 }
 

@@ -2,6 +2,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Launches from the request to the game's end against the stand-in catalogue and the stand-in game, in a data folder
 // whose name has blanks and an "ü": what a cold start fetches and shows, that a warm one fetches nothing, and that it
@@ -34,19 +35,7 @@ function startWithProfile(startLauncher, profile, script) {
     join(data, 'config.json'),
     JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...profile }], selectedProfile: profile.id }),
   );
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
-}
-
-async function signIn(launcher) {
-  const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  return startLauncher({ appData, environment: deployedEnvironment(services) });
 }
 
 /** One launch to its end: the stages in the order of their first `status`, the `gameExit` and the game's log. */
@@ -70,7 +59,7 @@ test('a cold Fabric launch fetches and starts in order, a warm one fetches nothi
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher, FABRIC, 'nowindow token exit:0');
-  await signIn(launcher);
+  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
   const instance = join(data, 'instances', 'alpha');
 
@@ -113,7 +102,7 @@ test("a launch installs the profile's mods, and the next one within the hour ask
   const modded = { id: 'modded', name: 'Mit Mods', mcVersion: '1.20.1', loader: 'fabric', extraMods: ['sodium'] };
   for (const slug of ['sodium', 'fabric-api']) services.modrinth.addVersion(slug, { number: '0.9.0', game: '1.20.1' });
   const launcher = await startWithProfile(startLauncher, modded, 'nowindow exit:0');
-  await signIn(launcher);
+  await signIn(launcher, services);
   const mods = join(launcher.appData, '.quarlix-launcher', 'instances', 'modded', 'mods');
 
   const first = await play(launcher, modded);
@@ -143,10 +132,8 @@ test('the built-in profile gets its mods and the client jar once, asks nothing t
   const instance = join(appData, '.quarlix-launcher', 'instances', 'quarlix');
   mkdirSync(instance, { recursive: true });
   writeFileSync(join(instance, 'standin-script.txt'), 'nowindow exit:0');
-  const deployment = test.info().outputPath('deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
-  await signIn(launcher);
+  const launcher = await startLauncher({ appData, environment: deployedEnvironment(services) });
+  await signIn(launcher, services);
   const builtin = { id: 'quarlix' };
   const jars = () =>
     readdirSync(join(instance, 'mods'))
@@ -181,7 +168,7 @@ test('an old version starts with its own Java and legacy assets, and again offli
 }) => {
   const old = { id: 'alt', name: 'Alte Zeiten', mcVersion: '1.8.9', loader: 'vanilla' };
   const launcher = await startWithProfile(startLauncher, old, 'nowindow exit:0');
-  await signIn(launcher);
+  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
 
   const first = await play(launcher, old);
@@ -208,7 +195,7 @@ test('an old version starts with its own Java and legacy assets, and again offli
 test('Forge runs its installer once and plays its copy of the client jar, then offline', async ({ startLauncher }) => {
   const forge = { id: 'schmiede', name: 'Schmiede', mcVersion: '1.20.1', loader: 'forge' };
   const launcher = await startWithProfile(startLauncher, forge, 'nowindow exit:0');
-  await signIn(launcher);
+  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
 
   const first = await play(launcher, forge);

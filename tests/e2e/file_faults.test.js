@@ -5,6 +5,7 @@ import { startServices } from '../services/index.js';
 import { readTree, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Nothing is lost when the disk fails or the power goes: each file operation of a save is failed in turn, and the
 // launcher is killed at each in turn, by a library preloaded into it. Afterwards a fresh start holds the state from
@@ -22,17 +23,11 @@ test.afterEach(async () => {
 
 const dataDir = (appData) => join(appData, '.quarlix-launcher');
 
-function deploymentFile() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return file;
-}
-
 async function start(startLauncher, appData, environment = {}, program = undefined) {
   const launcher = await startLauncher({
     appData,
     program,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile(), ...environment },
+    environment: { ...deployedEnvironment(services), ...environment },
   });
   await shown(launcher);
   return launcher;
@@ -99,7 +94,7 @@ async function eachFault(startLauncher, project, { prepare, act, look, program: 
         ? await startLauncher({
             appData,
             program: programOf(appData),
-            environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile(), ...environment },
+            environment: { ...deployedEnvironment(services), ...environment },
           })
         : await start(startLauncher, appData, environment);
       if (!handsOver) writeFileSync(arm, '');
@@ -277,15 +272,6 @@ test('switching the account holds the old or the new choice, with both accounts'
   project,
 }) => {
   test.setTimeout(900_000);
-  const signIn = async (launcher, email) => {
-    const main = await launcher.document('main');
-    const from = (await launcher.connected()).lines.length;
-    const events = main.events.lines.length;
-    await launcher.call('loginStart');
-    const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-    await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
-    await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
-  };
   const look = async (launcher) => {
     const { accounts } = await launcher.call('state');
     return { active: accounts.active, names: accounts.accounts.map(({ name }) => name).sort() };
@@ -294,8 +280,8 @@ test('switching the account holds the old or the new choice, with both accounts'
   await eachFault(startLauncher, project, {
     prepare: (startLauncher, appData) =>
       firstStart(startLauncher, appData, look, async (launcher) => {
-        await signIn(launcher, 'bo@example.test');
-        await signIn(launcher, 'ada@example.test');
+        await signIn(launcher, services, 'bo@example.test');
+        await signIn(launcher, services, 'ada@example.test');
         other = (await launcher.call('state')).accounts.accounts.find(({ name }) => name === 'BoMines').uuid;
       }),
     act: (launcher) => launcher.call('selectAccount', [other]),

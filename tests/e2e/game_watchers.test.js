@@ -2,6 +2,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // A started game as the launcher watches it: its lines, its window, its joins and its end, with the stand-in game on
 // a real Java natively and as a Windows program under Wine.
@@ -27,19 +28,7 @@ function startWithProfile(startLauncher, { profiles = [PROFILE], ...options } = 
       selectedProfile: PROFILE.id,
     }),
   );
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment }, ...options });
-}
-
-async function signIn(launcher) {
-  const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  return startLauncher({ appData, environment: deployedEnvironment(services), ...options });
 }
 
 const dataOf = (launcher) => join(launcher.appData, '.quarlix-launcher');
@@ -60,7 +49,7 @@ test('each end of a game gets its diagnosis, and the game is idle with its log k
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher);
-  await signIn(launcher);
+  await signIn(launcher, services);
   const cases = [
     { script: 'exit:0', exit: { ok: true, crash: false, diagnostic: null }, line: 'Minecraft closed' },
     { script: 'say:bye exit:7', exit: { ok: false, crash: true }, line: 'Minecraft exited: exit status 7' },
@@ -117,7 +106,7 @@ test('a game turns running once its window shows and it has loaded, records its 
   const launcher = await startWithProfile(startLauncher, {
     gameWindow: () => windowShown && (project.platform === 'wine' ? 'desktop' : true),
   });
-  await signIn(launcher);
+  await signIn(launcher, services);
   const { main, from } = await launch(launcher, 'load', { join: 'Play.Example.NET:25566' });
 
   const joined = await main.events.waitFor((e) => e.type === 'recentServers', { from, timeout: main.timeout });
@@ -168,7 +157,7 @@ test('two profiles play at once, and a stop ends the whole process tree of one a
 }) => {
   const BETA = { ...PROFILE, id: 'beta', name: 'Beta Welt' };
   const launcher = await startWithProfile(startLauncher, { profiles: [PROFILE, BETA] });
-  await signIn(launcher);
+  await signIn(launcher, services);
   // The folder's random name tells this test's processes from any other's.
   const mine = launcher.appData.split(/[\\/]/).at(-1);
   const running = (event, id) => event.data.games?.find((g) => g.profile === id)?.state === 'running';
@@ -211,7 +200,7 @@ test('a game whose window never shows stays starting until it is stopped @system
   const launcher = await startWithProfile(startLauncher, {
     gameWindow: () => (project.platform === 'wine' ? 'desktop' : false),
   });
-  await signIn(launcher);
+  await signIn(launcher, services);
   const searchesFrom = (await launcher.connected()).lines.length;
   const { main, from } = await launch(launcher, 'nowindow load');
   await main.events.waitFor(
@@ -273,7 +262,7 @@ test('a launched game gets its console, whose stop counts as the user stopping i
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher);
-  await signIn(launcher);
+  await signIn(launcher, services);
   const { main, from } = await launch(launcher, 'load');
   const started = main.events.lines.slice(from).find((e) => e.type === 'log' && /started \(PID \d+\)/.test(e.data));
   const first = await consoleOf(launcher);

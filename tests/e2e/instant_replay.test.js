@@ -3,6 +3,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Instant replay with the real encoder: it records a part of a virtual screen into its ring while the stand-in game
 // runs, saves the moment that the client mod asks for, and never outlives the launcher.
@@ -80,20 +81,13 @@ async function startGame(startLauncher, extra = {}) {
       ...extra,
     }),
   );
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     appData,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
+    environment: { ...deployedEnvironment(services), DISPLAY: screen.display },
     gameWindow: () => AREA,
   });
+  await signIn(launcher, services);
   const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
   expect(await launcher.request('launch', { profileId: PROFILE.id })).toMatchObject({ ok: true });
   const exchange = join(data, 'instances', PROFILE.id, 'mirn');
   return { launcher, main, data, exchange, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
@@ -199,16 +193,11 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   expect(g1).toBeLessThan(40);
 
   // A second request in the same second keeps the first Frame and gets a name of its own.
-  const again = main.events.lines.length;
+  // A list event may still come from the first save's files, so the test waits for the file itself.
   writeFileSync(join(exchange, 'instant-replay-save.json'), JSON.stringify({ at: moment }));
-  // The folder watch may tell of the first Frame only now; the save's own event comes once its file is there.
-  const second = video.replace('_instant', '_instant-2');
-  await main.events.waitFor((e) => e.type === 'replays' && existsSync(join(frames, second)), {
-    from: again,
-    timeout: 30_000,
-  });
-  const names = readdirSync(frames).filter((name) => name.endsWith('.mp4'));
-  expect(names).toEqual(expect.arrayContaining([video, second]));
+  const names = () => readdirSync(frames).filter((name) => name.endsWith('.mp4'));
+  await expect.poll(names, { timeout: 30_000 }).toContain(video.replace('_instant', '_instant-2'));
+  expect(names()).toContain(video);
 
   // Switching it off ends the recorder, deletes the ring and tells the client mod.
   expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });

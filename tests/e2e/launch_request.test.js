@@ -4,6 +4,7 @@ import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { windowsPath } from './kit/programs.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The launch request from the page's side: what the bridge refuses at once, what a launch in preparation holds
 // back, a stop while it is prepared, and the requests of the in-game client mod.
@@ -28,20 +29,7 @@ function startWithProfiles(startLauncher, settings = {}, environment = {}) {
     join(data, 'config.json'),
     JSON.stringify({ profiles: PROFILES, selectedProfile: 'alpha', ...settings }),
   );
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, ...environment } });
-}
-
-async function signIn(launcher) {
-  const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  const redirect = services.microsoft.authorize(open.open, 'ada@example.test');
-  await launcher.send({ window: 'sign-in', navigate: redirect });
-  return (await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout })).data;
+  return startLauncher({ appData, environment: { ...deployedEnvironment(services), ...environment } });
 }
 
 const gameOf = (event, id) => event.data.games.find((game) => game.profile === id);
@@ -63,7 +51,7 @@ test('while a launch is prepared, a second one and account changes wait; a stop 
   startLauncher,
 }) => {
   const launcher = await startWithProfiles(startLauncher);
-  const account = await signIn(launcher);
+  const account = await signIn(launcher, services);
   const main = await launcher.document('main');
   const stalled = services.fault('version_manifest', { stall: true });
 
@@ -142,7 +130,7 @@ test('with closeOnLaunch, the launcher quits 1.5 s after no game is starting any
     noConsoleWindow: true,
     jvmArgs: '-Dstandin.script=nowindow,exit:0',
   });
-  await signIn(launcher);
+  await signIn(launcher, services);
   const main = await launcher.document('main');
   await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90000 });
   await main.waitForEvent('gameExit');
@@ -178,7 +166,7 @@ test('with closeOnLaunch and a game that never settles, the launcher quits after
     // A game that never shows a window stays "starting", so only the watchdog's own limit ends the wait.
     jvmArgs: '-Dstandin.script=nowindow',
   });
-  await signIn(launcher);
+  await signIn(launcher, services);
   // Wine's processes show their Windows command line.
   const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
   const instance = project.platform === 'wine' ? windowsPath(folder) : folder;
@@ -215,7 +203,7 @@ test('before the game starts, the instance holds what the client mod reads and b
     onlineStatus: 'away',
     statusChanged: 1700000000000,
   });
-  await signIn(launcher);
+  await signIn(launcher, services);
   const main = await launcher.document('main');
   const instance = join(launcher.appData, '.quarlix-launcher', 'instances', 'alpha');
   const config = join(instance, 'config');

@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The requests of older front ends, which see a profile as a name, a game version and a slug.
 
@@ -15,9 +16,7 @@ test.afterEach(async () => {
 });
 
 async function start(startLauncher) {
-  const file = test.info().outputPath('deployment.json');
-  writeFileSync(file, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({ environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  const launcher = await startLauncher({ environment: deployedEnvironment(services) });
   await launcher.waitForWindow('main', 'show');
   return launcher;
 }

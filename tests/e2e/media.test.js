@@ -364,3 +364,31 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
   expect(side.seconds).toBeCloseTo(2, 0);
   expect(Number(probe(join(frames, 'clip-cut.mp4')).format.duration)).toBeCloseTo(2, 0);
 });
+
+test('in the page a failed Frame or MP4 gives its button back with its own label', async ({ startLauncher }) => {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
+  const alpha = join(appData, '.quarlix-launcher', 'instances', 'alpha');
+  const noise = Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 7919) % 251));
+  put(join(alpha, 'mirn', 'replays', 'broken.zclip'), 'x');
+  put(join(alpha, 'mirn', 'replays', 'broken.avi'), noise);
+  put(join(alpha, 'quarlix', 'clips', 'junk.zclip'), 'x');
+  put(join(alpha, 'quarlix', 'clips', 'junk.json'), { title: 'Junk' });
+  put(join(alpha, 'quarlix', 'clips', 'junk.avi'), noise);
+  const launcher = await startLauncher({ appData, page: true });
+  const { page } = await launcher.document();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+
+  for (const { goTo, card, button, label } of [
+    { goTo: 'replays', card: '[data-open-replay="alpha/r/broken"]', button: '[data-act="make"]', label: 'Make Frame' },
+    { goTo: 'clips', card: '[data-clip="alpha/junk"]', button: '[data-clip-act="mp4"]', label: 'Make MP4' },
+  ]) {
+    await page.evaluate((name) => (name === 'replays' ? window.Replays.open('replays') : window.go(name)), goTo);
+    await page.locator(card).click();
+    await page.locator(button).click();
+    await expect(page.locator('.toast')).toContainText('ffmpeg failed: ');
+    await expect(page.locator(button)).toBeEnabled();
+    await expect(page.locator(button)).toHaveText(label);
+    await page.keyboard.press('Escape');
+  }
+});

@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The Mods and Modules pages in Chromium against the real core and the Modrinth stand-in: after each step of the
 // player the mods folder, the launcher's records and the settings say the same as the page.
@@ -24,11 +25,9 @@ const builtin = (launcher) =>
   JSON.parse(readFileSync(join(dataDir(launcher), 'config.json'), 'utf8')).profiles.find(({ id }) => id === 'quarlix');
 
 async function start(startLauncher) {
-  const file = test.info().outputPath('deployment.json');
-  writeFileSync(file, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     page: true,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: file },
+    environment: deployedEnvironment(services),
     timeout: 60_000,
   });
   const { page } = await launcher.document();
@@ -173,11 +172,9 @@ test('a profile exported from its card and dropped on the profile page again com
   const home = freshFolder();
   mkdirSync(join(home, 'Downloads'));
   try {
-    const file = test.info().outputPath('deployment-home.json');
-    writeFileSync(file, JSON.stringify(services.deployment));
     const launcher = await startLauncher({
       page: true,
-      environment: { ...services.env, QUARLIX_DEPLOYMENT: file, USERPROFILE: home },
+      environment: { ...deployedEnvironment(services), USERPROFILE: home },
     });
     const { page } = await launcher.document();
     await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });

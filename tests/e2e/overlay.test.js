@@ -1,13 +1,12 @@
 import { execFile, spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { appendFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { endProcessGroup } from './kit/launcher.js';
-import { programCommand, windowsPath } from './kit/programs.js';
+import { endWineSession, programCommand, windowsPath } from './kit/programs.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The in-game overlay over a stand-in Minecraft.Windows.exe under Wine, on a display with a window manager, seen
 // through the X server: Wine gives every top-level window an X window of its own.
@@ -24,26 +23,6 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await services.stop();
 });
-
-/**
- * Waits until the Wine session of this checkout has ended. A session keeps the display of the program that began it,
- * and the earlier tests' displays are gone; windows of a new session land on ours.
- */
-async function endWineSession(project) {
-  const cache = join(process.env.XDG_CACHE_HOME ?? join(homedir(), '.cache'), 'mirn', 'wine');
-  const prefix = join(
-    cache,
-    'prefixes',
-    createHash('md5').update(project.root.replace(/\/$/, '')).digest('hex').slice(0, 16),
-  );
-  const env = { ...process.env, WINEPREFIX: prefix };
-  // The prefix is the tests' own and its Wine tests run one at a time, so whatever still runs in it is a leftover
-  // of an earlier test (or a server kept alive after it), and may be ended.
-  const waited = await run('wineserver', ['-w'], { env, timeout: 20_000 }).catch((error) => error);
-  if (!(waited instanceof Error)) return;
-  await run('wineserver', ['-k'], { env, timeout: 20_000 }).catch(() => {});
-  await run('wineserver', ['-w'], { env, timeout: 60_000 });
-}
 
 /** A display of our own with openbox, shared by the launcher, its overlay and the stand-in game. */
 async function startDisplay(project) {
@@ -127,10 +106,8 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
   const screen = await startDisplay(project);
   const game = startGame(project, screen.display);
   try {
-    const deployment = test.info().outputPath('deployment.json');
-    writeFileSync(deployment, JSON.stringify(services.deployment));
     const launcher = await startLauncher({
-      environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment, DISPLAY: screen.display },
+      environment: { ...deployedEnvironment(services), DISPLAY: screen.display },
     });
     await storeLogin(project, launcher.appData, 'Steve');
     await launcher.call('saveOverlay', [OVERLAY]);

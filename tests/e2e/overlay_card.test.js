@@ -1,31 +1,15 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The overlay card of the Bedrock page in Chromium against the real core, which saves the settings and writes the
 // files that a running overlay follows.
 
 async function bedrockPage(startLauncher) {
   const launcher = await startLauncher({ page: true });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    window.__replies = {};
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      const reply = window.__replies[method];
-      if (reply === undefined) return real(method, args);
-      const mine = ++id;
-      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: !reply.error, ...reply } }));
-      return mine;
-    };
-  });
-  const answer = (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies);
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  const page = await bootedPage(launcher);
+  const { answer, calls } = await standIn(page);
   await page.evaluate(() => window.go('bedrock'));
   await page.locator('#ovCard').waitFor();
   return { launcher, page, answer, calls };

@@ -6,6 +6,7 @@ import { startServices } from '../services/index.js';
 import { jar, readTree, sha1, sha512, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // Packs come from strangers. Every format imports into a profile of its own, and a hostile pack writes nothing
 // outside its instance and leaves no half-made profile behind.
@@ -23,11 +24,9 @@ const instance = (launcher, id) => join(dataDir(launcher), 'instances', id);
 const files = (folder) => (existsSync(folder) ? Object.keys(readTree(folder)).sort() : []);
 
 async function start(startLauncher, options = {}) {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
   const launcher = await startLauncher({
     ...options,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: file, ...options.environment },
+    environment: { ...deployedEnvironment(services), ...options.environment },
   });
   await launcher.waitForWindow('main', 'show');
   return launcher;

@@ -2,6 +2,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The play view in Chromium against the real core. The game's events come through the page's event entry, as the
 // program sends them; requests that would start a real game answer from a stand-in in the page.
@@ -20,31 +22,9 @@ async function playPage(startLauncher) {
   const alpha = (await launcher.call('createPack', ['Alpha', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
   const beta = (await launcher.call('createPack', ['Beta', '1.20.1', 'vanilla', false])).config.profiles.at(-1).id;
   await launcher.call('saveSettings', [{ launchMode: 'official' }]);
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.refreshState());
-  // Stand-in answers by method: a reply, a list of replies taken in turn, or "hold" for one that never comes.
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    window.__replies = {};
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push([method, args]);
-      const planned = window.__replies[method];
-      if (planned === undefined) return real(method, args);
-      const reply = Array.isArray(planned) ? planned.shift() : planned;
-      const mine = ++id;
-      if (reply !== 'hold') {
-        setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: !reply.error, ...reply } }));
-      }
-      return mine;
-    };
-  });
-  const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
-  const answer = (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies);
-  const calls = (method) =>
-    page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method);
+  const { answer, calls, send } = await standIn(page);
   return { launcher, page, alpha, beta, send, answer, calls };
 }
 
@@ -301,22 +281,14 @@ test('the console keeps each game its log, counts errors while closed and opens 
 test('with the real launch, a refused start returns to Play and a stalled one is cancelled without an error', async ({
   startLauncher,
 }) => {
-  const deployment = test.info().outputPath('deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const environment = { ...services.env, QUARLIX_DEPLOYMENT: deployment };
+  const environment = deployedEnvironment(services);
   const first = await startLauncher({ environment });
-  const main = await first.document('main');
-  const from = (await first.connected()).lines.length;
-  await first.call('loginStart');
-  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await main.waitForEvent('login');
+  await signIn(first, services);
   const alpha = (await first.call('createPack', ['Alpha', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
   await first.endSession();
 
   const launcher = await startLauncher({ page: true, appData: first.appData, environment });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => {
     const b = document.createElement('button');
     b.className = 'btn play';
@@ -360,16 +332,9 @@ test('the stand-in game runs from the Play button to Stop, with its log in the c
     JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...alpha }], selectedProfile: 'alpha' }),
   );
   writeFileSync(join(data, 'instances', 'alpha', 'standin-script.txt'), 'load');
-  const deployment = test.info().outputPath('deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const environment = { ...services.env, QUARLIX_DEPLOYMENT: deployment };
+  const environment = deployedEnvironment(services);
   const first = await startLauncher({ appData, environment });
-  const events = (await first.document('main')).events;
-  const from = (await first.connected()).lines.length;
-  await first.call('loginStart');
-  const open = await first.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
-  await events.waitFor((event) => event.type === 'login', { timeout: first.timeout });
+  await signIn(first, services);
   await first.endSession();
 
   let windowShown = false;
@@ -379,8 +344,7 @@ test('the stand-in game runs from the Play button to Stop, with its log in the c
     environment,
     gameWindow: () => windowShown && (project.platform === 'wine' ? 'desktop' : true),
   });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('profiles'));
   const button = page.locator('.pf-card[data-id="alpha"] [data-launch]');
   await expect(button).toHaveText('Play now');

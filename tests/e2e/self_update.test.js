@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { signIn } from './kit/stand_ins.js';
 
 // The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
 // it, and can go back. Whatever fails, the executable that starts is a whole launcher.
@@ -71,6 +72,28 @@ async function processWith(launcher, test, timeout = 30_000) {
   }
 }
 
+/** Waits until the main window of this process shows. */
+const shown = (connection) => connection.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+
+/** A launcher on a copy of its own that has found the next build and staged it. */
+async function staged(startLauncher, project, extra) {
+  const { program, next } = install(project);
+  const original = digest(program);
+  const launcher = await start(startLauncher, program, extra);
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
+  await launcher.call('checkUpdate');
+  return { program, next, original, launcher };
+}
+
+/** Restarts through the updater, which gives up and starts the old launcher again; gives the updater. */
+async function restartIntoOld(launcher) {
+  await launcher.call('restartUpdate');
+  const updater = await processWith(launcher, (args) => args[1] === '--updater');
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  await shown(again);
+  return updater;
+}
+
 const scripts = (connection) =>
   connection.lines.filter((l) => l.window === 'updater' && 'script' in l).map((l) => l.script);
 
@@ -96,7 +119,7 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   const updater = await processWith(launcher, (args) => args[1] === '--updater');
   // The new launcher is the third process: A, the updater, then B, started without arguments.
   const newer = await processWith(launcher, (args) => launcher.processes.length >= 3 && args.length === 1, 60_000);
-  await newer.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  await shown(newer);
   expect(scripts(updater).some((s) => s.includes('Version 0.3.124 installed'))).toBe(true);
   expect(digest(program)).toBe(sha256(next));
   expect(existsSync(`${program}.staged`)).toBe(false);
@@ -113,7 +136,7 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   // Back to A: the kept copy takes the executable's place, B is skipped by background checks.
   await launcher.call('rollback');
   const older = await processWith(launcher, (args) => launcher.processes.length >= 4 && args.length === 1, 60_000);
-  await older.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  await shown(older);
   expect(digest(program)).toBe(sha256(original));
   const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
   expect(config.updateSkip).toBe('0.3.124');
@@ -149,19 +172,12 @@ test('a staged file with one changed byte starts the old launcher once, which do
   project,
 }) => {
   test.setTimeout(120_000);
-  const { program, next } = install(project);
-  const original = digest(program);
-  const launcher = await start(startLauncher, program);
-  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
-  await launcher.call('checkUpdate');
-  const staged = readFileSync(`${program}.staged`);
-  staged[1000] ^= 1;
-  writeFileSync(`${program}.staged`, staged);
+  const { program, original, launcher } = await staged(startLauncher, project);
+  const damaged = readFileSync(`${program}.staged`);
+  damaged[1000] ^= 1;
+  writeFileSync(`${program}.staged`, damaged);
 
-  await launcher.call('restartUpdate');
-  const updater = await processWith(launcher, (args) => args[1] === '--updater');
-  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
-  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  const updater = await restartIntoOld(launcher);
   expect(scripts(updater).at(-1)).toBe(
     'U.fail("the downloaded update is damaged - it was removed, the launcher downloads it again")',
   );
@@ -199,16 +215,9 @@ test('an updater that cannot open its window starts the old launcher, which does
   project,
 }) => {
   test.setTimeout(120_000);
-  const { program, next } = install(project);
-  const original = digest(program);
-  const launcher = await start(startLauncher, program, { refuseWindows: ['updater'] });
-  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
-  await launcher.call('checkUpdate');
+  const { program, original, launcher } = await staged(startLauncher, project, { refuseWindows: ['updater'] });
 
-  await launcher.call('restartUpdate');
-  await processWith(launcher, (args) => args[1] === '--updater');
-  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
-  await again.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+  await restartIntoOld(launcher);
   expect(digest(program)).toBe(original);
   const log = readFileSync(join(launcher.appData, '.quarlix-launcher', 'logs', 'updater.log'), 'utf8');
   expect(log).toContain('[Updater] the window could not be opened');
@@ -248,11 +257,8 @@ test('while a game starts, restart to update and going back are refused and noth
   services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
   await launcher.call('checkUpdate');
 
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line);
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+  await signIn(launcher, services);
   const main = await launcher.document('main');
-  await main.waitForEvent('login');
   await launcher.call('launch', { profileId: 'alpha' }, { timeout: 90_000 });
   expect((await launcher.call('state')).game).toMatchObject({ state: 'starting', profile: 'alpha' });
 
@@ -279,10 +285,7 @@ test('an updater killed at any of its steps leaves a launcher that starts and en
   test.skip(project.platform !== 'linux', 'killed by its process id here');
   test.setTimeout(180_000);
   for (const step of ['Waiting', 'Checking', 'Keeping', 'Applying', 'Version']) {
-    const { program, next } = install(project);
-    const launcher = await start(startLauncher, program);
-    services.community.setLauncherRelease('release', { version: '0.3.124', bytes: next });
-    await launcher.call('checkUpdate');
+    const { program, next, launcher } = await staged(startLauncher, project);
     await launcher.call('restartUpdate');
     const updater = await processWith(launcher, (args) => args[1] === '--updater');
     await updater.waitFor((l) => l.window === 'updater' && l.script?.startsWith(`U.step("${step}`));
@@ -292,11 +295,11 @@ test('an updater killed at any of its steps leaves a launcher that starts and en
     const again = await startLauncher({ program, appData: launcher.appData, environment: environmentFor(program) });
     await until(() => again.processes.some((p) => p.arguments?.length === 1), `a launcher after the kill at ${step}`);
     const started = again.processes.find((p) => p.arguments?.length === 1);
-    await started.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+    await shown(started);
     // The old one, started again, updates first; either way the launcher that shows is the new one.
     await until(() => digest(program) === sha256(next), `the new version after the kill at ${step}`, 60_000);
     const newest = again.processes.findLast((p) => p.arguments?.length === 1);
-    await newest.waitFor((l) => l.window === 'main' && 'show' in l, { timeout: 60_000 });
+    await shown(newest);
   }
 });
 

@@ -1,7 +1,7 @@
-import { writeFileSync } from 'node:fs';
 import { frame, statusAnswer, varint } from '../services/game-servers.js';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The server-list ping against raw game servers on loopback: what it sends, how it reads broken, slow and hostile
 // answers, and the server lists that ping many servers at once.
@@ -15,9 +15,7 @@ test.afterEach(async () => {
 });
 
 async function start(startLauncher) {
-  const file = test.info().outputPath('deployment.json');
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return startLauncher({ environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  return startLauncher({ environment: deployedEnvironment(services) });
 }
 
 const servers = () => services.gameServers.servers;

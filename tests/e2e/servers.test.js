@@ -3,6 +3,8 @@ import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { freePort } from './kit/ports.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // Local game servers against the stand-in catalogue, Paper and Fabric services, run as the stand-in server on a
 // real JVM: records and folders, the start of each kind, the console, and every way a server ends.
@@ -18,24 +20,13 @@ test.afterEach(async () => {
 const dataDir = (launcher) => join(launcher.appData, '.quarlix-launcher');
 const serverDir = (launcher, id) => join(dataDir(launcher), 'servers', id);
 
-/** A port that nothing listens on right now. */
-async function freePort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '0.0.0.0', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
 function startWithServices(startLauncher, config) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   if (config) {
     mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
     writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), JSON.stringify(config));
   }
-  const deployment = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  return startLauncher({ appData, environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment } });
+  return startLauncher({ appData, environment: deployedEnvironment(services) });
 }
 
 /** Follows one server's page events from now on. */

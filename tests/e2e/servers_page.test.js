@@ -1,8 +1,10 @@
 import { writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { freePort } from './kit/ports.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The servers page in Chromium against the real core and the stand-in server: create, start, talk, stop, and what
 // stays of a console once its server has ended.
@@ -15,39 +17,18 @@ test.afterEach(async () => {
   await services.stop();
 });
 
-async function freePort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '0.0.0.0', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
 async function serversPage(startLauncher) {
-  const deployment = test.info().outputPath('deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({
-    page: true,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment },
-  });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    window.rpc = (method, args) => {
-      window.__calls.push(method);
-      return real(method, args);
-    };
-    window.go('hosting');
-  });
-  return { launcher, page };
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher);
+  const { calls } = await standIn(page);
+  await page.evaluate(() => window.go('hosting'));
+  return { launcher, page, calls };
 }
 
 test('a server is created in the dialog, started with its console open, talked to, stopped and crashed', async ({
   startLauncher,
 }) => {
-  const { launcher, page } = await serversPage(startLauncher);
+  const { launcher, page, calls } = await serversPage(startLauncher);
   const toast = page.locator('body > .toast');
   await expect(page.locator('#page-hosting .hs-empty')).toContainText('No hosted servers yet');
   await expect(page.locator('#page-hosting [data-filter]')).toHaveText(['All0', 'Pinned0']);
@@ -101,7 +82,7 @@ test('a server is created in the dialog, started with its console open, talked t
   });
   await card.locator('[data-join]').click();
   await expect(toast).toContainText('is already running - stop it first to join another server');
-  expect(await page.evaluate(() => window.__calls)).not.toContain('stopGame');
+  expect(await calls('stopGame')).toEqual([]);
 
   await card.locator('[data-stop]').click();
   await expect(card.locator('.hs-badge')).toHaveText('Offline');

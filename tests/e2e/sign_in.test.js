@@ -1,7 +1,8 @@
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // Signing in with Microsoft through the sign-in window, against the stand-in services, played as the user would.
 
@@ -17,9 +18,7 @@ test.afterEach(async () => {
 
 /** A launcher that reaches the stand-ins and has their deployment values, unless `deployment` says otherwise. */
 function startSignedOut(startLauncher, { deployment = services.deployment, ...options } = {}) {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(deployment));
-  return startLauncher({ ...options, environment: { ...services.env, QUARLIX_DEPLOYMENT: file } });
+  return startLauncher({ ...options, environment: deployedEnvironment(services, deployment) });
 }
 
 /** Starts a sign-in and gives the `open` line of its window. */

@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { skinPicture } from '../services/skins.js';
 import { expect, test } from './kit/fixtures.js';
+import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The skin library end to end: what a launch uploads and applies, and the wardrobe's Skins view and the skin changer
 // in Chromium against the real core.
@@ -19,12 +20,6 @@ test.afterEach(async () => {
 const PROFILE = { id: 'alpha', name: 'Alpha', mcVersion: '1.20.1', loader: 'vanilla' };
 const dataUrl = (bytes) => `data:image/png;base64,${Buffer.from(bytes).toString('base64')}`;
 
-function deploymentFile() {
-  const file = test.info().outputPath(`deployment-${Math.random().toString(36).slice(2)}.json`);
-  writeFileSync(file, JSON.stringify(services.deployment));
-  return file;
-}
-
 function startWithProfile(startLauncher, options = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
@@ -34,21 +29,7 @@ function startWithProfile(startLauncher, options = {}) {
     join(data, 'config.json'),
     JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }], selectedProfile: PROFILE.id }),
   );
-  return startLauncher({
-    appData,
-    ...options,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deploymentFile() },
-  });
-}
-
-async function signIn(launcher, email) {
-  const main = await launcher.document('main');
-  const from = (await launcher.connected()).lines.length;
-  const events = main.events.lines.length;
-  await launcher.call('loginStart');
-  const open = await launcher.waitFor((line) => line.window === 'sign-in' && 'open' in line, { from });
-  await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, email) });
-  await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
+  return startLauncher({ appData, ...options, environment: deployedEnvironment(services) });
 }
 
 /** One launch to its end; gives the texts of its `log` events. */
@@ -68,7 +49,7 @@ test('an equipped skin goes on its own account at the next start, a refusal keep
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   const knight = await skinPicture(7);
   const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'slim']);
   await launcher.call('skinEquip', [id, '']);
@@ -94,7 +75,7 @@ test('an equipped skin goes on its own account at the next start, a refusal keep
 
   // Another account uploads nothing, and the change stays for Ada.
   services.microsoft.skinRefusal = null;
-  await signIn(launcher, 'bo@example.test');
+  await signIn(launcher, services, 'bo@example.test');
   await play(launcher);
   expect(services.microsoft.uploads).toHaveLength(2);
 
@@ -125,6 +106,30 @@ async function openSkins(page) {
   await page.locator('.wd-tools #slSearch').waitFor();
 }
 
+/** The Skins view with its preview's draw calls counted: `still()` gives how many came in the next 400 ms. */
+async function countedStage(startLauncher) {
+  const { page } = await skinPage(startLauncher);
+  await page.evaluate(() => {
+    window.__draws = 0;
+    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const draw = kind.prototype.drawElements;
+      kind.prototype.drawElements = function (...args) {
+        window.__draws++;
+        return draw.apply(this, args);
+      };
+    }
+  });
+  await openSkins(page);
+  await page.locator('#wdStage canvas').waitFor();
+  const draws = () => page.evaluate(() => window.__draws);
+  const still = async () => {
+    const before = await draws();
+    await page.waitForTimeout(400);
+    return (await draws()) - before;
+  };
+  return { page, draws, still };
+}
+
 /** The colour of the card art at skin pixel (x, y) of its 16 x 32 front view. */
 const artPixel = (page, key, x, y) =>
   page.evaluate(
@@ -146,7 +151,7 @@ const skinColour = (seed, x, y) => [(x * 4 + seed * 40) % 256, (y * 4) % 256, (s
 
 test('a start through the official launcher puts the waiting skin on the account first', async ({ startLauncher }) => {
   const launcher = await startWithProfile(startLauncher);
-  await signIn(launcher, 'ada@example.test');
+  await signIn(launcher, services, 'ada@example.test');
   const knight = await skinPicture(7);
   const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'classic']);
   await launcher.call('skinEquip', [id, '']);
@@ -246,25 +251,7 @@ test('a search checks the name first, and page files are still served while ten 
 });
 
 test('the preview stage draws no frames while paused, hidden or out of view', async ({ startLauncher }) => {
-  const { page } = await skinPage(startLauncher);
-  await page.evaluate(() => {
-    window.__draws = 0;
-    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
-      const draw = kind.prototype.drawElements;
-      kind.prototype.drawElements = function (...args) {
-        window.__draws++;
-        return draw.apply(this, args);
-      };
-    }
-  });
-  await openSkins(page);
-  await page.locator('#wdStage canvas').waitFor();
-  const draws = () => page.evaluate(() => window.__draws);
-  const still = async () => {
-    const before = await draws();
-    await page.waitForTimeout(400);
-    return (await draws()) - before;
-  };
+  const { page, draws, still } = await countedStage(startLauncher);
   await expect.poll(draws).toBeGreaterThan(0);
 
   await page.evaluate(() => window.SkinStage.setPaused(true));
@@ -291,25 +278,7 @@ test('the preview stage draws no frames while paused, hidden or out of view', as
 });
 
 test('the preview stage rests while the launcher saves power in the background', async ({ startLauncher }) => {
-  const { page } = await skinPage(startLauncher);
-  await page.evaluate(() => {
-    window.__draws = 0;
-    for (const kind of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
-      const draw = kind.prototype.drawElements;
-      kind.prototype.drawElements = function (...args) {
-        window.__draws++;
-        return draw.apply(this, args);
-      };
-    }
-  });
-  await openSkins(page);
-  await page.locator('#wdStage canvas').waitFor();
-  const draws = () => page.evaluate(() => window.__draws);
-  const still = async () => {
-    const before = await draws();
-    await page.waitForTimeout(400);
-    return (await draws()) - before;
-  };
+  const { page, still } = await countedStage(startLauncher);
   const powerSave = (saving) =>
     page.evaluate((on) => window.__launcherEvent({ type: 'powerSave', data: { saving: on } }), saving);
   await expect.poll(still).toBeGreaterThan(0);

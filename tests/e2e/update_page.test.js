@@ -1,8 +1,10 @@
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage, standIn } from './kit/page.js';
+import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The page's side of self-update in Chromium: the title-bar chip, the refusal while a game runs, the update screen
 // that restarts by itself once full, and a failure while it is open. The launcher's replies to restartUpdate are
@@ -24,34 +26,16 @@ async function updatePage(startLauncher, project) {
   mkdirSync(join(folder, 'app'));
   const program = join(folder, 'app', 'MirnClient');
   copyFileSync(join(project.build, 'mirn-headless'), program);
-  const deployment = join(folder, 'deployment.json');
-  writeFileSync(deployment, JSON.stringify(services.deployment));
-  const launcher = await startLauncher({
-    page: true,
-    program,
-    environment: { ...services.env, QUARLIX_DEPLOYMENT: deployment },
-  });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await page.evaluate(() => {
-    const real = window.rpc;
-    window.__calls = [];
-    let id = 9_000_000;
-    window.rpc = (method, args) => {
-      window.__calls.push(method);
-      if (method !== 'restartUpdate') return real(method, args);
-      const mine = ++id;
-      setTimeout(() => window.__launcherEvent({ type: 'rpc', data: { id: mine, ok: true, data: null } }));
-      return mine;
-    };
-  });
+  const launcher = await startLauncher({ page: true, program, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher);
+  const { answer, calls, send } = await standIn(page);
+  await answer({ restartUpdate: { data: null } });
   // The check after start-up comes first, so that its own states do not cross the ones a test sends.
   await expect
     .poll(async () => (await launcher.call('updateState')).state, { timeout: 20_000 })
     .toMatch(/^(latest|error|dev|ready)$/);
-  const send = (type, data) => page.evaluate(([t, d]) => window.__launcherEvent({ type: t, data: d }), [type, data]);
-  const calls = () => page.evaluate(() => window.__calls.filter((m) => m === 'restartUpdate').length);
-  return { launcher, page, send, calls };
+  const restarts = async () => (await calls('restartUpdate')).length;
+  return { launcher, page, send, calls: restarts };
 }
 
 // Without a network the launcher shows toasts of its own.

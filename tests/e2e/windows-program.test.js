@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
-import { windowsPath } from './kit/programs.js';
+import { endWineSession, windowsPath } from './kit/programs.js';
 
 // Mirn Client.exe itself under Wine: without WebView2, and against the stand-in loader that the build puts in
 // webview2-stand-in/, which records every call the window host makes.
@@ -20,6 +20,8 @@ test.skip(({ project }) => project.platform !== 'wine', 'the Windows program');
  * its own APPDATA, so a batch file sets ours; its folder has no blank, which Wine's cmd would not take.
  */
 async function startProgram(project, { beside = [], environment = {} } = {}) {
+  // The program's windows must land on the display started below.
+  await endWineSession(project);
   const folder = mkdtempSync(join(tmpdir(), 'mirn-program-'));
   const appData = join(folder, 'App Daten');
   mkdirSync(appData);

@@ -1,4 +1,5 @@
-// The icon sprite: line icons from the open icon set, and our own pixel window buttons.
+// The icon sprite: line icons from the open icon set, our own mode icons beside them, and our own pixel window
+// buttons.
 
 import i61 from 'lucide-static/icons/arrow-right.svg';
 import i40 from 'lucide-static/icons/axe.svg';
@@ -69,6 +70,7 @@ import i19 from 'lucide-static/icons/users.svg';
 import i28 from 'lucide-static/icons/video.svg';
 import i53 from 'lucide-static/icons/wifi-off.svg';
 import i31 from 'lucide-static/icons/x.svg';
+import { PVP } from './pvp_icons.js';
 
 const LINE = {
   home: i0,
@@ -163,8 +165,9 @@ export function spriteMarkup() {
   const line = Object.entries(LINE).map(
     ([name, svg]) => `<symbol id="i-${name}" viewBox="0 0 24 24">${inner(svg)}</symbol>`,
   );
+  const own = Object.entries(PVP).map(([name, body]) => `<symbol id="i-${name}" viewBox="0 0 24 24">${body}</symbol>`);
   const win = Object.entries(WINDOW).map(([id, body]) => `<symbol id="${id}" viewBox="0 0 10 10">${body}</symbol>`);
-  return `<svg xmlns="http://www.w3.org/2000/svg" class="sprite" aria-hidden="true">${line.join('')}${win.join('')}</svg>`;
+  return `<svg xmlns="http://www.w3.org/2000/svg" class="sprite" aria-hidden="true">${line.join('')}${own.join('')}${win.join('')}</svg>`;
 }
 
-export const ICON_NAMES = Object.keys(LINE);
+export const ICON_NAMES = [...Object.keys(LINE), ...Object.keys(PVP)];

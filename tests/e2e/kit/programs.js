@@ -1,7 +1,10 @@
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { isAbsolute, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { chromium } from '@playwright/test';
 
 // Where the programs of a build are, and how each project starts them.
@@ -49,6 +52,22 @@ export function programCommand(project, program, args, variables) {
   const file = isAbsolute(program) ? program : join(project.build, program);
   if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug`);
   return { command: file, commandArgs: args, env };
+}
+
+/**
+ * Waits until the Wine session of this checkout has ended. A session keeps the display of the program that began it,
+ * and the earlier tests' displays are gone; windows of a new session land on the caller's. The prefix is the tests'
+ * own and its tests run one at a time, so whatever still runs in it is a leftover of an earlier test, and may end.
+ */
+export async function endWineSession(project) {
+  const run = promisify(execFile);
+  const cache = join(process.env.XDG_CACHE_HOME ?? join(homedir(), '.cache'), 'mirn', 'wine');
+  const checkout = createHash('md5').update(project.root.replace(/\/$/, '')).digest('hex').slice(0, 16);
+  const env = { ...process.env, WINEPREFIX: join(cache, 'prefixes', checkout) };
+  const waited = await run('wineserver', ['-w'], { env, timeout: 20_000 }).catch((error) => error);
+  if (!(waited instanceof Error)) return;
+  await run('wineserver', ['-k'], { env, timeout: 20_000 }).catch(() => {});
+  await run('wineserver', ['-w'], { env, timeout: 60_000 });
 }
 
 /** Debian's Chromium: Playwright's own download does not run here. Gives a function that launches it. */

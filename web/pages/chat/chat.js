@@ -714,10 +714,11 @@ function onSync(data) {
   chat.highestEvent = Math.max(chat.highestEvent, ...events.map((event) => Number(event.id) || 0));
   if (!data.offline) chat.live = true;
   if (visible() || first) {
-    if (chat.editing || !root()?.querySelector('.chat-layout')) renderChat();
+    if (!root()?.querySelector('.chat-layout')) renderChat();
     else {
       renderLists();
-      if (added || events.length) renderMain();
+      // A redraw would throw away the edit being typed; the new messages show once it ends.
+      if ((added || events.length) && !chat.editing) renderMain();
       const typing = $('#chatTyping');
       if (typing) typing.textContent = typingText();
     }

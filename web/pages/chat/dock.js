@@ -1,6 +1,7 @@
 // The social panel: chats, friends and requests in a panel that slides in over any page, with a small
 // conversation view of its own. It draws what the chat page keeps; the program syncs.
 
+import { runningJoin } from '#pages/play/play.js';
 import { toast } from '#shell/feedback.js';
 import { append, html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
@@ -266,7 +267,7 @@ async function act(kind, name) {
   }
   if (kind === 'message') return openChat(name);
   if (kind === 'invite') {
-    const address = S?.host || 'Quarlix';
+    const address = runningJoin() || S?.host || 'Quarlix';
     return sendTo(
       name,
       pick(`Join me on ${address}!`, `Komm zu mir auf ${address}!`),

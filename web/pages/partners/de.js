@@ -22,4 +22,5 @@ export default {
   'Quick join - the biggest public servers, not Mirn partners. Their own rules apply (some do not allow every client mod).':
     'Schnell beitreten - die größten öffentlichen Server, keine Mirn-Partner. Es gelten ihre eigenen Regeln (manche erlauben nicht jede Client-Mod).',
   Refresh: 'Aktualisieren',
+  'The servers could not be reached - try again.': 'Die Server waren nicht erreichbar - versuch es noch einmal.',
 };

@@ -14,6 +14,7 @@ let partners;
 let partnersError = null;
 let popular = [];
 let popularLoading = false;
+let popularFailed = false;
 let search = '';
 let sort = 'players';
 
@@ -39,10 +40,12 @@ function serverIcon(server, own) {
   return html`<span class="pt-icon pt-letters" data-no-i18n>${initials(server.name)}</span>`;
 }
 
+// Joining a server starts the profile played last on the community's version, not the selected one.
 function joinButton(server, label = 'Join') {
   const offline = !server.status?.online;
   if (!server.host) return '';
-  return html`<button class="btn play accent pt-join" data-launch="" data-join="${server.host}" data-srv="${server.host}"
+  const played = window.joinProfile?.() ?? 'quarlix';
+  return html`<button class="btn play accent pt-join" data-launch="${played}" data-join="${server.host}" data-srv="${server.host}"
     ${offline ? html`data-tip="The server looks offline right now"` : ''}>
     ${icon('play')}<span>${offline ? 'Try anyway' : label}</span>
   </button>`;
@@ -134,14 +137,15 @@ function gridMarkup() {
 
 function popularMarkup() {
   const rows = shownPopular();
-  if (!rows.length && !popularLoading) return html``;
+  // A failed first load keeps the section, so that Refresh can try again.
+  if (!rows.length && !popularLoading && !(popularFailed && !popular.length)) return html``;
   return html`<section class="pt-popular-list">
     <div class="pt-popular-head">
       <h2 class="section-title">Popular servers</h2>
       <button class="btn" data-popular-refresh ${popularLoading ? 'disabled' : ''}>${icon('refresh')}<span>Refresh</span></button>
     </div>
     <p class="muted">Quick join - the biggest public servers, not Mirn partners. Their own rules apply (some do not allow every client mod).</p>
-    ${rows.length ? html`<ul class="pt-rows">${rows.map(popularRow)}</ul>` : popularLoading ? loadingState() : ''}
+    ${rows.length ? html`<ul class="pt-rows">${rows.map(popularRow)}</ul>` : popularLoading ? loadingState() : html`<p class="muted">The servers could not be reached - try again.</p>`}
   </section>`;
 }
 
@@ -184,8 +188,10 @@ async function loadPopular(refresh) {
   paint();
   try {
     popular = (await call('popularServers', refresh)) ?? popular;
+    popularFailed = false;
   } catch {
     // The list of the last good answer stays.
+    popularFailed = true;
   }
   popularLoading = false;
   paint();

@@ -39,6 +39,15 @@ const tell = (type, ...args) => {
 };
 
 export const games = () => gamesOf(G);
+
+/** The server address that a starting or running game was sent to join, else ''. */
+export function runningJoin() {
+  for (const g of games()) {
+    const join = launchedJoin.get(g.profile);
+    if (join && (g.state === 'starting' || g.state === 'running')) return join;
+  }
+  return '';
+}
 const busy = (id) => !!gameOf(G, id);
 const nameOf = (id) => profile(id)?.name || 'This profile';
 const gameName = (id) => profile(id)?.name || 'Minecraft';

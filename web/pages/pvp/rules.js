@@ -1,18 +1,23 @@
 // The tier list's rules, without the document: modes, tiers, points, players and their order.
 
 export const MODES = [
-  { name: 'Mace', short: 'Mace', icon: 'target', text: 'Combat centered around the Mace and Wind Charges' },
-  { name: 'NethPot', short: 'NethPot', icon: 'flame', text: 'Netherite armor + Instant Health potions' },
-  { name: 'Sword', short: 'Sword', icon: 'sword', text: 'Classic sword-only combat' },
-  { name: 'SpearMace', short: 'SpearMace', icon: 'swords', text: 'Mace combined with Spear techniques' },
-  { name: 'SMP', short: 'SMP', icon: 'pickaxe', text: 'General survival-server combat' },
+  { name: 'Mace', short: 'Mace', icon: 'pvp-mace', text: 'Combat centered around the Mace and Wind Charges' },
+  { name: 'NethPot', short: 'NethPot', icon: 'pvp-nethpot', text: 'Netherite armor + Instant Health potions' },
+  { name: 'Sword', short: 'Sword', icon: 'pvp-sword', text: 'Classic sword-only combat' },
+  { name: 'SpearMace', short: 'SpearMace', icon: 'pvp-spear-mace', text: 'Mace combined with Spear techniques' },
+  { name: 'SMP', short: 'SMP', icon: 'pvp-pickaxe', text: 'General survival-server combat' },
   { name: 'UHC', short: 'UHC', icon: 'flame', text: 'Ultra Hardcore - no natural regeneration' },
-  { name: 'Vanilla', short: 'Vanilla', icon: 'sparkles', text: 'Unmodified vanilla combat mechanics' },
-  { name: 'Pot', short: 'Pot', icon: 'heart', text: 'Splash Potions of Instant Health II' },
-  { name: 'Cart', short: 'Cart', icon: 'package', text: 'Combat while riding minecarts' },
-  { name: 'Axe', short: 'Axe', icon: 'axe', text: 'Axe-only combat' },
-  { name: 'DiamondSMP', short: 'Dia SMP', icon: 'shield', text: 'Diamond armor survival combat' },
-  { name: 'DiamondCrystal', short: 'Dia Crystal', icon: 'crown', text: 'Crystal combat with diamond gear' },
+  { name: 'Vanilla', short: 'Vanilla', icon: 'pvp-crystal', text: 'Unmodified vanilla combat mechanics' },
+  { name: 'Pot', short: 'Pot', icon: 'pvp-diapot', text: 'Splash Potions of Instant Health II' },
+  { name: 'Cart', short: 'Cart', icon: 'pvp-cart', text: 'Combat while riding minecarts' },
+  { name: 'Axe', short: 'Axe', icon: 'pvp-axe', text: 'Axe-only combat' },
+  { name: 'DiamondSMP', short: 'Dia SMP', icon: 'pvp-diamond-smp', text: 'Diamond armor survival combat' },
+  {
+    name: 'DiamondCrystal',
+    short: 'Dia Crystal',
+    icon: 'pvp-diamond-crystal',
+    text: 'Crystal combat with diamond gear',
+  },
 ];
 
 const KEYS = {

@@ -80,6 +80,8 @@ export async function loadClips() {
 const fact = (label, value) =>
   html`<div class="rp-fact"><span class="muted">${label}</span><strong data-no-i18n>${value}</strong></div>`;
 
+const makeMp4Label = () => html`${icon('film')}<span>${pick('Make MP4', 'MP4 erstellen')}</span>`;
+
 function openClip(clip) {
   const saved = clip.created ? new Date(clip.created).toLocaleString(lang() === 'de' ? 'de-CH' : 'en-GB') : '—';
   modal(
@@ -103,7 +105,7 @@ function openClip(clip) {
           <button class="btn" data-clip-act="copy">${icon('copy')}<span>${pick('Copy video', 'Video kopieren')}</span></button>`
             : ''
         }
-        ${clip.video === 'avi' ? html`<button class="btn" data-clip-act="mp4">${icon('film')}<span>${pick('Make MP4', 'MP4 erstellen')}</span></button>` : ''}
+        ${clip.video === 'avi' ? html`<button class="btn" data-clip-act="mp4">${makeMp4Label()}</button>` : ''}
         <button class="btn" data-clip-act="folder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
         <button class="btn danger" data-clip-act="delete">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
       </div>
@@ -141,6 +143,7 @@ function openClip(clip) {
           draw();
         } catch (error) {
           button.disabled = false;
+          if (act === 'mp4') render(button, makeMp4Label());
           toast(error.message, 'error');
         }
       });

@@ -291,6 +291,8 @@ const fact = (label, value) =>
   html`<div class="rp-fact"><span class="muted">${label}</span><strong data-no-i18n>${value}</strong></div>`;
 const savedAt = (ms) => new Date(Number(ms) || 0).toLocaleString(lang() === 'de' ? 'de-CH' : 'en-GB');
 
+const makeFrameLabel = () => html`${icon('film')}<span>${pick('Make Frame', 'Frame erstellen')}</span>`;
+
 function openReplay(record) {
   const names = playerNames(record.players).slice(0, 12);
   modal(
@@ -315,7 +317,7 @@ function openReplay(record) {
           record.hasFrame
             ? html`<button class="btn accent" data-act="open-frame">${icon('film')}<span>${pick('Open Frame', 'Frame öffnen')}</span></button>`
             : record.video
-              ? html`<button class="btn accent" data-act="make">${icon('film')}<span>${pick('Make Frame', 'Frame erstellen')}</span></button>`
+              ? html`<button class="btn accent" data-act="make">${makeFrameLabel()}</button>`
               : ''
         }
         <button class="btn" data-act="reveal">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
@@ -352,6 +354,7 @@ function openReplay(record) {
           }
         } catch (error) {
           button.disabled = false;
+          if (act === 'make') render(button, makeFrameLabel());
           failed(error);
         }
       });

@@ -242,7 +242,13 @@ const BLOCK_HOLD = holderMatrix(true);
 export function createFigure(skin, { armour = null, legs = null, item = null, slim = false } = {}) {
   const base = new THREE.MeshLambertMaterial({ map: skin, side: THREE.FrontSide });
   const overlay = new THREE.MeshLambertMaterial({ map: skin, alphaTest: 0.5, side: THREE.DoubleSide });
-  const armourMaterial = new THREE.MeshLambertMaterial({ transparent: true, alphaTest: 0.1, side: THREE.DoubleSide });
+  // One pass for both sides: a blended double-sided material would otherwise cost every armour piece two draws.
+  const armourMaterial = new THREE.MeshLambertMaterial({
+    transparent: true,
+    alphaTest: 0.1,
+    side: THREE.DoubleSide,
+    forceSinglePass: true,
+  });
   const legsMaterial = armourMaterial.clone();
   const root = new THREE.Group();
   const arm = slim ? 3 : 4;

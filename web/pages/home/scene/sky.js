@@ -169,6 +169,7 @@ export function buildSky(scene, time, textures, { snow }) {
       opacity: look.clouds[0],
       alphaTest: 0.2,
       side: THREE.DoubleSide,
+      forceSinglePass: true,
       fog: false,
       depthWrite: false,
     }),

@@ -54,6 +54,24 @@ export const BIOMES = {
 const BANDS = ['terracotta', 'yellow_terracotta', 'red_terracotta', 'white_terracotta'];
 const AO = [1, 0.82, 0.68, 0.55];
 
+/** A face of the unit block: corners counter-clockwise from `from`, along `right`, then `up`. */
+function cubeFace(face, light, n, from, right, up) {
+  const add = (a, b) => a.map((v, i) => v + b[i]);
+  return { n, face, light, c: [from, add(from, right), add(add(from, right), up), add(from, up)] };
+}
+const DIRS = [
+  cubeFace('top', 1, [0, 1, 0], [0, 1, 1], [1, 0, 0], [0, 0, -1]),
+  cubeFace('bottom', 0.5, [0, -1, 0], [0, 0, 0], [1, 0, 0], [0, 0, 1]),
+  cubeFace('side', 0.8, [0, 0, 1], [0, 0, 1], [1, 0, 0], [0, 1, 0]),
+  cubeFace('side', 0.8, [0, 0, -1], [1, 0, 0], [-1, 0, 0], [0, 1, 0]),
+  cubeFace('side', 0.6, [1, 0, 0], [1, 0, 1], [0, 0, -1], [0, 1, 0]),
+  cubeFace('side', 0.6, [-1, 0, 0], [0, 0, 0], [0, 0, 1], [0, 1, 0]),
+];
+const TOP = DIRS[0];
+
+/** The corners of one face of the box from `lo` to `hi`. */
+const boxFace = (dir, lo, hi) => dir.c.map((corner) => corner.map((v, i) => (v ? hi[i] : lo[i])));
+
 function noise(x, z) {
   return (
     Math.sin(0.21 * x) +
@@ -375,41 +393,27 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     const s = uniform(0.85, 1.1);
     const [cx, cz] = [x + 0.5, z + 0.5];
     if (plant === 'pink_petals') {
-      const yy = y + 0.06;
-      plants.quad(
-        plant,
-        [
-          [x, yy, z + 1],
-          [x + 1, yy, z + 1],
-          [x + 1, yy, z],
-          [x, yy, z],
-        ],
-        0.9,
-      );
+      plants.quad(plant, boxFace(TOP, [x, y, z], [x + 1, y + 0.06, z + 1]), 0.9);
       continue;
     }
     const w = 0.45 * s;
     const top = y + 0.9 * s;
-    plants.quad(
-      plant,
-      [
-        [cx - w, y, cz - w],
-        [cx + w, y, cz + w],
-        [cx + w, top, cz + w],
-        [cx - w, top, cz - w],
-      ],
-      0.9,
-    );
-    plants.quad(
-      plant,
-      [
-        [cx - w, y, cz + w],
-        [cx + w, y, cz - w],
-        [cx + w, top, cz - w],
-        [cx - w, top, cz + w],
-      ],
-      0.9,
-    );
+    // Two crossed diagonal quads.
+    for (const [za, zb] of [
+      [cz - w, cz + w],
+      [cz + w, cz - w],
+    ]) {
+      plants.quad(
+        plant,
+        [
+          [cx - w, y, za],
+          [cx + w, y, zb],
+          [cx + w, top, zb],
+          [cx - w, top, za],
+        ],
+        0.9,
+      );
+    }
   }
 
   // A cactus is thinner than a block, so it neither hides nor is hidden; its faces are built on their own.
@@ -417,81 +421,13 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     const block = solid.get(key(x, y, z));
     return block !== undefined && block !== 'cactus';
   };
-  const DIRS = [
-    {
-      n: [0, 1, 0],
-      face: 'top',
-      light: 1,
-      c: [
-        [0, 1, 1],
-        [1, 1, 1],
-        [1, 1, 0],
-        [0, 1, 0],
-      ],
-    },
-    {
-      n: [0, -1, 0],
-      face: 'bottom',
-      light: 0.5,
-      c: [
-        [0, 0, 0],
-        [1, 0, 0],
-        [1, 0, 1],
-        [0, 0, 1],
-      ],
-    },
-    {
-      n: [0, 0, 1],
-      face: 'side',
-      light: 0.8,
-      c: [
-        [0, 0, 1],
-        [1, 0, 1],
-        [1, 1, 1],
-        [0, 1, 1],
-      ],
-    },
-    {
-      n: [0, 0, -1],
-      face: 'side',
-      light: 0.8,
-      c: [
-        [1, 0, 0],
-        [0, 0, 0],
-        [0, 1, 0],
-        [1, 1, 0],
-      ],
-    },
-    {
-      n: [1, 0, 0],
-      face: 'side',
-      light: 0.6,
-      c: [
-        [1, 0, 1],
-        [1, 0, 0],
-        [1, 1, 0],
-        [1, 1, 1],
-      ],
-    },
-    {
-      n: [-1, 0, 0],
-      face: 'side',
-      light: 0.6,
-      c: [
-        [0, 0, 0],
-        [0, 0, 1],
-        [0, 1, 1],
-        [0, 1, 0],
-      ],
-    },
-  ];
   for (const [k, block] of solid) {
     if (block === 'cactus') continue;
     const [x, y, z] = k.split(',').map(Number);
     for (const dir of DIRS) {
       if (dir.face === 'bottom' && terrain.has(k)) continue;
       if (isSolid(x + dir.n[0], y + dir.n[1], z + dir.n[2])) continue;
-      const corners = dir.c.map(([a, b, c]) => [x + a, y + b, z + c]);
+      const corners = boxFace(dir, [x, y, z], [x + 1, y + 1, z + 1]);
       let light = dir.light;
       if (dir.face === 'top') {
         light = dir.c.map(([a, , c]) => {
@@ -507,66 +443,23 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     }
   }
 
+  // Cactus sides stand in from the block's edge, yet span its full width.
   const cactus = new Faces();
   const inset = 1 / 16;
   for (const [x, y, z, tall] of cacti) {
     for (let l = 0; l < tall; l++) {
-      const [y0, y1] = [y + l, y + l + 1];
-      const [a, b] = [x + inset, x + 1 - inset];
-      const [c, d] = [z + inset, z + 1 - inset];
-      cactus.quad(
-        'cactus_side',
-        [
-          [x, y0, d],
-          [x + 1, y0, d],
-          [x + 1, y1, d],
-          [x, y1, d],
-        ],
-        0.8,
-      );
-      cactus.quad(
-        'cactus_side',
-        [
-          [x + 1, y0, c],
-          [x, y0, c],
-          [x, y1, c],
-          [x + 1, y1, c],
-        ],
-        0.8,
-      );
-      cactus.quad(
-        'cactus_side',
-        [
-          [b, y0, z + 1],
-          [b, y0, z],
-          [b, y1, z],
-          [b, y1, z + 1],
-        ],
-        0.6,
-      );
-      cactus.quad(
-        'cactus_side',
-        [
-          [a, y0, z],
-          [a, y0, z + 1],
-          [a, y1, z + 1],
-          [a, y1, z],
-        ],
-        0.6,
-      );
+      for (const dir of DIRS) {
+        if (dir.face !== 'side') continue;
+        const axis = dir.n[0] ? 0 : 2;
+        const lo = [x, y + l, z];
+        const hi = [x + 1, y + l + 1, z + 1];
+        lo[axis] += inset;
+        hi[axis] -= inset;
+        cactus.quad('cactus_side', boxFace(dir, lo, hi), dir.light);
+      }
     }
-    const top = y + tall;
-    const [a, b] = [x + inset, x + 1 - inset];
-    cactus.quad(
-      'cactus_top',
-      [
-        [a, top, z + 1 - inset],
-        [b, top, z + 1 - inset],
-        [b, top, z + inset],
-        [a, top, z + inset],
-      ],
-      1,
-    );
+    const top = [x + 1 - inset, y + tall, z + 1 - inset];
+    cactus.quad('cactus_top', boxFace(TOP, [x + inset, y, z + inset], top), 1);
   }
 
   const leafFaces = new Faces();
@@ -575,11 +468,7 @@ export function generate({ seed = 7, biome: wanted = 'desert', village = true, h
     for (const dir of DIRS) {
       const n = key(x + dir.n[0], y + dir.n[1], z + dir.n[2]);
       if (leaves.has(n) || isSolid(x + dir.n[0], y + dir.n[1], z + dir.n[2])) continue;
-      leafFaces.quad(
-        leafTexture,
-        dir.c.map(([a, b, c]) => [x + a, y + b, z + c]),
-        dir.light,
-      );
+      leafFaces.quad(leafTexture, boxFace(dir, [x, y, z], [x + 1, y + 1, z + 1]), dir.light);
     }
   }
 
