@@ -160,6 +160,49 @@ test('the social panel opens from the title bar, talks in its own view and close
   await expect(page.locator('#socialDock.open')).toHaveCount(0);
 });
 
+test('the open social panel keeps its writing line clear of toasts and the play dock, and names beside buttons', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  const { page } = await launcher.document();
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.go('profiles'));
+  await expect(page.locator('#playDock')).toBeVisible();
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await dock.locator('.tab', { hasText: 'Freunde' }).click();
+  // The widest row: an online friend with all three buttons, in the longer German.
+  const row = dock.locator('.chat-row', { hasText: 'Spielt auf Quarlix' });
+  const box = async (locator) => locator.evaluate((el) => el.getBoundingClientRect().toJSON());
+  const [name, panel] = [await box(row.locator('b')), await box(dock)];
+  expect(name.width).toBeGreaterThan(40);
+  for (const button of await row.locator('button').all())
+    expect((await box(button)).right).toBeLessThanOrEqual(panel.right);
+
+  await row.getByRole('button', { name: 'Nachricht' }).click();
+  await page.evaluate(() => window.toast('Request sent to SomeoneWithALongName', 'ok'));
+  const input = await box(page.locator('#dockInput'));
+  const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  for (const cover of ['body > .toast', '#playDock'])
+    expect(apart(await box(page.locator(cover)), input), cover).toBe(true);
+
+  // The chat page's own list is as narrow, and its tabs hold their German labels.
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#page-chat .chat-tabs .tab', { hasText: 'Freunde' }).click();
+  const list = await box(page.locator('#chatList'));
+  const full = page.locator('#chatList .chat-row:has([data-join])');
+  expect((await box(full.locator('b'))).width).toBeGreaterThan(40);
+  for (const button of await full.locator('button').all())
+    expect((await box(button)).right).toBeLessThanOrEqual(list.right);
+  const requests = page.locator('#page-chat .chat-tabs .tab', { hasText: 'Anfragen' });
+  expect((await box(requests.locator('.badge'))).right).toBeLessThanOrEqual((await box(requests)).right);
+  expect((await box(requests)).right).toBeLessThanOrEqual((await box(page.locator('#page-chat .chat-tabs'))).right);
+});
+
 test("the social panel's Invite names the server of the running game, else the community's", async ({
   startLauncher,
 }) => {

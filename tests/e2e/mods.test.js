@@ -127,6 +127,26 @@ test('a module switch reaches every idle Mirn profile and stays after a reload',
   await expect(page.locator('.cm-card[data-module="ARMOR_HUD"] [data-switch]')).toBeChecked();
 });
 
+test('in German the modules tell what they do in German, keep their own names, and are found by German words', async ({
+  startLauncher,
+}) => {
+  const { page } = await start(startLauncher);
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.go('client'));
+  await expect(page.locator('#title-client')).toHaveText('Module');
+  const card = (id) => page.locator(`.cm-card[data-module="${id}"]`);
+  await expect(card('CROSSHAIR').locator('p')).toHaveText('Form, Größe und Farbe deines eigenen Fadenkreuzes');
+  await expect(card('CLOCK_HUD').locator('h3')).toHaveText('Clock');
+  for (const [words, id] of [
+    ['fadenkreuzes', 'CROSSHAIR'],
+    ['crosshair shape', 'CROSSHAIR'],
+  ]) {
+    await page.fill('#cmQuery', words);
+    await expect(page.locator('.cm-card'), words).toHaveCount(1);
+    await expect(card(id), words).toBeVisible();
+  }
+});
+
 test('the crash report turns a suspected mod off, and the settings show the version history and the scene', async ({
   startLauncher,
 }) => {

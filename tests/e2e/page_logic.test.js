@@ -1,3 +1,5 @@
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
@@ -20,6 +22,9 @@ test('technical failures read as no connection, and plain texts keep their words
     ['Cannot read properties of undefined', NO_CONNECTION],
     ['Unexpected token < in JSON at position 0', NO_CONNECTION],
     ['request timed out', NO_CONNECTION],
+    ['connection failed', NO_CONNECTION],
+    ['Mirn backend not reachable: connection failed', NO_CONNECTION],
+    ['host not found', NO_CONNECTION],
     ['', NO_CONNECTION],
     ['the port must be between 1024 and 65535', 'the port must be between 1024 and 65535'],
     ['null.json is missing', 'null.json is missing'],
@@ -178,4 +183,21 @@ test('the status bar claims "up to date" only after a check that said so', () =>
     [undefined, { kind: 'plain' }],
   ];
   for (const [update, shown] of cases) expect(versionState(update), JSON.stringify(update)).toEqual(shown);
+});
+
+// The pages share one table of German texts, so a key that two pages translate differently shows one page the
+// other's word: a "Play" button that read "Abspielen", a "Cancel" that read "Zurückziehen".
+test('every English text has one German text across all the pages', async () => {
+  const web = join(import.meta.dirname, '../../web');
+  const files = readdirSync(web, { recursive: true }).filter((name) => name.split(/[\\/]/).at(-1) === 'de.js');
+  expect(files.length).toBeGreaterThan(10);
+  const seen = new Map();
+  for (const file of files) {
+    for (const [english, german] of Object.entries((await import(join(web, file))).default)) {
+      seen.set(english, new Set([...(seen.get(english) ?? []), german]));
+    }
+  }
+  expect(
+    [...seen].filter(([, germans]) => germans.size > 1).map(([english, germans]) => [english, ...germans]),
+  ).toEqual([]);
 });

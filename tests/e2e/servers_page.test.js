@@ -46,6 +46,10 @@ test('a server is created in the dialog, started with its console open, talked t
   await dialog.getByRole('button', { name: 'Create' }).click();
   await expect(toast).toHaveText('you have to accept the Minecraft EULA to host a server');
   await expect(dialog).toBeVisible();
+  // Over the dialog the toast is one line at the top, clear of the dialog's buttons.
+  const box = (locator) => locator.evaluate((el) => el.getBoundingClientRect().toJSON());
+  const [note, create] = [await box(toast), await box(dialog.getByRole('button', { name: 'Create' }))];
+  expect(note.bottom).toBeLessThan(create.top);
   await dialog.locator('[name=eula]').check();
   await dialog.getByRole('button', { name: 'Create' }).click();
   await expect(toast).toHaveText('Server created - press Start');

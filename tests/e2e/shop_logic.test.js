@@ -1,6 +1,14 @@
 import { expect, test } from '@playwright/test';
 import { records } from '../../art/cosmetics/generate.js';
-import { cardAction, dailyDays, filterItems, sortItems, timeLeft, toggleCosmetic } from '../../web/pages/shop/rules.js';
+import {
+  cardAction,
+  dailyDays,
+  filterItems,
+  sortItems,
+  timeLeft,
+  toggleCosmetic,
+  wantsLogin,
+} from '../../web/pages/shop/rules.js';
 
 // The store's and the wardrobe's pure rules, run in Node without a browser.
 
@@ -91,4 +99,15 @@ test('the cosmetics catalogue has 98 distinct pieces with seven in each collecti
   for (const { collection } of all) if (collection) sizes[collection] = (sizes[collection] ?? 0) + 1;
   expect(sizes).toEqual({ zorv: 7, angel: 7, ice: 7, devil: 7, tech: 7, warden: 7, nature: 7 });
   for (const entry of all) expect(entry.name && entry.description.endsWith('.'), entry.id).toBeTruthy();
+});
+
+test('a missing or lapsed login asks to connect, a network failure does not', () => {
+  const cases = [
+    ['not connected to the Quarlix chat', true],
+    ['Your Mirn login expired - connect again', true],
+    ['connection failed', false],
+    ['Mirn backend not reachable: connection failed', false],
+    ['host not found', false],
+  ];
+  for (const [error, login] of cases) expect(wantsLogin(error), error).toBe(login);
 });

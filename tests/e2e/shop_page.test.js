@@ -167,6 +167,7 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await page.locator('[data-shop-view="show"]').selectOption('all');
   await shoot(page, 'store-en');
   await german(page);
+  await expect(page.locator('#tbCoins')).toHaveText('0 Credits');
   await page.evaluate(() => window.go('shop'));
   await expect(page.locator('.shop-daily .shop-label')).toHaveText('Tägliche Belohnung');
   await shoot(page, 'store-de');

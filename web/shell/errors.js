@@ -17,6 +17,10 @@ const WORDS = [
   /load failed/,
   /\btimed? ?out\b/,
   /\beconn/,
+  // The core's own words when the network is down.
+  /\bconnection failed\b/,
+  /\bhost not found\b/,
+  /\bnot reachable\b/,
   /\benotfound\b/,
   /\bsocket\b/,
   /status 0\b/,

@@ -90,7 +90,7 @@ function requestRows() {
     (request) => html`<div class="list-row chat-row">
       <span class="chat-head"><img src="${head(request.name, 40)}" alt="" data-head /></span>
       <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">Request sent</span></span>
-      <span class="chat-row-tools"><button class="btn small" data-act="friend" data-kind="cancel" data-name="${request.name}">Cancel</button></span>
+      <span class="chat-row-tools"><button class="btn small" data-act="friend" data-kind="cancel" data-name="${request.name}" data-no-i18n>${pick('Cancel', 'Zurückziehen')}</button></span>
     </div>`,
   )}`;
 }

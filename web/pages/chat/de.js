@@ -23,7 +23,6 @@ export default {
   'Request sent': 'Anfrage gesendet',
   Accept: 'Annehmen',
   Deny: 'Ablehnen',
-  Cancel: 'Zurückziehen',
   Message: 'Nachricht',
   Join: 'Beitreten',
   'Remove friend': 'Freund entfernen',

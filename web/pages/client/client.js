@@ -1,6 +1,7 @@
 // The Modules page: the client mod's modules with their switches and favourites, one state for every Mirn profile.
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { tr } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
 import { $, icon, pick } from '#shell/util.js';
 import { ZORV_MODULES } from './modules-data.js';
@@ -56,10 +57,10 @@ function card(module) {
   const star = md.favorites.includes(module.id);
   return html`<article class="cm-card ${on ? 'on' : ''}" data-module="${module.id}">
     <span class="cm-icon">${icon(CATEGORY_ICONS[module.cat] ?? 'sliders')}</span>
-    <div class="cm-text"><h3>${module.name}</h3><p class="muted">${module.desc}</p></div>
+    <div class="cm-text"><h3 data-no-i18n>${module.name}</h3><p class="muted">${module.desc}</p></div>
     <button class="btn icon-only cm-star ${star ? 'on' : ''}" data-star="${module.id}" aria-pressed="${String(star)}"
       aria-label="${star ? 'Remove from favorites' : 'Add to favorites'}" data-tip="${star ? 'Remove from favorites' : 'Add to favorites'}">${icon('star')}</button>
-    <input type="checkbox" class="switch" data-switch="${module.id}" aria-label="${module.name}" ${on ? 'checked' : ''} />
+    <input type="checkbox" class="switch" data-switch="${module.id}" aria-label="${module.name}" data-no-i18n ${on ? 'checked' : ''} />
   </article>`;
 }
 
@@ -84,7 +85,8 @@ function draw() {
   const note = root.querySelector('#cmNote');
   note.textContent = noteOf(md);
   note.hidden = !note.textContent;
-  const shown = shownModules(md, mdCat, mdQuery);
+  // A German page is searched in both languages, as it shows German but players know the English words too.
+  const shown = shownModules(md, mdCat, mdQuery, (module) => `${module.name} ${module.desc} ${tr(module.desc)}`);
   render(
     root.querySelector('#cmGrid'),
     shown.length

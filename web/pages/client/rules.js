@@ -15,13 +15,13 @@ export function moduleState(reply, modules = ZORV_MODULES) {
   };
 }
 
-/** The modules a category shows, filtered by the search words. */
-export function shownModules(state, category, query) {
+/** The modules a category shows, filtered by the search words; `describe` gives what a module is searched by. */
+export function shownModules(state, category, query, describe = (module) => `${module.name} ${module.desc}`) {
   return state.modules.filter((module) => {
     if (category === 'fav' && !state.favorites.includes(module.id)) return false;
     if (category === 'on' && !state.enabled[module.id]) return false;
     if (!['all', 'fav', 'on'].includes(category) && module.cat !== category) return false;
-    return `${module.name} ${module.desc}`.toLowerCase().includes(query);
+    return describe(module).toLowerCase().includes(query);
   });
 }
 

@@ -17,7 +17,7 @@ export default {
   'Create a server to keep its files in the launcher and play on it with your friends (LAN or port forwarding).':
     'Erstelle einen Server, um seine Dateien im Launcher zu behalten und mit Freunden darauf zu spielen (LAN oder Portweiterleitung).',
   Offline: 'Offline',
-  Start: 'Starten',
+  Start: 'Start',
   Stop: 'Stopp',
   Console: 'Konsole',
   Join: 'Beitreten',
@@ -39,4 +39,5 @@ export default {
   'Server created - press Start': 'Server erstellt - drück auf Starten',
   'Create an account': 'Account erstellen',
   'Manage servers': 'Server verwalten',
+  automatic: 'automatisch',
 };

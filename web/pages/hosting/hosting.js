@@ -7,7 +7,7 @@ import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, $$, icon, profile } from '#shell/util.js';
+import { $, $$, icon, pick, profile } from '#shell/util.js';
 import { appendConsole, detailsLine, gigabytes, joinProfile, serversOf, shownServers, stateLabel } from './rules.js';
 
 const EULA = 'https://aka.ms/MinecraftEULA';
@@ -219,7 +219,7 @@ function createDialog() {
         <label class="hs-field"><span class="hs-ram"><span>RAM:</span> <span data-no-i18n data-ram>${gigabytes(2048)}</span></span>
           <input type="range" name="memory" min="1024" max="12288" step="512" value="2048" /></label>
         <label class="hs-eula"><input type="checkbox" name="eula" /> <span>I accept the</span> <a href="#" data-url="${EULA}">Minecraft EULA</a></label>
-        <p class="muted hs-note" data-no-i18n>Minecraft ${version}. The server files are downloaded on the first start.</p>
+        <p class="muted hs-note" data-no-i18n>Minecraft ${version}. ${pick('The server files are downloaded on the first start.', 'Die Serverdateien werden beim ersten Start geladen.')}</p>
         <div class="modal-actions"><button type="button" class="btn" data-close>Cancel</button><button type="submit" class="btn accent">Create</button></div>
       </form>`,
     (box, close) => {

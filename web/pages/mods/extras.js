@@ -158,14 +158,14 @@ function versionHistory(update = S?.update) {
     html`<h3 class="sx-sub">Version history</h3><ul class="vh-list">
       ${
         ready
-          ? html`<li class="list-row"><strong data-no-i18n>${update.version ?? ''}</strong><span class="chip small">NEW</span>
+          ? html`<li class="list-row"><strong data-no-i18n>${update.version ?? ''}</strong><span class="chip small">New</span>
           <span class="muted">${pick('ready', 'bereit')}</span><span>Downloaded - installs on the next start</span></li>`
           : ''
       }
       ${(Array.isArray(entries) ? entries : []).slice(0, 6).map((entry) => {
         const text = String(entry?.items?.[0]?.text || entry?.title || '').slice(0, 110);
         return html`<li class="list-row"><strong data-no-i18n>${entry?.version ?? ''}</strong>
-          ${entry?.version === S?.version ? html`<span class="chip small">CURRENT</span>` : ''}
+          ${entry?.version === S?.version ? html`<span class="chip small">Current</span>` : ''}
           <span class="muted">${entry?.date ?? ''}</span><span data-no-i18n>${text}</span></li>`;
       })}</ul>`,
   );

@@ -3,7 +3,7 @@ export default {
   Pinned: 'Angeheftet',
   'Search profiles': 'Profile suchen',
   'Play now': 'Jetzt spielen',
-  'Edit pack': 'Pack bearbeiten',
+  'Edit pack': 'Bearbeiten',
   Export: 'Exportieren',
   Pin: 'Anheften',
   Unpin: 'Lösen',

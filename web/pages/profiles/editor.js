@@ -42,7 +42,7 @@ const FOLDERS = [
 function side(p) {
   return html`<aside class="pk-side card">
     <div class="pk-art" data-art="${artOf(p.mcVersion, true)}"></div>
-    <p class="pk-kind muted">${profileKind(p)} · ${loaderName(p.loader)} ${p.mcVersion}</p>
+    <p class="pk-kind muted"><span>${profileKind(p)}</span> · ${loaderName(p.loader)} ${p.mcVersion}</p>
     <h2 class="pk-name" data-no-i18n>${p.name}</h2>
     <p class="chip small">${p.vanilla || !isClientPack(p) ? 'Without Mirn Client' : 'Mirn Client'}</p>
     <button class="btn accent big" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
@@ -71,7 +71,7 @@ function settingsTab(p) {
       <div class="pk-memory">
         <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} /><span>Automatic</span></label>
         <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} />
-        <output id="pkMemText">${memoryText(auto ? 0 : value)}</output>
+        <output id="pkMemText" ${auto ? 'hidden' : ''}>${memoryText(auto ? 0 : value)}</output>
       </div>
     </div>
     ${
@@ -248,6 +248,8 @@ function wire() {
   root?.addEventListener('change', (event) => {
     if (event.target.id === 'pkAuto') {
       $('#pkMem').disabled = event.target.checked;
+      // The switch already says "Automatic"; the size shows only once it is chosen.
+      $('#pkMemText').hidden = event.target.checked;
       $('#pkMemText').textContent = memoryText(event.target.checked ? 0 : Number($('#pkMem').value));
     } else if (event.target.id === 'pkClient') switchClient(event.target);
     else if (event.target.dataset.modFile !== undefined) switchMod(packId, event.target, renderPack);

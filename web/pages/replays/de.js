@@ -85,6 +85,5 @@ export default {
   Next: 'Weiter',
   Timeline: 'Zeitleiste',
   'Play or pause': 'Abspielen oder anhalten',
-  Play: 'Abspielen',
   'just now': 'gerade eben',
 };

@@ -20,7 +20,7 @@ function markup(record) {
     </header>
     <div class="rp-stage">
       <video class="rp-video" src="${record.video}" preload="auto" playsinline></video>
-      <button class="rp-big-play" data-ed="toggle" aria-label="Play">${icon('play')}</button>
+      <button class="rp-big-play" data-ed="toggle" aria-label="${pick('Play', 'Abspielen')}" data-no-i18n>${icon('play')}</button>
     </div>
     <div class="rp-controls">
       <button class="btn" data-ed="toggle" aria-label="Play or pause">${icon('play')}</button>

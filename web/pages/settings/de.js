@@ -55,7 +55,7 @@ export default {
   'Automatic memory': 'Automatischer Arbeitsspeicher',
   Memory: 'Arbeitsspeicher',
   'Garbage collector': 'Garbage Collector',
-  Custom: 'Eigene',
+  Custom: 'Eigenes',
   'Process priority': 'Prozesspriorität',
   Normal: 'Normal',
   High: 'Hoch',
@@ -105,4 +105,5 @@ export default {
   'Launcher start': 'Launcher-Start',
   'Game start': 'Spielstart',
   'No crash report. The last run ended normally.': 'Kein Absturzbericht. Der letzte Lauf endete normal.',
+  'Add account': 'Konto hinzufügen',
 };

@@ -179,7 +179,11 @@ function cards(c) {
       'Account',
       'user',
       html`<p class="sx-line" data-no-i18n>${account}</p>
-        <div class="button-row"><button class="btn accent" id="setLogin">${icon('user')}<span>Log in with Microsoft</span></button>
+        <div class="button-row">${
+          S.account
+            ? html`<button class="btn" id="setLogin">${icon('plus')}<span>Add account</span></button>`
+            : html`<button class="btn accent" id="setLogin">${icon('user')}<span>Log in with Microsoft</span></button>`
+        }
           <button class="btn" id="setLogout" ${S.account ? '' : 'disabled'}>${icon('logout')}<span>Log out</span></button></div>
         <p class="muted sx-note">The Microsoft sign-in window opens directly from this launcher. Your account token is encrypted with Windows.</p>`,
     )}

@@ -1,5 +1,6 @@
 // The wardrobe's cosmetics and emotes: what the user owns, put on and taken off, saved shortly after the last change
 // so that the game wears the same.
+import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
@@ -11,6 +12,7 @@ import { cosmeticArt, refreshShopState, shop } from './shop.js';
 
 const playerRoute = (name, ending) => `/skin/${encodeURIComponent(name)}${ending}`;
 
+// The back slot says its German itself: in the shared texts "Back" is the button that goes back.
 const SLOTS = [
   ['all', 'All'],
   ['CAPE', 'Capes'],
@@ -18,7 +20,7 @@ const SLOTS = [
   ['AURA', 'Aura'],
   ['SHIELD', 'Shield'],
   ['SHOULDER', 'Pets'],
-  ['BACK', 'Back'],
+  ['BACK', 'Back', 'Rücken'],
   ['HEAD', 'Hats'],
   ['FACE', 'Face'],
   ['HANDS', 'Gloves'],
@@ -160,7 +162,7 @@ export const Closet = {
         emptyState({
           name: login ? 'lock' : 'shirt',
           title: login ? 'Connect your Mirn account' : 'Wardrobe',
-          text: this.error,
+          text: niceErr(this.error),
           action: html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
         }),
       );
@@ -177,7 +179,10 @@ export const Closet = {
     for (const card of cards) counts.set(card.slot, (counts.get(card.slot) ?? 0) + 1);
     const themes = (shop.state?.bundles ?? []).map((bundle) => [bundle.id.replace(/^bundle:/, ''), bundle.name]);
     const needle = this.search.trim().toLowerCase();
-    const label = (slot) => SLOTS.find(([value]) => value === slot)?.[1] ?? slot;
+    const label = (slot) => {
+      const [, name = slot, german] = SLOTS.find(([value]) => value === slot) ?? [];
+      return german ? pick(name, german) : name;
+    };
     const shown = cards
       .filter((card) => this.slot === 'all' || card.slot === this.slot)
       .filter((card) => this.collection === 'all' || card.collection === this.collection)
@@ -192,8 +197,7 @@ export const Closet = {
             ${SLOTS.filter(([slot]) => slot === 'all' || counts.has(slot)).map(
               ([
                 slot,
-                name,
-              ]) => html`<button class="${this.slot === slot ? 'active' : ''}" data-closet-slot="${slot}">${name}
+              ]) => html`<button class="${this.slot === slot ? 'active' : ''}" data-closet-slot="${slot}">${label(slot)}
                 <small data-no-i18n>${slot === 'all' ? cards.length : counts.get(slot)}</small></button>`,
             )}
           </div>
@@ -273,7 +277,7 @@ export const Closet = {
           ([name, title]) => html`<article class="sl-card ${this.emote === name ? 'selected' : ''}">
             <div class="shop-art">${icon(name === 'idle' ? 'stop' : 'smile', 'ico-xl')}</div>
             <b class="sl-name">${title}</b>
-            <div class="sl-actions"><button class="btn" data-closet-emote="${name}">${name === 'idle' ? 'Stop' : 'Play'}</button></div>
+            <div class="sl-actions"><button class="btn" data-closet-emote="${name}">${name === 'idle' ? 'Stop' : html`<span data-no-i18n>${pick('Play', 'Abspielen')}</span>`}</button></div>
           </article>`,
         )}
       </div>`,
@@ -303,7 +307,7 @@ export const Closet = {
             <img class="cape-art" alt="" src="quarlix-capes-preview/${id}.png" width="80" height="128" ${id === 'beta' ? 'data-beta' : ''} />
             <b class="sl-name" data-no-i18n>${CAPE_TEXTS[id][0]}</b>
             <small class="closet-slot" data-no-i18n>${CAPE_TEXTS[id][1]}</small>
-            <div class="sl-actions"><button class="btn" data-closet-preview="${id}">Preview</button></div>
+            <div class="sl-actions"><button class="btn" data-closet-preview="${id}"><span data-no-i18n>${pick('Preview', 'Vorschau')}</span></button></div>
           </article>`,
         )}
       </div>`;

@@ -66,7 +66,6 @@ export default {
   Aura: 'Aura',
   Shield: 'Schild',
   Pets: 'Begleiter',
-  Back: 'Rücken',
   Hats: 'Hüte',
   Face: 'Gesicht',
   Gloves: 'Handschuhe',
@@ -85,7 +84,6 @@ export default {
   'Emotes you get in the store appear here.': 'Emotes aus dem Shop erscheinen hier.',
   'Stop emote': 'Emote beenden',
   Stop: 'Stopp',
-  Play: 'Abspielen',
   Wardrobe: 'Garderobe',
   'My profile': 'Mein Profil',
   'Credit notifications in the game': 'Credit-Hinweise im Spiel',
@@ -93,7 +91,6 @@ export default {
   Gift: 'Verschenken',
   'Your Minecraft capes': 'Deine Minecraft-Umhänge',
   'Community capes': 'Community-Umhänge',
-  Preview: 'Vorschau',
   Music: 'Musik',
   Breadcrumbs: 'Navigationspfad',
 };

@@ -93,5 +93,5 @@ export const roman = (n) => ['I', 'II', 'III', 'IV', 'V', 'VI', 'VII', 'VIII', '
 export const GIFT_NAME = /^[A-Za-z0-9_]{3,16}$/;
 export const PLAYER_NAME = /^[A-Za-z0-9_]{1,16}$/;
 
-/** The shop's error asks for a login rather than telling of a failure. */
-export const wantsLogin = (error) => /connect|login|expired/i.test(String(error ?? ''));
+/** The shop's error asks for a login rather than telling of a failure; "connection failed" is the network. */
+export const wantsLogin = (error) => /\bconnect(?:ed)?\b|login|expired/i.test(String(error ?? ''));

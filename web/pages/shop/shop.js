@@ -1,5 +1,6 @@
 // The store: credits, the daily reward, weekly tasks and advancements, collections and the offers, gifts and
 // profiles. One copy of the shop state feeds this page, the wardrobe, the title bar's credits and the home.
+import { niceErr } from '#shell/errors.js';
 import { closeModal, modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
@@ -196,7 +197,7 @@ function draw() {
     if (wantsLogin(shop.error)) return render(root, connectBox());
     return render(
       root,
-      html`${emptyState({ name: 'bag', title: 'Store', text: shop.error })}
+      html`${emptyState({ name: 'bag', title: 'Store', text: niceErr(shop.error) })}
         <p class="shop-center"><button class="btn" data-shop-retry>${icon('refresh')}<span>Try again</span></button></p>`,
     );
   }
@@ -976,3 +977,5 @@ document.addEventListener('launcherready', () => {
 });
 
 registerLoader('shop', () => renderShopPage(true));
+// The title bar's credits are drawn once per change of the balance, so a new language redraws them.
+document.addEventListener('langchange', updateCoinCounter);
