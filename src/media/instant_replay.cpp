@@ -286,7 +286,11 @@ void ir_stop(const std::string& profile) {
 
 void ir_stop_all() {
   std::vector<std::string> profiles;
-  for (const auto& [profile, recorder] : *recorders().lock()) profiles.push_back(profile);
+  {
+    // A lock taken in the loop's head would end before the loop.
+    const auto map = recorders().lock();
+    for (const auto& [profile, recorder] : *map) profiles.push_back(profile);
+  }
   for (const auto& profile : profiles) ir_stop(profile);
 }
 
@@ -298,7 +302,8 @@ void await_ir_cleanup(Milliseconds limit) {
 
 std::vector<std::string> ir_recording_profiles() {
   std::vector<std::string> profiles;
-  for (const auto& [profile, recorder] : *recorders().lock()) {
+  const auto map = recorders().lock();
+  for (const auto& [profile, recorder] : *map) {
     if (recorder.recording) profiles.push_back(profile);
   }
   return profiles;

@@ -12,7 +12,9 @@ std::set<std::string> media_fingerprint() {
   std::set<std::string> names;
   for (const auto& game : game_folders()) {
     for (const auto& folder : {media_dir(game.dir, "r"), media_dir(game.dir, "c"), frames_dir(game.dir)}) {
-      for (const auto& entry : FolderListing(folder, {}).entries()) {
+      // A listing of its own: entries() of a temporary would end with it before the loop.
+      const FolderListing listing(folder, {});
+      for (const auto& entry : listing.entries()) {
         const auto name = to_valid_utf8(entry.name);
         if ((name.size() > 5 && name.ends_with(".zclip")) || (name.size() > 3 && name.ends_with(".mp4")))
           names.insert(fmt::format("{}/{}", game.id, name));

@@ -200,10 +200,10 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   expect(await page.locator('.st-chart rect.empty').first().getAttribute('height')).toBe('2');
   await expect(page.locator('.st-chart text')).toHaveCount(6);
 
-  // Another player: a bad name asks nothing.
+  // Another player: a bad name asks nothing. The backend's notice may come as a toast of its own meanwhile.
   await page.locator('#statsName').fill('two words');
   await page.locator('#statsName').press('Enter');
-  await expect(page.locator('.toast').last()).toHaveText('Not a valid player name');
+  await expect(page.locator('.toast', { hasText: 'Not a valid player name' })).toBeVisible();
   await page.locator('#statsName').fill('Brindle');
   await page.locator('#statsName').press('Enter');
   await expect(page.locator('#statsOther')).toContainText('Stats of Brindle');
@@ -214,7 +214,7 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await expect(page.locator('.st-board li')).toHaveCount(14);
   await expect(page.locator('.st-board li.me')).toContainText('AdaBuilds');
   await page.locator('#statsHidden').check();
-  await expect(page.locator('.toast').last()).toHaveText('You are hidden from the leaderboards');
+  await expect(page.locator('.toast', { hasText: 'You are hidden from the leaderboards' })).toBeVisible();
   expect(services.community.stats.hidden.size).toBe(1);
   expect(await calls('leaderboard')).toEqual([['playtime'], ['playtime']]);
   expect(await page.evaluate(() => localStorage.getItem('quarlix.statsTab'))).toBe('leaderboards');

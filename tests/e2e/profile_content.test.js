@@ -96,6 +96,8 @@ test('the content tab lists, filters, switches and removes the mods of the profi
 
 test('a locked mod cannot be switched or removed, and a pending one says when it comes', async ({ startLauncher }) => {
   const { page } = await editorWithMods(startLauncher);
+  // The real list must be in first, or it could arrive after the planned one and replace it.
+  await expect(names(page)).toHaveCount(3);
   await page.evaluate(() => {
     const real = window.rpc;
     window.rpc = (method, args) => {

@@ -1,4 +1,5 @@
-import { writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 
@@ -30,6 +31,8 @@ async function shopPage(startLauncher) {
   await first.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
   await main.events.waitFor((event) => event.type === 'login', { from: events, timeout: main.timeout });
   await first.endSession();
+  // The sign-in logs in to the community too, which may or may not end before the session: the shop finds none.
+  rmSync(join(first.appData, '.quarlix-launcher', 'backend.dat'), { force: true });
 
   const launcher = await startLauncher({ page: true, appData: first.appData, environment: environment() });
   const { page } = await launcher.document('main');

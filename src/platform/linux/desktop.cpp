@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,19 @@
 namespace mirn::platform {
 namespace {
 
+// Connecting reads the authority file, whose name libXau builds in a buffer of its own: one connect at a time.
+xcb_connection_t* connect_to_display() {
+  static std::mutex connecting;
+  const std::lock_guard lock(connecting);
+  return xcb_connect(nullptr, nullptr);
+}
+
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 class Display {
  public:
-  Display() : connection_(xcb_connect(nullptr, nullptr)) {
+  Display() : connection_(connect_to_display()) {
     if (xcb_connection_has_error(connection_)) return;
     if (const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data) root_ = screen->root;
   }

@@ -29,8 +29,9 @@ export const test = base.extend({
         launcher.driver.errors.length && `driver errors:\n${launcher.driver.errors.join('\n')}`,
         launcher.stderr && `stderr:\n${launcher.stderr}`,
       ]);
-      await launcher.stop();
     }
+    // The last first: a later launcher may use the folders of an earlier one, whose end removes them.
+    for (const launcher of started.reverse()) await launcher.stop();
   },
 
   startClient: async ({ project }, use, testInfo) => {

@@ -193,16 +193,29 @@ function scrollToEnd() {
   else box.scrollTop = box.scrollHeight;
 }
 
+// A sync that arrives during an edit renders the box anew, which must keep what has been typed into it.
+function editDraft() {
+  const box = $('#chatEdit');
+  return box && chat.editing ? { id: chat.editing, text: box.value } : null;
+}
+
+function keepEditDraft(edit) {
+  const box = $('#chatEdit');
+  if (box && edit && chat.editing === edit.id) box.value = edit.text;
+}
+
 function renderChat() {
   const body = root();
   if (!body) return;
   const input = $('#chatInput');
   const draft = input?.value ?? '';
+  const edit = editDraft();
   const focused = document.activeElement?.id;
   render(body, pageMarkup());
   mendEmojis(body);
   const again = $('#chatInput');
   if (again) again.value = draft;
+  keepEditDraft(edit);
   if (focused) $(`#${focused}`)?.focus();
   if (chat.editing) $('#chatEdit')?.focus();
   scrollToEnd();
@@ -213,10 +226,12 @@ function renderMain() {
   const main = $('#chatMain');
   if (!main) return renderChat();
   const draft = $('#chatInput')?.value ?? '';
+  const edit = editDraft();
   render(main, mainMarkup());
   mendEmojis(main);
   const input = $('#chatInput');
   if (input) input.value = draft;
+  keepEditDraft(edit);
   if (chat.editing) $('#chatEdit')?.focus();
   scrollToEnd();
 }
