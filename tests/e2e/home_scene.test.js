@@ -166,6 +166,12 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
   const heights = await page.evaluate(() => {
     const scene = window.__mirnScene;
     const { duel, camera } = scene.debug();
+    // The bouts above may have ended with the camera still up: the base is taken once it has come down.
+    let calm = 0;
+    for (let n = 0; n < 800 && calm < 4; n++) {
+      scene.step(30);
+      calm = duel.view ? 0 : calm + 1;
+    }
     const base = camera.position.y;
     for (let n = 0; n < 800 && !duel.view; n++) scene.step(30);
     const found = !!duel.view;
