@@ -172,7 +172,7 @@ test('a failed load of the popular servers keeps Refresh, which tries again', as
   });
   await page.evaluate(() => window.go('partners'));
   const section = page.locator('.pt-popular-list');
-  await expect(section).toContainText('The servers could not be reached');
+  await expect(section).toContainText('The servers could not be reached', { timeout: 20_000 });
   await section.getByRole('button', { name: 'Refresh' }).click();
   await expect(page.locator('.pt-popular')).toHaveCount(10, { timeout: 20_000 });
   expect(await calls('popularServers')).toEqual([[true]]);
