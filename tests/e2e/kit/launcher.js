@@ -61,8 +61,12 @@ export async function startLauncher(project, options = {}) {
   let browser;
   const browserReady = page ? findChromium().then((launch) => launch()) : undefined;
 
-  const closeDocument = async (role) => {
+  // A window's document belongs to the process that opened it: a launcher that quits while its successor opens the
+  // same window must neither close the new document nor be asked in its place.
+  const owners = new Map();
+  const closeDocument = async (role, connection) => {
     const document = launcher.documents[role];
+    if (connection && owners.get(document) !== connection) return;
     delete launcher.documents[role];
     await document?.close();
   };
@@ -73,31 +77,37 @@ export async function startLauncher(project, options = {}) {
       connection.send(source === undefined ? { window: role, message: text } : { window: role, message: text, source });
     await closeDocument(role);
     const common = { role, address: line.open, post, timeout };
+    const opened = (document) => {
+      owners.set(document, connection);
+      launcher.documents[role] = document;
+    };
     if (!page) {
-      launcher.documents[role] = new ScriptDocument({ ...common, startScript: line.startScript });
+      opened(new ScriptDocument({ ...common, startScript: line.startScript }));
       return;
     }
     browser ??= await browserReady;
-    launcher.documents[role] = await PageDocument.open({
-      ...common,
-      browser,
-      html: line.html,
-      // The welcome of a first start would cover every page test; only tests of the first start meet it.
-      startScript: options.firstStart
-        ? line.startScript
-        : `try { localStorage.getItem('mirn.onboarded') || localStorage.setItem('mirn.onboarded', '1'); } catch {}\n${line.startScript ?? ''}`,
-      onNewWindow: (url) => connection.send({ window: role, newWindow: url }),
-      askNavigation: async (url) => {
-        const from = connection.lines.length;
-        connection.send({ window: role, navigate: url });
-        const answer = await connection.waitFor((l) => l.window === role && l.navigation === url, {
-          what: `the answer to navigating to ${url}`,
-          timeout,
-          from,
-        });
-        return answer.allowed;
-      },
-    });
+    opened(
+      await PageDocument.open({
+        ...common,
+        browser,
+        html: line.html,
+        // The welcome of a first start would cover every page test; only tests of the first start meet it.
+        startScript: options.firstStart
+          ? line.startScript
+          : `try { localStorage.getItem('mirn.onboarded') || localStorage.setItem('mirn.onboarded', '1'); } catch {}\n${line.startScript ?? ''}`,
+        onNewWindow: (url) => connection.send({ window: role, newWindow: url }),
+        askNavigation: async (url) => {
+          const from = connection.lines.length;
+          connection.send({ window: role, navigate: url });
+          const answer = await connection.waitFor((l) => l.window === role && l.navigation === url, {
+            what: `the answer to navigating to ${url}`,
+            timeout,
+            from,
+          });
+          return answer.allowed;
+        },
+      }),
+    );
   };
 
   // Lines for a document go through this chain, so that scripts run after the document that they are meant for.
@@ -113,9 +123,14 @@ export async function startLauncher(project, options = {}) {
     const step = () => {
       for (; seen < connection.lines.length; seen++) {
         const line = connection.lines[seen];
-        if ('open' in line) chain = chain.then(() => openDocument(connection, line));
+        if ('open' in line) {
+          // From here on requests wait for the new document rather than go to the one it replaces.
+          const previous = launcher.documents[line.window];
+          delete launcher.documents[line.window];
+          chain = chain.then(() => previous?.close()).then(() => openDocument(connection, line));
+        }
         if ('script' in line) chain = chain.then(() => launcher.documents[line.window]?.evaluate(line.script));
-        if ('closed' in line) chain = chain.then(() => closeDocument(line.window));
+        if ('closed' in line) chain = chain.then(() => closeDocument(line.window, connection));
         // A dialog left open would hold its worker until teardown: unless a test says otherwise, it is cancelled.
         if ('pickFile' in line && 'title' in line) {
           connection.send({ pickFile: line.pickFile, path: launcher.fileDialog(line) ?? null });
