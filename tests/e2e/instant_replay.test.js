@@ -93,6 +93,15 @@ async function startGame(startLauncher, extra = {}) {
   return { launcher, main, data, exchange, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
 }
 
+/** The state file that the launcher writes in place for the client mod; null while a write is half done. */
+function exchangeState(exchange) {
+  try {
+    return JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8'));
+  } catch {
+    return null;
+  }
+}
+
 const recording = (launcher) =>
   expect.poll(async () => (await launcher.call('irStatus')).recording, { timeout: 60_000 });
 
@@ -149,8 +158,7 @@ const encodersOf = (ring) =>
 test('the ring wraps, and a save holds the requested moment', async ({ startLauncher }) => {
   test.setTimeout(150_000);
   const { launcher, main, exchange, ring } = await startRecording(startLauncher);
-  const state = JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8'));
-  expect(state).toMatchObject({ active: true, seconds: 15 });
+  await expect.poll(() => exchangeState(exchange)).toMatchObject({ active: true, seconds: 15 });
   expect(await launcher.call('irEncoder')).toBe('CPU (x264)');
 
   // Twelve files of two seconds: after 24 s the first is written again, and there are never more.
@@ -202,7 +210,7 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   // Switching it off ends the recorder, deletes the ring and tells the client mod.
   expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
   await expect.poll(() => existsSync(ring), { timeout: 10_000 }).toBe(false);
-  expect(JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8'))).toMatchObject({ active: false });
+  await expect.poll(() => exchangeState(exchange)).toMatchObject({ active: false });
 });
 
 test('killing the launcher ends the encoder', async ({ startLauncher }) => {
@@ -240,9 +248,7 @@ test('an encoder that dies is removed with its error, and the game records again
   await expect
     .poll(async () => launcher.call('irStatus'), { timeout: 20_000 })
     .toMatchObject({ recording: [], error: expect.stringMatching(/./) });
-  await expect
-    .poll(() => JSON.parse(readFileSync(join(exchange, 'instant-replay.json'), 'utf8')).active, { timeout: 10_000 })
-    .toBe(false);
+  await expect.poll(() => exchangeState(exchange)?.active, { timeout: 10_000 }).toBe(false);
   await launcher.call('irEnable', [true]);
   await recording(launcher).toEqual([PROFILE.id]);
   expect((await launcher.call('irStatus')).error).toBe('');
