@@ -1,6 +1,8 @@
 // The advent doors' symbols as small pixel pictures of our own: emoji depend on a font that not every machine has,
 // and these match the blocky look of the rest of the home.
 
+import { trusted } from '#shell/html.js';
+
 const COLOURS = {
   y: '#ffd34d',
   o: '#ff8a2a',
@@ -305,7 +307,8 @@ export const SYMBOLS = {
 
 const drawn = new Map();
 
-/** The symbol as inline SVG markup, one rectangle per run of a colour; an unknown name draws the gift. */
+/** The symbol as inline SVG markup from the tables above, one rectangle per run of a colour; an unknown name draws
+ * the gift. */
 export function symbol(name) {
   const key = SYMBOLS[name] ? name : 'gift';
   if (drawn.has(key)) return drawn.get(key);
@@ -322,6 +325,6 @@ export function symbol(name) {
     }
   });
   const svg = `<svg class="b-sym" viewBox="0 0 ${width} ${rows.length}" shape-rendering="crispEdges" aria-hidden="true">${rects.join('')}</svg>`;
-  drawn.set(key, svg);
-  return svg;
+  drawn.set(key, trusted(svg));
+  return drawn.get(key);
 }

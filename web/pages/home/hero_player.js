@@ -1,5 +1,6 @@
 // The player in the home hero while the live scene does not run: it waves, plays an emote on a click or now and
 // then by itself, cheers on Play and greets after the start.
+import { html, render } from '#shell/html.js';
 import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, lang, pick, playerName } from '#shell/util.js';
@@ -98,7 +99,7 @@ async function make() {
       host = document.createElement('div');
       host.id = 'ohSkin';
       host.className = 'hero-player';
-      host.innerHTML = '<p class="hero-bubble" id="heroBubble" data-no-i18n hidden></p>';
+      render(host, html`<p class="hero-bubble" id="heroBubble" data-no-i18n hidden></p>`);
       hero.append(host);
     }
     const made = await SkinStage.create(host, { zoom: 0.7, angle: 12, turn: -0.3, rotate: false, nameTag: true });

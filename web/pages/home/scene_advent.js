@@ -1,6 +1,6 @@
 // The December parts of the home: the advent calendar window and the village where the day's gift is hidden.
 import { toast } from '#shell/feedback.js';
-import { esc } from '#shell/html.js';
+import { html, render } from '#shell/html.js';
 import { $, pick } from '#shell/util.js';
 import { adventKey, DOORS, doorClasses, withDoor } from './advent_doors.js';
 import { symbol } from './advent_symbols.js';
@@ -56,10 +56,11 @@ function ensure(className) {
 function doorContent(n, state) {
   const door = DOORS[n - 1];
   if (state.opened.includes(n))
-    return `<div class="b-door-content"><span class="b-door-symbol">${symbol(door.symbol)}</span><small>${esc(
-      pick('Door', 'Türchen'),
-    )} ${n}</small><b>${esc(pick(...door.title))}</b><p>${esc(pick(...door.text))}</p></div>`;
-  return `<button class="btn accent" data-adv="open">${esc(pick(`Open door ${n}`, `Türchen ${n} öffnen`))}</button>`;
+    return html`<div class="b-door-content"><span class="b-door-symbol">${symbol(door.symbol)}</span><small>${pick(
+      'Door',
+      'Türchen',
+    )} ${n}</small><b>${pick(...door.title)}</b><p>${pick(...door.text)}</p></div>`;
+  return html`<button class="btn accent" data-adv="open">${pick(`Open door ${n}`, `Türchen ${n} öffnen`)}</button>`;
 }
 
 function paintWindow(pop = false) {
@@ -70,15 +71,19 @@ function paintWindow(pop = false) {
   const doors = DOORS.map((door, i) => {
     const n = i + 1;
     const label = state.opened.includes(n) ? symbol(door.symbol) : String(n);
-    return `<button class="b-door ${doorClasses(n, day, state.opened, selected)}" data-door="${n}" ${
+    return html`<button class="b-door ${doorClasses(n, day, state.opened, selected)}" data-door="${n}" ${
       n > day ? 'disabled' : ''
     }>${label}</button>`;
-  }).join('');
-  el.innerHTML = `<div class="b-advent-card card" role="dialog">
-    <header><b>${esc(pick('Advent calendar', 'Adventskalender'))}</b><span>${esc(
-      pick(`Door ${day} is ready`, `Türchen ${day} ist bereit`),
+  });
+  render(
+    el,
+    html`<div class="b-advent-card card" role="dialog">
+    <header><b>${pick('Advent calendar', 'Adventskalender')}</b><span>${pick(
+      `Door ${day} is ready`,
+      `Türchen ${day} ist bereit`,
     )}</span><button class="b-adv-close" data-adv="close" aria-label="Close">×</button></header>
-    <div class="b-doors">${doors}</div><div class="b-door-body${pop ? ' pop' : ''}">${doorContent(selected, state)}</div></div>`;
+    <div class="b-doors">${doors}</div><div class="b-door-body${pop ? ' pop' : ''}">${doorContent(selected, state)}</div></div>`,
+  );
 }
 
 let waiting = 0;
@@ -127,7 +132,10 @@ let messageTimer = 0;
 function bar() {
   const el = ensure('b-vbar');
   if (el && !el.firstChild) {
-    el.innerHTML = `<div class="b-vtitle"></div><div class="b-vmsg"></div><button class="btn" data-vil="back"></button>`;
+    render(
+      el,
+      html`<div class="b-vtitle"></div><div class="b-vmsg"></div><button class="btn" data-vil="back"></button>`,
+    );
     el.querySelector('[data-vil="back"]').addEventListener('click', (event) => {
       event.stopPropagation();
       back();
@@ -287,11 +295,16 @@ function giftToast(n) {
   const el = ensure('b-gift');
   if (!el) return;
   const door = DOORS[n - 1];
-  el.innerHTML = `<span class="b-door-symbol">${symbol(door.symbol)}</span><b>${esc(pick('You found it!', 'Gefunden!'))} · ${esc(
-    pick('Day', 'Tag'),
-  )} ${n}</b><b>${esc(pick(...door.title))}</b><p>${esc(pick(...door.text))}</p><button class="btn accent" data-gift="home">${esc(
-    pick('Back home', 'Zurück'),
-  )}</button>`;
+  render(
+    el,
+    html`<span class="b-door-symbol">${symbol(door.symbol)}</span><b>${pick('You found it!', 'Gefunden!')} · ${pick(
+      'Day',
+      'Tag',
+    )} ${n}</b><b>${pick(...door.title)}</b><p>${pick(...door.text)}</p><button class="btn accent" data-gift="home">${pick(
+      'Back home',
+      'Zurück',
+    )}</button>`,
+  );
   el.hidden = false;
   el.querySelector('[data-gift]').addEventListener('click', (event) => {
     event.stopPropagation();

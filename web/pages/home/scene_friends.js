@@ -2,7 +2,7 @@
 // figure that can be picked up, and the sign it writes when a game starts.
 
 import { toast } from '#shell/feedback.js';
-import { esc } from '#shell/html.js';
+import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
@@ -220,9 +220,9 @@ function menuMarkup(friend) {
   const own = isCommunityServer(friend.server, S?.host);
   const canJoin = friend.online && String(friend.server ?? '').includes('.');
   const dot = !friend.online ? 'off' : friend.status === 'AFK' ? 'away' : where.dot === 'game' ? 'game' : 'on';
-  const button = (act, text) => `<button class="btn small" data-fact="${act}">${esc(text)}</button>`;
-  return `<div class="b-fhead"><img src="${esc(head(friend.name, 48))}" alt="" width="48" height="48">
-    <div><b>${esc(friend.name)}</b><span class="b-fplace"><i class="b-fdot ${dot}"></i>${esc(place)}</span></div>
+  const button = (act, text) => html`<button class="btn small" data-fact="${act}">${text}</button>`;
+  return html`<div class="b-fhead"><img src="${head(friend.name, 48)}" alt="" width="48" height="48">
+    <div><b>${friend.name}</b><span class="b-fplace"><i class="b-fdot ${dot}"></i>${place}</span></div>
     <button class="b-fclose" data-fact="close" aria-label="Close">×</button></div>
     <div class="b-facts">${[
       canJoin ? button('join', `${pick('Join', 'Beitreten')} ${own ? 'Quarlix' : friend.server}`) : '',
@@ -230,7 +230,7 @@ function menuMarkup(friend) {
       button('invite', pick('Invite', 'Einladen')),
       own && friend.online ? button('duel', pick('Duel', 'Duell')) : '',
       button('profile', pick('Profile', 'Profil')),
-    ].join('')}</div>`;
+    ]}</div>`;
 }
 
 function placeText(text) {
@@ -255,7 +255,7 @@ function openFriend(i) {
   s.focusFriend(i);
   const menu = h.querySelector('.b-fmenu');
   menu.dataset.name = name;
-  menu.innerHTML = menuMarkup(friend);
+  render(menu, menuMarkup(friend));
   menu.hidden = true;
   follow();
 }

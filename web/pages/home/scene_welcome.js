@@ -1,7 +1,7 @@
 // The welcome block over the living scene: the player's name letter by letter, chips for what is going on, and a
 // ticker of the news.
 
-import { esc } from '#shell/html.js';
+import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -18,7 +18,10 @@ function ensure() {
   if (!h.querySelector('.b-welcome')) {
     const welcome = document.createElement('div');
     welcome.className = 'b-welcome';
-    welcome.innerHTML = `<small class="b-kicker"></small><h2 class="b-name"></h2><div class="b-chips"></div><div class="b-stats"></div>`;
+    render(
+      welcome,
+      html`<small class="b-kicker"></small><h2 class="b-name"></h2><div class="b-chips"></div><div class="b-stats"></div>`,
+    );
     const ticker = document.createElement('div');
     ticker.className = 'b-ticker';
     ticker.hidden = true;
@@ -73,25 +76,26 @@ export function renderWelcome() {
   const key = JSON.stringify(chips);
   if (key !== chipsKey) {
     chipsKey = key;
-    h.querySelector('.b-chips').innerHTML = chips
-      .map(
+    render(
+      h.querySelector('.b-chips'),
+      html`${chips.map(
         ([id, text, sign]) =>
-          `<button class="b-chip" data-chip="${id}">${sign ? symbol(sign) : ''}<span>${esc(text)}</span></button>`,
-      )
-      .join('');
+          html`<button class="b-chip" data-chip="${id}">${sign ? symbol(sign) : ''}<span>${text}</span></button>`,
+      )}`,
+    );
   }
   const items = news()
     .slice(0, 5)
-    .map((item) => `<span><b>${esc(item.tag || 'News')}</b> ${esc(item.title ?? '')}</span>`);
+    .map((item) => html`<span><b>${item.tag || 'News'}</b> ${item.title ?? ''}</span>`);
   if (live)
     items.unshift(
-      `<span>${esc(live)} ${esc(pick('players are on Quarlix right now', 'Spieler sind gerade auf Quarlix'))}</span>`,
+      html`<span>${live} ${pick('players are on Quarlix right now', 'Spieler sind gerade auf Quarlix')}</span>`,
     );
-  const tickerText = items.join('');
+  const tickerText = items.map(String).join('');
   if (tickerText !== tickerKey) {
     tickerKey = tickerText;
     const ticker = h.querySelector('.b-ticker');
-    ticker.innerHTML = tickerText ? `<div class="b-ticker-run">${tickerText}</div>` : '';
+    render(ticker, tickerText ? html`<div class="b-ticker-run">${items}</div>` : html``);
     ticker.hidden = !tickerText;
   }
 }
