@@ -344,7 +344,7 @@ test('each year keeps its own doors; a door opens once, and doors after today ar
   expect(DOORS.filter((d) => !SYMBOLS[d.symbol]).map((d) => d.symbol)).toEqual([]);
   for (const [name, rows] of Object.entries(SYMBOLS)) {
     expect(new Set(rows.map((row) => row.length)).size, name).toBe(1);
-    expect(symbol(name), name).toMatch(
+    expect(String(symbol(name)), name).toMatch(
       /^<svg [^>]*viewBox="0 0 \d+ \d+"[^>]*>(<rect [^>]*fill="#[0-9a-f]{6}"\/>)+<\/svg>$/,
     );
   }
