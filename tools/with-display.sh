@@ -20,7 +20,7 @@ trap 'exit 130' INT
 
 # Xvfb picks a free display number itself and tells it on the descriptor, so parallel runs never collide.
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
 started+=($!)
 for _ in $(seq 100); do
   [[ -s $number_file ]] && break

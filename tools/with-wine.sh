@@ -42,7 +42,7 @@ prepare_prefix() {
 start_display() {
   [[ -n ${DISPLAY:-} ]] && return
   numbers=$(mktemp)
-  Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$numbers" 2>/dev/null &
+  Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$numbers" 2>/dev/null &
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$numbers"' EXIT
   for _ in $(seq 100); do

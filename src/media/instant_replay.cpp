@@ -57,7 +57,11 @@ Guarded<std::string>& last_error() {
   return text;
 }
 
-void set_last_error(std::string text) { *last_error().lock() = std::move(text); }
+// A dead encoder's late words must not overwrite the state of a recorder started after it.
+void set_last_error_of(std::uint64_t serial, std::string text) {
+  auto error = last_error().lock();
+  if (serial == last_serial) *error = std::move(text);
+}
 
 // Counts that outlive a recorder: the saves that read a ring, and the stopped rings not yet cleaned up.
 struct Counters {
@@ -86,13 +90,13 @@ void await_clean_up(const std::string& profile) {
 }
 
 /// The encoder's error output: each line goes to the log and becomes the last error.
-void read_errors(const std::string& profile, platform::File pipe) {
+void read_errors(const std::string& profile, std::uint64_t serial, platform::File pipe) {
   std::string pending;
   const auto take_line = [&](std::string_view line) -> bool {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!is_valid_utf8(line)) return false;
     log_line("instant replay ({}): {}", profile, line);
-    set_last_error(std::string(line));
+    set_last_error_of(serial, std::string(line));
     return true;
   };
   std::ignore = read_chunks(pipe, [&](std::string_view chunk) -> Result<void> {
@@ -229,12 +233,12 @@ Result<void> record(const std::string& profile, platform::ProcessId process, std
     recorder.job = child.job;
     recorder.input = std::move(child.input);
   }
-  set_last_error({});
+  set_last_error_of(serial, {});
   log_line("instant replay: recording {} with {}, output {}, {}x{} at {} fps", profile, *encoder, plan.output,
            area.width, area.height, plan.fps);
   if (child.error) {
     auto pipe = std::make_shared<platform::File>(std::move(child.error));
-    run_in_background([profile, pipe] { read_errors(profile, std::move(*pipe)); });
+    run_in_background([profile, serial, pipe] { read_errors(profile, serial, std::move(*pipe)); });
   }
   run_in_background([profile, serial, stop] { ir_controller_loop(profile, serial, stop); });
   return {};
@@ -247,7 +251,7 @@ void start_thread(const std::string& profile, platform::ProcessId process, std::
   std::ignore = take_recorder(profile, serial);
   if (started.error().cause == Cause::kCancelled) return;
   log_line("instant replay: {}", started.error().text);
-  set_last_error(started.error().text);
+  set_last_error_of(serial, started.error().text);
   show_toast("error", fmt::format("Instant replay could not start: {}", started.error().text));
 }
 

@@ -82,6 +82,12 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   expect(services.requestsTo('/tiers/list')).toHaveLength(1);
 });
 
+// The backend's partner list arrives with the first remote config, a moment after the start.
+const backendPartnersArrived = (launcher) =>
+  expect
+    .poll(async () => (await launcher.call('partners')).map((partner) => partner.id), { timeout: 30_000 })
+    .toContain('calm');
+
 test('partners and popular servers show their status with markup inert, sort and search', async ({ startLauncher }) => {
   const hosts = services.gameServers.servers;
   services.community.partners = [
@@ -104,7 +110,7 @@ test('partners and popular servers show their status with markup inert, sort and
   ];
   hosts.hypixel.status = { ...hosts.hypixel.status, favicon: 'data:image/png;base64,AAAA"><b>x</b>' };
   const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
-  await expect.poll(() => services.requestsTo('/launcher/config').length).toBe(1);
+  await backendPartnersArrived(launcher);
   const { page } = await openPage(launcher);
   await page.evaluate(() => window.go('partners'));
 
@@ -140,6 +146,7 @@ test('Join on the partner page starts the profile for joining, not the selected 
   const beta = (await launcher.call('createPack', ['Beta', '26.2', 'fabric', false])).config.profiles.at(-1).id;
   await launcher.call('selectProfile', [beta]);
   await launcher.call('saveSettings', [{ launchMode: 'official' }]);
+  await backendPartnersArrived(launcher);
   const { page, calls } = await openPage(launcher);
   await page.evaluate(() => window.refreshState());
   // The start itself never answers: only what the page asks for matters.

@@ -29,7 +29,7 @@ test.afterEach(async () => {
 
 /** A virtual screen of its own, black until something is drawn on it. */
 function startScreen() {
-  const process = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {
+  const process = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   return new Promise((resolve, reject) => {

@@ -114,7 +114,12 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
 
     const overlayOver = async (client) => {
       const [overlay] = await screen.windows('Mirn Overlay');
-      return overlay?.mapped && overlay.x === client.x && overlay.y === client.y && overlay.width === client.width;
+      return (
+        Boolean(client && overlay?.mapped) &&
+        overlay.x === client.x &&
+        overlay.y === client.y &&
+        overlay.width === client.width
+      );
     };
     const gameClient = async () => (await screen.windows('Minecraft')).find((w) => w.mapped);
     await expect.poll(async () => overlayOver(await gameClient()), { timeout: 60_000 }).toBe(true);

@@ -32,9 +32,9 @@ TEST_F(FilesTest, RenameReplacingSwapsInTheNewFile) {
 
 TEST_F(FilesTest, ReadersOfAReplacedFileSeeTheOldOrTheNewWhole) {
   const auto target = file("settings.json", std::string(4096, 'a'));
-  std::atomic<bool> done = false;
-  std::thread reader([&] {
-    while (!done) {
+  // A joining thread: a failed step in the loop below must end the reader, not the whole program.
+  std::jthread reader([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
       const auto bytes = read_file(target);
       ASSERT_TRUE(bytes) << bytes.error().text;
       ASSERT_EQ(bytes->size(), 4096U);
@@ -45,8 +45,6 @@ TEST_F(FilesTest, ReadersOfAReplacedFileSeeTheOldOrTheNewWhole) {
     const auto draft = file("settings.json.tmp", std::string(4096, static_cast<char>('a' + round % 26)));
     must(platform::rename_replacing(draft, target));
   }
-  done = true;
-  reader.join();
 }
 
 TEST_F(FilesTest, RenameToNewRefusesATakenName) {

@@ -63,10 +63,17 @@ TEST_F(SubprocessTest, ProgramThatIsMissingGivesTheSystemsError) {
 // A pipe end that leaks into another child keeps the pipe open until that child ends, so the reader hangs.
 TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
   const auto start = steady_now();
-  std::atomic<bool> done = false;
   std::vector<std::shared_ptr<platform::Process>> sleepers;
-  std::thread others([&] {
-    while (!done) sleepers.push_back(must(platform::spawn(child_command({"sleep", "8000"}))).process);
+  // A joining thread that reports its failure: an exception may leave neither this thread nor the test.
+  std::jthread others([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      auto sleeper = platform::spawn(child_command({"sleep", "8000"}));
+      if (!sleeper) {
+        ADD_FAILURE() << sleeper.error().text;
+        return;
+      }
+      sleepers.push_back(std::move(sleeper->process));
+    }
   });
   for (int round = 0; round < 10; ++round) {
     auto command = child_command({"args", "x"});
@@ -75,7 +82,7 @@ TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
     EXPECT_THAT(read_all(child.output), testing::HasSubstr("\"x\""));
     child.process->wait();
   }
-  done = true;
+  others.request_stop();
   others.join();
   EXPECT_LT(elapsed_since(start), std::chrono::seconds(4)) << "a reader waited for a sleeper";
   EXPECT_FALSE(sleepers.empty());
