@@ -57,9 +57,7 @@ Json frames_list() {
 
 Result<Json> rename_frame(std::string_view id, std::string_view title) {
   const auto frame = TRY(frame_file_path(id));
-  const auto checked = TRY(check_title(title));
-  const auto side_file = frame.file(".json");
-  TRY(write_title(side_file, TRY(read_side_file_for_change(side_file)), checked));
+  TRY(retitle_side_file(frame.file(".json"), title));
   return frames_list();
 }
 

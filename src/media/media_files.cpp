@@ -58,6 +58,11 @@ Result<void> write_title(const Path& path, Json meta, std::string_view title) {
   return write_side_file(path, meta);
 }
 
+Result<void> retitle_side_file(const Path& path, std::string_view title) {
+  const auto checked = TRY(check_title(title));
+  return write_title(path, TRY(read_side_file_for_change(path)), checked);
+}
+
 Result<void> write_side_file(const Path& path, const Json& meta) {
   return replace_file(path, to_pretty_json_text(meta), {.durability = Durability::kCached});
 }

@@ -48,6 +48,9 @@ Result<Json> read_side_file_for_change(const Path& path);
 /// with it, pretty-printed.
 Result<void> write_title(const Path& path, Json meta, std::string_view title);
 
+/// Checks the title, then sets it in the side file as `write_title` does, over what `read_side_file_for_change` read.
+Result<void> retitle_side_file(const Path& path, std::string_view title);
+
 /// Pretty-printed with two blanks, through a temporary sibling.
 Result<void> write_side_file(const Path& path, const Json& meta);
 

@@ -88,9 +88,7 @@ Json replays_list() {
 
 Result<Json> rename_replay(std::string_view id, std::string_view title) {
   const auto replay = TRY(resolve_replay_id(id));
-  const auto checked = TRY(check_title(title));
-  const auto side_file = replay.file(".json");
-  TRY(write_title(side_file, TRY(read_side_file_for_change(side_file)), checked));
+  TRY(retitle_side_file(replay.file(".json"), title));
   return replays_list();
 }
 

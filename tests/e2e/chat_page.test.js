@@ -2,6 +2,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The chat page in Chromium against the real core and the stand-in backend: a conversation, sending and editing,
@@ -35,6 +36,18 @@ async function signedIn(startLauncher) {
   return launcher.appData;
 }
 
+/** The launcher with its page on Ada's data folder, once the page has booted. */
+async function chatPage(startLauncher, appData) {
+  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
+  return { launcher, page: await bootedPage(launcher) };
+}
+
+/** The sync of the start may come before the page listens; the next one is due 12 s later. */
+async function friendsSynced(launcher, page) {
+  await launcher.advanceClock(12_000);
+  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+}
+
 test('chat, edit, friends and notifications work in the page, and markup from other players stays text', async ({
   startLauncher,
 }) => {
@@ -42,9 +55,7 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   const { chat } = services.community;
   chat.say(DIRECT, 'SkyeRunner', '<img src=x onerror="window.__pwned=1"><b>bold</b> :mace:');
 
-  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const { page } = await chatPage(startLauncher, appData);
   await page.evaluate(() => window.go('chat'));
   await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
   const messages = page.locator('#chatMessages');
@@ -114,9 +125,7 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
 
 test('a message that arrives while one is being edited waits until the edit ends', async ({ startLauncher }) => {
   const appData = await signedIn(startLauncher);
-  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const { page } = await chatPage(startLauncher, appData);
   await page.evaluate(() => window.go('chat'));
   await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
   await page.fill('#chatInput', 'see you at spawn');
@@ -139,12 +148,8 @@ test('the social panel opens from the title bar, talks in its own view and close
   startLauncher,
 }) => {
   const appData = await signedIn(startLauncher);
-  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  // The sync of the start may come before the page listens; the next one is due 12 s later.
-  await launcher.advanceClock(12_000);
-  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
   await page.locator('#tbFriends').click();
   const dock = page.locator('#socialDock.open');
   await expect(dock).toContainText('Arena squad');
@@ -207,11 +212,8 @@ test("the social panel's Invite names the server of the running game, else the c
   startLauncher,
 }) => {
   const appData = await signedIn(startLauncher);
-  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await launcher.advanceClock(12_000);
-  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
   const { messages } = services.community.chat;
   const invite = async () => {
     await page.locator('#tbFriends').click();
@@ -248,11 +250,8 @@ test('friends from the chat: marked on the tier list, reached by Profile and Mes
   const ranked = { sword: { tier: 2, pos: 0 } };
   tierEntries.push({ name: 'SkyeRunner', uuid: '5b0c6e1f9a2d4c83b7e1d0f2a3c4b5d6', region: 'eu', rankings: ranked });
   tierEntries.push({ name: 'vexel', uuid: '1a2b3c4d5e6f40718293a4b5c6d7e8f9', region: 'na', rankings: ranked });
-  const launcher = await startLauncher({ page: true, appData, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await launcher.advanceClock(12_000);
-  await expect(page.locator('#tbFriendsBadge')).toHaveText('3');
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
 
   // The social panel's Profile opens the friend's panel on the tier list.
   await page.locator('#tbFriends').click();

@@ -25,8 +25,8 @@ const FILE_HOSTS = [
 ];
 const fileRequests = () => FILE_HOSTS.reduce((count, host) => count + services.requestsTo(host).length, 0);
 
-/** A launcher whose settings hold the one profile, selected, and whose game runs `script`. */
-function startWithProfile(startLauncher, profile, script) {
+/** A signed-in launcher whose settings hold the one profile, selected, and whose game runs `script`. */
+async function startWithProfile(startLauncher, profile, script) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
   mkdirSync(join(data, 'instances', profile.id), { recursive: true });
@@ -35,7 +35,9 @@ function startWithProfile(startLauncher, profile, script) {
     join(data, 'config.json'),
     JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...profile }], selectedProfile: profile.id }),
   );
-  return startLauncher({ appData, environment: deployedEnvironment(services) });
+  const launcher = await startLauncher({ appData, environment: deployedEnvironment(services) });
+  await signIn(launcher, services);
+  return launcher;
 }
 
 /** One launch to its end: the stages in the order of their first `status`, the `gameExit` and the game's log. */
@@ -53,13 +55,21 @@ async function play(launcher, profile) {
   return { stages, exit: exit.data, log };
 }
 
+/** Another launch to its end with the services offline: the game starts, and no file is fetched. */
+async function playOffline(launcher, profile) {
+  const fetched = fileRequests();
+  services.offline(true);
+  const again = await play(launcher, profile);
+  expect(again.exit).toMatchObject({ ok: true, crash: false });
+  expect(fileRequests()).toBe(fetched);
+}
+
 const FABRIC = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'fabric' };
 
 test('a cold Fabric launch fetches and starts in order, a warm one fetches nothing, and one offline still starts @system', async ({
   startLauncher,
 }) => {
   const launcher = await startWithProfile(startLauncher, FABRIC, 'nowindow token exit:0');
-  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
   const instance = join(data, 'instances', 'alpha');
 
@@ -102,7 +112,6 @@ test("a launch installs the profile's mods, and the next one within the hour ask
   const modded = { id: 'modded', name: 'Mit Mods', mcVersion: '1.20.1', loader: 'fabric', extraMods: ['sodium'] };
   for (const slug of ['sodium', 'fabric-api']) services.modrinth.addVersion(slug, { number: '0.9.0', game: '1.20.1' });
   const launcher = await startWithProfile(startLauncher, modded, 'nowindow exit:0');
-  await signIn(launcher, services);
   const mods = join(launcher.appData, '.quarlix-launcher', 'instances', 'modded', 'mods');
 
   const first = await play(launcher, modded);
@@ -168,7 +177,6 @@ test('an old version starts with its own Java and legacy assets, and again offli
 }) => {
   const old = { id: 'alt', name: 'Alte Zeiten', mcVersion: '1.8.9', loader: 'vanilla' };
   const launcher = await startWithProfile(startLauncher, old, 'nowindow exit:0');
-  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
 
   const first = await play(launcher, old);
@@ -184,18 +192,13 @@ test('an old version starts with its own Java and legacy assets, and again offli
   expect(first.log.join('\n')).toMatch(/Game version 1\.8\.9, directory .*alt/);
   expect(existsSync(join(data, 'runtime', 'jre-legacy', '.complete'))).toBe(true);
 
-  const fetched = fileRequests();
-  services.offline(true);
-  const again = await play(launcher, old);
-  expect(again.exit).toMatchObject({ ok: true, crash: false });
-  expect(fileRequests()).toBe(fetched);
+  await playOffline(launcher, old);
 });
 
 // Not under Wine: the stand-in installer needs a Java of this machine.
 test('Forge runs its installer once and plays its copy of the client jar, then offline', async ({ startLauncher }) => {
   const forge = { id: 'schmiede', name: 'Schmiede', mcVersion: '1.20.1', loader: 'forge' };
   const launcher = await startWithProfile(startLauncher, forge, 'nowindow exit:0');
-  await signIn(launcher, services);
   const data = join(launcher.appData, '.quarlix-launcher');
 
   const first = await play(launcher, forge);
@@ -216,9 +219,5 @@ test('Forge runs its installer once and plays its copy of the client jar, then o
     readFileSync(join(data, 'versions', '1.20.1', '1.20.1.jar')),
   );
 
-  const fetched = fileRequests();
-  services.offline(true);
-  const again = await play(launcher, forge);
-  expect(again.exit).toMatchObject({ ok: true, crash: false });
-  expect(fileRequests()).toBe(fetched);
+  await playOffline(launcher, forge);
 });

@@ -6,6 +6,7 @@ import { startServices } from '../services/index.js';
 import { jar } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { bootedPage } from './kit/page.js';
 
 // The home scene in Chromium against the real core, drawn from a game jar of our own pixel textures.
 
@@ -27,18 +28,18 @@ async function withGame() {
   return appData;
 }
 
-async function shownPage(launcher) {
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+/** The booted page of a launcher with the game, once its scene draws. */
+async function scenePage(startLauncher) {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  const page = await bootedPage(launcher);
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
   return page;
 }
 
 const frames = (page) => page.evaluate(() => window.__mirnScene.debug().info.render.frame);
 
 test('the scene draws behind the home only, and a restart frees what the old one held', async ({ startLauncher }) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await scenePage(startLauncher);
   await expect.poll(() => frames(page)).toBeGreaterThan(2);
   expect(await page.evaluate(() => document.body.classList.contains('bstatic'))).toBe(false);
   // The scene has its own player, so the hero's stays away.
@@ -69,7 +70,7 @@ test('game modes get pictures from the item textures, two items as one picture, 
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   expect(await page.evaluate(() => window.MirnItems.ready)).toBe(true);
   await page.evaluate(() => {
     for (const mode of ['NethPot', 'Mace', 'mace', 'Nothing']) {
@@ -97,7 +98,7 @@ test('game modes get pictures from the item textures, two items as one picture, 
 
 test('without a game jar the home shows still and at once', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   await expect(page.locator('body.bstatic.bdusk')).toHaveCount(1);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
   expect(await launcher.call('sceneTextures')).toBe(null);
@@ -108,7 +109,7 @@ test('a still home has the player in the hero: it greets by the hour, plays emot
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   const bubble = page.locator('#heroBubble');
   await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
   // Nobody is signed in, so the player is called "Player".
@@ -135,9 +136,7 @@ test('a still home has the player in the hero: it greets by the hour, plays emot
 });
 
 test('the two fighters duel in the scene, bout after bout, with their kits drawn', async ({ startLauncher }, info) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await scenePage(startLauncher);
   const shots = await page.evaluate(() => {
     const scene = window.__mirnScene;
     scene.stop();
@@ -203,9 +202,7 @@ test('the two fighters duel in the scene, bout after bout, with their kits drawn
 test('the own figure is picked up, dragged, dropped and walks back; the sign blocks it; friends come when called', async ({
   startLauncher,
 }, info) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await scenePage(startLauncher);
   await page.evaluate(() => window.__mirnScene.stop());
 
   // The pointer grabs the figure where the scene draws it and drags it up and aside.
@@ -327,9 +324,7 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
 test('in the advent the calendar opens and the day gift waits in its house and spot, found once', async ({
   startLauncher,
 }, info) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await scenePage(startLauncher);
   const seen = await page.evaluate(async () => {
     window.__mirnScene.stop();
     const canvas = document.createElement('canvas');
@@ -417,9 +412,7 @@ test('in the advent the calendar opens and the day gift waits in its house and s
 test('a friend in the scene shows a tooltip when hovered and a menu once it has run up', async ({
   startLauncher,
 }, info) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await scenePage(startLauncher);
   await page.evaluate(() => {
     window.Chat.friends = () => [
       { name: 'Nia', online: true, server: 'play.quarlix.net' },
@@ -457,7 +450,7 @@ test('the welcome block greets the player letter by letter and the ticker runs t
   startLauncher,
 }, info) => {
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   await expect(page.locator('.b-welcome .b-kicker')).toHaveText('Welcome back');
   await expect(page.locator('.b-welcome .b-name span')).toHaveText(['P', 'l', 'a', 'y', 'e', 'r']);
   const items = await launcher.call('news');
@@ -474,7 +467,7 @@ test('the welcome block greets the player letter by letter and the ticker runs t
 
 test('the news column folds with its header button, and the fold is kept', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   const fold = page.locator('#page-home .oh-news .dv-fold');
   await expect(fold).toHaveCount(1);
   await expect(fold).toHaveAttribute('title', 'Hide news');
@@ -495,7 +488,7 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   startLauncher,
 }, info) => {
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
   await page.reload();
   await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
@@ -533,7 +526,7 @@ test('with the day already opened the calendar board opens the advent window, wh
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await shownPage(launcher);
+  const page = await bootedPage(launcher);
   await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
   await page.evaluate(() => localStorage.setItem('mirn.advent.2026', '{"opened":[8]}'));
   await page.reload();

@@ -89,20 +89,23 @@ const mod = (slug, name, text, core = false, tier = null) => ({ slug, name, text
 const SODIUM = mod('sodium', 'Sodium', 'Much faster rendering', true);
 const LITHIUM = mod('lithium', 'Lithium', 'Faster game logic', true);
 const MODMENU = mod('modmenu', 'Mod Menu', 'A list of your mods in game');
+const ENTITY_CULLING = mod('entityculling', 'Entity Culling', 'Skips what you cannot see');
+const IMMEDIATELY_FAST = mod('immediatelyfast', 'ImmediatelyFast', 'Faster menus and text');
+const FERRITE_CORE = mod('ferrite-core', 'FerriteCore', 'Less memory');
+const DISTANT_HORIZONS = mod(
+  'distanthorizons',
+  'Distant Horizons',
+  'See far beyond the render distance',
+  false,
+  'high',
+);
 
 export const SETUPS = [
   {
     id: 'pvp',
     name: 'PvP',
     tag: 'Popular',
-    mods: [
-      SODIUM,
-      LITHIUM,
-      mod('entityculling', 'Entity Culling', 'Skips what you cannot see'),
-      mod('immediatelyfast', 'ImmediatelyFast', 'Faster menus and text'),
-      mod('ferrite-core', 'FerriteCore', 'Less memory'),
-      MODMENU,
-    ],
+    mods: [SODIUM, LITHIUM, ENTITY_CULLING, IMMEDIATELY_FAST, FERRITE_CORE, MODMENU],
     overrides: { particles: 1, fov: 0.75 },
   },
   {
@@ -113,7 +116,7 @@ export const SETUPS = [
       mod('litematica', 'Litematica', 'Schematics as a ghost overlay', true),
       mod('malilib', 'MaLiLib', 'The library Litematica needs', true),
       mod('worldedit', 'WorldEdit', 'Shape whole areas at once'),
-      mod('distanthorizons', 'Distant Horizons', 'See far beyond the render distance', false, 'high'),
+      DISTANT_HORIZONS,
       mod('iris', 'Iris', 'Shaders', false, 'high'),
       MODMENU,
     ],
@@ -124,9 +127,9 @@ export const SETUPS = [
     mods: [
       SODIUM,
       LITHIUM,
-      mod('ferrite-core', 'FerriteCore', 'Less memory'),
-      mod('entityculling', 'Entity Culling', 'Skips what you cannot see'),
-      mod('immediatelyfast', 'ImmediatelyFast', 'Faster menus and text'),
+      FERRITE_CORE,
+      ENTITY_CULLING,
+      IMMEDIATELY_FAST,
       mod('modernfix', 'ModernFix', 'Faster start'),
       mod('moreculling', 'More Culling', 'Skips hidden block faces'),
     ],
@@ -138,7 +141,7 @@ export const SETUPS = [
       SODIUM,
       mod('iris', 'Iris', 'Shaders', true),
       mod('replaymod', 'Replay Mod', 'Record and film your games'),
-      mod('distanthorizons', 'Distant Horizons', 'See far beyond the render distance', false, 'high'),
+      DISTANT_HORIZONS,
       MODMENU,
     ],
     shader: { slug: 'complementary-reimagined', name: 'Complementary Reimagined' },

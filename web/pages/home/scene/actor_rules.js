@@ -14,6 +14,21 @@ export function easeAngle(from, to, rate, dt) {
   return from + d * Math.min(1, rate * dt);
 }
 
+/**
+ * Moves `p` (its x and z) up to `speed * dt` toward `to` = [x, z]. Gives the step taken, the distance left and the
+ * heading of the way, which is null where p stays put, within `still` of the point.
+ */
+export function stepToward(p, to, speed, dt, still = 1e-6) {
+  const dx = to[0] - p.x;
+  const dz = to[1] - p.z;
+  const d = Math.hypot(dx, dz);
+  const step = Math.min(d, speed * dt);
+  if (d <= still) return { step, left: d - step, heading: null };
+  p.x += (dx / d) * step;
+  p.z += (dz / d) * step;
+  return { step, left: d - step, heading: Math.atan2(dx, dz) };
+}
+
 export const EMOTES = ['wave', 'cheer', 'salute'];
 const emoteLength = (name) => (name === 'salute' ? 2.2 : 2.8);
 const GRAVITY = 26;
@@ -118,18 +133,11 @@ export function visit(s, target) {
 }
 
 function walk(s, to, dt) {
-  const dx = to[0] - s.x;
-  const dz = to[1] - s.z;
-  const d = Math.hypot(dx, dz);
-  const step = Math.min(d, WALK * dt);
-  if (d > 1e-6) {
-    s.x += (dx / d) * step;
-    s.z += (dz / d) * step;
-    s.walkYaw = Math.atan2(dx, dz);
-  }
+  const { step, left, heading } = stepToward(s, to, WALK, dt);
+  if (heading !== null) s.walkYaw = heading;
   s.limb += 4.2 * step;
   s.limbAmt += (1 - s.limbAmt) * Math.min(1, 8 * dt);
-  return d - step;
+  return left;
 }
 
 /**
@@ -251,14 +259,9 @@ export function stepTag(game, players, centre, dt, random = Math.random) {
   game.cool = Math.max(0, (game.cool ?? 0) - dt);
   const chaser = game.chaser;
   const move = (p, tx, tz, speed) => {
-    const dx = tx - p.x;
-    const dz = tz - p.z;
-    const d = Math.hypot(dx, dz);
-    if (d < 1e-4) return 0;
-    const step = Math.min(d, speed * dt);
-    p.x += (dx / d) * step;
-    p.z += (dz / d) * step;
-    p.yaw = easeAngle(p.yaw ?? 0, Math.atan2(dx, dz), 9, dt);
+    const { step, heading } = stepToward(p, [tx, tz], speed, dt, 1e-4);
+    if (heading === null) return 0;
+    p.yaw = easeAngle(p.yaw ?? 0, heading, 9, dt);
     return step;
   };
   let prey = null;

@@ -286,17 +286,10 @@ export async function createActors({ scene, camera, textures, o, ground, shadow,
   const faceCam = (x, z) => Math.atan2(camera.position.x - x, camera.position.z - z);
 
   function walkFriend(f, to, speed, dt) {
-    const dx = to[0] - f.x;
-    const dz = to[1] - f.z;
-    const d = Math.hypot(dx, dz);
-    const step = Math.min(d, speed * dt);
-    if (d > 1e-6) {
-      f.x += (dx / d) * step;
-      f.z += (dz / d) * step;
-      f.yaw = R.easeAngle(f.yaw, Math.atan2(dx, dz), 9, dt);
-    }
+    const { step, left, heading } = R.stepToward(f, to, speed, dt);
+    if (heading !== null) f.yaw = R.easeAngle(f.yaw, heading, 9, dt);
     f.speed = step / Math.max(dt, 1e-6);
-    return d - step;
+    return left;
   }
 
   function stepFriends(dt, mx, my) {

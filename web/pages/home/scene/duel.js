@@ -222,6 +222,16 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
   const mainItem = (f) => {
     f.held = kit().item;
   };
+  // Most specials open with an item in hand and a pose, and end back on the kit's item.
+  const takeUp = (f, item, emote, pitch = f.headPitch) => {
+    f.held = item;
+    f.headPitch = pitch;
+    f.emote = emote;
+  };
+  const putAway = (f) => {
+    f.emote = null;
+    mainItem(f);
+  };
   const blockAt = (x, z) => [Math.floor(x) + 0.5, Math.floor(z) + 0.5];
 
   function trySpecial(f, o) {
@@ -231,14 +241,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
     if (k.potions && f.potions > 0 && f.health < 10) {
       f.potions--;
       sequence(f, [
-        [
-          0,
-          () => {
-            f.held = 'item_splash_potion.png';
-            f.headPitch = 1.2;
-            f.emote = 'throw';
-          },
-        ],
+        [0, () => takeUp(f, 'item_splash_potion.png', 'throw', 1.2)],
         [
           0.18,
           () =>
@@ -253,32 +256,19 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
               heal(f, 8, 4);
             }),
         ],
-        [
-          0.55,
-          () => {
-            f.emote = null;
-            mainItem(f);
-          },
-        ],
+        [0.55, () => putAway(f)],
       ]);
       return;
     }
     if (k.apples && f.apples > 0 && f.health < 11) {
       f.apples--;
       sequence(f, [
-        [
-          0,
-          () => {
-            f.held = 'item_golden_apple.png';
-            f.emote = 'eat';
-          },
-        ],
+        [0, () => takeUp(f, 'item_golden_apple.png', 'eat')],
         [
           1.4,
           () => {
             heal(f, 6, 5);
-            f.emote = null;
-            mainItem(f);
+            putAway(f);
           },
         ],
       ]);
@@ -286,14 +276,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
     }
     if (k.wind && D < 5.5 && f.onGround && r < 0.6) {
       sequence(f, [
-        [
-          0,
-          () => {
-            f.held = 'item_wind_charge.png';
-            f.headPitch = 1.3;
-            f.emote = 'throw';
-          },
-        ],
+        [0, () => takeUp(f, 'item_wind_charge.png', 'throw', 1.3)],
         [
           0.2,
           () => {
@@ -324,13 +307,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
     }
     if (k.lunge && D > 2 && D < 5) {
       sequence(f, [
-        [
-          0,
-          () => {
-            f.held = 'item_netherite_spear.png';
-            f.emote = 'lunge';
-          },
-        ],
+        [0, () => takeUp(f, 'item_netherite_spear.png', 'lunge')],
         [
           0.25,
           () => {
@@ -353,13 +330,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
             }
           },
         ],
-        [
-          0.8,
-          () => {
-            f.emote = null;
-            mainItem(f);
-          },
-        ],
+        [0.8, () => putAway(f)],
       ]);
       return;
     }
@@ -456,13 +427,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
             cart = place('cart', sx, sy, sz, { yaw: Math.atan2(dx, dz) });
           },
         ],
-        [
-          0.5,
-          () => {
-            f.held = 'item_crossbow_arrow.png';
-            f.emote = 'aim';
-          },
-        ],
+        [0.5, () => takeUp(f, 'item_crossbow_arrow.png', 'aim')],
         [
           1.0,
           () => {
@@ -482,13 +447,7 @@ export function createDuel({ arena = [0, 0], arenaR = 2.6, ground = () => 0, fx 
             });
           },
         ],
-        [
-          1.3,
-          () => {
-            f.emote = null;
-            mainItem(f);
-          },
-        ],
+        [1.3, () => putAway(f)],
       ]);
     }
   }

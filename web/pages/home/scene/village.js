@@ -7,74 +7,83 @@ import { gradientTexture } from './sky.js';
 
 export const SPOTS = ['chest', 'barrel', 'table', 'bed'];
 
-// Small painted pictures of our own for the furniture: a base colour with lines and dots on it.
-function painted(base, draw) {
+// Small painted pictures of our own for the furniture: a base colour with rectangles [colour, x, y, w, h] on it.
+function painted({ base, rects }) {
   const canvas = document.createElement('canvas');
   canvas.width = 16;
   canvas.height = 16;
   const g = canvas.getContext('2d');
   g.fillStyle = base;
   g.fillRect(0, 0, 16, 16);
-  draw(g);
+  for (const [colour, x, y, w, h] of rects) {
+    g.fillStyle = colour;
+    g.fillRect(x, y, w, h);
+  }
   const texture = new THREE.CanvasTexture(canvas);
   texture.magFilter = THREE.NearestFilter;
   texture.minFilter = THREE.NearestFilter;
   texture.colorSpace = THREE.SRGBColorSpace;
   return texture;
 }
-const rect = (g, colour, x, y, w, h) => {
-  g.fillStyle = colour;
-  g.fillRect(x, y, w, h);
-};
 const PICTURES = {
-  planks: () =>
-    painted('#9c7446', (g) => {
-      for (const y of [3, 7, 11, 15]) rect(g, '#7a5632', 0, y, 16, 1);
-      rect(g, '#6b4a2a', 5, 1, 1, 1);
-      rect(g, '#6b4a2a', 11, 9, 2, 1);
-      rect(g, '#b58a58', 2, 5, 3, 1);
-    }),
-  chest: () =>
-    painted('#a8742e', (g) => {
-      rect(g, '#5e3b12', 0, 0, 16, 1);
-      rect(g, '#5e3b12', 0, 6, 16, 1);
-      rect(g, '#5e3b12', 0, 15, 16, 1);
-      rect(g, '#d9d9d9', 7, 5, 2, 4);
-      rect(g, '#2b2b2b', 7, 7, 2, 1);
-    }),
-  barrel: () =>
-    painted('#8a5a2b', (g) => {
-      for (const x of [3, 7, 11]) rect(g, '#6e4420', x, 0, 1, 16);
-      rect(g, '#4a4a4a', 0, 2, 16, 2);
-      rect(g, '#4a4a4a', 0, 12, 16, 2);
-    }),
-  table: () =>
-    painted('#7d5a3a', (g) => {
-      rect(g, '#5b3f26', 0, 0, 16, 3);
-      rect(g, '#c9c9c9', 2, 1, 3, 1);
-      rect(g, '#e04a3a', 10, 1, 2, 1);
-      rect(g, '#5b3f26', 1, 3, 2, 13);
-      rect(g, '#5b3f26', 13, 3, 2, 13);
-    }),
-  bed: () =>
-    painted('#b3312c', (g) => {
-      rect(g, '#f2f2f2', 0, 0, 16, 5);
-      rect(g, '#8e2420', 0, 10, 16, 1);
-      rect(g, '#7a5632', 0, 14, 16, 2);
-    }),
-  rug: () =>
-    painted('#2f6d8c', (g) => {
-      rect(g, '#e8c35a', 1, 1, 14, 1);
-      rect(g, '#e8c35a', 1, 14, 14, 1);
-      rect(g, '#e8c35a', 1, 1, 1, 14);
-      rect(g, '#e8c35a', 14, 1, 1, 14);
-      rect(g, '#c44d3a', 6, 6, 4, 4);
-    }),
-  gift: () =>
-    painted('#c8312f', (g) => {
-      rect(g, '#ffd34d', 7, 0, 2, 16);
-      rect(g, '#ffd34d', 0, 7, 16, 2);
-    }),
+  planks: {
+    base: '#9c7446',
+    rects: [
+      ...[3, 7, 11, 15].map((y) => ['#7a5632', 0, y, 16, 1]),
+      ['#6b4a2a', 5, 1, 1, 1],
+      ['#6b4a2a', 11, 9, 2, 1],
+      ['#b58a58', 2, 5, 3, 1],
+    ],
+  },
+  chest: {
+    base: '#a8742e',
+    rects: [
+      ['#5e3b12', 0, 0, 16, 1],
+      ['#5e3b12', 0, 6, 16, 1],
+      ['#5e3b12', 0, 15, 16, 1],
+      ['#d9d9d9', 7, 5, 2, 4],
+      ['#2b2b2b', 7, 7, 2, 1],
+    ],
+  },
+  barrel: {
+    base: '#8a5a2b',
+    rects: [...[3, 7, 11].map((x) => ['#6e4420', x, 0, 1, 16]), ['#4a4a4a', 0, 2, 16, 2], ['#4a4a4a', 0, 12, 16, 2]],
+  },
+  table: {
+    base: '#7d5a3a',
+    rects: [
+      ['#5b3f26', 0, 0, 16, 3],
+      ['#c9c9c9', 2, 1, 3, 1],
+      ['#e04a3a', 10, 1, 2, 1],
+      ['#5b3f26', 1, 3, 2, 13],
+      ['#5b3f26', 13, 3, 2, 13],
+    ],
+  },
+  bed: {
+    base: '#b3312c',
+    rects: [
+      ['#f2f2f2', 0, 0, 16, 5],
+      ['#8e2420', 0, 10, 16, 1],
+      ['#7a5632', 0, 14, 16, 2],
+    ],
+  },
+  rug: {
+    base: '#2f6d8c',
+    rects: [
+      ['#e8c35a', 1, 1, 14, 1],
+      ['#e8c35a', 1, 14, 14, 1],
+      ['#e8c35a', 1, 1, 1, 14],
+      ['#e8c35a', 14, 1, 1, 14],
+      ['#c44d3a', 6, 6, 4, 4],
+    ],
+  },
+  gift: {
+    base: '#c8312f',
+    rects: [
+      ['#ffd34d', 7, 0, 2, 16],
+      ['#ffd34d', 0, 7, 16, 2],
+    ],
+  },
 };
 
 const glowOf = (colour, scale) => {
@@ -102,7 +111,7 @@ export function createVillage({ scene, camera, o, world, font, widths, particles
   const advent = o.event === 'advent';
   const day = o.day ?? new Date().getDate();
   const gift = advent ? giftOf(day, houses.length) : { house: -1, spot: -1 };
-  const pictures = Object.fromEntries(Object.entries(PICTURES).map(([k, make]) => [k, make()]));
+  const pictures = Object.fromEntries(Object.entries(PICTURES).map(([k, picture]) => [k, painted(picture)]));
   const mat = (name) => new THREE.MeshBasicMaterial({ map: pictures[name] });
   const raycaster = new THREE.Raycaster();
   const cast = (x, y) => {
