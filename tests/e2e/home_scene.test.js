@@ -38,6 +38,21 @@ async function scenePage(startLauncher) {
 
 const frames = (page) => page.evaluate(() => window.__mirnScene.debug().info.render.frame);
 
+/** Waits for a state of the live scene while moving it on a quarter second at each look: a busy machine's few frames
+ * would otherwise stretch the scene's own time. */
+const sceneReaches = (page, query, state) =>
+  expect
+    .poll(
+      () =>
+        page.evaluate((name) => {
+          const scene = window.__mirnScene;
+          scene.step(15);
+          return scene[name]();
+        }, query),
+      { timeout: 30_000 },
+    )
+    .toBe(state);
+
 test('the scene draws behind the home only, and a restart frees what the old one held', async ({ startLauncher }) => {
   const page = await scenePage(startLauncher);
   await expect.poll(() => frames(page)).toBeGreaterThan(2);
@@ -443,7 +458,7 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
   await page.screenshot({ path: info.outputPath('menu.png') });
   await page.keyboard.press('Escape');
   await expect(menu).toBeHidden();
-  await expect.poll(() => page.evaluate(() => window.__mirnScene.friendFocus()), { timeout: 15000 }).toBe(-1);
+  await sceneReaches(page, 'friendFocus', -1);
 });
 
 test('the welcome block greets the player letter by letter and the ticker runs the news', async ({
@@ -499,7 +514,7 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await chip.click();
   await expect(page.locator('body.b-village')).toHaveCount(1);
   await expect(page.locator('.b-vbar .b-vtitle')).toHaveText('Advent · Day 8');
-  await expect.poll(() => page.evaluate(() => window.__mirnScene.villageState()), { timeout: 15000 }).toBe('open');
+  await sceneReaches(page, 'villageState', 'open');
 
   const box = await page.locator('#ohHero').boundingBox();
   const door = await page.evaluate(() => window.__mirnScene.houseScreen(window.__mirnScene.giftHouse()));
@@ -507,7 +522,7 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await page.mouse.click(box.x + door.x * box.width, box.y + door.y * box.height);
   const house = await page.evaluate(() => window.__mirnScene.houseIndex());
   expect(house).toBe(await page.evaluate(() => window.__mirnScene.giftHouse()));
-  await expect.poll(() => page.evaluate(() => window.__mirnScene.houseState()), { timeout: 15000 }).toBe('inside');
+  await sceneReaches(page, 'houseState', 'inside');
   await expect(page.locator('.b-vbar [data-vil="back"]')).toHaveText('Leave house');
   const at = await page.evaluate(() => window.__mirnScene.spotScreen(window.__mirnScene.giftSpot()));
   await page.mouse.move(box.x + at.x * box.width, box.y + at.y * box.height);
@@ -518,7 +533,8 @@ test('on 8 December the gift chip leads into the village, and the gift found the
   await page.screenshot({ path: info.outputPath('found.png') });
   expect(await page.evaluate(() => localStorage.getItem('mirn.advent.2026'))).toBe('{"opened":[8]}');
   await page.locator('.b-gift [data-gift="home"]').click();
-  await expect(page.locator('body.b-village')).toHaveCount(0, { timeout: 15000 });
+  await sceneReaches(page, 'villageState', 'closed');
+  await expect(page.locator('body.b-village')).toHaveCount(0);
   await expect(chip).toHaveCount(0, { timeout: 8000 });
 });
 

@@ -39,6 +39,9 @@ TEST_F(FilesTest, ReadersOfAReplacedFileSeeTheOldOrTheNewWhole) {
       ASSERT_TRUE(bytes) << bytes.error().text;
       ASSERT_EQ(bytes->size(), 4096U);
       ASSERT_EQ(bytes->find_first_not_of(bytes->front()), std::string::npos);
+      // Like any real reader it lets go between reads: where the system lacks the rename that replaces an open
+      // file, the classic one waits for such a moment.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   for (int round = 0; round < 200; ++round) {
