@@ -103,6 +103,9 @@ void answer(const httplib::Request& request, httplib::Response& response, std::u
 std::shared_ptr<httplib::Server> make_server() {
   auto server = std::make_shared<httplib::Server>();
   server->new_task_queue = [] { return new ConnectionThreads; };
+  // An answer goes out as headers and then body: with Nagle's rule the body's last piece waits for the page's
+  // delayed acknowledgement, some 40 ms for every script that the first paint waits on.
+  server->set_tcp_nodelay(true);
   server->set_socket_options(
       [](socket_t socket) { platform::make_exclusive_listener(static_cast<std::intptr_t>(socket)); });
   return server;
