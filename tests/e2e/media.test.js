@@ -327,10 +327,17 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
   const frames = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'frames');
   media(join(frames, 'clip.mp4'), 'testsrc=size=320x240:rate=25:duration=4', '-pix_fmt', 'yuv420p', '-c:v', 'libx264');
   put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4, highlight: 'clutch' });
+  put(join(frames, 'older.mp4'), 'x');
+  put(join(frames, 'older.json'), { title: 'Older', created: 1_600_000_000_000, seconds: 2 });
   const launcher = await startLauncher({ appData, page: true });
   const { page } = await launcher.document();
   await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
   await page.evaluate(() => window.go('replays'));
+  // The cards of one row stand level.
+  const cards = page.locator('.rp-grid > .rp-card');
+  await expect(cards).toHaveCount(2);
+  const tops = await cards.evaluateAll((all) => all.map((card) => card.getBoundingClientRect().top));
+  expect(tops[1]).toBe(tops[0]);
   await page.locator('[data-open-frame="alpha/clip"]').click();
   const video = page.locator('.rp-video');
   await expect.poll(() => video.evaluate((v) => v.duration)).toBeCloseTo(4, 0);

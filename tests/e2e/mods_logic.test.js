@@ -2,7 +2,7 @@ import { expect, test } from '@playwright/test';
 import { ZORV_MODULES } from '../../web/pages/client/modules-data.js';
 import { MODULE_TEXTS_DE } from '../../web/pages/client/modules-de.js';
 import { moduleState, noteOf, shownModules } from '../../web/pages/client/rules.js';
-import { isInstalled, lastPage, loadersFor, megabytes, slices } from '../../web/pages/mods/rules.js';
+import { isInstalled, lastPage, loadersFor, megabytes, sizeText, slices } from '../../web/pages/mods/rules.js';
 
 // The Mods and Modules pages' pure rules, run in Node without a browser.
 
@@ -71,4 +71,6 @@ test('an upload goes in pieces of 3 MiB, and sizes read in MB', () => {
   expect(slices(0)).toEqual([]);
   expect(megabytes(9.5 * (1 << 20))).toBe('9.5');
   expect(megabytes(30 * (1 << 20))).toBe('30');
+  // A small pack says its kilobytes, never "0.0 MB".
+  expect([100, 3000, 200_000, 5 << 20].map(sizeText)).toEqual(['1 KB', '3 KB', '0.2 MB', '5.0 MB']);
 });

@@ -41,6 +41,10 @@ export async function startLauncher(project, options = {}) {
   const runtimeDir = options.runtimeDir ?? join(ownFolder, 'run');
   mkdirSync(appData, { recursive: true });
   mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
+  // Exports and backups land in the user's own folder: on Linux a folder of the test's own stands in for it, so no
+  // run leaves packs in the home of whoever runs the tests. Wine has its own.
+  const userFolder = join(ownFolder, 'Home');
+  if (project.platform === 'linux') mkdirSync(userFolder);
 
   const launcher = {
     appData,
@@ -160,6 +164,7 @@ export async function startLauncher(project, options = {}) {
   const { command, commandArgs, env } = programCommand(project, program, args, {
     APPDATA: appData,
     XDG_RUNTIME_DIR: runtimeDir,
+    ...(project.platform === 'linux' && { USERPROFILE: userFolder }),
     QUARLIX_DRIVER_PORT: String(driver.port),
     ...environment,
   });

@@ -6,7 +6,7 @@ import { call, quietly } from '#shell/rpc.js';
 import { renderAll } from '#shell/start.js';
 import { currentPage, setSnapshot } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
-import { ACCEPTED, MB, megabytes, slices } from './rules.js';
+import { ACCEPTED, MB, megabytes, sizeText, slices } from './rules.js';
 
 let exporting = false;
 let importing = false;
@@ -52,7 +52,7 @@ function showExported(result) {
   const size = Number(result?.size ?? 0);
   modal(
     html`<h2 class="modal-title">Pack exported</h2>
-      <p class="modal-text"><strong data-no-i18n>${result?.name ?? ''}</strong> <span data-no-i18n>· ${pick(`${result?.files ?? 0} files`, `${result?.files ?? 0} Dateien`)} · ${megabytes(size)} MB</span></p>
+      <p class="modal-text"><strong data-no-i18n>${result?.name ?? ''}</strong> <span data-no-i18n>· ${pick(`${result?.files ?? 0} files`, `${result?.files ?? 0} Dateien`)} · ${sizeText(size)}</span></p>
       <p class="modal-text">The file is in your Downloads folder. Send it to your friends in any chat; they drop it on their launcher.</p>
       ${size > 25 * MB ? html`<p class="modal-text warn">${icon('alert')}<span>This pack is larger than 25 MB - some chats refuse files this big.</span></p>` : ''}
       <p class="modal-text muted">Not included: worlds, the Mirn Client (every launcher updates its own) and the Mirn Client settings / login.</p>
@@ -62,6 +62,7 @@ function showExported(result) {
         <button class="btn accent" id="exCopy">${icon('list')}<span>Copy file</span></button>
       </div>`,
     (box) => {
+      box.classList.add('ex-modal');
       box.querySelector('#exReveal').addEventListener('click', () => quietly('exportReveal'));
       box.querySelector('#exCopy').addEventListener('click', () =>
         call('exportCopy')

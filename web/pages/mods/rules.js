@@ -142,6 +142,10 @@ export const megabytes = (bytes) => {
   return value < 10 ? value.toFixed(1) : String(Math.round(value));
 };
 
+/** A file's size for people: kilobytes below a tenth of a megabyte, where "0.0 MB" would say nothing. */
+export const sizeText = (bytes) =>
+  bytes < MB / 10 ? `${Math.max(1, Math.round(bytes / 1024))} KB` : `${megabytes(bytes)} MB`;
+
 /** The offsets and lengths of the pieces of an upload. */
 export function slices(size, chunk = CHUNK) {
   const pieces = [];
