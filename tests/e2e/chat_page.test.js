@@ -324,8 +324,7 @@ test('the crash dialog sends the report with a note, and the settings send a bug
 
 test('the login card connects with a code and the chat says so calmly without a backend', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: deployment() });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('chat'));
   await expect(page.locator('.chat-login')).toContainText('Chat with your friends');
   await page.fill('#chatCode', services.community.chat.pairingCode(ADA, 'AdaBuilds'));

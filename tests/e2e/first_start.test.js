@@ -2,6 +2,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // The first start in Chromium against the real core: the welcome leads through a setup to a playable profile.
 
@@ -14,8 +15,7 @@ test.afterEach(async () => {
 });
 
 async function shownPage(launcher) {
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   return page;
 }
 

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // The home, the profile pages and the settings page in Chromium against the real core: what the user makes and
 // changes there is in config.json and on the page again after a restart. The catalogues that the pages ask for are
@@ -16,8 +17,7 @@ test.afterEach(async () => {
 });
 
 async function shownPage(launcher) {
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   return page;
 }
 

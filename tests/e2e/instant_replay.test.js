@@ -3,6 +3,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Instant replay with the real encoder: it records a part of a virtual screen into its ring while the stand-in game
@@ -285,8 +286,7 @@ test('without the encoder instant replay stays off and says why', async ({ start
 
 test('the settings card switches it, sets its length and tells what it does', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('settings'));
   await page.locator('[data-entry="Instant replay"]').click();
   const info = page.locator('#irInfo');

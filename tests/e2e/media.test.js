@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // Screenshots, clips, replays and Frames of every game folder: the lists, the addresses they hand out, and the
 // Frames that the real video encoder makes from them.
@@ -330,8 +331,7 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
   put(join(frames, 'older.mp4'), 'x');
   put(join(frames, 'older.json'), { title: 'Older', created: 1_600_000_000_000, seconds: 2 });
   const launcher = await startLauncher({ appData, page: true });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('replays'));
   // The cards of one row stand level.
   const cards = page.locator('.rp-grid > .rp-card');
@@ -383,8 +383,7 @@ test('in the page a failed Frame or MP4 gives its button back with its own label
   put(join(alpha, 'quarlix', 'clips', 'junk.json'), { title: 'Junk' });
   put(join(alpha, 'quarlix', 'clips', 'junk.avi'), noise);
   const launcher = await startLauncher({ appData, page: true });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
 
   for (const { goTo, card, button, label } of [
     { goTo: 'replays', card: '[data-open-replay="alpha/r/broken"]', button: '[data-act="make"]', label: 'Make Frame' },

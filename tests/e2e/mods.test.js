@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { bootedPage } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The Mods and Modules pages in Chromium against the real core and the Modrinth stand-in: after each step of the
@@ -30,8 +31,7 @@ async function start(startLauncher) {
     environment: deployedEnvironment(services),
     timeout: 60_000,
   });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   return { launcher, page };
 }
 
@@ -200,8 +200,7 @@ test('a profile exported from its card and dropped on the profile page again com
       page: true,
       environment: { ...deployedEnvironment(services), USERPROFILE: home },
     });
-    const { page } = await launcher.document();
-    await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+    const page = await bootedPage(launcher);
     await launcher.call('createProfile', ['Trip', false]);
     const modsFolder = join(dataDir(launcher), 'instances', 'trip', 'mods');
     mkdirSync(modsFolder, { recursive: true });

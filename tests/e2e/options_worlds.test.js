@@ -2,6 +2,7 @@ import { existsSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFil
 import { join } from 'node:path';
 import { png } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // The game's options and worlds of a profile, through the page's requests.
 
@@ -94,8 +95,7 @@ test('the worlds tab lists the worlds with their folders, says so when there are
     JSON.stringify({ profiles: [...PROFILES, { ...PROFILES[0], id: 'leer', name: 'Leer' }], selectedProfile: 'welt' }),
   );
   const launcher = await startLauncher({ page: true, appData });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => {
     const real = window.rpc;
     window.__opened = [];

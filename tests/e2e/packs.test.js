@@ -6,6 +6,7 @@ import { startServices } from '../services/index.js';
 import { jar, readTree, sha1, sha512, zip } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { bootedPage } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // Packs come from strangers. Every format imports into a profile of its own, and a hostile pack writes nothing
@@ -398,8 +399,7 @@ test('in the browser: export from the card, open it with unzip, drop it on the p
   mkdirSync(join(home, 'Downloads'));
   try {
     const launcher = await start(startLauncher, { page: true, timeout: 60_000, environment: { USERPROFILE: home } });
-    const { page } = await launcher.document();
-    await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+    const page = await bootedPage(launcher);
     put(instance(launcher, 'quarlix'), {
       'mods/lithium.jar': jar({ 'fabric.mod.json': { id: 'lithium' } }),
       'config/lithium.properties': 'mixin.ai=false\n',

@@ -2,6 +2,7 @@ import { existsSync, mkdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { jar, png } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // The content tab of the profile editor: the mods of the profile on disk, switched and removed from the page. An
 // imported profile lists only its jars, without the launcher's suggestions.
@@ -36,8 +37,7 @@ async function editorWithMods(startLauncher) {
   );
   writeFileSync(join(mods, 'plain.jar'), jar({}));
   const launcher = await startLauncher({ page: true, appData });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.openPack('welt'));
   return { page, mods };
 }

@@ -2,6 +2,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 
 // The store and the wardrobe in Chromium against the real core and the stand-in shop: the certificate-signed login
 // behind the first request, buying, gifts, the daily reward, equipping, and a backend that refuses or is down.
@@ -35,8 +36,7 @@ async function shopPage(startLauncher) {
   rmSync(join(first.appData, '.quarlix-launcher', 'backend.dat'), { force: true });
 
   const launcher = await startLauncher({ page: true, appData: first.appData, environment: environment() });
-  const { page } = await launcher.document('main');
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => {
     const real = window.rpc;
     window.__calls = [];
@@ -279,8 +279,7 @@ test('the account menu shows the balance, which opens the store, and changes the
 
 test('without any login the store offers to connect and the title bar shows no credits', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: environment() });
-  const { page } = await launcher.document('main');
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('shop'));
   await expect(page.locator('.shop-connect')).toContainText('Connect your Mirn account');
   await expect(page.locator('.shop-connect .shop-error')).toHaveText('Connect your Mirn account to use the shop');

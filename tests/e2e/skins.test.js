@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { skinPicture } from '../services/skins.js';
 import { expect, test } from './kit/fixtures.js';
+import { bootedPage } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The skin library end to end: what a launch uploads and applies, and the wardrobe's Skins view and the skin changer
@@ -95,8 +96,7 @@ test('an equipped skin goes on its own account at the next start, a refusal keep
 /** The real page, not signed in. */
 async function skinPage(startLauncher) {
   const launcher = await startWithProfile(startLauncher, { page: true });
-  const { page } = await launcher.document();
-  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  const page = await bootedPage(launcher);
   return { launcher, page };
 }
 
