@@ -6,7 +6,11 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { cachedFolder, once } from './cache.js';
 
-const NEW_CERTIFICATE = 'req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 3650'.split(' ');
+// RSA, not ECDSA: an ECDSA signature's length varies with its numbers, and Schannel under Wine refuses those whose
+// `s` is one byte short, so about one new machine in five failed every sign-in. An RSA signature has one length.
+// The recipe is part of every cache key, so folders made another way are never used again.
+const NEW_CERTIFICATE = 'req -x509 -newkey rsa:2048 -sha256 -nodes -days 3650'.split(' ');
+const RECIPE = NEW_CERTIFICATE.join(' ');
 
 function createCertificate(folder, name, options) {
   const serial = `0x1${randomBytes(8).toString('hex')}`;
@@ -16,7 +20,7 @@ function createCertificate(folder, name, options) {
 
 /** A throw-away authority: `{ caFile, issue(host) }`. `issue` promises `{ key, cert }` for that one host. */
 export const authority = once(async (name) => {
-  const home = await cachedFolder('authority', [name], (folder) => createCertificate(folder, name, []));
+  const home = await cachedFolder('authority', [RECIPE, name], (folder) => createCertificate(folder, name, []));
   const caFile = join(home, 'cert.pem');
 
   const issue = once(async (host) => {
@@ -27,7 +31,7 @@ export const authority = once(async (name) => {
       'basicConstraints=CA:FALSE',
       'extendedKeyUsage=serverAuth',
     ].flatMap((extension) => ['-addext', extension]);
-    const folder = await cachedFolder('certificate', [host, readFileSync(caFile), ...extensions], (draft) =>
+    const folder = await cachedFolder('certificate', [RECIPE, host, readFileSync(caFile), ...extensions], (draft) =>
       createCertificate(draft, host, [...signer, ...extensions]),
     );
     return { key: readFileSync(join(folder, 'key.pem')), cert: readFileSync(join(folder, 'cert.pem')) };
