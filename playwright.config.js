@@ -6,6 +6,8 @@ export default defineConfig({
   testMatch: '**/*.test.js',
   timeout: 60_000,
   fullyParallel: true,
+  // Below the full run's limit for this step, so that a run that hangs still reports what it did.
+  globalTimeout: 45 * 60_000,
   reporter: process.env.CI ? 'dot' : 'list',
   outputDir: 'test-results',
   projects: [

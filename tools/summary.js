@@ -44,14 +44,31 @@ function e2eOutcomes(report) {
   return outcomes;
 }
 
+/** How the step that wrote a report ended, from tools/step.js's record beside it; null without one. */
+function stepOf(file) {
+  try {
+    return JSON.parse(readFileSync(file.replace(/\.json$/, '.step.json'), 'utf8'));
+  } catch {
+    return null;
+  }
+}
+
+function ending(step) {
+  if (step.timedOut) return `was ended at its limit of ${step.limit} s`;
+  if (step.error) return `could not start (${step.error})`;
+  if (step.signal) return `ended by ${step.signal} after ${step.seconds} s`;
+  return `ended with status ${step.status} after ${step.seconds} s`;
+}
+
 let passed = 0;
 let failed = 0;
 let skipped = 0;
 for (const file of process.argv.slice(2)) {
   const report = readReport(file);
   const label = basename(file, '.json');
+  const step = stepOf(file);
   if (report.unreadable) {
-    console.log(`${label}: report ${report.unreadable}`);
+    console.log(`${label}: report ${report.unreadable}${step ? `; the step ${ending(step)}` : ''}`);
     failed++;
     continue;
   }
@@ -64,6 +81,11 @@ for (const file of process.argv.slice(2)) {
   }
   if (outcomes.length === 0) {
     console.log(`${label}: ran no test`);
+    failed++;
+  }
+  // A report that shows no failure from a step that did not end cleanly: it crashed or hung after writing it.
+  if (step && (step.timedOut || step.status !== 0) && count('failed') === 0) {
+    console.log(`${label}: the step ${ending(step)}`);
     failed++;
   }
   passed += count('passed');

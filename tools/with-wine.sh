@@ -11,8 +11,9 @@ template=$cache/template
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=$cache/prefixes/$(printf %s "$checkout" | md5sum | cut -c1-16)
 export WINEARCH=win64 WINEDEBUG=-all
-# No menu entries on the host, and no offer to install Mono or Gecko, which nothing here needs.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# No menu entries on the host, and no offer to install Mono or Gecko, which nothing here needs. No debugger either: a
+# program that crashes ends at once with its exit code, where the debugger that Wine starts would wait for ever.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
 # Wine's Recycle Bin is the desktop trash of this folder, which it needs to exist: each prefix has its own, so a
 # program under test never fills the user's.
 export XDG_DATA_HOME=$WINEPREFIX/data

@@ -165,7 +165,8 @@ Result<SecurityToken> xbox_security_token(const std::string& user_token) {
   body["Properties"] = std::move(properties);
   body["RelyingParty"] = fmt::format("rp://{}/", host_of(services));
   body["TokenType"] = "JWT";
-  const auto reply = TRY(post_json(url, body));
+  const auto reply =
+      TRY(explained(post_json(url, body), "could not reach Xbox Live - check your internet connection "));
   auto token = text_at_pointer(reply.body, "/Token");
   if (reply.status == 200 && !token.empty() && has_pointer(reply.body, "/DisplayClaims/xui/0")) {
     return SecurityToken{std::move(token), text_at_pointer(reply.body, "/DisplayClaims/xui/0/uhs"),
@@ -267,6 +268,13 @@ Result<Account> refresh_account(const Account& account) {
   }
   auto refresh_token = text_at_pointer(reply.body, "/refresh_token");
   if (refresh_token.empty()) refresh_token = account.refresh_token;
+  // Microsoft may have spent the old refresh token on this call: keep the new one before the steps that can fail,
+  // or a network fault in them would cost the player the sign-in.
+  if (refresh_token != account.refresh_token) {
+    auto kept = account;
+    kept.refresh_token = refresh_token;
+    TRY(replace_stored_account(kept));
+  }
   auto renewed = TRY(xbox_to_minecraft_login(microsoft_token, refresh_token));
   if (renewed.uuid != account.uuid) return fail("Refreshed account identity does not match");
   TRY(replace_stored_account(renewed));

@@ -7,7 +7,7 @@
 //   tree DEPTH          prints {"pid": id}, starts a copy of itself with "tree DEPTH-1" (none at 0) whose output
 //                       it passes on, and then waits for ever
 //   fault KIND          reports through the fault handler after "abort", "null" (a write near address 0)
-//                       or "overflow" (of the stack)
+//                       or "overflow" (of the stack); "unhandled" writes near address 0 with no handler installed
 //   helper              starts "tree 1" as a helper that ends with this program, from a thread that ends at once,
 //                       passes on its output, and then waits for ever
 //   mutex NAME          holds the named mutex, prints {"existed": flag}, and then waits for ever
@@ -74,10 +74,10 @@ int recurse(int depth) {
 }
 
 void fault(const std::string& kind) {
-  platform::on_fatal_fault(report_fault);
+  if (kind != "unhandled") platform::on_fatal_fault(report_fault);
   if (kind == "abort") std::abort();
   // Just above null, which the sanitizers would catch before the system does.
-  if (kind == "null") *reinterpret_cast<volatile int*>(unmapped_address + 16) = 1;
+  if (kind == "null" || kind == "unhandled") *reinterpret_cast<volatile int*>(unmapped_address + 16) = 1;
   if (kind == "overflow") std::exit(recurse(0));
 }
 

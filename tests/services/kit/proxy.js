@@ -16,6 +16,7 @@ const CERTIFICATES = {
 export async function startProxy({ router, faults, requests, errors }) {
   const sockets = new Set();
   const certificateKinds = new Map();
+  const tunnels = new Map(); // host -> its open tunnels, which keep the certificate they began with
   let isOffline = false;
 
   async function answer(request, fault) {
@@ -45,6 +46,9 @@ export async function startProxy({ router, faults, requests, errors }) {
     const credentials = await CERTIFICATES[certificateKinds.get(host) ?? 'valid'](host);
     if (socket.destroyed) return;
     socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+    if (!tunnels.has(host)) tunnels.set(host, new Set());
+    tunnels.get(host).add(socket);
+    socket.on('close', () => tunnels.get(host).delete(socket));
     server.emit('connection', new TLSSocket(socket, { isServer: true, ...credentials }));
   }
 
@@ -67,7 +71,11 @@ export async function startProxy({ router, faults, requests, errors }) {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     caFile: (await trustedAuthority()).caFile,
-    certificate: (host, kind) => certificateKinds.set(host, kind),
+    /** The next connection to `host` gets a certificate of `kind`; those open now are ended. */
+    certificate(host, kind) {
+      certificateKinds.set(host, kind);
+      for (const socket of tunnels.get(host) ?? []) socket.destroy();
+    },
     offline(wanted = true) {
       isOffline = wanted;
       if (isOffline) dropConnections();

@@ -47,12 +47,35 @@ TEST_F(MinecraftSession, SigningInStoresTheActiveAccountAndSwitchesToDirectLaunc
       list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
 }
 
+// A certificate that the system refuses fails each step that reaches Xbox Live with words for the player.
+TEST_F(MinecraftSession, ARefusedCertificateEndsEachStepWithItsText) {
+  NEED_SIGN_IN_STAND_INS();
+  sign_in_as(*services, "ada@example.test");
+  auto due = signed_in();
+  due.expires_at = now_in_seconds();
+  set_stored(due);
+  const auto refuse = [&](const char* kind) {
+    services->command({{"do", "certificate"}, {"host", "xsts.auth.xboxlive.com"}, {"kind", kind}});
+  };
+  refuse("untrusted");
+
+  const auto login = sign_in_as(*services, "bo@example.test");
+  EXPECT_EQ(member(login, "ok"), false);
+  EXPECT_THAT(text_at(login, "error"),
+              testing::StartsWith("could not reach Xbox Live - check your internet connection (tls: "));
+  EXPECT_THAT(error_of(valid_session()), testing::HasSubstr("could not reach Xbox Live"));
+  EXPECT_EQ(signed_in().access_token, due.access_token) << "the stored login stays";
+
+  refuse("valid");
+  EXPECT_GT(must(valid_session()).expires_at, now_in_seconds());
+}
+
 TEST_F(MinecraftSession, ALoginWithoutALifetimeIsRefreshedAtItsNextUse) {
   NEED_SIGN_IN_STAND_INS();
   services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "expiresIn"}, {"value", nullptr}});
   sign_in_as(*services, "ada@example.test");
   services->command({{"do", "set"}, {"service", "microsoft"}, {"key", "expiresIn"}, {"value", 86400}});
-  EXPECT_NEAR(static_cast<double>(active_account()->expires_at), static_cast<double>(now_in_seconds()), 5);
+  EXPECT_NEAR(static_cast<double>(signed_in().expires_at), static_cast<double>(now_in_seconds()), 5);
   const auto refreshes = count(*services, "oauth20_token.srf");
   EXPECT_GT(must(valid_session()).expires_at, now_in_seconds() + 80'000);
   EXPECT_EQ(count(*services, "oauth20_token.srf"), refreshes + 1);
@@ -61,7 +84,7 @@ TEST_F(MinecraftSession, ALoginWithoutALifetimeIsRefreshedAtItsNextUse) {
 TEST_F(MinecraftSession, ParallelCallersCauseOneRefresh) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
-  auto account = *active_account();
+  auto account = signed_in();
   account.expires_at = now_in_seconds() + 299;  // Inside the margin of 300 s.
   set_stored(account);
   const auto refreshes = count(*services, "oauth20_token.srf");
@@ -75,7 +98,7 @@ TEST_F(MinecraftSession, ParallelCallersCauseOneRefresh) {
   for (const auto& result : results) {
     ASSERT_TRUE(result) << result.error().text;
     EXPECT_NE(result->access_token, account.access_token);
-    EXPECT_EQ(result->access_token, active_account()->access_token);
+    EXPECT_EQ(result->access_token, signed_in().access_token);
   }
 }
 
@@ -83,7 +106,7 @@ TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused
   NEED_SIGN_IN_STAND_INS();
   ClockShift clock;
   sign_in_as(*services, "bo@example.test");
-  auto account = *active_account();
+  auto account = signed_in();
   account.expires_at = now_in_seconds() + 301;  // Just outside the margin: no refresh.
   set_stored(account);
   const auto profiles = count(*services, "/minecraft/profile");
@@ -127,9 +150,9 @@ TEST_F(MinecraftSession, RepliesThatAreNoJsonOrLargerThan4MiBReadAsNull) {
 TEST_F(MinecraftSession, RefreshFailures) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
-  const auto ada = *active_account();
+  const auto ada = signed_in();
   sign_in_as(*services, "bo@example.test");
-  const auto bo = *active_account();
+  const auto bo = signed_in();
 
   microsoft(*services, "refuse", {"expired-refresh"});
   EXPECT_EQ(error_of(refresh_account(bo)), "Sign in again: the Microsoft sign-in of BoMines has expired");

@@ -153,14 +153,14 @@ class SkinUpload : public PlayerSkins {};
 TEST_F(SkinUpload, PutsThePendingSkinOnItsOwnAccountOnly) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
-  const auto ada = *active_account();
+  const auto ada = signed_in();
   using std::string_view_literals::operator""sv;
   const std::string image("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40 image bytes"sv);
   const auto id = text_at(must(skin_add_file(encode_base64(image), "Knight.png", "slim")), "id");
   must(skin_equip(id, ""));
 
   sign_in_as(*services, "bo@example.test");
-  EXPECT_EQ(must(upload_skin(*active_account())), std::nullopt);
+  EXPECT_EQ(must(upload_skin(signed_in())), std::nullopt);
   EXPECT_TRUE(peek_skin_index().pending.has_value());
 
   services->command({{"do", "set"},
@@ -196,10 +196,10 @@ TEST_F(SkinUpload, ADroppedEntryClearsThePendingChangeWithoutARequest) {
   NEED_SIGN_IN_STAND_INS();
   sign_in_as(*services, "ada@example.test");
   SkinIndex index;
-  index.pending = PendingSkin{active_account()->uuid, std::string(40, 'c'), "classic", 1};
+  index.pending = PendingSkin{signed_in().uuid, std::string(40, 'c'), "classic", 1};
   must(save_skin_index(index));
   const auto before = services->requests("/minecraft/profile/skins").size();
-  EXPECT_EQ(must(upload_skin(*active_account())), std::nullopt);
+  EXPECT_EQ(must(upload_skin(signed_in())), std::nullopt);
   EXPECT_FALSE(peek_skin_index().pending);
   EXPECT_EQ(services->requests("/minecraft/profile/skins").size(), before);
 }

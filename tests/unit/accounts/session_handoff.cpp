@@ -124,14 +124,14 @@ TEST_F(SessionHandoff, RefreshesAtMostEveryThirtySeconds) {
   NEED_SIGN_IN_STAND_INS();
   ClockShift clock;
   sign_in_as(*services, "ada@example.test");
-  watch.last_token = active_account()->access_token;  // The game holds the stored token already.
+  watch.last_token = signed_in().access_token;  // The game holds the stored token already.
   const auto refreshes = services->requests("oauth20_token.srf").size();
 
   ask(watch.game.game_dir.text());
   answer_session_request(watch);
   ASSERT_EQ(services->requests("oauth20_token.srf").size(), refreshes + 1);
   const auto renewed = handed_token();
-  EXPECT_EQ(renewed, active_account()->access_token);
+  EXPECT_EQ(renewed, signed_in().access_token);
   EXPECT_NE(renewed, "");
 
   ask(watch.game.game_dir.text());

@@ -50,6 +50,13 @@ inline Json sign_in_as(StandIns& services, std::string_view email, std::optional
   return nullptr;
 }
 
+/// The active account. A sign-in that failed ends the test here, where reading the empty optional would crash it.
+inline Account signed_in() {
+  auto account = active_account();
+  if (!account) throw std::runtime_error("no account is signed in");
+  return std::move(*account);
+}
+
 /// Moves the one clock and puts it back at the end of the test, as other tests compare it with file times.
 class ClockShift {
  public:
