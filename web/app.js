@@ -51,6 +51,7 @@ import statsTexts from '#pages/stats/de.js';
 import '#pages/stats/stats.js';
 import settingsTexts from '#pages/settings/de.js';
 import '#pages/settings/settings.js';
+import '#pages/settings/unreadable_settings.js';
 import shellTexts from '#shell/de.js';
 import { addTexts } from '#shell/i18n.js';
 import { startShell } from '#shell/start.js';

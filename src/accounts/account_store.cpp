@@ -51,6 +51,16 @@ Result<Accounts> read_accounts(const Json& value) {
   return accounts;
 }
 
+// The names and uuids, without any token, for other programs of the player's; the launcher never reads it back,
+// so a failure costs nothing. Compared first, so that a snapshot writes only after a change.
+void keep_public_accounts_file(const Json& accounts) {
+  const auto file = public_accounts_file_path();
+  const auto text = to_json_text(accounts);
+  if (const auto current = read_file(file); current && *current == text) return;
+  if (!is_directory(file.parent())) return;
+  std::ignore = replace_file(file, text, {".tmp", Durability::kCached});
+}
+
 }  // namespace
 
 std::mutex& session_lock() {
@@ -59,6 +69,8 @@ std::mutex& session_lock() {
 }
 
 Path accounts_file_path() { return data_dir() / "accounts.dat"; }
+
+Path public_accounts_file_path() { return data_dir() / "accounts-public.json"; }
 
 Result<std::string> dpapi_protect(std::string_view bytes, bool protect) {
   if (bytes.empty()) return fail("empty");
@@ -162,20 +174,24 @@ Result<void> remove_account(std::string_view uuid) {
 void forget_cached_accounts() { accounts_cache.lock()->reset(); }
 
 Json accounts_view() {
-  Json list = Json::array();
-  std::string active;
+  const auto account = active_account();
+  Json accounts = Json::object();
   {
     const auto cache = accounts_cache.lock();
-    if (const auto accounts = loaded(cache)) {
-      active = (*accounts)->active;
-      for (const auto& account : (*accounts)->accounts)
-        list.push_back({{"uuid", account.uuid}, {"name", account.name}});
+    Json list = Json::array();
+    std::string active;
+    if (const auto stored = loaded(cache)) {
+      active = (*stored)->active;
+      for (const auto& each : (*stored)->accounts) list.push_back({{"uuid", each.uuid}, {"name", each.name}});
     }
+    accounts["active"] = std::move(active);
+    accounts["accounts"] = std::move(list);
+    // Under the lock, so that two snapshots never write it at once.
+    keep_public_accounts_file(accounts);
   }
-  const auto account = active_account();
   Json view = Json::object();
   view["account"] = account ? Json{{"name", account->name}, {"uuid", account->uuid}} : Json();
-  view["accounts"] = {{"active", active}, {"accounts", std::move(list)}};
+  view["accounts"] = std::move(accounts);
   return view;
 }
 

@@ -49,6 +49,8 @@ struct Accounts {
 std::mutex& session_lock();
 
 Path accounts_file_path();
+/// accounts-public.json: the accounts' uuids and names, kept in step by `accounts_view`.
+Path public_accounts_file_path();
 
 /// Protects (or with `protect` false, opens) bytes for this user alone: DPAPI on Windows, AES-GCM under a key of the
 /// data folder elsewhere. Empty input fails with "empty".
@@ -81,6 +83,7 @@ Result<void> remove_account(std::string_view uuid);
 void forget_cached_accounts();
 
 /// {account: {name, uuid} or null, accounts: {active, accounts: [{uuid, name}]}} for the state snapshot; no token.
+/// Writes the inner `accounts` to `public_accounts_file_path` when the file holds anything else.
 Json accounts_view();
 
 }  // namespace mirn

@@ -142,12 +142,13 @@ Result<std::string> code_of_redirect(std::string_view address, std::string_view 
   return fail("Microsoft sign-in failed: {}", why);
 }
 
-bool sign_in_with_microsoft() {
+bool sign_in_with_microsoft(const std::function<void()>& after_stored) {
   const auto account = sign_in();
   if (!account) {
     report_failure(account.error());
     return false;
   }
+  if (after_stored) after_stored();
   // Once the account is stored the sign-in has succeeded, whatever the settings do.
   std::ignore = set_launch_mode_direct();
   emit_page_event("login", {{"ok", true}, {"name", account->name}, {"uuid", account->uuid}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ std::optional<std::string> query_value(std::string_view address, std::string_vie
 Result<std::string> code_of_redirect(std::string_view address, std::string_view state);
 
 /// The worker: runs on its own thread until the one `login` page event that reports the outcome. True when an
-/// account was signed in.
-bool sign_in_with_microsoft();
+/// account was signed in. `after_stored` runs once the new account is stored and active, before the page hears of
+/// it: there the caller drops what belonged to the account before.
+bool sign_in_with_microsoft(const std::function<void()>& after_stored = {});
 
 /// Ends the waiting sign-in as cancelled, through the UI thread, which closes the window.
 void cancel_sign_in();

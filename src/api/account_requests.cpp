@@ -36,9 +36,10 @@ Reply remove_account_request(const std::string& uuid) {
   TRY(no_launch_in_progress());
   const auto active = active_account();
   const bool was_active = active && uuid_equals(active->uuid, uuid);
-  if (was_active) forget_community_login();
-  auto reply = state_after(remove_account(uuid));
-  return was_active ? with_new_community_login(std::move(reply)) : reply;
+  TRY(remove_account(uuid));
+  if (!was_active) return build_state_snapshot();
+  forget_community_login();
+  return with_new_community_login(build_state_snapshot());
 }
 
 Reply select_account_request(const std::string& uuid) {
@@ -54,8 +55,8 @@ Reply login_start() {
   // Without the deployment's values no window opens and no host is called.
   TRY(sign_in_client_id());
   TRY(start_detached([] {
-    if (!sign_in_with_microsoft()) return;
-    forget_community_login();
+    // The page asks for the chat's state when it hears of the sign-in, and must not find the account before.
+    if (!sign_in_with_microsoft(forget_community_login)) return;
     community_auto_login();
   }));
   return Json{{"started", true}};

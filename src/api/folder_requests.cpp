@@ -5,6 +5,7 @@
 #include "config/settings_store.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "game/registry.h"
 #include "platform/shell.h"
 
 namespace mirn {
@@ -37,9 +38,11 @@ Result<void> open_folder_request(const std::string& target, const std::string& s
   return open_folder(instance_sub_folder(instance, sub_folder).value_or(instance));
 }
 
-// Without a profile named, the selected one's; the running game's comes first once games can be started.
+// Without a profile named, the running game's, else the selected one's: the player asks while it plays.
 Result<void> open_game_logs_request(const std::string& profile_id) {
-  const auto id = profile_id.empty() ? settings_snapshot().selected_profile : profile_id;
+  auto id = profile_id;
+  if (id.empty() && !any_game_in_state("idle")) id = current_game_profile();
+  if (id.empty()) id = settings_snapshot().selected_profile;
   if (!profile_exists(id)) return fail("no profile");
   return open_folder(instance_dir(id) / "logs");
 }

@@ -67,11 +67,12 @@ bool start_page_request(const IpcCall& call) {
   return false;
 }
 
-// Accepted or refused at once, so that a second press of Play cannot start a second launch.
+// Accepted or refused at once, so that a second press of Play cannot start a second launch. A refusal is no fault:
+// the page tells it as it is, so it is neither logged nor diagnosed.
 void start_launch(const IpcCall& call) {
   const auto request = with_selected_profile(Arguments(call.args).read<LaunchRequest>(0));
   if (auto accepted = accept_launch(request.profile_id); !accepted) {
-    emit_page_event("rpc", page_reply(call, Failure(std::move(accepted.error()))));
+    emit_page_event("rpc", {{"id", call.id}, {"ok", false}, {"error", accepted.error().text}});
     return;
   }
   // The worker gets the profile that was accepted, even if the selection changes meanwhile.

@@ -12,6 +12,7 @@
 #include "config/settings_form.h"
 #include "config/settings_store.h"
 #include "config/ui_state.h"
+#include "config/unreadable_settings.h"
 #include "core/main_window_state.h"
 #include "core/ui_events.h"
 #include "platform/shell.h"
@@ -130,6 +131,15 @@ Result<std::string> pick_jar_request() {
   return jar->text();
 }
 
+// Once a start: the settings file could not be read, the launcher runs on defaults, and this is the copy of it.
+Json unreadable_settings_request() {
+  // The load makes the copy, and the page may ask before anything else has read the settings.
+  std::ignore = settings_snapshot();
+  const auto copy = take_unreadable_settings_copy();
+  if (!copy) return Json();
+  return Json{{"name", copy->name()}, {"folder", copy->parent().text()}};
+}
+
 }  // namespace
 
 RequestTable settings_requests() {
@@ -147,6 +157,7 @@ RequestTable settings_requests() {
       {"updateSkipClear", [] { return clear_update_skip(); }},
       {"saveOverlay", save_overlay_request},
       {"pickJar", pick_jar_request},
+      {"unreadableSettings", unreadable_settings_request},
   };
 }
 

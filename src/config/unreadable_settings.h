@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/path.h"
@@ -15,5 +16,8 @@ void keep_unreadable_settings(const Path& file);
 
 /// Succeeds when nothing waits to be kept or a copy now exists; else the save must not go on.
 Result<void> keep_unreadable_settings_before_save();
+
+/// The copy made since the last call, once: the page tells the player where it is.
+std::optional<Path> take_unreadable_settings_copy();
 
 }  // namespace mirn

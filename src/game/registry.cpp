@@ -87,6 +87,8 @@ std::string primary_game_profile(const GameRegistry& games) {
   return games.last_launch_profile;
 }
 
+std::string current_game_profile() { return primary_game_profile(*lock_game_registry()); }
+
 void append_game_lines(GameRecord& record, std::vector<std::string> lines) {
   record.seq += lines.size();
   for (auto& line : lines) record.lines.push_back(std::move(line));

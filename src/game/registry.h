@@ -58,6 +58,8 @@ GameRecord& game_record(GameRegistry& registry, const std::string& profile);
 GameRecord* find_active_game(GameRegistry& registry, const std::string& profile);
 /// The earliest launched active game, else any active one, else the last launched profile.
 std::string primary_game_profile(const GameRegistry& registry);
+/// `primary_game_profile`, taking the lock itself.
+std::string current_game_profile();
 /// Appends output lines, keeping the newest `kMaxGameLines`.
 void append_game_lines(GameRecord& record, std::vector<std::string> lines);
 

@@ -80,8 +80,9 @@ Json game_exit_event(const std::string& profile, bool crash, bool cancelled, Jso
 
 void watch_game_exit(GameExitWatch watch) {
   const auto& profile = watch.profile;
-  // Windows gives exit codes such as 0xC0000005, which read as negative numbers.
-  const auto code = static_cast<std::int32_t>(watch.child.process->wait());
+  const auto waited = watch.child.process->wait_for_exit();
+  // Windows gives exit codes such as 0xC0000005, which read as negative numbers; a failed wait reports -1.
+  const auto code = waited ? static_cast<std::int32_t>(*waited) : -1;
   ir_stop(profile);
   auto ended = release_game(profile);
   if (ended.job) std::ignore = terminate_game_job(*ended.job);
@@ -116,7 +117,7 @@ void watch_game_exit(GameExitWatch watch) {
     auto mods = list_pack_mods(profile);
     diagnostic = crash_diagnostic(report, mods ? *mods : Json::array());
   }
-  const auto line = exit_line(code);
+  const auto line = waited ? exit_line(code) : fmt::format("Minecraft exited: {}", waited.error().text);
   log_line(line);
   emit_page_event("log", Json(line));
   emit_page_event("gameExit", game_exit_event(profile, crash, cancelled, std::move(diagnostic)));

@@ -52,7 +52,10 @@ class Process {
   /// The exit code, or nothing while it still runs after `timeout`. On Linux a signal gives 128 plus its number,
   /// and a process that is not our child gives 0.
   virtual std::optional<std::uint32_t> wait_for(std::chrono::milliseconds timeout) = 0;
-  virtual std::uint32_t wait() = 0;
+  /// The exit code once it has ended, or the system's error when waiting itself failed.
+  virtual Result<std::uint32_t> wait_for_exit() = 0;
+  /// For callers that only tell success from failure: a failed wait counts as exit code 1.
+  std::uint32_t wait() { return wait_for_exit().value_or(1); }
   /// Ends this process alone; on Windows with exit code 1.
   virtual Result<void> terminate() = 0;
 

@@ -93,6 +93,17 @@ test('a pack made in the wizard is renamed, pinned and deleted, and settings out
   expect(onDisk(second).profiles.map((p) => p.id)).not.toContain(id);
 });
 
+test('the built-in profile takes a new name in its editor and still offers no deletion', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.openPack('quarlix', 'settings'));
+  await expect(page.locator('#pkDelete')).toHaveCount(0);
+  await page.locator('#pkName').fill('Mein Mirn');
+  await page.locator('#pkSave').click();
+  await expect(page.locator('.pk-name')).toHaveText('Mein Mirn');
+  expect(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').name).toBe('Mein Mirn');
+});
+
 test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const name = '<img src=x onerror="window.hacked=1">';

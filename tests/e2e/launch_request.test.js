@@ -39,7 +39,11 @@ test('a launch of a profile that the settings lack is refused at once and leaves
 }) => {
   const launcher = await startWithProfiles(startLauncher);
   const reply = await launcher.request('launch', { profileId: 'nobody' });
-  expect(reply).toMatchObject({ ok: false, error: 'unknown profile' });
+  // A refusal alone: no diagnostic for a dialog, and nothing in the log.
+  expect(reply).toEqual({ id: reply.id, ok: false, error: 'unknown profile' });
+  expect(readFileSync(join(launcher.appData, '.quarlix-launcher', 'logs', 'launcher.log'), 'utf8')).not.toContain(
+    'rpc launch',
+  );
   const state = await launcher.call('state');
   expect(state.launching).toBe(false);
   expect(state.game).toMatchObject({ state: 'idle', games: [] });
@@ -69,10 +73,9 @@ test('while a launch is prepared, a second one and account changes wait; a stop 
     ['selectAccount', [account.uuid ?? 'someone'], 'Wait until the current launch finishes'],
     ['removeAccount', [account.uuid ?? 'someone'], 'Wait until the current launch finishes'],
   ]) {
-    expect(await launcher.request(method, args), `${method} ${JSON.stringify(args)}`).toMatchObject({
-      ok: false,
-      error,
-    });
+    const reply = await launcher.request(method, args);
+    expect(reply, `${method} ${JSON.stringify(args)}`).toMatchObject({ ok: false, error });
+    expect('diagnostic' in reply, method).toBe(method !== 'launch');
   }
 
   const stopFrom = main.events.lines.length;

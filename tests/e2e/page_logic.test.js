@@ -1,8 +1,9 @@
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
+import { ATTRIBUTES, PATTERNS } from '../../web/shell/i18n.js';
 import { collect, mirror } from '../../web/shell/persist.js';
 import { updateLines, updateProgress, updateStep } from '../../web/shell/screens.js';
 import { versionState } from '../../web/shell/statusbar.js';
@@ -186,10 +187,12 @@ test('the status bar claims "up to date" only after a check that said so', () =>
 });
 
 // The pages share one table of German texts, so a key that two pages translate differently shows one page the
-// other's word: a "Play" button that read "Abspielen", a "Cancel" that read "Zurückziehen".
+// other's word: a "Play" button that read "Abspielen", a "Cancel" that read "Zurückziehen". A text written straight
+// into a toast or a translated attribute needs its entry too, or it stays English on a German page.
 test('every English text has one German text across all the pages', async () => {
   const web = join(import.meta.dirname, '../../web');
-  const files = readdirSync(web, { recursive: true }).filter((name) => name.split(/[\\/]/).at(-1) === 'de.js');
+  const sources = readdirSync(web, { recursive: true }).map(String);
+  const files = sources.filter((name) => name.split(/[\\/]/).at(-1) === 'de.js');
   expect(files.length).toBeGreaterThan(10);
   const seen = new Map();
   for (const file of files) {
@@ -200,4 +203,20 @@ test('every English text has one German text across all the pages', async () => 
   expect(
     [...seen].filter(([, germans]) => germans.size > 1).map(([english, germans]) => [english, ...germans]),
   ).toEqual([]);
+
+  // Literal texts only: a toast's first argument, and the translated attributes of markup.
+  const attributes = new RegExp(`\\s(?:${ATTRIBUTES.join('|')})="([^"$]*)"`, 'g');
+  const toasts = /\btoast\(\s*(['"`])((?:(?!\1)[^\\$])*)\1/g;
+  const translated = (text) => seen.has(text) || PATTERNS.some(([pattern]) => pattern.test(text));
+  const missing = [];
+  for (const file of sources.filter((name) => name.endsWith('.js') && !files.includes(name))) {
+    const source = readFileSync(join(web, file), 'utf8');
+    const texts = [...source.matchAll(attributes)]
+      .map((m) => m[1])
+      .concat([...source.matchAll(toasts)].map((m) => m[2]));
+    for (const text of texts.map((t) => t.trim())) {
+      if (/\p{L}/u.test(text) && !translated(text)) missing.push(`${file}: ${text}`);
+    }
+  }
+  expect(missing).toEqual([]);
 });

@@ -420,6 +420,14 @@ test('a diagnostic that names a fix offers it in its dialog and its toast, and t
     ['java', alpha],
   ]);
 
+  // The bridge refuses a start without a diagnostic: a toast alone, no dialog.
+  await clear();
+  const refusal = 'a game is already being prepared or this profile is running';
+  await answer({ modCheck: { data: [] }, launch: { error: refusal } });
+  await page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`).click();
+  await expect(page.locator('body > .toast.error .toast-text')).toHaveText(refusal);
+  await expect(page.locator('.modal')).toHaveCount(0);
+
   // A fix the page mends another way, or none at all, offers no button.
   await clear();
   await send('gameExit', { ok: false, crash: true, cancelled: false, profile: alpha, diagnostic: diagnostic('') });

@@ -1,7 +1,8 @@
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { bootedPage } from './kit/page.js';
 
 // The settings as the page changes them: every change answers with the state, lands in config.json and is there
 // again after a restart; a backup carries the settings to another installation without its secrets.
@@ -35,6 +36,32 @@ test('changes answer with the state and outlive a restart', async ({ startLaunch
     expect(readFileSync(join(dataDir(second), 'ui-state.json'), 'utf8')).toBe('{"mirn.page":"home"}');
   } finally {
     rmSync(appData, { recursive: true, force: true });
+  }
+});
+
+test('the first page after a start on unreadable settings says where the old file is kept, in either language', async ({
+  startLauncher,
+}) => {
+  for (const [lang, title, words] of [
+    ['en', 'Settings could not be read', 'your profiles are not shown'],
+    ['de', 'Einstellungen konnten nicht gelesen werden', 'deshalb fehlen deine Profile'],
+  ]) {
+    const appData = test.info().outputPath(`App Daten ${lang} ü`);
+    mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
+    writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), '{"profiles": [');
+    writeFileSync(join(appData, '.quarlix-launcher', 'ui-state.json'), JSON.stringify({ 'quarlix.lang': lang }));
+    const launcher = await startLauncher({ page: true, appData });
+    const page = await bootedPage(launcher);
+    const dialog = page.locator('.modal');
+    await expect(dialog.locator('.modal-title')).toHaveText(title);
+    await expect(dialog).toContainText(words);
+    await expect(dialog).toContainText(/ config-unreadable-[\d-]+\.json\b/);
+    await expect(dialog.locator('[data-no-i18n]')).toHaveText(/\.quarlix-launcher$/);
+    await expect(dialog.locator('[data-open-copy]')).toBeVisible();
+    // Told once: a page loaded again hears nothing.
+    expect(await launcher.call('unreadableSettings')).toBeNull();
+    await launcher.endSession();
+    await launcher.waitForExit();
   }
 });
 

@@ -136,7 +136,7 @@ class LinuxProcess final : public Process {
     }
   }
 
-  std::uint32_t wait() override {
+  Result<std::uint32_t> wait_for_exit() override {
     for (;;) {
       if (auto code = wait_for(1h)) return *code;
     }

@@ -29,7 +29,12 @@ class WinProcess final : public Process {
     return wait_milliseconds(milliseconds_of(timeout));
   }
 
-  std::uint32_t wait() override { return wait_milliseconds(INFINITE).value_or(1); }
+  Result<std::uint32_t> wait_for_exit() override {
+    if (WaitForSingleObject(raw(handle_), INFINITE) == WAIT_FAILED) return os_failure(GetLastError());
+    DWORD code = 1;
+    if (!GetExitCodeProcess(raw(handle_), &code)) return os_failure(GetLastError());
+    return code;
+  }
 
   Result<void> terminate() override {
     if (TerminateProcess(raw(handle_), 1)) return {};

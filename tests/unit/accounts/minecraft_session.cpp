@@ -25,8 +25,16 @@ class MinecraftSession : public TempFolderTest {
 TEST_F(MinecraftSession, SigningInStoresTheActiveAccountAndSwitchesToDirectLaunches) {
   NEED_SIGN_IN_STAND_INS();
   lock_settings()->launch_mode = "official";
-  const auto login = sign_in_as(*services, "bo@example.test");
+  // What the caller drops with the account before happens with the new one stored and before the page hears.
+  std::string stored_then;
+  std::size_t logins_then = 1;
+  const auto login = sign_in_as(*services, "bo@example.test", {}, [&] {
+    stored_then = active_account().value_or(Account{}).name;
+    logins_then = UiRecorder().take_page_events("login").size();
+  });
   EXPECT_EQ(login, json(R"({"ok":true,"name":"BoMines","uuid":"7d1e0b95c4a84f6e9b23d8a0f1c5e742"})"));
+  EXPECT_EQ(stored_then, "BoMines");
+  EXPECT_EQ(logins_then, 0U);
   const auto account = active_account();
   ASSERT_TRUE(account);
   EXPECT_EQ(account->xuid, "2535400000000002");

@@ -18,11 +18,12 @@ inline Json microsoft(StandIns& services, std::string_view method, Json args = J
 }
 
 /// The `login` page event of one sign-in, played as the user `email` at the sign-in window; or as the window
-/// delivering `instead`, when given.
-inline Json sign_in_as(StandIns& services, std::string_view email, std::optional<SignInResult> instead = {}) {
+/// delivering `instead`, when given. `after_stored` goes to the worker.
+inline Json sign_in_as(StandIns& services, std::string_view email, std::optional<SignInResult> instead = {},
+                       std::function<void()> after_stored = {}) {
   UiRecorder recorder;
   recorder.take();
-  auto worker = must(start_thread(sign_in_with_microsoft));
+  auto worker = must(start_thread([after_stored] { sign_in_with_microsoft(after_stored); }));
   std::string url;
   std::vector<std::string> scripts;
   poll_until(

@@ -4,6 +4,7 @@
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/paths.h"
+#include "game/registry.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -129,6 +130,14 @@ TEST_F(ProfileRequests, FoldersOfUnknownProfilesAreNotOpened) {
   must(replace_config(config));
   EXPECT_EQ(error_of(request("openGameLogs", "[]")), "no profile") << "the selected profile is asked";
   EXPECT_FALSE(path_exists(instance_dir("nobody")));
+}
+
+TEST_F(ProfileRequests, GameLogsWithoutAProfileAreTheRunningGamesFirst) {
+  // A game that plays on after its profile was deleted names no profile, so nothing is opened.
+  register_launch("gone");
+  set_game_state("gone", "starting", "Preparing");
+  EXPECT_EQ(error_of(request("openGameLogs", "[]")), "no profile") << "the selected profile exists";
+  *lock_game_registry() = GameRegistry{};
 }
 
 }  // namespace

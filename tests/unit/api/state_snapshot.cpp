@@ -1,11 +1,13 @@
 #include "api/state_snapshot.h"
 
+#include "accounts/account_store.h"
 #include "api/dispatcher.h"
 #include "config/builtin.h"
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/main_window_state.h"
 #include "core/paths.h"
+#include "platform/clock.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -81,6 +83,41 @@ TEST_F(StateSnapshot, OfficialNameIsReadFreshFromEitherAccountsFile) {
     write_official_accounts(file, text);
     EXPECT_EQ(build_state_snapshot()["officialName"], name) << text;
   }
+}
+
+TEST_F(StateSnapshot, KeepsThePublicAccountsFileInStepWithoutATokenAndWritesOnlyChanges) {
+  forget_cached_accounts();
+  const auto file = public_accounts_file_path();
+  const auto written = [&] { return must(platform::file_info(file)).modified_ns; };
+  std::ignore = build_state_snapshot();
+  EXPECT_EQ(must(read_file(file)), R"({"active":"","accounts":[]})");
+
+  must(set_active_account(Account{"aa11", "Ada", "xa", "mc-token-a", 1'900'000'000, "refresh-token-a"}));
+  must(set_active_account(Account{"bb22", "Bo", "xb", "mc-token-b", 1'900'000'000, "refresh-token-b"}));
+  std::ignore = build_state_snapshot();
+  const auto text = R"({"active":"bb22","accounts":[{"uuid":"aa11","name":"Ada"},{"uuid":"bb22","name":"Bo"}]})";
+  EXPECT_EQ(must(read_file(file)), text);
+  const auto first = written();
+  sleep_for(20ms);
+  std::ignore = build_state_snapshot();
+  EXPECT_EQ(written(), first) << "an unchanged list is not written again";
+
+  // An accounts file that cannot be read shows no accounts, and the next snapshot tries it again.
+  const auto sealed = must(read_file(accounts_file_path()));
+  must(write_file(accounts_file_path(), "not sealed"));
+  forget_cached_accounts();
+  EXPECT_TRUE(build_state_snapshot()["account"].is_null());
+  EXPECT_EQ(must(read_file(file)), R"({"active":"","accounts":[]})");
+  must(write_file(accounts_file_path(), sealed));
+  EXPECT_EQ(build_state_snapshot()["account"]["name"], "Bo");
+  EXPECT_EQ(must(read_file(file)), text);
+  EXPECT_FALSE(path_exists(file.with_suffix(".tmp")));
+
+  // Without its data folder the snapshot comes all the same, and makes no folder for the file.
+  must(remove_tree(data_dir()));
+  forget_cached_accounts();
+  EXPECT_EQ(build_state_snapshot()["accounts"].dump(), R"({"active":"","accounts":[]})");
+  EXPECT_FALSE(path_exists(data_dir()));
 }
 
 TEST_F(StateSnapshot, WindowFlagsAreTheMainWindowsOwn) {

@@ -30,8 +30,10 @@ class GameExitTest : public TempFolderTest {
 
   // Starts a game that ends with `code` and runs the exit watcher over it. `log` goes into logs/latest.log.
   // `console_stop` leaves the console's stop marker, for this process or, when false, for another one.
+  // `process`, when given, stands for the game in place of a child that ends with `code`.
   std::vector<std::pair<std::string, Json>> play(std::string_view code, std::string_view log_text, Log log,
-                                                 bool stopped = false, std::optional<bool> console_stop = {}) {
+                                                 bool stopped = false, std::optional<bool> console_stop = {},
+                                                 std::shared_ptr<platform::Process> process = nullptr) {
     const auto log_file = instance_dir(kProfile) / "logs" / "latest.log";
     // Both sides of the start by more than the file system's time steps.
     if (log == Log::kEarlierRun) {
@@ -43,7 +45,8 @@ class GameExitTest : public TempFolderTest {
     sleep_for(50ms);
     if (log == Log::kThisRun) must(write_file(log_file, log_text));
     must(write_file(instance_dir(kProfile) / "quarlix" / "session-refresh.json", "{}"));
-    auto child = must(platform::spawn(child_command({"exit", std::string(code)})));
+    auto child = process ? platform::Subprocess{.process = std::move(process)}
+                         : must(platform::spawn(child_command({"exit", std::string(code)})));
     {
       auto games = lock_game_registry();
       auto& record = game_record(*games, kProfile);
@@ -144,6 +147,23 @@ TEST_F(GameExitTest, TellsACrashFromACleanEnd) {
       EXPECT_THAT(details, Not(HasSubstr("Stopping!")));
     }
   }
+}
+
+// A game whose end cannot be waited for, as when the system refuses its handle.
+class UnwaitableGame final : public platform::Process {
+ public:
+  platform::ProcessId id() const override { return 4242; }
+  std::optional<std::uint32_t> wait_for(std::chrono::milliseconds) override { return std::nullopt; }
+  Result<std::uint32_t> wait_for_exit() override { return fail("The handle is invalid."); }
+  Result<void> terminate() override { return {}; }
+};
+
+TEST_F(GameExitTest, AFailedWaitReportsCodeMinusOneAndTheWaitsError) {
+  const auto ending = ending_of(play("", "", Log::kNone, false, {}, std::make_shared<UnwaitableGame>()));
+  EXPECT_EQ(ending.state, "idle");
+  EXPECT_EQ(ending.line, "Minecraft exited: The handle is invalid.");
+  EXPECT_EQ(member(ending.exit, "crash"), Json(true));
+  EXPECT_THAT(text_at(member(ending.exit, "diagnostic"), "details"), HasSubstr("Minecraft exit code -1\n"));
 }
 
 TEST_F(GameExitTest, SuggestsTheModsThatTheCrashNames) {

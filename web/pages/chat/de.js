@@ -34,6 +34,7 @@ export default {
   Reply: 'Antworten',
   Edit: 'Bearbeiten',
   'Mark unread': 'Als ungelesen markieren',
+  'Delete for everyone': 'Für alle löschen',
   '(edited)': '(bearbeitet)',
   'Enter to save · Esc to cancel': 'Enter zum Speichern · Esc zum Abbrechen',
   'Chat is not available': 'Chat ist nicht verfügbar',

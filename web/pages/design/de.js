@@ -1,5 +1,6 @@
 export default {
   Themes: 'Themes',
+  Theme: 'Theme',
   Colors: 'Farben',
   'Sound & motion': 'Ton & Bewegung',
   'Mirn gold': 'Mirn Gold',

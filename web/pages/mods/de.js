@@ -31,6 +31,7 @@ export default {
   'The Mirn Client itself': 'Der Mirn Client selbst',
   'The Mirn Client needs this mod': 'Der Mirn Client braucht diese Mod',
   'Update to the newest compatible version': 'Auf die neueste passende Version aktualisieren',
+  Update: 'Aktualisieren',
   'Remove this mod': 'Diese Mod entfernen',
   'Remove?': 'Entfernen?',
   'Nothing yet - mods are installed on the first start.': 'Noch nichts - Mods werden beim ersten Start installiert.',

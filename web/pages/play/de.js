@@ -14,6 +14,10 @@ export default {
   'Starting…': 'Wird gestartet…',
   'Minecraft stopped': 'Minecraft beendet',
   'Minecraft crashed - see the console': 'Minecraft ist abgestürzt - siehe Konsole',
+  'Another game is still being prepared - try again in a moment':
+    'Ein anderes Spiel wird noch vorbereitet - versuch es gleich nochmal',
+  'Minecraft Launcher opened - choose the Mirn profile and press Play':
+    'Minecraft Launcher geöffnet - wähle das Mirn-Profil und drücke auf Spielen',
   'No lines match the filter.': 'Keine Zeilen passen zum Filter.',
   'Start Minecraft - its log shows up here live.': 'Starte Minecraft - sein Log erscheint hier live.',
   'Nothing logged yet.': 'Noch nichts geloggt.',

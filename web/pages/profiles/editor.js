@@ -66,7 +66,7 @@ function settingsTab(p) {
   return html`<div class="card pk-form">
     <h3 class="section-title">Profile settings</h3>
     <label class="field-row"><span>Name</span>
-      <input class="input" id="pkName" maxlength="32" value="${p.name}" ${p.locked ? 'disabled' : ''} data-no-i18n /></label>
+      <input class="input" id="pkName" maxlength="32" value="${p.name}" data-no-i18n /></label>
     <div class="field-row"><span>Memory</span>
       <div class="pk-memory">
         <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} /><span>Automatic</span></label>
@@ -161,7 +161,7 @@ async function save() {
   const name = $('#pkName').value.trim();
   const memory = $('#pkAuto').checked ? 0 : Number($('#pkMem').value);
   try {
-    if (!p.locked && name !== p.name) takeState(await call('renameProfile', packId, name));
+    if (name !== p.name) takeState(await call('renameProfile', packId, name));
     takeState(await call('setProfileMemory', packId, memory));
     toast(pick('Saved', 'Gespeichert'), 'ok');
   } catch (error) {

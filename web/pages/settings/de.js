@@ -1,5 +1,6 @@
 export default {
   Language: 'Sprache',
+  'Settings could not be read': 'Einstellungen konnten nicht gelesen werden',
   'Launcher language': 'Launcher-Sprache',
   English: 'English',
   Deutsch: 'Deutsch',
