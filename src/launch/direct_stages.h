@@ -36,7 +36,9 @@ struct PreparedGame {
 
 /// What the game's files stage hands to the command line.
 struct GameFiles {
-  std::vector<Library> libraries;  ///< Loader's first, then the version's that the loader does not replace.
+  /// Loader's first, then the version's that the loader does not replace; a loader version that inherits from
+  /// none gives all.
+  std::vector<Library> libraries;
   std::string class_path;
   Path natives;
   Path game_assets;

@@ -36,7 +36,9 @@ Result<Path> natives_folder(const std::string& launch_version_id) {
 
 Result<GameFiles> install_game_files(PreparedGame& game, const platform::GameTarget& target) {
   GameFiles files;
-  files.libraries = merge_libraries(game.loader.libraries, game.base.libraries);
+  // A loader version that inherits from none, as the oldest Forge wrote them, lists the game's libraries itself.
+  const bool standalone = game.launch_version_id != game.base.id && game.loader.inherits_from.empty();
+  files.libraries = standalone ? game.loader.libraries : merge_libraries(game.loader.libraries, game.base.libraries);
   const auto libraries = libraries_dir();
   const auto library_list = TRY(library_files(files.libraries, libraries, target));
   const auto host = game_service_url(GameService::kLibraries).value_or("");
