@@ -35,9 +35,9 @@ struct LibraryFile {
   Path path;
   std::string url;  ///< Empty when nobody serves it: an installer made it.
   std::string sha1;
-  std::vector<std::string> checksums;  ///< With no `sha1`: digests of which the file must match one.
   std::uint64_t size = 0;
-  bool native = false;  ///< An archive of native code to unpack.
+  bool native = false;                 ///< An archive of native code to unpack.
+  std::vector<std::string> checksums;  ///< With no `sha1`: digests of which the file must match one.
 };
 
 /// The files of the libraries that apply on `target`, each below `libraries`, in the order of the list: a library's

@@ -135,13 +135,15 @@ it.describe('installation', () => {
       'neoforge-21.11.42-installer.jar.sha1',
     ]);
 
-    // Again: Fabric asks nobody, the others ask their catalogue only, and no installer runs.
+    // Again: Fabric asks nobody, the others ask their catalogue only (Forge also its list of builds), and no
+    // installer runs.
     const before = services.requests.length;
     for (const [loader, { id }] of Object.entries(expected)) {
       expect(await install(loader, '1.21.11')).toMatchObject({ id, status: [] });
     }
     expect(services.requests.slice(before).map(({ host }) => host)).toEqual([
       'meta.quiltmc.org',
+      'files.minecraftforge.net',
       'files.minecraftforge.net',
       'maven.neoforged.net',
     ]);
