@@ -40,15 +40,14 @@ Result<Placement> place(const ZipReader& jar, const OldForgeProfile& profile) {
 }
 
 Result<void> unpack_library(const ZipReader& jar, const Placement& placement) {
-  return replace_file_with(
-      placement.library,
-      [&](platform::File& file) -> Result<void> {
-        return jar.stream_entry(placement.entry, [&](std::string_view piece) -> Result<void> {
-          TRY(check_cancelled());
-          return file.write(piece);
-        });
-      },
-      {".part", Durability::kCached});
+  return replace_file_with(placement.library,
+                           [&](platform::File& file) -> Result<void> {
+                             return jar.stream_entry(placement.entry, [&](std::string_view piece) -> Result<void> {
+                               TRY(check_cancelled());
+                               return file.write(piece);
+                             });
+                           },
+                           {".part", Durability::kCached});
 }
 
 Result<void> fetch_libraries(const Placement& placement) {
@@ -95,7 +94,8 @@ Result<InstalledLoader> install_old_forge(const ZipReader& jar, const OldForgePr
   auto written = [&]() -> Result<void> {
     if (profile.version.inherits_from.empty()) TRY(copy_game_jar(placement, mc));
     TRY(check_cancelled());
-    return replace_file(placement.version_file, to_pretty_json_text(profile.version_info), {".part", Durability::kCached});
+    return replace_file(placement.version_file, to_pretty_json_text(profile.version_info),
+                        {".part", Durability::kCached});
   }();
   if (!written) {
     if (!folder_existed) std::ignore = remove_tree(folder);

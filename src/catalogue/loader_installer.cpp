@@ -142,20 +142,30 @@ Result<std::string> repository_build(const InstallerKind& kind, std::string_view
   return forge_build_for(mc, version);
 }
 
-Result<std::optional<OldForgeProfile>> old_forge_profile_of(const ZipReader& jar, const Path& path) {
-  return read_old_forge_profile(jar, path.name());
-}
-
 /// An older installer names its version as it likes, so the kept jar tells which one it installed.
 std::optional<InstalledLoader> installed_by_kept_jar(const Path& jar, const Path& versions) {
   if (!is_file(jar)) return std::nullopt;
   const auto archive = ZipReader::open(jar);
   if (!archive) return std::nullopt;
-  const auto profile = old_forge_profile_of(*archive, jar);
+  const auto profile = read_old_forge_profile(*archive, jar.name());
   if (!profile || !*profile) return std::nullopt;
   auto installed = read_installed_loader(versions, (*profile)->target);
   if (!installed) return std::nullopt;
   return std::move(*installed);
+}
+
+/// An older Forge installer is not run: its profile says what to install. Nothing for one of the newer kind.
+Result<std::optional<InstalledLoader>> install_without_running(const Installer& installer, std::string_view mc,
+                                                               const LoaderStatus& status) {
+  TRY(check_installer(installer));
+  const auto name = installer.jar.name();
+  const auto jar = TRY(ZipReader::open(installer.jar).map_error([&](const Error& error) {
+    return Error{fmt::format("installer: {} is no Forge installer: {}", name, error.text)};
+  }));
+  const auto profile = TRY(read_old_forge_profile(jar, name).map_error(in_context("installer: ")));
+  if (!profile) return std::nullopt;
+  tell(status, kInstallingStatus);
+  return TRY(install_old_forge(jar, *profile, mc));
 }
 
 }  // namespace
@@ -197,14 +207,7 @@ Result<InstalledLoader> install_with_installer(const InstallerKind& kind, std::s
   }
   const auto installer = TRY(fetch_installer(source.url, installers, status));
   if (is_forge(kind)) {
-    TRY(check_installer(installer));
-    const auto jar = TRY(ZipReader::open(installer.jar).map_error([&](const Error& error) {
-      return Error{fmt::format("installer: {} is no Forge installer: {}", installer.jar.name(), error.text)};
-    }));
-    if (const auto profile = TRY(old_forge_profile_of(jar, installer.jar).map_error(in_context("installer: ")))) {
-      tell(status, kInstallingStatus);
-      return install_old_forge(jar, *profile, mc);
-    }
+    if (auto installed = TRY(install_without_running(installer, mc, status))) return std::move(*installed);
   }
   if (const auto profiles = data_dir() / "launcher_profiles.json"; !path_exists(profiles)) {
     std::ignore = write_file(profiles, R"({"profiles":{}})");

@@ -22,7 +22,8 @@ constexpr Milliseconds kPauses[] = {700ms, 1400ms};
 std::int64_t since_1970(const platform::FileInfo& info) { return std::max<std::int64_t>(info.modified_ns, 0); }
 
 bool matches_any(std::span<const std::string> sha1s, std::string_view digest) {
-  return sha1s.empty() || std::ranges::any_of(sha1s, [&](const std::string& sha1) { return sha1_matches(sha1, digest); });
+  return sha1s.empty() ||
+         std::ranges::any_of(sha1s, [&](const std::string& sha1) { return sha1_matches(sha1, digest); });
 }
 
 /// Streams the body into "{path}.part", hashing it on the way, and renames it over `path`.

@@ -1,7 +1,7 @@
 #include "catalogue/forge_profile.h"
 
-#include "catalogue/libraries.h"
 #include "base/text.h"
+#include "catalogue/libraries.h"
 #include "core/files.h"
 #include "support/support.h"
 #include "support/zip_fixture.h"
@@ -51,8 +51,8 @@ TEST(OldForgeProfile, TheRealProfilesNameTheirVersionAndTheLibrariesThatTheGameN
       {"1.6.4-9.11.1.1345", "1.6.4-Forge9.11.1.1345", "", 24},
   };
   for (const auto& c : cases) {
-    const auto text = must(read_file(*data / "forge" / "installers" / must(FileName::check(c.build)) /
-                                     "install_profile.json"));
+    const auto text =
+        must(read_file(*data / "forge" / "installers" / must(FileName::check(c.build)) / "install_profile.json"));
     const auto profile = profile_of({{"install_profile.json", text}});
     ASSERT_TRUE(profile) << c.build;
     EXPECT_EQ(profile->target, c.target);
