@@ -24,7 +24,8 @@ TEST(OldForgeProfile, OnlyAProfileWithInstallAndVersionInfoAndNoVersionFileIsOfT
   EXPECT_EQ(old->file_path, "b.jar");
 
   EXPECT_FALSE(profile_of({{"install_profile.json", std::string(kOld)}, {"version.json", "{}"}}));
-  EXPECT_FALSE(profile_of({{"install_profile.json", R"({"spec": 1, "install": {}})"}}));
+  EXPECT_FALSE(
+      profile_of({{"install_profile.json", R"({"profile": "forge", "json": "/version.json", "install": {}})"}}));
   EXPECT_FALSE(profile_of({{"installer.class", ""}}));
 
   const auto broken = [](std::string text) {
