@@ -50,6 +50,7 @@ Result<void> add_jar(std::vector<LibraryFile>& files, const Library& library, co
     path = maven_path(library.name);
     file.url = repository_url(library.url, path);
     file.sha1 = library.sha1;
+    file.checksums = library.checksums;
     file.size = library.size;
   }
   if (path.empty()) return {};
@@ -85,6 +86,12 @@ Result<void> add_native_archive(std::vector<LibraryFile>& files, const Library& 
   file.path = TRY(library_path(folder, library, path));
   files.push_back(std::move(file));
   return {};
+}
+
+/// The file's path below the libraries folder, with '/' between names.
+std::string repository_path(const Path& file, const Path& libraries) {
+  auto relative = std::string_view(file.text()).substr(std::min(file.text().size(), libraries.text().size() + 1));
+  return replace_all(relative, "\\", "/");
 }
 
 }  // namespace
@@ -129,7 +136,7 @@ Result<std::vector<LibraryFile>> library_files(const std::vector<Library>& libra
                                                const platform::GameTarget& target) {
   std::vector<LibraryFile> files;
   for (const auto& library : libraries) {
-    if (!rules_allow(library.rules, {}, target)) continue;
+    if (!rules_allow(library.rules, {}, target) || library.clientreq == false) continue;
     const auto parts = split(coordinate_of(library.name), ':');
     const auto classifier = parts.size() >= 4 ? parts[3] : std::string_view();
     const bool native_jar = classifier == target.natives_classifier;
@@ -144,6 +151,15 @@ Result<std::vector<LibraryFile>> library_files(const std::vector<Library>& libra
   std::set<Path> seen;
   std::erase_if(files, [&](const LibraryFile& file) { return !seen.insert(file.path).second; });
   return files;
+}
+
+DownloadTask library_task(const LibraryFile& file, const Path& libraries, std::string_view library_host) {
+  DownloadTask task{file.url, file.path, file.sha1, static_cast<std::int64_t>(file.size), {}, {}};
+  if (task.url.empty() && !library_host.empty())
+    task.url = fmt::format("{}/{}", without_suffix(library_host, "/"), repository_path(file.path, libraries));
+  if (task.sha1.empty()) task.checksums = file.checksums;
+  if (task.sha1.empty() && task.checksums.empty() && !task.url.empty()) task.sha1_url = task.url + ".sha1";
+  return task;
 }
 
 }  // namespace mirn

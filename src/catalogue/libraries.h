@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/version_json.h"
+#include "net/download.h"
 #include "platform/machine.h"
 
 // What a version's rules and library names mean on one machine. Pure; any thread.
@@ -35,13 +36,19 @@ struct LibraryFile {
   std::string url;  ///< Empty when nobody serves it: an installer made it.
   std::string sha1;
   std::uint64_t size = 0;
-  bool native = false;  ///< An archive of native code to unpack.
+  bool native = false;                 ///< An archive of native code to unpack.
+  std::vector<std::string> checksums;  ///< With no `sha1`: digests of which the file must match one.
 };
 
 /// The files of the libraries that apply on `target`, each below `libraries`, in the order of the list: a library's
-/// jar, then its native archive, each path once. Libraries of another system's natives are left out. Fails with
+/// jar, then its native archive, each path once. Libraries of another system's natives, and those that say the game
+/// does not need them (`clientreq` false), are left out. Fails with
 /// `library {name}: unsafe path "..."` for a path that would leave the folder.
 Result<std::vector<LibraryFile>> library_files(const std::vector<Library>& libraries, const Path& folder,
                                                const platform::GameTarget& target);
+
+/// The download of one library file. One that names no repository comes from `library_host`, the game's own; one
+/// without a digest is checked against its repository's when it arrives.
+DownloadTask library_task(const LibraryFile& file, const Path& libraries, std::string_view library_host);
 
 }  // namespace mirn

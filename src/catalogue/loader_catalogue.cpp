@@ -21,7 +21,7 @@ struct CachedDocument {
   Instant stored_at;
 };
 
-// Six keys at most, so nothing is ever evicted.
+// Seven keys at most, so nothing is ever evicted.
 Guarded<std::map<std::string, CachedDocument, std::less<>>>& catalogue_cache() {
   static Guarded<std::map<std::string, CachedDocument, std::less<>>> cache;
   return cache;
@@ -83,6 +83,25 @@ std::optional<std::string> forge_version_for(std::string_view mc) {
       fetch_catalogue("forge", LoaderService::kForgeFiles, "/net/minecraftforge/forge/promotions_slim.json");
   if (!promotions) return std::nullopt;
   return promoted_forge_version(*promotions, mc);
+}
+
+std::optional<std::string> forge_build_name(const Json& builds, std::string_view mc, std::string_view version) {
+  const auto plain = fmt::format("{}-{}", mc, version);
+  const auto suffixed = plain + '-';
+  for (const auto& build : as_list(member(builds, mc))) {
+    if (!build.is_string()) continue;
+    const auto& name = build.get_ref<const std::string&>();
+    if (name == plain || name.starts_with(suffixed)) return name;
+  }
+  return std::nullopt;
+}
+
+Result<std::string> forge_build_for(std::string_view mc, std::string_view version) {
+  const auto builds =
+      TRY(fetch_catalogue("forge-builds", LoaderService::kForgeFiles, "/net/minecraftforge/forge/maven-metadata.json")
+              .map_error(prefixed("Forge builds: ")));
+  if (auto name = forge_build_name(builds, mc, version)) return std::move(*name);
+  return fail("Forge builds: the repository lists no build {} for Minecraft {}", version, mc);
 }
 
 std::string neoforge_prefix(std::string_view mc) {

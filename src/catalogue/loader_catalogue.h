@@ -24,12 +24,17 @@ bool fetch_quilt_game_versions(std::string_view mc);
 
 /// The Forge build promoted for `mc`: the recommended one, else the latest.
 std::optional<std::string> forge_version_for(std::string_view mc);
+/// The name under which the Forge repository keeps `version` of `mc`: "1.8.9-11.15.1.2318-1.8.9" for 11.15.1.2318,
+/// since builds up to 1.10 repeat a game version at the end. From the repository's list of builds; fails with
+/// "Forge builds: {error}" when it cannot be had, or when the list lacks the build.
+Result<std::string> forge_build_for(std::string_view mc, std::string_view version);
 /// The newest NeoForge build for `mc` that is no beta or alpha, else the newest of any kind.
 std::optional<std::string> neoforge_version_for(std::string_view mc);
 
 /// The part of the documents that the lookups read, for callers that hold a document already.
 bool lists_game_version(const Json& versions, std::string_view mc);
 std::optional<std::string> promoted_forge_version(const Json& promotions, std::string_view mc);
+std::optional<std::string> forge_build_name(const Json& builds, std::string_view mc, std::string_view version);
 std::optional<std::string> newest_neoforge_version(const Json& versions, std::string_view mc);
 
 /// What NeoForge's builds for `mc` start with: "21.4." for 1.21.4, "21.0." for 1.21, "26.1.0." for 26.1.

@@ -41,6 +41,11 @@ Result<std::string> latest_fabric_loader(std::string_view mc);
 std::optional<InstalledLoader> find_installed_loader_version(const Path& versions, std::string_view marker,
                                                              std::string_view mc);
 
+/// The same for Forge, whose older installers wrote names such as "1.8.9-forge1.8.9-11.15.1.2318-1.8.9" and, for a
+/// version that inherits from none, "1.6.4-Forge9.11.1.1345": a name that starts with "{mc}-forge" in any case counts
+/// too, and for those a file that inherits from nothing.
+std::optional<InstalledLoader> find_installed_forge_version(const Path& versions, std::string_view mc);
+
 /// The console Java of `target` in the folder of `java` when it is there, else `java` itself.
 Path java_exe_beside(const Path& java, const platform::GameTarget& target = platform::game_target());
 

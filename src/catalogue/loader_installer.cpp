@@ -1,6 +1,7 @@
 #include "catalogue/loader_installer.h"
 
 #include "base/text.h"
+#include "catalogue/forge_profile.h"
 #include "catalogue/loader_addresses.h"
 #include "catalogue/loader_catalogue.h"
 #include "catalogue/loader_versions.h"
@@ -25,16 +26,20 @@ struct Installer {
   std::string sha1;
 };
 
+bool is_forge(const InstallerKind& kind) { return kind.marker == kForgeInstaller.marker; }
+
 void tell(const LoaderStatus& status, std::string_view text) {
   if (status) status(text);
 }
 
-Result<InstallerSource> installer_source(const InstallerKind& kind, std::string_view mc, std::string_view version) {
-  // Both go into the jar's name and the version's folder, so neither may be more than one name.
+/// `build` is the name under which the repository keeps `version`.
+Result<InstallerSource> installer_source(const InstallerKind& kind, std::string_view mc, std::string_view version,
+                                         std::string_view build) {
+  // These go into the jar's name and the version's folder, so none may be more than one name.
   TRY(FileName::check(version));
-  if (kind.marker == kForgeInstaller.marker) {
+  TRY(FileName::check(build));
+  if (is_forge(kind)) {
     TRY(FileName::check(mc));
-    const auto build = fmt::format("{}-{}", mc, version);
     return InstallerSource{
         fmt::format("{}-forge-{}", mc, version),
         TRY(loader_service_url(LoaderService::kForgeMaven,
@@ -60,6 +65,7 @@ Result<std::string> installer_digest(std::string_view url, const Path& kept) {
   }
   const auto address = fmt::format("{}.sha1", url);
   const auto response = TRY(api_agent().send(HttpRequest{.url = address, .cancellable = true}));
+  if (response.status == 404) return fail("the repository has no {}", url.substr(url.rfind('/') + 1));
   if (response.status != 200) return fail("{}: HTTP {}", address, response.status);
   auto digest = readable_sha1(response.body);
   if (!digest) return fail("{} holds no SHA-1", address);
@@ -67,9 +73,13 @@ Result<std::string> installer_digest(std::string_view url, const Path& kept) {
   return std::move(*digest);
 }
 
-Result<Installer> fetch_installer(std::string_view url, const Path& installers, const LoaderStatus& status) {
+Result<Path> installer_path(std::string_view url, const Path& installers) {
   const auto segment = url.substr(url.rfind('/') + 1);
-  const auto jar = installers / TRY(FileName::check(segment.empty() ? "installer.jar" : segment));
+  return installers / TRY(FileName::check(segment.empty() ? "installer.jar" : segment));
+}
+
+Result<Installer> fetch_installer(std::string_view url, const Path& installers, const LoaderStatus& status) {
+  const auto jar = TRY(installer_path(url, installers));
   auto digest = TRY(installer_digest(url, jar.with_suffix(".sha1")).map_error(in_context("installer: ")));
   if (!file_is_verified(jar, digest, 0)) {
     tell(status, fmt::format("Downloading {}", jar.name()));
@@ -117,7 +127,45 @@ void remove_what_the_run_created(const Path& version_file, bool file_existed, bo
 }
 
 std::optional<std::string> catalogue_version(const InstallerKind& kind, std::string_view mc) {
-  return kind.marker == kForgeInstaller.marker ? forge_version_for(mc) : neoforge_version_for(mc);
+  return is_forge(kind) ? forge_version_for(mc) : neoforge_version_for(mc);
+}
+
+std::optional<InstalledLoader> find_installed_installer_version(const InstallerKind& kind, const Path& versions,
+                                                                std::string_view mc) {
+  return is_forge(kind) ? find_installed_forge_version(versions, mc)
+                        : find_installed_loader_version(versions, kind.marker, mc);
+}
+
+/// Forge names the builds of older game versions with a game version again at the end.
+Result<std::string> repository_build(const InstallerKind& kind, std::string_view mc, std::string_view version) {
+  if (!is_forge(kind)) return std::string(version);
+  return forge_build_for(mc, version);
+}
+
+/// An older installer names its version as it likes, so the kept jar tells which one it installed.
+std::optional<InstalledLoader> installed_by_kept_jar(const Path& jar, const Path& versions) {
+  if (!is_file(jar)) return std::nullopt;
+  const auto archive = ZipReader::open(jar);
+  if (!archive) return std::nullopt;
+  const auto profile = read_old_forge_profile(*archive, jar.name());
+  if (!profile || !*profile) return std::nullopt;
+  auto installed = read_installed_loader(versions, (*profile)->target);
+  if (!installed) return std::nullopt;
+  return std::move(*installed);
+}
+
+/// An older Forge installer is not run: its profile says what to install. Nothing for one of the newer kind.
+Result<std::optional<InstalledLoader>> install_without_running(const Installer& installer, std::string_view mc,
+                                                               const LoaderStatus& status) {
+  TRY(check_installer(installer));
+  const auto name = installer.jar.name();
+  const auto jar = TRY(ZipReader::open(installer.jar).map_error([&](const Error& error) {
+    return Error{fmt::format("installer: {} is no Forge installer: {}", name, error.text)};
+  }));
+  const auto profile = TRY(read_old_forge_profile(jar, name).map_error(in_context("installer: ")));
+  if (!profile) return std::nullopt;
+  tell(status, kInstallingStatus);
+  return TRY(install_old_forge(jar, *profile, mc));
 }
 
 }  // namespace
@@ -135,13 +183,16 @@ std::string installer_failure_text(const ProcessOutput& output) {
 Result<InstalledLoader> install_with_installer(const InstallerKind& kind, std::string_view mc, const Path& java,
                                                const LoaderStatus& status) {
   const auto versions = versions_dir();
+  const auto installed_or = [&](Error error) -> Result<InstalledLoader> {
+    if (auto installed = find_installed_installer_version(kind, versions, mc)) return std::move(*installed);
+    return Failure(std::move(error));
+  };
   const auto version = catalogue_version(kind, mc);
-  if (!version) {
-    if (auto installed = find_installed_loader_version(versions, kind.marker, mc)) return std::move(*installed);
-    return fail("no {} for Minecraft {}", kind.name, mc);
-  }
+  if (!version) return installed_or(Error{fmt::format("no {} for Minecraft {}", kind.name, mc)});
+  const auto build = repository_build(kind, mc, *version);
+  if (!build) return installed_or(build.error());
 
-  const auto source = TRY(installer_source(kind, mc, *version));
+  const auto source = TRY(installer_source(kind, mc, *version, *build));
   const auto version_file = TRY(loader_version_file(versions, source.id));
   // One that does not parse is left for the installer to write again.
   if (is_file(version_file)) {
@@ -150,7 +201,14 @@ Result<InstalledLoader> install_with_installer(const InstallerKind& kind, std::s
 
   const auto installers = data_dir() / "cache" / "installers";
   TRY(create_directories(installers));
+  if (is_forge(kind)) {
+    if (auto installed = installed_by_kept_jar(TRY(installer_path(source.url, installers)), versions))
+      return std::move(*installed);
+  }
   const auto installer = TRY(fetch_installer(source.url, installers, status));
+  if (is_forge(kind)) {
+    if (auto installed = TRY(install_without_running(installer, mc, status))) return std::move(*installed);
+  }
   if (const auto profiles = data_dir() / "launcher_profiles.json"; !path_exists(profiles)) {
     std::ignore = write_file(profiles, R"({"profiles":{}})");
   }
@@ -164,7 +222,7 @@ Result<InstalledLoader> install_with_installer(const InstallerKind& kind, std::s
   }
 
   if (auto installed = read_installed_loader(versions, source.id)) return installed;
-  if (auto installed = find_installed_loader_version(versions, kind.marker, mc)) return std::move(*installed);
+  if (auto installed = find_installed_installer_version(kind, versions, mc)) return std::move(*installed);
   return fail("the loader installer finished but created no version");
 }
 

@@ -33,21 +33,43 @@ Result<InstalledLoader> read_installed_loader(const Path& versions, std::string_
   return InstalledLoader{std::move(json), std::string(id)};
 }
 
-std::optional<InstalledLoader> find_installed_loader_version(const Path& versions, std::string_view marker,
-                                                             std::string_view mc) {
+namespace {
+
+/// `matches` sees the name first with no file, then once more with its file.
+std::optional<InstalledLoader> find_installed(
+    const Path& versions, const std::function<bool(std::string_view name, const VersionJson* json)>& matches) {
   const auto entries = platform::list_directory(versions);
   if (!entries) return std::nullopt;
   std::vector<InstalledLoader> found;
   for (const auto& entry : *entries) {
     const auto name = to_valid_utf8(entry.name);
-    if (!contains(name, marker)) continue;
+    if (!matches(name, nullptr)) continue;
     auto installed = read_installed_loader(versions, name);
-    if (installed && installed->json.inherits_from == mc) found.push_back(std::move(*installed));
+    if (installed && matches(name, &installed->json)) found.push_back(std::move(*installed));
   }
   // The order of the bytes of the names, not of the version numbers in them.
   std::ranges::stable_sort(found, {}, &InstalledLoader::id);
   if (found.empty()) return std::nullopt;
   return std::move(found.back());
+}
+
+}  // namespace
+
+std::optional<InstalledLoader> find_installed_loader_version(const Path& versions, std::string_view marker,
+                                                             std::string_view mc) {
+  return find_installed(versions, [&](std::string_view name, const VersionJson* json) {
+    return contains(name, marker) && (!json || json->inherits_from == mc);
+  });
+}
+
+std::optional<InstalledLoader> find_installed_forge_version(const Path& versions, std::string_view mc) {
+  const auto old_prefix = to_lower_ascii(fmt::format("{}-forge", mc));
+  return find_installed(versions, [&](std::string_view name, const VersionJson* json) {
+    const bool current = contains(name, "-forge-");
+    const bool old = to_lower_ascii(name).starts_with(old_prefix);
+    if (!json) return current || old;
+    return json->inherits_from == mc || (old && json->inherits_from.empty());
+  });
 }
 
 std::vector<std::uint64_t> loader_version_numbers(std::string_view version) {

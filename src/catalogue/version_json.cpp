@@ -46,6 +46,8 @@ void Library::describe(Fields& fields) {
   fields.add("downloads", downloads);
   fields.add("rules", rules, kNullIsDefault);
   fields.add("natives", natives);
+  fields.add("checksums", checksums, kNullIsDefault);
+  fields.add("clientreq", clientreq);
 }
 
 void AssetIndexRef::describe(Fields& fields) {

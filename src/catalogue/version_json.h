@@ -53,6 +53,10 @@ struct Library {
   std::optional<LibDownloads> downloads;
   std::vector<Rule> rules;
   std::map<std::string, std::string> natives;  ///< System name to classifier, "${arch}" for the bitness.
+  /// Older Forge files: digests of which the jar must match one, one for each way the file was packed.
+  std::vector<std::string> checksums;
+  /// Older Forge files list the server's libraries too; false marks one that the game does not need.
+  std::optional<bool> clientreq;
 
   void describe(Fields& fields);
 };

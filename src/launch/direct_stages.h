@@ -36,7 +36,9 @@ struct PreparedGame {
 
 /// What the game's files stage hands to the command line.
 struct GameFiles {
-  std::vector<Library> libraries;  ///< Loader's first, then the version's that the loader does not replace.
+  /// Loader's first, then the version's that the loader does not replace; a loader version that inherits from
+  /// none gives all.
+  std::vector<Library> libraries;
   std::string class_path;
   Path natives;
   Path game_assets;
@@ -51,9 +53,6 @@ Result<Path> choose_java(const std::string& java_path, const VersionJson& base);
 
 /// Runs the tasks on `workers` threads and reports each finished one under `stage`, unless `stage` is empty.
 Result<void> download_tasks(std::vector<DownloadTask> tasks, std::size_t workers, std::string stage);
-
-/// The download of one library file: a file without a digest is checked against its repository's when it arrives.
-DownloadTask library_task(const LibraryFile& file, const Path& libraries, std::string_view library_host);
 
 /// Libraries, game jar, assets and natives.
 Result<GameFiles> install_game_files(PreparedGame& game, const platform::GameTarget& target);

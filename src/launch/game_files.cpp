@@ -16,12 +16,6 @@ namespace {
 constexpr std::size_t kLibraryWorkers = 8;
 constexpr std::uint64_t kAssetMarkerAge = 259'200;
 
-/// The file's path below the libraries folder, with '/' between names.
-std::string repository_path(const Path& file, const Path& libraries) {
-  auto relative = std::string_view(file.text()).substr(std::min(file.text().size(), libraries.text().size() + 1));
-  return replace_all(relative, "\\", "/");
-}
-
 Result<void> download_libraries(std::vector<DownloadTask> tasks) {
   emit_status("Downloading libraries", 0, tasks.size());
   return download_tasks(std::move(tasks), kLibraryWorkers, "Downloading libraries");
@@ -40,18 +34,11 @@ Result<Path> natives_folder(const std::string& launch_version_id) {
 
 }  // namespace
 
-DownloadTask library_task(const LibraryFile& file, const Path& libraries, std::string_view library_host) {
-  DownloadTask task{file.url, file.path, file.sha1, static_cast<std::int64_t>(file.size), {}};
-  // Libraries that name no repository come from the game's own.
-  if (task.url.empty() && !library_host.empty())
-    task.url = fmt::format("{}/{}", without_suffix(library_host, "/"), repository_path(file.path, libraries));
-  if (task.sha1.empty() && !task.url.empty()) task.sha1_url = task.url + ".sha1";
-  return task;
-}
-
 Result<GameFiles> install_game_files(PreparedGame& game, const platform::GameTarget& target) {
   GameFiles files;
-  files.libraries = merge_libraries(game.loader.libraries, game.base.libraries);
+  // A loader version that inherits from none, as the oldest Forge wrote them, lists the game's libraries itself.
+  const bool standalone = game.launch_version_id != game.base.id && game.loader.inherits_from.empty();
+  files.libraries = standalone ? game.loader.libraries : merge_libraries(game.loader.libraries, game.base.libraries);
   const auto libraries = libraries_dir();
   const auto library_list = TRY(library_files(files.libraries, libraries, target));
   const auto host = game_service_url(GameService::kLibraries).value_or("");

@@ -21,8 +21,13 @@ constexpr Milliseconds kPauses[] = {700ms, 1400ms};
 
 std::int64_t since_1970(const platform::FileInfo& info) { return std::max<std::int64_t>(info.modified_ns, 0); }
 
+bool matches_any(std::span<const std::string> sha1s, std::string_view digest) {
+  return sha1s.empty() ||
+         std::ranges::any_of(sha1s, [&](const std::string& sha1) { return sha1_matches(sha1, digest); });
+}
+
 /// Streams the body into "{path}.part", hashing it on the way, and renames it over `path`.
-Result<std::string> attempt_download(std::string_view url, const Path& path, std::string_view sha1) {
+Result<std::string> attempt_download(std::string_view url, const Path& path, std::span<const std::string> sha1s) {
   platform::Hasher hasher(platform::DigestKind::kSha1);
   std::string digest;
   const auto fill = [&](platform::File& part) -> Result<void> {
@@ -39,7 +44,7 @@ Result<std::string> attempt_download(std::string_view url, const Path& path, std
         }};
     TRY(download_agent().stream({"GET", std::string(url), {}, {}, true}, stream));
     digest = hasher.finish();
-    if (!sha1.empty() && !sha1_matches(sha1, digest)) return fail("checksum mismatch for {}", path.name());
+    if (!matches_any(sha1s, digest)) return fail("checksum mismatch for {}", path.name());
     return check_cancelled();
   };
   // One replacing rename: a failure at any point leaves the old file as it was and no ".part".
@@ -65,6 +70,12 @@ Result<std::string> sha1_file_hex(const Path& path) { return digest_of_file(plat
 Result<std::string> sha256_file_hex(const Path& path) { return digest_of_file(platform::DigestKind::kSha256, path); }
 
 Result<void> fetch_file(std::string_view url, const Path& path, std::string_view sha1) {
+  if (sha1.empty()) return fetch_file_matching(url, path, {});
+  const std::string wanted[] = {std::string(sha1)};
+  return fetch_file_matching(url, path, wanted);
+}
+
+Result<void> fetch_file_matching(std::string_view url, const Path& path, std::span<const std::string> sha1s) {
   TRY(check_cancelled());
   TRY(create_directories(path.parent()));
   Error last;
@@ -74,7 +85,7 @@ Result<void> fetch_file(std::string_view url, const Path& path, std::string_view
       sleep_for(kPauses[attempt - 1]);
       TRY(check_cancelled());
     }
-    auto digest = attempt_download(url, path, sha1);
+    auto digest = attempt_download(url, path, sha1s);
     if (digest) {
       if (const auto info = platform::file_info(path)) {
         remember_verified_file(path.text(), static_cast<std::int64_t>(info->size), since_1970(*info),
@@ -126,6 +137,21 @@ bool file_is_verified(const Path& path, std::string_view sha1, std::int64_t size
   const auto digest = sha1_file_hex(path);
   if (!digest || !sha1_matches(sha1, *digest)) return false;
   remember_verified_file(path.text(), file_size, modified, std::string(sha1));
+  return true;
+}
+
+bool file_matches_one_of(const Path& path, std::span<const std::string> sha1s, std::int64_t size) {
+  const auto info = platform::file_info(path);
+  if (sha1s.empty() || !info || info->is_directory()) return false;
+  const auto file_size = static_cast<std::int64_t>(info->size);
+  if (size >= 1 && file_size != size) return false;
+  const auto modified = since_1970(*info);
+  for (const auto& sha1 : sha1s) {
+    if (verified_entry_matches(path.text(), file_size, modified, sha1)) return true;
+  }
+  const auto digest = sha1_file_hex(path);
+  if (!digest || !matches_any(sha1s, *digest)) return false;
+  remember_verified_file(path.text(), file_size, modified, *digest);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct DownloadTask {
   /// With no `sha1`: the address of the digest that the repository keeps beside the file. A file already there is
   /// taken as it is; a new one must match that digest.
   std::string sha1_url;
+  /// With no `sha1`, in place of `sha1_url`: digests of which the file must match one, the one there too.
+  std::vector<std::string> checksums;
 };
 
 /// GETs `url` through the download agent into `path`, in up to three attempts 0.7 s and 1.4 s apart. Fails with
@@ -38,6 +41,8 @@ std::string repository_sha1_of(std::string_view document);
 
 /// Whether the file is there, has `size` and matches `sha1`. An unchanged file that matched before costs no hashing.
 bool file_is_verified(const Path& path, std::string_view sha1, std::int64_t size);
+/// The same for a file that must match one of `sha1s`, which none do when there are none; hashes it at most once.
+bool file_matches_one_of(const Path& path, std::span<const std::string> sha1s, std::int64_t size);
 
 /// Writes verified-files.json if something changed since the last save. Failures are tried again next time.
 void save_verified_cache();

@@ -40,6 +40,10 @@ struct Run {
 Result<void> verify_or_fetch(const DownloadTask& task) {
   // Real task lists name one object under several names; whoever comes second finds it verified.
   const PathLock turn(task.path);
+  if (task.sha1.empty() && !task.checksums.empty()) {
+    if (file_matches_one_of(task.path, task.checksums, task.size)) return {};
+    return fetch_file_matching(task.url, task.path, task.checksums);
+  }
   if (file_is_verified(task.path, task.sha1, task.size)) return {};
   if (task.sha1.empty() && !task.sha1_url.empty()) {
     const auto digest = TRY(fetch_repository_sha1(task.sha1_url));

@@ -221,3 +221,61 @@ test('Forge runs its installer once and plays its copy of the client jar, then o
 
   await playOffline(launcher, forge);
 });
+
+// Installers of the older kind, from their real install_profile.json: no installer runs, so no Java is needed for it.
+const realData = process.env.QUARLIX_TEST_DATA;
+const oldProfile = (build) =>
+  JSON.parse(readFileSync(join(realData, 'forge', 'installers', build, 'install_profile.json'), 'utf8'));
+const jarName = (name) => {
+  const [, artifact, version] = name.split(':');
+  return `${artifact}-${version}.jar`;
+};
+/** The file names of the libraries that the game needs on this system, natives aside. */
+const neededJars = ({ versionInfo }) =>
+  versionInfo.libraries
+    .filter(({ clientreq, natives }) => clientreq !== false && !natives)
+    .filter(({ rules }) => !rules || rules.some(({ action, os }) => action === 'allow' && !os))
+    .map(({ name }) => jarName(name));
+
+for (const build of ['1.8.9-11.15.1.2318-1.8.9', '1.12.2-14.23.5.2847', '1.6.4-9.11.1.1345']) {
+  test(`Forge ${build} from an older installer starts with its tweaker and every library, then warm and offline @system`, async ({
+    startLauncher,
+  }) => {
+    test.skip(!realData, 'QUARLIX_TEST_DATA names no folder of real documents');
+    const profile = oldProfile(build);
+    await services.forge.addOldInstaller(build, profile);
+    const { minecraft: mc, target: id } = profile.install;
+    const forge = { id: 'alte-schmiede', name: 'Alte Schmiede', mcVersion: mc, loader: 'forge' };
+    const launcher = await startWithProfile(startLauncher, forge, 'nowindow exit:0');
+    const data = join(launcher.appData, '.quarlix-launcher');
+
+    const first = await play(launcher, forge);
+    expect(first.exit, first.log.join('\n')).toMatchObject({ ok: true, crash: false });
+    expect(first.stages).toContain('Installing the mod loader');
+    const log = first.log.join('\n');
+    expect(log).toContain(`Game version ${id}`);
+    const [, tweaker, classPath] = /Tweaker (\S+), class path (.*)/.exec(log);
+    expect(profile.versionInfo.minecraftArguments).toContain(`--tweakClass ${tweaker}`);
+    const entries = classPath.split(' ');
+    expect(entries).toEqual(expect.arrayContaining(neededJars(profile)));
+    expect(entries.at(-1)).toBe(`${id}.jar`);
+    if (!profile.versionInfo.inheritsFrom) {
+      // It stands alone: its own libraries, and none of the game's version file.
+      expect(entries.filter((entry) => !entry.includes('-natives-'))).toEqual([...neededJars(profile), `${id}.jar`]);
+    }
+    expect(log).not.toMatch(/Tweaker .*, missing/);
+    // What only the server needs stays away.
+    for (const { name } of profile.versionInfo.libraries.filter(({ clientreq }) => clientreq === false)) {
+      expect(entries).not.toContain(jarName(name));
+    }
+    expect(existsSync(join(data, 'runtime', 'jre-legacy', '.complete'))).toBe(true);
+    expect(services.requestsTo(/installer\.jar$/)).toHaveLength(1);
+
+    const fetched = fileRequests();
+    const warm = await play(launcher, forge);
+    expect(warm.exit).toMatchObject({ ok: true, crash: false });
+    expect(fileRequests()).toBe(fetched);
+
+    await playOffline(launcher, forge);
+  });
+}

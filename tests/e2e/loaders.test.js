@@ -1,5 +1,5 @@
 import { execFile, execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startServices } from '../services/index.js';
@@ -30,9 +30,9 @@ const it = test.extend({
     writeFileSync(deployment, JSON.stringify(services.deployment));
     const env = { ...services.env, QUARLIX_DEPLOYMENT: deployment };
     const data = join(home, '.quarlix-launcher');
-    /** `cancel` is "after:{ms}" or "when:{path}". */
-    const install = async (loader, mc, cancel) => {
-      const args = [loader, mc, 'runtime:java-runtime-delta', ...(cancel ? [cancel] : [])];
+    /** `cancel` is "after:{ms}" or "when:{path}"; `java` a path or "runtime:{component}". */
+    const install = async (loader, mc, cancel, java = 'runtime:java-runtime-delta') => {
+      const args = [loader, mc, java, ...(cancel ? [cancel] : [])];
       const {
         command,
         commandArgs,
@@ -135,13 +135,15 @@ it.describe('installation', () => {
       'neoforge-21.11.42-installer.jar.sha1',
     ]);
 
-    // Again: Fabric asks nobody, the others ask their catalogue only, and no installer runs.
+    // Again: Fabric asks nobody, the others ask their catalogue only (Forge also its list of builds), and no
+    // installer runs.
     const before = services.requests.length;
     for (const [loader, { id }] of Object.entries(expected)) {
       expect(await install(loader, '1.21.11')).toMatchObject({ id, status: [] });
     }
     expect(services.requests.slice(before).map(({ host }) => host)).toEqual([
       'meta.quiltmc.org',
+      'files.minecraftforge.net',
       'files.minecraftforge.net',
       'maven.neoforged.net',
     ]);
@@ -218,5 +220,142 @@ it.describe('installation', () => {
 
     expect(files().filter((path) => path.includes('evil'))).toEqual([]);
     expect(services.requestsTo('installer.jar')).toEqual([]);
+  });
+});
+
+it.describe('older Forge installers', () => {
+  const realData = process.env.QUARLIX_TEST_DATA;
+  it.skip(!realData, 'QUARLIX_TEST_DATA names no folder of real documents');
+  const oldProfile = (build) =>
+    JSON.parse(readFileSync(join(realData, 'forge', 'installers', build, 'install_profile.json'), 'utf8'));
+  const BUILD = '1.8.9-11.15.1.2318-1.8.9';
+  const ID = '1.8.9-forge1.8.9-11.15.1.2318-1.8.9';
+  const JAR = `forge-${BUILD}-installer.jar`;
+  // No Java at all: these installers never run.
+  const noJava = 'no-java-here';
+  const installOld = (install, mc = '1.8.9') => install('forge', mc, undefined, noJava);
+
+  it('install without running, named as the repository names them, and offline are found by their own names @system', async ({
+    standIns: { services, data, install },
+  }) => {
+    const served = await services.forge.addOldInstaller(BUILD, oldProfile(BUILD));
+    const installed = await installOld(install);
+    expect(installed).toMatchObject({ id: ID, inheritsFrom: '1.8.9', status: [`Downloading ${JAR}`, installing] });
+    expect(installed.libraries).toContain('net.minecraftforge:forge:1.8.9-11.15.1.2318-1.8.9');
+    // The version file is the profile's versionInfo in its order, and the jar's own library lies where install.path
+    // says.
+    const written = JSON.parse(readFileSync(versionFile(data, ID), 'utf8'));
+    expect(JSON.stringify(written)).toBe(JSON.stringify(served.versionInfo));
+    const universal = join(data, 'libraries', 'net', 'minecraftforge', 'forge', BUILD, `forge-${BUILD}.jar`);
+    expect(existsSync(universal)).toBe(true);
+    expect(existsSync(join(data, 'launcher_profiles.json'))).toBe(false);
+    expect(services.requestsTo('/jline/')).toEqual([]);
+
+    // 1.6.4 inherits from nothing: the game's jar is copied under the new version's name, as the installer did.
+    await services.forge.addOldInstaller('1.6.4-9.11.1.1345', oldProfile('1.6.4-9.11.1.1345'));
+    const game = join(data, 'versions', '1.6.4', '1.6.4.jar');
+    expect(await installOld(install, '1.6.4')).toMatchObject({
+      error: 'Forge needs the jar of Minecraft 1.6.4, which is not downloaded',
+    });
+    expect(existsSync(join(data, 'versions', '1.6.4-Forge9.11.1.1345'))).toBe(false);
+    mkdirSync(join(data, 'versions', '1.6.4'), { recursive: true });
+    writeFileSync(game, 'the game');
+    expect(await installOld(install, '1.6.4')).toMatchObject({ id: '1.6.4-Forge9.11.1.1345', inheritsFrom: '' });
+    expect(readFileSync(join(data, 'versions', '1.6.4-Forge9.11.1.1345', '1.6.4-Forge9.11.1.1345.jar'), 'utf8')).toBe(
+      'the game',
+    );
+
+    // Again the catalogue and the list of builds only; offline the installed versions by their names.
+    const before = services.requests.length;
+    expect(await installOld(install)).toMatchObject({ id: ID, status: [] });
+    expect(services.requests.slice(before).map(({ url }) => new URL(url).pathname)).toEqual([
+      '/net/minecraftforge/forge/promotions_slim.json',
+      '/net/minecraftforge/forge/maven-metadata.json',
+    ]);
+    services.offline(true);
+    expect(await installOld(install)).toMatchObject({ id: ID, status: [] });
+    expect(await installOld(install, '1.6.4')).toMatchObject({ id: '1.6.4-Forge9.11.1.1345', status: [] });
+  });
+
+  const publish = async (services) => services.forge.addOldInstaller(BUILD, oldProfile(BUILD));
+  for (const [what, prepare, error] of [
+    [
+      'an installer damaged on the way',
+      async (services) => {
+        await publish(services);
+        services.fault(/installer\.jar$/, { corrupt: true, times: 3 });
+      },
+      `installer: checksum mismatch for ${JAR}`,
+    ],
+    [
+      'an installer that is no zip',
+      async (services) => {
+        await publish(services);
+        services.forge.maven.addLibrary(`net.minecraftforge:forge:${BUILD}:installer`, 'no zip');
+      },
+      expect.stringMatching(new RegExp(`^installer: ${JAR} is no Forge installer: `)),
+    ],
+    [
+      'a library whose checksums both differ',
+      async (services) => {
+        await publish(services);
+        services.fault(/config-1\.2\.1\.jar$/, { corrupt: true, times: 3 });
+      },
+      'Forge libraries: 1 downloads failed, first: checksum mismatch for config-1.2.1.jar',
+    ],
+    [
+      'a library that differs from its repository digest',
+      async (services) => {
+        await publish(services);
+        services.fault(/launchwrapper-1\.12\.jar$/, { corrupt: true, times: 3 });
+      },
+      'Forge libraries: 1 downloads failed, first: checksum mismatch for launchwrapper-1.12.jar',
+    ],
+    [
+      'a build that the repository does not list',
+      async (services) => {
+        await publish(services);
+        services.forge.builds['1.8.9'] = ['1.8.9-11.15.1.2300-1.8.9'];
+      },
+      'Forge builds: the repository lists no build 11.15.1.2318 for Minecraft 1.8.9',
+    ],
+    [
+      'an installer that the repository does not have',
+      async (services) => {
+        services.forge.promos['1.8.9-recommended'] = '11.15.1.2318';
+        services.forge.builds['1.8.9'] = [BUILD];
+      },
+      `installer: the repository has no ${JAR}`,
+    ],
+  ]) {
+    it(`${what} gives a clear error and leaves no version file @system`, async ({
+      standIns: { services, data, install },
+    }) => {
+      await prepare(services);
+      expect(await installOld(install)).toMatchObject({ error });
+      expect(existsSync(join(data, 'versions', ID))).toBe(false);
+    });
+  }
+
+  it('names from the profile write nothing outside their folders @system', async ({
+    standIns: { services, data, install, files },
+  }) => {
+    const profile = oldProfile(BUILD);
+    for (const [change, error] of [
+      [{ target: '../../evil' }, 'unsafe file name "../../evil"'],
+      [{ path: 'net.minecraftforge:forge:../../../../evil' }, expect.stringMatching(/^unsafe path /)],
+      [{ filePath: '../evil.jar' }, 'unsafe file name "../evil.jar"'],
+      [{ library: 'a.b:../../../../../evil:1' }, expect.stringMatching(/^library a\.b:\.\.\/.*: unsafe path /)],
+    ]) {
+      const hostile = structuredClone(profile);
+      const { library, ...fields } = change;
+      Object.assign(hostile.install, fields);
+      if (library) hostile.versionInfo.libraries.push({ name: library, url: 'https://maven.minecraftforge.net/' });
+      rmSync(join(data, 'cache'), { recursive: true, force: true });
+      await services.forge.addOldInstaller(BUILD, hostile);
+      expect(await installOld(install), JSON.stringify(change)).toMatchObject({ error });
+    }
+    expect(files().filter((path) => path.includes('evil'))).toEqual([]);
+    expect(existsSync(join(data, 'versions'))).toBe(false);
   });
 });

@@ -180,6 +180,22 @@ std::vector<std::string> words(std::string text) {
   return found;
 }
 
+// What the Java stand-in of the launch wrapper tells: its tweaker and the name of each class path entry.
+std::string class_path_report(const std::vector<std::string>& arguments, const std::string& tweaker) {
+  const auto cp = std::find(arguments.begin(), arguments.end(), "-cp");
+  std::string names;
+  std::string missing;
+  std::istringstream entries(cp == arguments.end() || cp + 1 == arguments.end() ? "" : *(cp + 1));
+  for (std::string entry; std::getline(entries, entry, ';');) {
+    const std::filesystem::path path(to_wide(entry));
+    const auto name = to_utf8(path.filename().wstring());
+    names += (names.empty() ? "" : " ") + name;
+    if (!std::filesystem::is_regular_file(path)) missing += (missing.empty() ? "" : " ") + name;
+  }
+  const auto report = "Tweaker " + tweaker + ", class path " + names;
+  return missing.empty() ? report : report + ", missing " + missing;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -215,6 +231,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   auto steps = words(script);
   const auto has = [&](const char* step) { return std::find(steps.begin(), steps.end(), step) != steps.end(); };
 
+  if (options.contains("tweakClass")) line("main", "INFO", class_path_report(arguments, options["tweakClass"]));
   const auto version = options.contains("version") ? options["version"] : "unknown";
   line("main", "INFO", "Setting user: " + (options.contains("username") ? options["username"] : "Player"));
   line("main", "INFO", "Backend library: LWJGL version 3.3.3 stand-in");

@@ -65,6 +65,34 @@ TEST_F(LoaderCatalogueTest, PromotesTheRecommendedForgeBuildElseTheLatest) {
   EXPECT_EQ(promoted_forge_version(json("[]"), "1.20.1"), std::nullopt);
 }
 
+TEST_F(LoaderCatalogueTest, NamesTheForgeBuildAsTheRepositoryLists) {
+  const auto builds = json(R"({
+    "1.8.9": ["1.8.9-11.15.1.23-1.8.9", "1.8.9-11.15.1.2318-1.8.9"],
+    "1.10": ["1.10-12.18.0.2000-1.10.0"],
+    "1.12.2": ["1.12.2-14.23.5.2847", 7],
+    "1.21": "not a list"
+  })");
+  const struct {
+    std::string_view mc, version;
+    std::optional<std::string> build;
+  } cases[] = {
+      {"1.8.9", "11.15.1.2318", "1.8.9-11.15.1.2318-1.8.9"},
+      {"1.8.9", "11.15.1.231", std::nullopt},  // a build's name is no prefix of another's
+      {"1.10", "12.18.0.2000", "1.10-12.18.0.2000-1.10.0"},
+      {"1.12.2", "14.23.5.2847", "1.12.2-14.23.5.2847"},
+      {"1.12.2", "14.23.5.2860", std::nullopt},
+      {"1.21", "51.0.0", std::nullopt},
+      {"1.8", "11.15.1.2318", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forge_build_name(builds, c.mc, c.version), c.build) << c.version;
+  EXPECT_EQ(forge_build_name(json("[]"), "1.8.9", "11.15.1.2318"), std::nullopt);
+
+  must(catalogue_fetch("forge-builds", [&]() -> Result<Json> { return builds; }));
+  EXPECT_EQ(must(forge_build_for("1.8.9", "11.15.1.2318")), "1.8.9-11.15.1.2318-1.8.9");
+  EXPECT_EQ(forge_build_for("1.8.9", "1").error().text,
+            "Forge builds: the repository lists no build 1 for Minecraft 1.8.9");
+}
+
 TEST_F(LoaderCatalogueTest, BuildsTheNeoForgePrefixFromTheMinecraftVersion) {
   const std::pair<const char*, const char*> cases[] = {
       {"1.21.4", "21.4."},   {"1.21", "21.0."},     {"1.20.1", "20.1."}, {"26.1", "26.1.0."},
@@ -126,6 +154,15 @@ TEST_F(LoaderCatalogueTest, ReadsTheRealCatalogues) {
   EXPECT_EQ(promoted_forge_version(promotions, "1.12.2"), "14.23.5.2859");
   EXPECT_EQ(promoted_forge_version(promotions, "1.20.1"), "47.4.10");
   EXPECT_EQ(promoted_forge_version(promotions, "1.21.1"), "52.1.0");
+  // Every promoted build is in the repository's list, some under a longer name.
+  const auto builds = must(read_json_file(*data / "forge" / "maven-metadata.json"));
+  for (const auto& [mc, build] : {std::pair{"1.8.9", "1.8.9-11.15.1.2318-1.8.9"},
+                                  {"1.7.10", "1.7.10-10.13.4.1614-1.7.10"},
+                                  {"1.6.4", "1.6.4-9.11.1.1345"},
+                                  {"1.12.2", "1.12.2-14.23.5.2859"},
+                                  {"1.20.1", "1.20.1-47.4.10"}}) {
+    EXPECT_EQ(forge_build_name(builds, mc, *promoted_forge_version(promotions, mc)), build) << mc;
+  }
 
   // The maven lists the same builds as its version interface does, in the same order.
   const auto metadata = must(read_file(*data / "neoforge" / "neoforge-maven-metadata.xml"));

@@ -72,6 +72,28 @@ TEST_F(LoaderInstallTest, FindsTheInstalledVersionByTheBytesOfItsNameAndItsParen
   EXPECT_EQ(chosen(find_installed_loader_version(folder / "missing", "neoforge-", "1.21.1")), "(none)");
 }
 
+TEST_F(LoaderInstallTest, FindsForgeVersionsByTheNamesThatOlderInstallersGaveThem) {
+  const auto versions = versions_dir();
+  // With no parent only a name that starts with the game version and "-forge" counts.
+  install("1.6.4-Forge9.11.1.1345", R"({"id": "1.6.4-Forge9.11.1.1345", "libraries": []})");
+  install("pack-forge-1.6.4", R"({"id": "pack-forge-1.6.4", "libraries": []})");
+  install("1.6.4-OptiFine", R"({"id": "1.6.4-OptiFine", "libraries": []})");
+  EXPECT_EQ(chosen(find_installed_forge_version(versions, "1.6.4")), "1.6.4-Forge9.11.1.1345");
+  EXPECT_EQ(chosen(find_installed_forge_version(versions, "1.6")), "(none)");
+
+  install("1.8.9-forge1.8.9-11.15.1.1902-1.8.9", "1.8.9", kLibrary);
+  install("1.8.9-forge1.8.9-11.15.1.2318-1.8.9", "1.8.9", kLibrary);
+  install("1.8.9-forge1.8.9-11.15.1.2400-1.8.9", "1.8", kLibrary);  // of another game version
+  EXPECT_EQ(chosen(find_installed_forge_version(versions, "1.8.9")), "1.8.9-forge1.8.9-11.15.1.2318-1.8.9");
+
+  // The newer names keep their rule: a parent, and the one that the name does not tell.
+  install("1.12.2-forge-14.23.5.2860", "1.12.2", kLibrary);
+  install("1.12.2-forge1.12.2-14.23.5.2847", "1.12.2", kLibrary);
+  EXPECT_EQ(chosen(find_installed_forge_version(versions, "1.12.2")), "1.12.2-forge1.12.2-14.23.5.2847");
+  install("my-forge-pack", "1.21.1", kLibrary);
+  EXPECT_EQ(chosen(find_installed_forge_version(versions, "1.21.1")), "my-forge-pack");
+}
+
 TEST_F(LoaderInstallTest, RefusesLoaderVersionsAndLibraryPathsThatLeaveTheirFolder) {
   for (const auto* id : {"../evil", "neoforge-1/../../x", "fabric-loader-C:\\x-1.21", "con", ""}) {
     EXPECT_FALSE(loader_version_file(versions_dir(), id)) << id;

@@ -312,16 +312,20 @@ TEST_F(DirectLaunch, TheJavaOfTheSettingsWinsWhenItIsAFile) {
 
 TEST(LibraryTask, AsksTheRepositoryForTheDigestOnlyWhenTheVersionGivesNone) {
   const Path libraries("L");
-  const auto file = [&](std::string url, std::string sha1) {
-    return LibraryFile{libraries / "a" / "b-1.jar", std::move(url), std::move(sha1), 5, false};
+  const auto file = [&](std::string url, std::string sha1, std::vector<std::string> checksums = {}) {
+    return LibraryFile{libraries / "a" / "b-1.jar", std::move(url), std::move(sha1), 5, false, std::move(checksums)};
   };
   struct Case {
     LibraryFile file;
     std::string host;
     std::string url;
     std::string sha1_url;
+    std::vector<std::string> checksums;
   };
   const Case cases[] = {
+      // Older Forge files list digests of which one must match, so the repository's is not asked for.
+      {file("https://maven.test/a/b-1.jar", "", {"c1", "c2"}), "", "https://maven.test/a/b-1.jar", "", {"c1", "c2"}},
+      {file("https://maven.test/a/b-1.jar", "ab", {"c1"}), "", "https://maven.test/a/b-1.jar", "", {}},
       {file("https://maven.test/a/b-1.jar", "ab"), "https://libs.test", "https://maven.test/a/b-1.jar", ""},
       {file("https://maven.test/a/b-1.jar", ""), "https://libs.test", "https://maven.test/a/b-1.jar",
        "https://maven.test/a/b-1.jar.sha1"},
@@ -333,6 +337,7 @@ TEST(LibraryTask, AsksTheRepositoryForTheDigestOnlyWhenTheVersionGivesNone) {
     const auto task = library_task(c.file, libraries, c.host);
     EXPECT_EQ(task.url, c.url) << c.file.url << " " << c.host;
     EXPECT_EQ(task.sha1_url, c.sha1_url) << c.file.url << " " << c.host;
+    EXPECT_EQ(task.checksums, c.checksums) << c.file.url;
     EXPECT_EQ(task.sha1, c.file.sha1);
     EXPECT_EQ(task.path, c.file.path);
     EXPECT_EQ(task.size, 5);
