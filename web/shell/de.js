@@ -80,4 +80,6 @@ export default {
   // The core says this on every community page when the build has no backend.
   'no community backend is set up for this launcher': 'Für diesen Launcher ist kein Community-Backend eingerichtet',
   'no community backend is set up': 'Kein Community-Backend eingerichtet',
+  // Restarting into an update or going back would end the player's servers with the launcher.
+  'stop your local servers first': 'Stoppe zuerst deine lokalen Server',
 };
