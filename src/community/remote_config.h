@@ -61,8 +61,8 @@ void remote_config_loop(const std::function<void()>& check_update, std::atomic<b
 /// seven days, the built-in items. Never fails.
 Json news_items();
 
-/// The release for the game version, from the deployment's backend only, refused without an https link or a SHA-256 of 64 hexadecimal digits. A path
-/// starting with '/' is taken as one on the backend.
+/// The release for the game version, from the deployment's backend only, refused without an https link or a SHA-256 of
+/// 64 hexadecimal digits. A path starting with '/' is taken as one on the backend.
 Result<ClientRelease> client_release(std::string_view game_version);
 
 }  // namespace mirn

@@ -285,7 +285,7 @@ test('every pack format imports into its own profile', async ({ startLauncher })
   );
 });
 
-test('a pack that carries the launcher\'s own files brings none of them in, and the rest arrives', async ({
+test("a pack that carries the launcher's own files brings none of them in, and the rest arrives", async ({
   startLauncher,
 }) => {
   // A planted login would sign a player without one into somebody else's account.

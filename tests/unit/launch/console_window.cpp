@@ -61,7 +61,8 @@ TEST(CleanGameLine, NeverKeepsTheSessionThatOldVersionsPrint) {
     const char* kept;
   };
   const Case cases[] = {
-      {"[Client thread/INFO]: (Session ID is token:eyJ.abc:5c6d)\r", "", "[Client thread/INFO]: (Session ID is token:[redacted]:5c6d)"},
+      {"[Client thread/INFO]: (Session ID is token:eyJ.abc:5c6d)\r", "",
+       "[Client thread/INFO]: (Session ID is token:[redacted]:5c6d)"},
       {"(Session ID is token:eyJ.abc:5c6d)", "eyJ.abc", "(Session ID is token:[redacted]:5c6d)"},
       {"(Session ID is 1234-legacy)", "", "(Session ID is [redacted])"},
       {"(Session ID is token:cut off", "", "(Session ID is token:[redacted]"},
