@@ -276,7 +276,7 @@ test('while a game starts, restart to update and going back are refused and noth
   await main.waitForEvent('gameExit');
 });
 
-test('while a local server runs, updating and going back are refused, and a second start leaves the update staged @system', async ({
+test('while a local server runs, updating and going back are refused, and a second start leaves the update staged', async ({
   startLauncher,
   project,
 }) => {
