@@ -110,6 +110,8 @@ Json build_state_snapshot() {
   state["maximized"] = main_window_maximized();
   state["customFrame"] = custom_frame();
   state["backendUrl"] = backend;
+  // The store, the wardrobe's cosmetics and the stats use the deployment's backend alone.
+  state["communityServices"] = !builtin_community_url().empty();
   state["chat"] = chat_state(backend);
   state["update"] = update_state();
   state["game"] = game_state_payload();

@@ -73,12 +73,15 @@ void shut_down(std::int64_t started_ms) {
 }  // namespace
 
 // The installed copy, the executable's name and a waiting update come before anything else; each may end this
-// process in favour of another.
+// process in favour of another. A waiting update is taken only while no other launcher runs.
 bool hand_over_at_start() {
   const auto& arguments = platform::command_line();
   if (run_installed_copy_step()) return true;
   const bool renamed = arguments.size() > 1 && arguments[1] == "--renamed";
   if (migrate_exe_name() && !renamed) return true;
+  // The updater would close the running launcher, and its servers and recordings with it, without asking. The
+  // running one keeps the update for its own restart.
+  if (another_launcher_runs()) return false;
   return hand_staged_update_to_updater(arguments);
 }
 

@@ -35,6 +35,8 @@ bool other_launcher_ended() {
 
 }  // namespace
 
+bool another_launcher_runs() { return platform::NamedMutex::exists(kAnyLauncher); }
+
 Instance claim_single_instance() {
   static std::optional<platform::NamedMutex> this_version;
   static std::optional<platform::NamedMutex> any_version;

@@ -14,4 +14,7 @@ enum class Instance {
 
 Instance claim_single_instance();
 
+/// Whether a launcher of any version runs now. Takes nothing.
+bool another_launcher_runs();
+
 }  // namespace mirn

@@ -1,5 +1,6 @@
 #include "community/backend.h"
 
+#include <functional>
 #include <mutex>
 
 #include "accounts/account_store.h"
@@ -104,6 +105,20 @@ Result<Json> read_answer(const HttpHead& head, const std::string& body) {
   if (body.empty()) return Json();
   // Repeats stay visible, so that a record reader refuses them.
   return parse_json(body, DuplicateKeys::kKeep);
+}
+
+// A good answer is stored; while the backend cannot be reached, the stored answer of the last seven days stands in.
+Result<Json> through_offline_cache(const std::string& key, const std::function<Result<Json>()>& fetch) {
+  auto answer = fetch();
+  if (answer) {
+    set_online(true);
+    net_cache_store(key, *answer);
+    return answer;
+  }
+  if (!is_offline_failure(answer.error())) return answer;
+  set_online(false);
+  if (auto stored = net_cache_load(key)) return std::move(stored->data);
+  return answer;
 }
 
 }  // namespace
@@ -225,16 +240,14 @@ Result<Json> community_get_cached(std::string_view method, std::string_view path
   if (method != "GET") return community_request(method, path, body, login_required);
   const auto login = community_login();
   const auto key = net_cache_key(login ? login->uuid : "", fmt::format("{}{}", community_base_url(), path));
-  auto answer = community_request("GET", path, body, login_required);
-  if (answer) {
-    set_online(true);
-    net_cache_store(key, *answer);
-    return answer;
-  }
-  if (!is_offline_failure(answer.error())) return answer;
-  set_online(false);
-  if (auto stored = net_cache_load(key)) return std::move(stored->data);
-  return answer;
+  return through_offline_cache(key, [&] { return community_request("GET", path, body, login_required); });
+}
+
+Result<Json> deployment_get_cached(std::string_view path) {
+  const auto base = builtin_community_url();
+  const auto key = net_cache_key("", fmt::format("{}{}", base, path));
+  return through_offline_cache(key,
+                               [&] { return community_http(base, "GET", path, std::nullopt, std::nullopt, false); });
 }
 
 }  // namespace mirn

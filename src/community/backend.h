@@ -46,7 +46,9 @@ Result<void> save_community_login(const std::optional<BackendLogin>& login);
 /// Whether a login's `url` names the built-in backend or the configured https one.
 bool is_known_backend_url(std::string_view url);
 
-/// The deployment's backend without a trailing '/': the shop's, whatever the setting says. Empty when there is none.
+/// The deployment's backend without a trailing '/', whatever the setting says: the shop's, and the source of the
+/// launcher's own updates and of the client mod, whose digests come in the same answer and so prove nothing about
+/// a server that the player was talked into typing. Empty when there is none.
 std::string builtin_community_url();
 
 /// Where request paths are appended, without a trailing '/'. A configured `backendUrl` counts only with https, so
@@ -69,6 +71,9 @@ Result<Json> community_request(std::string_view method, std::string_view path, c
 /// reached the stored answer of the last seven days stands in for it.
 Result<Json> community_get_cached(std::string_view method, std::string_view path, const std::optional<Json>& body,
                                   bool login_required);
+
+/// A GET without login to `builtin_community_url`, with the same offline cache.
+Result<Json> deployment_get_cached(std::string_view path);
 
 /// A failure of the road to the backend rather than of the answer: transport, or a gateway status.
 bool is_offline_failure(const Error& error);

@@ -170,10 +170,10 @@ Json news_items() {
 
 Result<ClientRelease> client_release(std::string_view game_version) {
   const auto path = fmt::format("/client/latest?mc={}", url_encode_component(game_version));
-  const auto answer = TRY(community_get_cached("GET", path, std::nullopt, false));
+  const auto answer = TRY(deployment_get_cached(path));
   auto release = TRY(from_value<ClientRelease>(answer));
   if (release.version.empty() || release.url.empty()) return fail("no client release on the backend yet");
-  if (release.url.starts_with('/')) release.url = community_base_url() + release.url;
+  if (release.url.starts_with('/')) release.url = builtin_community_url() + release.url;
   if (!release.url.starts_with("https://") || !is_sha256(release.sha256)) {
     return fail("the client release on the backend has no https link or no SHA-256 - not installed");
   }

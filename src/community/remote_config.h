@@ -42,7 +42,8 @@ struct ClientRelease {
 /// other than "quarlix" or "tesmoor" is emptied; at most 60 news items stay.
 Result<RemoteConfig> read_remote_config(std::string_view text);
 
-/// `backendUrl` when it is an https address, else the deployment's backend; without a trailing '/'.
+/// `backendUrl` when it is an https address, else the deployment's backend; without a trailing '/'. For the remote
+/// configuration only: what the launcher installs comes from `builtin_community_url`.
 std::string backend_base_url();
 
 /// One fetch of /launcher/config. A good one replaces the process's copy and announces a new notice; a failure
@@ -60,8 +61,8 @@ void remote_config_loop(const std::function<void()>& check_update, std::atomic<b
 /// seven days, the built-in items. Never fails.
 Json news_items();
 
-/// The release for the game version, refused without an https link or a SHA-256 of 64 hexadecimal digits. A path
-/// starting with '/' is taken as one on the backend.
+/// The release for the game version, from the deployment's backend only, refused without an https link or a SHA-256 of
+/// 64 hexadecimal digits. A path starting with '/' is taken as one on the backend.
 Result<ClientRelease> client_release(std::string_view game_version);
 
 }  // namespace mirn

@@ -301,6 +301,8 @@ void forget_certificate_token(std::string_view token) {
 
 Result<Json> service_request_with_login(std::string_view method, std::string_view path,
                                         const std::optional<Json>& body) {
+  // Before the login, which would refresh the Microsoft session for a request that goes nowhere.
+  if (builtin_community_url().empty()) return fail("no community backend is set up for this launcher");
   const auto token = TRY(shop_token());
   HttpRequest request;
   request.method = method == "GET" ? "GET" : method == "PUT" ? "PUT" : "POST";

@@ -16,7 +16,8 @@ namespace mirn {
 
 /// One request with the shop's token: the stored community login, else a certificate login with the active
 /// Minecraft account. Transport failures keep the HTTP client's text with `Cause::kTransport`; refused statuses
-/// read "shop request failed (HTTP {}): {}" with `Cause::kHttpStatus`. A 401 drops the token that was sent.
+/// read "shop request failed (HTTP {}): {}" with `Cause::kHttpStatus`. A 401 drops the token that was sent. Without a
+/// backend in the deployment it fails at once, logging in nowhere.
 Result<Json> service_request_with_login(std::string_view method, std::string_view path,
                                         const std::optional<Json>& body);
 

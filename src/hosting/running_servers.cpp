@@ -246,6 +246,12 @@ Json server_console_lines(const std::string& id) {
   return lines;
 }
 
+bool any_hosted_server() {
+  auto& reg = registry();
+  const std::lock_guard lock(reg.mutex);
+  return !reg.servers.empty();
+}
+
 void stop_all_hosted_servers() {
   std::vector<std::string> ids;
   {

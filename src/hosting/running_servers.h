@@ -45,6 +45,9 @@ Result<void> send_server_command(const std::string& id, std::string_view typed);
 /// The ring, oldest line first, or null when the server has no entry.
 Json server_console_lines(const std::string& id);
 
+/// Whether any server is starting, running or stopping.
+bool any_hosted_server();
+
 /// "stop" to every server, then waits until all have ended, at most 20 s. Those still running are left running.
 void stop_all_hosted_servers();
 

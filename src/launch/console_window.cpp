@@ -222,9 +222,7 @@ std::vector<std::string> LogLineSplitter::feed(std::string_view bytes) {
   for (auto end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
     carry_.append(bytes.substr(0, end));
     bytes.remove_prefix(end + 1);
-    std::string_view line = carry_;
-    while (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(to_valid_utf8(line));
+    lines.push_back(clean_game_line(carry_, {}));
     carry_.clear();
   }
   carry_.append(bytes);

@@ -36,8 +36,8 @@ std::vector<std::string> console_command_arguments(std::string_view profile, std
 std::optional<platform::Subprocess> spawn_console_window(std::string_view profile, std::uint32_t pid,
                                                          std::uint64_t started_ms);
 
-/// Splits the bytes of a growing log into whole lines, without their line breaks. A line is decoded only once it is
-/// whole, so a character split between two reads stays intact.
+/// Splits the bytes of a growing log into whole lines, cleaned as the launcher's own reader cleans them. A line is
+/// decoded only once it is whole, so a character split between two reads stays intact.
 class LogLineSplitter {
  public:
   /// The lines that `bytes` completes, oldest first.

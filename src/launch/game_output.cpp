@@ -82,15 +82,6 @@ void time_game_load(const std::string& profile) {
   run_in_background([profile, elapsed] { record_timing("game", elapsed, Json{{"profile", profile}}); });
 }
 
-// The game's line as the launcher keeps it: valid UTF-8, without its line end, without this launch's token.
-std::string clean_line(std::string_view bytes, std::string_view secret) {
-  while (bytes.ends_with('\r')) bytes.remove_suffix(1);
-  auto line = to_valid_utf8(bytes);
-  // Old versions print the session on start-up.
-  if (!secret.empty() && contains(line, secret)) line = replace_all(line, secret, "[redacted]");
-  return line;
-}
-
 bool belongs_in_launcher_log(std::string_view line) {
   return contains(line, "ERROR") || contains(line, "Exception") || contains(line, "[main/INFO]");
 }
@@ -118,6 +109,24 @@ void handle_lines(const std::string& profile, std::vector<std::string> lines, co
 }
 
 }  // namespace
+
+std::string clean_game_line(std::string_view bytes, std::string_view secret) {
+  while (bytes.ends_with('\r')) bytes.remove_suffix(1);
+  auto line = to_valid_utf8(bytes);
+  if (!secret.empty() && contains(line, secret)) line = replace_all(line, secret, "[redacted]");
+  // 1.7 and older print the session at start-up, in latest.log too, where the console finds it knowing no token.
+  constexpr std::string_view kSession = "(Session ID is ";
+  const auto at = line.find(kSession);
+  if (at == std::string::npos) return line;
+  auto start = at + kSession.size();
+  const bool with_prefix = std::string_view(line).substr(start).starts_with("token:");
+  if (with_prefix) start += std::string_view("token:").size();
+  // "token:{token}:{uuid}" keeps its uuid, as the exact replacement above does.
+  auto end = line.find_first_of(with_prefix ? ":)" : ")", start);
+  if (end == std::string::npos) end = line.size();
+  line.replace(start, end - start, "[redacted]");
+  return line;
+}
 
 void set_joined_server_recording(bool on) { records_joined_servers = on; }
 
@@ -160,10 +169,10 @@ void read_game_output(const std::string& profile, platform::File stream, const G
     std::size_t start = 0;
     for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n', start)) {
       if (partial.empty()) {
-        lines.push_back(clean_line(chunk.substr(start, end - start), access_token));
+        lines.push_back(clean_game_line(chunk.substr(start, end - start), access_token));
       } else {
         partial.append(chunk.substr(start, end - start));
-        lines.push_back(clean_line(partial, access_token));
+        lines.push_back(clean_game_line(partial, access_token));
         partial.clear();
       }
       start = end + 1;
@@ -171,7 +180,7 @@ void read_game_output(const std::string& profile, platform::File stream, const G
     partial.append(chunk.substr(start));
     handle_lines(profile, std::move(lines), log);
   }
-  if (!partial.empty()) handle_lines(profile, {clean_line(partial, access_token)}, log);
+  if (!partial.empty()) handle_lines(profile, {clean_game_line(partial, access_token)}, log);
   stream.close();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,10 @@ void process_game_lines(const std::string& profile, std::vector<std::string> lin
 /// On by default. The console process turns it off: it holds a settings copy from its start, which recording a
 /// joined server would save over newer ones.
 void set_joined_server_recording(bool on);
+
+/// A game's line as the launcher keeps, shows and copies it: valid UTF-8, without its line end, without `secret`
+/// (this launch's token, or empty) and without the session that old versions print.
+std::string clean_game_line(std::string_view bytes, std::string_view secret);
 
 /// Thread body: reads one output stream of the game until it ends, and closes it. `access_token` is this launch's
 /// token, which never reaches a log or the page: old versions print it. Empty for none.

@@ -200,7 +200,7 @@ Result<void> provide_client_mod(const Path& mods_folder, ManagedMods& managed, s
   }
   if (TRY(from_custom_address(sources, mods_folder, managed, mc_version, sink)) == Outcome::kDone) return {};
 
-  const bool has_backend = !community_base_url().empty();
+  const bool has_backend = !builtin_community_url().empty();
   const Result<ClientRelease> release =
       has_backend ? client_release(mc_version) : Result<ClientRelease>(fail("no community backend is set up"));
   if (TRY(from_local_build(sources, mods_folder, managed, mc_version, release, sink)) == Outcome::kDone) return {};

@@ -7,6 +7,7 @@
 #include "config/settings_changes.h"
 #include "core/deployment.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
 #include "game/status.h"
@@ -66,6 +67,10 @@ void fetch_modrinth_files(const Json& files, const Path& instance, std::vector<s
     const auto relative = safe_archive_path(file.path);
     if (!relative || file.downloads.empty()) {
       missing.push_back(file.path);
+      continue;
+    }
+    if (pack_entry_skipped(relative->text())) {
+      log_line("Left out of the import, as the launcher's own: {}", file.path);
       continue;
     }
     Error last{"no https download"};

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "core/files.h"
+#include "core/log.h"
 
 namespace mirn {
 
@@ -45,6 +46,21 @@ std::optional<RelativePath> safe_archive_path(std::string_view entry) {
   return std::move(*path);
 }
 
+bool pack_entry_skipped(std::string_view relative_path) {
+  const auto path = to_lower(replace_all(relative_path, "\\", "/"));
+  const auto slash = path.rfind('/');
+  const std::string_view file =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  // The launcher's records beside the game's files: .quarlix-launcher-mods.json, .mirn-mods-sync.json, ...
+  if (file.starts_with('.')) return true;
+  // The client mod, its modules and its saved login (config/quarlix-backend.json), the session hand-off.
+  if (contains(path, "quarlix")) return true;
+  // What the client mod and the launcher tell each other.
+  if (path.starts_with("mirn/")) return true;
+  if (contains(file, "token") || contains(file, "credential")) return true;
+  return path.ends_with(".lock") || path.ends_with(".part") || path.ends_with(".tmp");
+}
+
 Result<void> extract_archive_entry(const ZipReader& archive, std::size_t index, const Path& file) {
   TRY(create_directories(file.parent()));
   auto out = TRY(platform::File::open(file, platform::OpenMode::kTruncate));
@@ -53,15 +69,21 @@ Result<void> extract_archive_entry(const ZipReader& archive, std::size_t index, 
 
 Result<std::uint64_t> extract_archive_tree(const ZipReader& archive, std::string_view prefix, const Path& folder) {
   std::uint64_t written = 0;
+  std::vector<std::string> left_out;
   const auto count = archive.entry_count();
   for (std::size_t index = 0; index < count; index++) {
     const auto name = TRY(archive.entry_name(index));
     if (!name.starts_with(prefix) || name.ends_with('/') || name.ends_with('\\')) continue;
     const auto relative = safe_archive_path(std::string_view(name).substr(prefix.size()));
     if (!relative) continue;
+    if (pack_entry_skipped(relative->text())) {
+      left_out.push_back(name);
+      continue;
+    }
     TRY(extract_archive_entry(archive, index, folder / *relative));
     written++;
   }
+  if (!left_out.empty()) log_line("Left out of the import, as the launcher's own: {}", join(left_out, ", "));
   return written;
 }
 

@@ -26,8 +26,13 @@ Result<Json> read_archive_json(const ZipReader& archive, const std::string& entr
 /// start, or nothing at all.
 std::optional<RelativePath> safe_archive_path(std::string_view entry);
 
-/// Writes every file entry under `prefix` into `folder`, streamed, skipping folder entries and unsafe paths. Gives
-/// the number of files written; on a failure, those written so far stay.
+/// Whether a file stays out of every pack, exported or imported, by its path below the instance folder: the
+/// launcher's own records, the client mod with its login, and whatever may hold a secret or is half written.
+bool pack_entry_skipped(std::string_view relative_path);
+
+/// Writes every file entry under `prefix` into `folder`, streamed, skipping folder entries, unsafe paths and what
+/// `pack_entry_skipped` keeps out, which it logs. Gives the number of files written; on a failure, those written so
+/// far stay.
 Result<std::uint64_t> extract_archive_tree(const ZipReader& archive, std::string_view prefix, const Path& folder);
 
 /// Streams one entry into a file, replacing it.

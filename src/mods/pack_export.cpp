@@ -14,6 +14,7 @@
 #include "core/zip.h"
 #include "game/registry.h"
 #include "game/status.h"
+#include "mods/pack_archive.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/shell.h"
@@ -63,7 +64,7 @@ std::vector<ExportFile> export_list(const Path& instance) {
     if (!info || info->is_link) continue;
     if (info->is_directory()) {
       collect_export_files(path, instance, list);
-    } else if (info->is_file() && !export_entry_skipped(name.text)) {
+    } else if (info->is_file() && !pack_entry_skipped(name.text)) {
       list.push_back({path, std::string(name.text)});
     }
   }
@@ -112,17 +113,6 @@ Result<std::size_t> write_pack(platform::File& file, const Profile& profile, con
 
 }  // namespace
 
-bool export_entry_skipped(std::string_view relative_path) {
-  const auto path = to_lower(replace_all(relative_path, "\\", "/"));
-  const auto slash = path.rfind('/');
-  const std::string_view file =
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-  if (file.starts_with('.')) return true;
-  if (contains(path, "quarlix")) return true;
-  if (contains(file, "token") || contains(file, "credential")) return true;
-  return path.ends_with(".lock") || path.ends_with(".part") || path.ends_with(".tmp");
-}
-
 void collect_export_files(const Path& folder, const Path& base, std::vector<ExportFile>& list) {
   for (const auto& entry : entries_of(folder)) {
     if (entry.is_link) continue;
@@ -132,7 +122,7 @@ void collect_export_files(const Path& folder, const Path& base, std::vector<Expo
     }
     auto relative = replace_all(without_prefix(entry.path.text(), base.text()), "\\", "/");
     while (relative.starts_with('/')) relative.erase(0, 1);
-    if (!relative.empty() && !export_entry_skipped(relative)) list.push_back({entry.path, std::move(relative)});
+    if (!relative.empty() && !pack_entry_skipped(relative)) list.push_back({entry.path, std::move(relative)});
   }
 }
 

@@ -21,9 +21,6 @@ struct ExportFile {
 /// {path, name, size, files} of the new file in Downloads (else Desktop, home, or the temporary folder).
 Result<Json> export_profile(std::string_view profile_id);
 
-/// Whether a file must stay out of a pack, by its path below the instance folder.
-bool export_entry_skipped(std::string_view relative_path);
-
 /// Appends the folder's files below `base`, depth first, without links and skipped files.
 void collect_export_files(const Path& folder, const Path& base, std::vector<ExportFile>& list);
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "base/text.h"
-#include "community/remote_config.h"
+#include "community/backend.h"
 #include "config/extra.h"
 #include "config/settings_store.h"
 #include "core/cancel.h"
@@ -36,7 +36,7 @@ CheckSettings copy_check_settings() {
 
 void write_check_record(std::string_view channel, std::int64_t now_ms) {
   const Json record = {
-      {"version", launcher_version()}, {"channel", channel}, {"backend", backend_base_url()}, {"checked", now_ms}};
+      {"version", launcher_version()}, {"channel", channel}, {"backend", builtin_community_url()}, {"checked", now_ms}};
   std::ignore = write_file_atomic(check_record_path(), record, {.temporary_suffix = ".tmp"});
 }
 
@@ -55,12 +55,12 @@ Result<void> check_for_update(bool forced) {
   const auto now = unix_time_ms();
   if (!forced) {
     const auto record = read_json_file(check_record_path());
-    if (record && check_is_throttled(*record, channel, backend_base_url(), now)) {
+    if (record && check_is_throttled(*record, channel, builtin_community_url(), now)) {
       emit_update_event({{"state", "latest"}});
       return {};
     }
   }
-  const auto base = backend_base_url();
+  const auto base = builtin_community_url();
   // A deployment without a backend has no update service: nothing is sent anywhere.
   if (base.empty()) {
     emit_update_event({{"state", "error"}, {"error", "no update service is configured"}});

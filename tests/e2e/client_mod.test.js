@@ -84,3 +84,24 @@ test('news come from the remote configuration, and an http backend setting is no
   expect(state.backendUrl).toBe('https://backend.quarlix.test');
   expect(existsSync(join(launcher.appData, '.quarlix-launcher', 'backend.dat'))).toBe(false);
 });
+
+test('a backend typed into the settings serves neither the client mod nor the launcher updates', async ({
+  startLauncher,
+}) => {
+  // Somebody else's server that the player was talked into entering: its digests would match its own files.
+  const elsewhere = 'elsewhere.quarlix.test';
+  const bytes = Buffer.from('not a launcher');
+  services
+    .host(elsewhere)
+    .get('/client/latest', () => ({ version: '9.9.9', sha256: sha256(bytes), url: `https://${elsewhere}/x.jar` }))
+    .get('/launcher/latest', () => ({ version: '9.9.9', url: `https://${elsewhere}/x.exe`, sha256: sha256(bytes) }));
+  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: Buffer.from('next') });
+  const launcher = await start(startLauncher);
+  await launcher.call('saveSettings', [{ backendUrl: `https://${elsewhere}` }]);
+
+  await launcher.call('installProject', ['quarlix', 'sodium', 'mod']);
+  expect(jars(launcher)).toContain('quarlix-client-1_4_2.jar');
+  // A copy in the build's folder only reports what it would install.
+  expect(await launcher.call('checkUpdate')).toMatchObject({ state: 'dev', version: '0.3.124' });
+  expect(services.requestsTo(new RegExp(`${elsewhere}/(client|launcher)/`))).toEqual([]);
+});

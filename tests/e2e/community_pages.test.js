@@ -227,3 +227,45 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   expect(await page.evaluate(() => localStorage.getItem('quarlix.statsTab'))).toBe('leaderboards');
   expect(services.community.violations).toEqual([]);
 });
+
+test('without a backend in the deployment the store, the wardrobe and the stats say so in both languages and ask nothing', async ({
+  startLauncher,
+}) => {
+  const { backendUrl, ...withoutBackend } = services.deployment;
+  const environment = deployedEnvironment(services, withoutBackend);
+  const first = await startLauncher({ environment });
+  await signIn(first, services);
+  await first.endSession();
+
+  const launcher = await startLauncher({ page: true, appData: first.appData, environment });
+  const { page, calls } = await openPage(launcher);
+  const views = [
+    ['shop', '#page-shop'],
+    ['stats', '#page-stats'],
+    ['wardrobe', '#page-wardrobe'],
+  ];
+  for (const [name, section] of views) {
+    await page.evaluate((to) => window.go(to), name);
+    await expect(page.locator(section)).toContainText("The community's services are off for this launcher.");
+  }
+  // The wardrobe's emotes come from the store too.
+  await page.evaluate(() => document.querySelector('.wd-views [data-view="emotes"]').click());
+  await expect(page.locator('#page-wardrobe')).toContainText("The community's services are off for this launcher.");
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('#page-wardrobe')).toContainText(
+    'Die Dienste der Community sind für diesen Launcher abgeschaltet.',
+  );
+  for (const method of ['shopState', 'shopAchievements', 'wardrobeGet', 'stats', 'leaderboard']) {
+    expect(await calls(method), method).toEqual([]);
+  }
+
+  // Asked all the same, the core signs in nowhere and says why.
+  for (const method of ['shopState', 'wardrobeGet', 'stats']) {
+    expect(await launcher.request(method), method).toMatchObject({
+      ok: false,
+      error: 'no community backend is set up for this launcher',
+    });
+  }
+  expect(services.requestsTo('/player/certificates')).toEqual([]);
+  expect(services.requestsTo('backend.quarlix.test')).toEqual([]);
+});

@@ -177,11 +177,17 @@ test('the console follows a fresh latest.log from its first byte, in whole lines
   const collect = (event) => event.type === 'gameLog' && lines.push(...event.data.lines);
   await page.waitForEvent('gameLog');
   appendFileSync(log, word.subarray(4));
+  // 1.7 prints the session, which the console shows, copies and exports only without its token.
+  appendFileSync(log, '[Client thread/INFO]: (Session ID is token:eyJhbGciOi.secret:5c6d7e8f)\n');
   appendFileSync(log, `${Array.from({ length: 450 }, (_, i) => `<b>line ${i}</b>`).join('\n')}\n`);
   await page.waitForEvent('gameLog', (data) => data.lines.includes('<b>line 449</b>'));
   for (const event of page.events.lines) collect(event);
-  expect(lines.slice(0, 2)).toEqual(['old line', 'Caf\u00e9 open']);
-  expect(lines).toHaveLength(452);
+  expect(lines.slice(0, 3)).toEqual([
+    'old line',
+    'Caf\u00e9 open',
+    '[Client thread/INFO]: (Session ID is token:[redacted]:5c6d7e8f)',
+  ]);
+  expect(lines).toHaveLength(453);
 });
 
 test('a clean end closes the console by itself; a crash report of this run keeps it open', async ({

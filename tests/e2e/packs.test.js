@@ -285,6 +285,49 @@ test('every pack format imports into its own profile', async ({ startLauncher })
   );
 });
 
+test("a pack that carries the launcher's own files brings none of them in, and the rest arrives", async ({
+  startLauncher,
+}) => {
+  // A planted login would sign a player without one into somebody else's account.
+  const own = [
+    'config/quarlix-backend.json',
+    '.quarlix-launcher-mods.json',
+    'mods/.quarlix-launcher-mods.json',
+    '.mirn-mods-sync.json',
+    'resourcepacks/.mirn-projects.json',
+    'config/quarlixclient-modules.json',
+    'mods/quarlix-client-1_4_2.jar',
+    'quarlix/session-refresh.json',
+    'mirn/instant-replay-save.json',
+  ];
+  const carrying = (prefix) =>
+    Object.fromEntries([...own, 'config/keep.txt'].map((path) => [`${prefix}${path}`, 'planted']));
+  const table = [
+    ['Own.zpack', { 'zpack.json': { format: 1, name: 'Own', loader: 'fabric' }, ...carrying('overrides/') }, 'own'],
+    [
+      'Own.mrpack',
+      {
+        'modrinth.index.json': { name: 'Own Modrinth', dependencies: {}, files: [] },
+        ...carrying('overrides/'),
+        ...carrying('client-overrides/'),
+      },
+      'own_modrinth',
+    ],
+    ['Folder.zip', carrying('Inst/'), 'folder'],
+  ];
+  const launcher = await start(startLauncher);
+  for (const [name, tree, id] of table) {
+    expect(await drop(launcher, name, zip(tree)), name).toMatchObject({ ok: true, data: { id } });
+    const planted = files(instance(launcher, id)).filter(
+      (path) => readFileSync(join(instance(launcher, id), path), 'utf8') === 'planted',
+    );
+    expect(planted, name).toEqual(['config/keep.txt']);
+  }
+  const log = readFileSync(join(dataDir(launcher), 'logs', 'launcher.log'), 'utf8');
+  expect(log).toContain("Left out of the import, as the launcher's own: overrides/config/quarlix-backend.json, ");
+  expect(log).toContain('Inst/mirn/instant-replay-save.json');
+});
+
 test('hostile packs write nothing outside their instance and leave no half-made profile', async ({ startLauncher }) => {
   services.host('cdn.modrinth.com').get('/data/b.jar', () => 'not what the index says');
   const launcher = await start(startLauncher);

@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { freePort } from './kit/ports.js';
 import { signIn } from './kit/stand_ins.js';
 
 // The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
@@ -273,6 +274,44 @@ test('while a game starts, restart to update and going back are refused and noth
 
   await launcher.call('stopGame', ['alpha']);
   await main.waitForEvent('gameExit');
+});
+
+test('while a local server runs, updating and going back are refused, and a second start leaves the update staged', async ({
+  startLauncher,
+  project,
+}) => {
+  test.setTimeout(120_000);
+  const { program, next, original, launcher } = await staged(startLauncher, project);
+  const data = join(launcher.appData, '.quarlix-launcher');
+  const { servers } = await launcher.call('createServer', ['Home', 'vanilla', await freePort(), 1024, true]);
+  const { id } = servers.at(-1);
+  writeFileSync(join(data, 'servers', id, 'standin-server.txt'), '');
+  const { events } = await launcher.document();
+  const state = (wanted) => (e) => e.type === 'serverState' && e.data.id === id && e.data.state === wanted;
+  await launcher.call('startServer', [id]);
+  await events.waitFor(state('running'), { what: 'the server to run' });
+
+  for (const method of ['restartUpdate', 'rollback']) {
+    expect(await launcher.request(method), method).toMatchObject({ ok: false, error: 'stop your local servers first' });
+  }
+
+  // The desktop shortcut, pressed again: the running launcher comes to the front and keeps its update.
+  const second = await startLauncher({
+    program,
+    appData: launcher.appData,
+    runtimeDir: launcher.runtimeDir,
+    environment: environmentFor(program),
+  });
+  expect((await second.waitForExit()).code).toBe(0);
+  expect(second.driver.connections).toEqual([]);
+  expect(digest(program)).toBe(original);
+  expect(digest(`${program}.staged`)).toBe(sha256(next));
+  expect((await launcher.call('servers')).servers.find((server) => server.id === id).state).toBe('running');
+  expect((await launcher.call('updateState')).state).toBe('ready');
+
+  const from = events.lines.length;
+  await launcher.call('stopServer', [id]);
+  await events.waitFor(state(''), { from, what: 'the server to end' });
 });
 
 // The updater can be ended at any moment. Until it moves the old version aside nothing has changed and the next

@@ -80,4 +80,9 @@ export default {
   // The core says this on every community page when the build has no backend.
   'no community backend is set up for this launcher': 'Für diesen Launcher ist kein Community-Backend eingerichtet',
   'no community backend is set up': 'Kein Community-Backend eingerichtet',
+  'Not available': 'Nicht verfügbar',
+  "The community's services are off for this launcher.":
+    'Die Dienste der Community sind für diesen Launcher abgeschaltet.',
+  // Restarting into an update or going back would end the player's servers with the launcher.
+  'stop your local servers first': 'Stoppe zuerst deine lokalen Server',
 };

@@ -1,6 +1,7 @@
 // The three designed states of any list or page: nothing there yet, on its way, and failed.
 import { niceErr } from './errors.js';
 import { html } from './html.js';
+import { S } from './state.js';
 import { icon } from './util.js';
 
 /** Nothing to show: an icon, a title, one line, and optionally one button (markup from `html`). */
@@ -23,3 +24,10 @@ export const errorState = (error, retryLabel = 'Try again') =>
     ${icon('alert')}<span class="error-text">${niceErr(error)}</span>
     <button class="btn" data-retry>${icon('refresh')}<span>${retryLabel}</span></button>
   </div>`;
+
+/** Whether the deployment has the community's backend, which the store, the wardrobe's cosmetics and the stats use. */
+export const communityServicesOn = () => S?.communityServices !== false;
+
+/** What those pages show without it, in place of asking the core for anything. */
+export const servicesOffState = () =>
+  emptyState({ name: 'offline', title: 'Not available', text: "The community's services are off for this launcher." });

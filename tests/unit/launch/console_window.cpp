@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "launch/console_requests.h"
+#include "launch/game_watchers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/support.h"
@@ -51,6 +52,24 @@ TEST(LogLineSplitter, KeepsAnUnfinishedLineAndACharacterSplitBetweenReads) {
   EXPECT_EQ(splitter.feed("\xA9 open"), Args{});
   EXPECT_EQ(splitter.feed(" now\r\r\n\nbroken \xFF\n"), (Args{"Caf\xC3\xA9 open now", "", "broken \xEF\xBF\xBD"}));
   EXPECT_EQ(splitter.feed(""), Args{});
+}
+
+TEST(CleanGameLine, NeverKeepsTheSessionThatOldVersionsPrint) {
+  struct Case {
+    const char* line;
+    const char* secret;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"[Client thread/INFO]: (Session ID is token:eyJ.abc:5c6d)\r", "",
+       "[Client thread/INFO]: (Session ID is token:[redacted]:5c6d)"},
+      {"(Session ID is token:eyJ.abc:5c6d)", "eyJ.abc", "(Session ID is token:[redacted]:5c6d)"},
+      {"(Session ID is 1234-legacy)", "", "(Session ID is [redacted])"},
+      {"(Session ID is token:cut off", "", "(Session ID is token:[redacted]"},
+      {"Setting user: Steve eyJ.abc", "eyJ.abc", "Setting user: Steve [redacted]"},
+      {"Session ID is a word here", "", "Session ID is a word here"},
+  };
+  for (const auto& [line, secret, kept] : cases) EXPECT_EQ(clean_game_line(line, secret), kept) << line;
 }
 
 TEST(LogLineSplitter, HandsOverInBatchesOfTwoHundred) {

@@ -39,7 +39,7 @@ TEST(SafeArchivePath, StaysBelowItsFolder) {
   }
 }
 
-TEST(ExportEntrySkipped, KeepsLoginsAndBookkeepingOut) {
+TEST(PackEntrySkipped, KeepsLoginsAndBookkeepingOut) {
   const std::pair<const char*, bool> cases[] = {
       {"config/sodium-options.json", false},
       {"mods/.duplicates/lithium.jar", false},
@@ -52,8 +52,13 @@ TEST(ExportEntrySkipped, KeepsLoginsAndBookkeepingOut) {
       {"config/MyCredentials.txt", true},
       {"config/token-cache/a.json", false},
       {"config\\tokens.json", true},
+      {"config/quarlix-backend.json", true},
+      {".quarlix-launcher-mods.json", true},
+      {".mirn-mods-sync.json", true},
+      {"mirn/instant-replay-save.json", true},
+      {"config/mirn/settings.json", false},
   };
-  for (const auto& [path, skipped] : cases) EXPECT_EQ(export_entry_skipped(path), skipped) << path;
+  for (const auto& [path, skipped] : cases) EXPECT_EQ(pack_entry_skipped(path), skipped) << path;
 }
 
 TEST(PackFileName, OneUnderscorePerCharacter) {

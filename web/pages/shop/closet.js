@@ -4,11 +4,16 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { call } from '#shell/rpc.js';
-import { emptyState, loadingState } from '#shell/states.js';
+import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
 import { cosmetic, loadCosmetics } from './catalogue.js';
 import { debounced, PLAYER_NAME, toggleCosmetic, wantsLogin } from './rules.js';
 import { cosmeticArt, refreshShopState, shop } from './shop.js';
+
+function renderServicesOff(tools, tiles) {
+  render(tools, html``);
+  render(tiles, servicesOffState());
+}
 
 const playerRoute = (name, ending) => `/skin/${encodeURIComponent(name)}${ending}`;
 
@@ -90,6 +95,7 @@ export const Closet = {
   hooks: { redraw() {}, stage: () => null, active: () => false },
 
   async load() {
+    if (!communityServicesOn()) return;
     this.loading = true;
     this.error = '';
     this.hooks.redraw();
@@ -154,6 +160,7 @@ export const Closet = {
   },
 
   render(tools, tiles) {
+    if (!communityServicesOn()) return renderServicesOff(tools, tiles);
     if (this.error && !this.record) {
       render(tools, html``);
       const login = wantsLogin(this.error);
@@ -246,6 +253,7 @@ export const Closet = {
   },
 
   renderEmotes(tools, tiles) {
+    if (!communityServicesOn()) return renderServicesOff(tools, tiles);
     const owned = new Set(
       (shop.state?.items ?? []).filter((item) => item.kind === 'emote' && item.owned === true).map((item) => item.id),
     );

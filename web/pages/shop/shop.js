@@ -6,7 +6,7 @@ import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
-import { emptyState, loadingState } from '#shell/states.js';
+import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, head, icon, pick } from '#shell/util.js';
 import { SkinStage } from '../skins/skin.js';
 import { cosmetic, loadCosmetics } from './catalogue.js';
@@ -83,6 +83,7 @@ export function cosmeticArt(item) {
 
 /** One shop state request at a time; every caller shares it. */
 export function refreshShopState() {
+  if (!communityServicesOn()) return Promise.reject(new Error('no community backend is set up for this launcher'));
   shop.pending ??= call('shopState')
     .then((state) => {
       applyShopState(state);
@@ -179,7 +180,7 @@ async function loadProgress() {
 export async function renderShopPage(refresh = true) {
   if (!body()) return;
   draw();
-  if (!refresh) return;
+  if (!refresh || !communityServicesOn()) return;
   await loadCosmetics();
   try {
     await refreshShopState();
@@ -191,6 +192,7 @@ export async function renderShopPage(refresh = true) {
 function draw() {
   const root = body();
   if (!root) return;
+  if (!communityServicesOn()) return render(root, servicesOffState());
   if (!shop.state) {
     if (shop.pending || !shop.error)
       return render(root, loadingState(pick('Loading the shop...', 'Der Shop wird geladen...')));

@@ -5,7 +5,7 @@ import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
-import { emptyState, loadingState } from '#shell/states.js';
+import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, head, icon, pick, playerName } from '#shell/util.js';
 import { BOARDS, CHART, chartBars, dayLabel, minutesText, TABS, validName } from './rules.js';
 
@@ -215,6 +215,8 @@ async function setHidden(hidden) {
 
 /** Shown: draws, and loads what is missing; `refresh` loads again. */
 export function renderStatsPage(refresh = false) {
+  const root = body();
+  if (!communityServicesOn()) return root && render(root, servicesOffState());
   paint();
   if (refresh || (!data && !loading)) loadStats();
   if (tab === 'leaderboards' && (refresh || !boards[board])) loadBoard();
