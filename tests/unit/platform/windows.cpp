@@ -119,6 +119,15 @@ TEST_F(WindowsFilesTest, RemovesReadOnlyFiles) {
   EXPECT_EQ(platform::remove_file(file).error().cause, Cause::kNotFound);
 }
 
+TEST(WindowsFiles, TheTemporaryFolderMayBeLongerThanMaxPath) {
+  const auto tmp = platform::environment_variable("TMP");
+  const auto folder = "C:\\" + std::string(300, 'x') + "\\temp";
+  platform::set_environment_variable("TMP", folder);
+  const auto found = platform::temp_directory();
+  platform::set_environment_variable("TMP", tmp);
+  EXPECT_EQ(found.text(), folder);
+}
+
 // Windows hands the idle class down, and the launcher idles while it is minimised.
 TEST(WindowsPriority, ChildrenRunAtNormalPriorityWhileTheLauncherIdles) {
   platform::set_power_saving(true);
