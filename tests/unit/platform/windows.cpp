@@ -141,6 +141,22 @@ TEST(WindowsPriority, ChildrenRunAtNormalPriorityWhileTheLauncherIdles) {
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD{NORMAL_PRIORITY_CLASS});
 }
 
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT bounds, LPARAM list) {
+  reinterpret_cast<std::vector<platform::Rect>*>(list)->push_back(
+      {bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top});
+  return TRUE;
+}
+
+TEST(WindowsDesktop, DisplayOutputsLieWhereTheMonitorsAre) {
+  std::vector<platform::Rect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+  const auto outputs = platform::display_outputs();
+  ASSERT_FALSE(outputs.empty());
+  for (const auto& output : outputs) EXPECT_THAT(monitors, testing::Contains(output));
+  // The primary monitor's corner is the desktop's origin.
+  EXPECT_TRUE(std::ranges::any_of(outputs, [](const auto& output) { return output.x == 0 && output.y == 0; }));
+}
+
 TEST(WindowsDesktop, FindsAWindowByClassAndAsksItToClose) {
   const auto class_name = L"MirnTestWindow" + to_wide(to_hex(platform::random_bytes(4)));
   WNDCLASSW window_class{};
