@@ -173,8 +173,8 @@ bool fire_navigation(const std::wstring& uri) {
 
 HRESULT fire_message(const std::wstring& from, const std::wstring& text) {
   return fire(slot::kAddWebMessageReceived, make_arguments({{slot::kMessageSource, method(&arguments_uri)},
-                                                     {slot::kMessageAsString, method(&arguments_message)}},
-                                                    from, text));
+                                                            {slot::kMessageAsString, method(&arguments_message)}},
+                                                           from, text));
 }
 
 // The webview

@@ -104,13 +104,13 @@ TEST(ConnectTest, TriesEachAddressInTurnUntilOneConnects) {
   };
   for (const auto& c : cases) {
     Attempts attempts;
-    const auto result = platform::connect_in_turn(
-        c.connects.size(), 900ms, [&](std::size_t index, Milliseconds share) -> Result<std::string> {
-          attempts.tried.push_back(index);
-          attempts.shares.push_back(share);
-          if (c.connects[index]) return fmt::format("connected {}", index);
-          return fail("refused {}", index);
-        });
+    const auto attempt = [&](std::size_t index, Milliseconds share) -> Result<std::string> {
+      attempts.tried.push_back(index);
+      attempts.shares.push_back(share);
+      if (c.connects[index]) return fmt::format("connected {}", index);
+      return fail("refused {}", index);
+    };
+    const auto result = platform::connect_in_turn(c.connects.size(), 900ms, attempt);
     EXPECT_EQ(result ? *result : result.error().text, c.result);
     EXPECT_EQ(attempts.tried, c.tried);
   }
@@ -146,8 +146,8 @@ TEST(ConnectTest, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
 TEST(LocalChannelTest, ReadsThatTimeOutWhileBytesArriveLoseNone) {
   const auto name = "mirn-test-" + to_hex(platform::random_bytes(8));
   const auto path = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
-  const auto server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
-                                       0, nullptr);
+  const auto server =
+      CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   auto channel = must(platform::open_local_channel(name));
   ConnectNamedPipe(server, nullptr);

@@ -54,8 +54,7 @@ class Handler final : public IUnknown {
   }
 
  private:
-  Handler(const GUID& id, Body body, Report report)
-      : id_(id), body_(std::move(body)), report_(std::move(report)) {}
+  Handler(const GUID& id, Body body, Report report) : id_(id), body_(std::move(body)), report_(std::move(report)) {}
   ~Handler() = default;
 
   void report(std::string_view what) noexcept {
