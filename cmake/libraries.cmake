@@ -16,8 +16,11 @@ if(WIN32)
   include_directories(SYSTEM ${prefix}/include)
   link_directories(${prefix}/lib)
   add_compile_definitions(CURL_STATICLIB ZIP_STATIC UTF8PROC_STATIC)
-  add_interface(system_libraries advapi32 bcrypt comdlg32 crypt32 dnsapi dwmapi gdi32 imm32 iphlpapi ncrypt ole32
-                oleaut32 propsys psapi shcore shell32 shlwapi user32 uuid ws2_32)
+  # Some import libraries carry other DLLs' functions too (shcore's has CommandLineToArgvW, ncrypt's the BCrypt ones),
+  # and the first on the line wins: the DLL that documents a function comes before them. The check after the link
+  # (cmake/programs.cmake) holds every import to its DLL.
+  add_interface(system_libraries advapi32 bcrypt comdlg32 crypt32 dnsapi dwmapi gdi32 imm32 iphlpapi ole32 oleaut32
+                propsys psapi shell32 shlwapi user32 uuid ws2_32 shcore)
 else()
   pkg_check_modules(linux REQUIRED IMPORTED_TARGET libcrypto x11 xcb)
   pkg_check_modules(webkit REQUIRED IMPORTED_TARGET webkit2gtk-4.1)

@@ -14,6 +14,14 @@ function(add_launcher name host)
   target_link_libraries(${name} PRIVATE ${host} app)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(programs ${name})
+  if(WIN32)
+    # Each import from the DLL that documents it, or the program may not start on another Windows.
+    set(table ${CMAKE_SOURCE_DIR}/src/platform/win32/program/imports.txt)
+    add_custom_command(TARGET ${name} POST_BUILD
+                       COMMAND node ${CMAKE_SOURCE_DIR}/tools/check-imports.js ${CMAKE_OBJDUMP} ${table} $<TARGET_FILE:${name}>
+                       VERBATIM)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${table})
+  endif()
 endfunction()
 
 add_host(headless_host headless)

@@ -4,6 +4,7 @@
 
 #include "config/settings_store.h"
 #include "core/local_ui.h"
+#include "core/log.h"
 #include "core/main_window_state.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
@@ -70,6 +71,7 @@ platform::WebviewOptions console_webview_options(std::uint16_t port, const std::
       .on_message = [port, name, instance](
                         std::string_view source_url,
                         std::string_view body) { handle_console_ipc(name, instance, port, source_url, body); },
+      .on_fault = [](std::string_view text) { log_line("console webview: {}", text); },
   };
 }
 

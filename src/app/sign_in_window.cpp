@@ -4,6 +4,7 @@
 #include "app/main_window_events.h"
 #include "base/text.h"
 #include "core/deployment.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/ui_events.h"
 #include "core/window_commands.h"
@@ -72,6 +73,7 @@ Result<std::unique_ptr<platform::Window>> open_sign_in_window(const std::string&
               .allow_navigation = filter_sign_in_navigation,
               .on_new_window = {},
               .on_message = [](std::string_view /*source*/, std::string_view text) { forward_sign_in_message(text); },
+              .on_fault = [](std::string_view text) { log_line("sign-in webview: {}", text); },
           })
           .map_error(prefixed("could not start Microsoft sign-in: ")));
   window->show();

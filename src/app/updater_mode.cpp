@@ -91,6 +91,7 @@ void run_updater_mode(bool demo) {
           [](std::string_view /*source*/, std::string_view text) {
             if (text == "close") send_to_updater_loop(Quit{});
           },
+      .on_fault = [](std::string_view text) { log_line("[Updater] webview: {}", text); },
   });
   if (!opened) return without_window("webview", opened.error());
   (*window)->show();

@@ -19,6 +19,7 @@
 #include "media/encoder.h"
 #include "media/instant_replay_controller.h"
 #include "media/instant_replay_rules.h"
+#include "platform/desktop.h"
 #include "platform/game_window.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -28,7 +29,6 @@ namespace mirn {
 namespace {
 
 constexpr Milliseconds kStartDelay{4000};
-constexpr int kOutputsProbed = 6;
 constexpr int kExitChecks = 30;
 constexpr Milliseconds kExitCheckPeriod{100};
 // A save waits at most 5 s for its segments and then copies them; far longer means a stuck encoder.
@@ -154,21 +154,6 @@ std::optional<Recorder> take_recorder(const std::string& profile, std::optional<
   return recorder;
 }
 
-// The display output that holds the window's centre, and its corner: Windows captures one output at a time.
-std::pair<int, OutputCorners> choose_output(const Path& ffmpeg, const platform::Rect& client) {
-  const std::int64_t centre_x = client.x + client.width / 2;
-  const std::int64_t centre_y = client.y + client.height / 2;
-  for (int index = 0; index < kOutputsProbed; ++index) {
-    const auto run = run_encoder(ffmpeg, output_probe_arguments(index));
-    if (!run) break;
-    const auto corners = parse_output_coordinates(run->error_output);
-    if (corners && corners->holds(centre_x, centre_y)) return {index, *corners};
-    // No coordinates and a failure: there is no such output, nor any after it.
-    if (!corners && run->exit_code != 0) break;
-  }
-  return {0, {}};
-}
-
 Result<platform::Rect> game_client_area(platform::ProcessId process) {
   if (process == 0) return fail("game window not found");
   const auto window = platform::find_game_window(platform::process_parent_map(process));
@@ -193,10 +178,11 @@ Result<void> record(const std::string& profile, platform::ProcessId process, std
   const auto& target = platform::encoder_target();
   CapturePlan plan{.source = target.screen_source, .area = area, .encoder = *encoder};
   if (plan.source == "ddagrab") {
-    const auto [output, corners] = choose_output(*ffmpeg, area);
-    plan.output = output;
-    plan.origin_x = corners.x1;
-    plan.origin_y = corners.y1;
+    // Windows captures one display output at a time, at offsets from its corner.
+    const auto output = choose_output(platform::display_outputs(), area);
+    plan.output = output.index;
+    plan.origin_x = output.origin_x;
+    plan.origin_y = output.origin_y;
   } else {
     plan.display = platform::environment_variable("DISPLAY").value_or(":0");
   }

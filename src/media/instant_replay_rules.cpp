@@ -1,7 +1,5 @@
 #include "media/instant_replay_rules.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -77,25 +75,18 @@ std::vector<std::string> encoder_own_arguments(std::string_view encoder) {
   return {"-preset", "ultrafast", "-tune", "zerolatency", "-crf", "23"};
 }
 
-std::vector<std::string> output_probe_arguments(int index) {
-  return {
-      "-hide_banner", "-v", "verbose", "-f",   "lavfi", "-i", fmt::format("ddagrab=output_idx={}:framerate=5", index),
-      "-frames:v",    "1",  "-f",      "null", "-"};
-}
-
-std::optional<OutputCorners> parse_output_coordinates(std::string_view error_output) {
-  static const RE2 pattern(R"(coordinates \((-?\d+),\s*(-?\d+)\)-\((-?\d+),\s*(-?\d+)\))");
-  std::string x1;
-  std::string y1;
-  std::string x2;
-  std::string y2;
-  if (!RE2::PartialMatch(error_output, pattern, &x1, &y1, &x2, &y2)) return std::nullopt;
-  const auto number = [](std::string_view text) {
-    const auto value = parse_integer(text).value_or(0);
-    return value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max() ? 0
-                                                                                              : static_cast<int>(value);
+OutputChoice choose_output(const std::vector<platform::Rect>& outputs, const platform::Rect& client) {
+  const std::int64_t centre_x = std::int64_t{client.x} + client.width / 2;
+  const std::int64_t centre_y = std::int64_t{client.y} + client.height / 2;
+  const auto holds = [&](const platform::Rect& output) {
+    return output.x <= centre_x && centre_x < std::int64_t{output.x} + output.width && output.y <= centre_y &&
+           centre_y < std::int64_t{output.y} + output.height;
   };
-  return OutputCorners{number(x1), number(y1), number(x2), number(y2)};
+  for (std::size_t index = 0; index < outputs.size(); ++index) {
+    if (holds(outputs[index])) return {static_cast<int>(index), outputs[index].x, outputs[index].y};
+  }
+  if (outputs.empty()) return {};
+  return {0, outputs.front().x, outputs.front().y};
 }
 
 Result<platform::Rect> capture_area(const platform::Rect& client) {

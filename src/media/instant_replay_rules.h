@@ -31,20 +31,19 @@ std::vector<std::string> h264_probe_arguments(std::string_view encoder);
 /// What each encoder is tuned with; an unknown name gets the processor's.
 std::vector<std::string> encoder_own_arguments(std::string_view encoder);
 
-/// One captured frame of a display output, for its coordinates in the verbose log.
-std::vector<std::string> output_probe_arguments(int index);
-/// A display output's corners on the desktop: the left and top edges belong to it, the right and bottom do not.
-struct OutputCorners {
-  int x1 = 0;
-  int y1 = 0;
-  int x2 = 0;
-  int y2 = 0;
+/// The display output that Windows captures from, and its top-left corner on the desktop.
+struct OutputChoice {
+  int index = 0;
+  int origin_x = 0;
+  int origin_y = 0;
 
-  bool holds(std::int64_t x, std::int64_t y) const { return x1 <= x && x < x2 && y1 <= y && y < y2; }
+  bool operator==(const OutputChoice&) const = default;
 };
 
-/// "coordinates (x1, y1)-(x2, y2)" of the verbose log; a number out of range reads as 0.
-std::optional<OutputCorners> parse_output_coordinates(std::string_view error_output);
+/// The first of the outputs (in the screen source's order) that holds the centre of the window's inside, taken with
+/// integer halves; an output's left and top edges belong to it, its right and bottom ones do not. When none holds
+/// it, output 0 at its own corner, or at (0, 0) when no output is known.
+OutputChoice choose_output(const std::vector<platform::Rect>& outputs, const platform::Rect& client);
 
 /// The window's inside made even in both directions. Fails with "game window too small" below 200 x 150.
 Result<platform::Rect> capture_area(const platform::Rect& client);

@@ -42,6 +42,11 @@ bool is_window_minimized(WindowHandle window);
 /// The inside of the window, without its frame, in screen pixels; nothing when the window is gone.
 std::optional<Rect> window_client_area(WindowHandle window);
 
+/// The desktop rectangles of the first graphics adapter's display outputs, in the order in which the screen source
+/// of the video encoder numbers them. Empty where the system does not say, and on X11, whose screen source takes
+/// the whole display.
+std::vector<Rect> display_outputs();
+
 /// Restores the window and brings it to the front.
 void raise_window(WindowHandle window);
 

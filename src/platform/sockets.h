@@ -21,7 +21,8 @@ void make_exclusive_listener(std::intptr_t socket);
 /// The system's message for the last socket call of this thread that failed, followed by " (os error N)".
 std::string last_socket_error();
 
-/// Whether a TCP socket could listen on every address at `port` now. The socket is closed again at once.
+/// Whether a TCP socket could be bound to every address at `port` now. It is closed again at once, and never
+/// listens, so the firewall has nothing to ask.
 bool can_listen_on_port(std::uint16_t port);
 
 /// The IPv4 address, dotted, from which this machine would reach the internet; empty when it cannot tell. Sends
@@ -49,7 +50,7 @@ class TcpConnection {
   std::intptr_t socket_ = -1;
 };
 
-/// The first address that the system resolver gives for `host`, connected within `limit`.
+/// The first address of those that the system resolver gives for `host` that connects, all within `limit`.
 Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, Milliseconds limit);
 
 /// A stream to another program on this machine through its local endpoint: the named pipe "\\.\pipe\{name}" on

@@ -55,6 +55,8 @@ struct WebviewOptions {
   std::function<bool(std::string_view url)> allow_navigation;  ///< Unset allows all.
   std::function<void(std::string_view url)> on_new_window;     ///< No second window ever opens.
   std::function<void(std::string_view source_url, std::string_view text)> on_message;
+  /// One of the callbacks above threw, or the host's own handling did: for the log.
+  std::function<void(std::string_view text)> on_fault;
 };
 
 /// A top-level window, dark, with the program's icon. It starts hidden and closes when dropped.

@@ -123,7 +123,6 @@ test.describe('the Windows program @system', () => {
       'iphlpapi',
       'kernel32',
       'msvcrt',
-      'ncrypt',
       'ole32',
       'oleaut32',
       'propsys',

@@ -1,7 +1,8 @@
 // A stand-in WebView2Loader.dll: just enough of the runtime's objects for the host to open its window, and a record
 // of every call it makes. It answers asynchronously, from thread timers, as the runtime does from its own messages.
 // The record goes to the file that MIRN_STAND_IN_RECORD names, and to `StandInRecord` for tests in the same process.
-// MIRN_STAND_IN_FAIL set to "environment" or "controller" makes that step fail.
+// MIRN_STAND_IN_FAIL set to "environment" or "controller" makes that step fail; MIRN_STAND_IN_LATE=controller ends
+// the host's message loop before the controller comes, as a time-out would.
 #include <windows.h>
 
 #include <cstdio>
@@ -157,9 +158,9 @@ Arguments* make_arguments(std::map<int, void*> methods, std::wstring uri, std::w
   return new Arguments{*object, std::move(uri), std::move(message)};
 }
 
-void fire(int hook, Arguments* arguments) {
-  if (hooks.count(hook))
-    wv::call<IUnknown*, IUnknown*>(hooks[hook], slot::kInvoke, as_com(webview), as_com(&arguments->object));
+HRESULT fire(int hook, Arguments* arguments) {
+  if (!hooks.count(hook)) return E_NOINTERFACE;
+  return wv::call<IUnknown*, IUnknown*>(hooks[hook], slot::kInvoke, as_com(webview), as_com(&arguments->object));
 }
 
 bool fire_navigation(const std::wstring& uri) {
@@ -170,10 +171,10 @@ bool fire_navigation(const std::wstring& uri) {
   return !navigation_cancelled;
 }
 
-void fire_message(const std::wstring& from, const std::wstring& text) {
-  fire(slot::kAddWebMessageReceived, make_arguments({{slot::kMessageSource, method(&arguments_uri)},
-                                                     {slot::kMessageAsString, method(&arguments_message)}},
-                                                    from, text));
+HRESULT fire_message(const std::wstring& from, const std::wstring& text) {
+  return fire(slot::kAddWebMessageReceived, make_arguments({{slot::kMessageSource, method(&arguments_uri)},
+                                                            {slot::kMessageAsString, method(&arguments_message)}},
+                                                           from, text));
 }
 
 // The webview
@@ -283,6 +284,7 @@ void CALLBACK note_shown(HWND, UINT, UINT_PTR id, DWORD) {
 HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND parent, IUnknown* handler) {
   record(L"CreateCoreWebView2Controller");
   parent_window = parent;
+  if (environment(L"MIRN_STAND_IN_LATE") == L"controller") PostQuitMessage(0);
   handler->AddRef();
   later([handler] {
     if (environment(L"MIRN_STAND_IN_FAIL") == L"controller") {
@@ -346,7 +348,12 @@ __declspec(dllexport) const wchar_t* StandInRecord() { return record_text.c_str(
 
 __declspec(dllexport) BOOL StandInNavigate(const wchar_t* uri) { return fire_navigation(uri); }
 
-__declspec(dllexport) void StandInPostMessage(const wchar_t* from, const wchar_t* text) { fire_message(from, text); }
+__declspec(dllexport) HRESULT StandInPostMessage(const wchar_t* from, const wchar_t* text) {
+  return fire_message(from, text);
+}
+
+// The references that the host holds on the one controller, beyond the stand-in's own.
+__declspec(dllexport) LONG StandInControllerReferences() { return controller ? controller->references - 1 : 0; }
 
 __declspec(dllexport) BOOL StandInOpenWindow(const wchar_t* uri) {
   new_window_handled = false;

@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -61,6 +62,8 @@ bool pump_until(const std::function<bool()>& done) {
 struct Page {
   std::vector<std::pair<std::string, std::string>> messages;
   std::vector<std::string> new_windows;
+  bool throw_next = false;
+  std::vector<std::string> faults;
 };
 
 WebviewOptions page_options(Page& page) {
@@ -70,8 +73,12 @@ WebviewOptions page_options(Page& page) {
       .start_script = "window.started = 1;",
       .allow_navigation = [](std::string_view url) { return url.starts_with("http://127.0.0.1:8080/"); },
       .on_new_window = [&page](std::string_view url) { page.new_windows.emplace_back(url); },
-      .on_message = [&page](std::string_view source,
-                            std::string_view text) { page.messages.emplace_back(source, text); },
+      .on_message =
+          [&page](std::string_view source, std::string_view text) {
+            if (std::exchange(page.throw_next, false)) throw std::runtime_error("the page's request failed");
+            page.messages.emplace_back(source, text);
+          },
+      .on_fault = [&page](std::string_view text) { page.faults.emplace_back(text); },
   };
 }
 
@@ -118,11 +125,20 @@ TEST_F(WebviewHostTest, HooksAnswerForThePage) {
   EXPECT_TRUE(open(L"https://example.org/news"));  // handled, so nothing opens
   EXPECT_THAT(page.new_windows, ElementsAre("https://example.org/news"));
 
-  const auto post = stand_in<void (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
+  const auto post = stand_in<HRESULT (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
   post(L"http://127.0.0.1:8080/index.html", L"{\"id\":1,\"method\":\"state\",\"args\":\"ü\"}");
   EXPECT_THAT(page.messages,
               ElementsAre(std::pair<std::string, std::string>("http://127.0.0.1:8080/index.html",
                                                               "{\"id\":1,\"method\":\"state\",\"args\":\"ü\"}")));
+}
+
+TEST_F(WebviewHostTest, AHandlerThatThrowsFailsTheRuntimesCallAndIsLogged) {
+  const auto post = stand_in<HRESULT (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
+  page.throw_next = true;
+  EXPECT_EQ(post(L"http://127.0.0.1:8080/index.html", L"{\"id\":2}"), E_FAIL);
+  EXPECT_THAT(page.faults, ElementsAre("a WebView2 handler failed: the page's request failed"));
+  EXPECT_EQ(post(L"http://127.0.0.1:8080/index.html", L"{\"id\":3}"), S_OK);
+  EXPECT_EQ(page.messages.back().second, "{\"id\":3}");
 }
 
 TEST_F(WebviewHostTest, ScriptsAndZoomReachTheWebview) {
@@ -150,6 +166,22 @@ TEST(WebviewHostFailureTest, RuntimeErrorsAreReported) {
     ASSERT_FALSE(opened);
     EXPECT_THAT(opened.error().text, HasSubstr(c.error));
   }
+}
+
+TEST(WebviewHostFailureTest, AControllerThatComesAfterTheHostGaveUpIsClosedAndNotKept) {
+  const auto references = stand_in<LONG (*)()>("StandInControllerReferences");
+  const auto closes = [] { return std::ranges::count(recorded_lines(), std::string("Close")); };
+  const auto held = references();
+  const auto closed = closes();
+  // The loop ends while the host waits for its controller, as the time-out would end the wait.
+  SetEnvironmentVariableW(L"MIRN_STAND_IN_LATE", L"controller");
+  Page page;
+  const auto opened = main_window()->open_webview(page_options(page));
+  SetEnvironmentVariableW(L"MIRN_STAND_IN_LATE", nullptr);
+  ASSERT_FALSE(opened);
+  EXPECT_THAT(opened.error().text, HasSubstr("did not answer"));
+  ASSERT_TRUE(pump_until([&] { return closes() > closed; }));
+  EXPECT_EQ(references(), held);
 }
 
 TEST(EventLoopTest, RunsEveryPostedJobInOrderPastTheSystemsQueueLimit) {

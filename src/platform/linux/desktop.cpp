@@ -195,6 +195,8 @@ bool is_window_minimized(WindowHandle window) {
   return display && window != 0 && minimized_in(display, static_cast<xcb_window_t>(window));
 }
 
+std::vector<Rect> display_outputs() { return {}; }
+
 std::optional<Rect> window_client_area(WindowHandle window) {
   Display display;
   if (!display || window == 0) return std::nullopt;

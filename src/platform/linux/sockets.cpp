@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/connect_in_turn.h"
 #include "platform/environment.h"
 #include "platform/linux/os_error.h"
 
@@ -82,6 +83,21 @@ Result<std::size_t> receive_on(int socket, std::span<char> buffer, Milliseconds 
   }
 }
 
+Result<TcpConnection> connect_to(const addrinfo& address, Milliseconds limit) {
+  const int socket = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) return os_failure();
+  TcpConnection connection(socket);
+  if (::connect(socket, address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) return os_failure();
+    TRY(wait_ready(socket, POLLOUT, limit));
+    int error = 0;
+    socklen_t size = sizeof(error);
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
+    if (error != 0) return os_failure(error);
+  }
+  return connection;
+}
+
 /// Where programs of this user put their sockets.
 std::string runtime_folder() {
   for (const auto* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"}) {
@@ -104,9 +120,9 @@ bool can_listen_on_port(std::uint16_t port) {
   const Socket socket(SOCK_STREAM);
   if (socket.fd() < 0) return false;
   make_exclusive_listener(socket.fd());
+  // Binding alone tells whether the port is taken, as on Windows, where listening would ask the firewall about us.
   const auto address = ipv4(INADDR_ANY, port);
-  return ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-         ::listen(socket.fd(), 1) == 0;
+  return ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 std::string lan_address() {
@@ -184,18 +200,10 @@ Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, M
     return fail("host not found");
   }
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, freeaddrinfo);
-  const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (socket < 0) return os_failure();
-  TcpConnection connection(socket);
-  if (::connect(socket, found->ai_addr, found->ai_addrlen) != 0) {
-    if (errno != EINPROGRESS) return os_failure();
-    TRY(wait_ready(socket, POLLOUT, limit));
-    int error = 0;
-    socklen_t size = sizeof(error);
-    getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
-    if (error != 0) return os_failure(error);
-  }
-  return connection;
+  std::vector<const addrinfo*> addresses;
+  for (const auto* address = found; address != nullptr; address = address->ai_next) addresses.push_back(address);
+  return connect_in_turn(addresses.size(), limit,
+                         [&](std::size_t index, Milliseconds share) { return connect_to(*addresses[index], share); });
 }
 
 std::optional<ServiceTarget> lookup_srv(const std::string& name) {

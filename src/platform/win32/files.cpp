@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/environment.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide.h"
@@ -272,8 +273,19 @@ Result<void> create_link(const Path&, std::string_view) { return {}; }
 
 Path temp_directory() {
   std::wstring folder(MAX_PATH + 1, L'\0');
-  const auto size = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-  folder.resize(size);
+  for (;;) {
+    const auto size = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (size < folder.size()) {
+      folder.resize(size);
+      break;
+    }
+    folder.resize(size);
+  }
+  // Some versions refuse a variable longer than MAX_PATH; the same variables, in the system's order, have no limit.
+  for (const auto* name : {"TMP", "TEMP", "USERPROFILE"}) {
+    if (!folder.empty()) break;
+    if (const auto value = environment_variable(name); value && !value->empty()) folder = long_path(Path(*value));
+  }
   // "C:\Temp\" to "C:\Temp", but "C:\" stays.
   if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   return Path(without_long_prefix(folder));

@@ -9,21 +9,11 @@
 #include <shobjidl.h>
 
 #include "platform/shell.h"
+#include "platform/win32/released.h"
 #include "platform/win32/wide.h"
 
 namespace mirn::platform {
 namespace {
-
-template <class T>
-struct Released {
-  T* pointer = nullptr;
-  Released() = default;
-  Released(const Released&) = delete;
-  Released& operator=(const Released&) = delete;
-  ~Released() {
-    if (pointer) pointer->Release();
-  }
-};
 
 struct ComScope {
   bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

@@ -10,9 +10,11 @@
 #include <array>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "platform/connect_in_turn.h"
 #include "platform/handle.h"
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide.h"
@@ -77,22 +79,43 @@ Result<std::size_t> pipe_transfer(HANDLE pipe, bool write, char* data, std::size
     return os_failure();
   }
   const auto start = steady_now();
+  bool timed_out = false;
   while (WaitForSingleObject(overlapped.hEvent, 0) != WAIT_OBJECT_0) {
     const auto left = limit - elapsed_since(start);
     if (left <= 0ms) {
-      DWORD ignored = 0;
       CancelIoEx(pipe, &overlapped);
-      GetOverlappedResult(pipe, &overlapped, &ignored, TRUE);
-      return fail("timed out");
+      timed_out = true;
+      break;
     }
     WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(std::min(left, Milliseconds(kSlice)).count()));
   }
+  // After a cancel the transfer may still have completed in the same moment; its bytes are part of the stream.
   DWORD done = 0;
-  if (!GetOverlappedResult(pipe, &overlapped, &done, FALSE)) {
-    if (!write && GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    return os_failure();
+  if (!GetOverlappedResult(pipe, &overlapped, &done, TRUE)) {
+    const auto error = GetLastError();
+    if (timed_out && error == ERROR_OPERATION_ABORTED) return fail("timed out");
+    if (!write && error == ERROR_BROKEN_PIPE) return 0;
+    return os_failure(error);
   }
   return static_cast<std::size_t>(done);
+}
+
+Result<TcpConnection> connect_to(const ADDRINFOW& address, Milliseconds limit) {
+  const auto socket = WSASocketW(address.ai_family, address.ai_socktype, address.ai_protocol, nullptr, 0,
+                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (socket == INVALID_SOCKET) return socket_failure();
+  TcpConnection connection(static_cast<std::intptr_t>(socket));
+  u_long non_blocking = 1;
+  if (ioctlsocket(socket, FIONBIO, &non_blocking) != 0) return socket_failure();
+  if (::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return socket_failure();
+    TRY(wait_ready(socket, POLLWRNORM, limit));
+    int error = 0;
+    int size = sizeof(error);
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    if (error != 0) return socket_failure(error);
+  }
+  return connection;
 }
 
 void start_winsock() {
@@ -121,9 +144,9 @@ bool can_listen_on_port(std::uint16_t port) {
   const Socket socket(SOCK_STREAM, IPPROTO_TCP);
   if (socket.get() == INVALID_SOCKET) return false;
   make_exclusive_listener(static_cast<std::intptr_t>(socket.get()));
+  // Binding alone tells whether the port is taken; listening on every address would ask the firewall about us.
   const auto address = ipv4(INADDR_ANY, port);
-  return bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-         listen(socket.get(), 1) == 0;
+  return bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 std::string lan_address() {
@@ -185,21 +208,10 @@ Result<TcpConnection> connect_tcp(const std::string& host, std::uint16_t port, M
     return fail("host not found");
   }
   const std::unique_ptr<ADDRINFOW, decltype(&FreeAddrInfoW)> owned(found, FreeAddrInfoW);
-  const auto socket = WSASocketW(found->ai_family, found->ai_socktype, found->ai_protocol, nullptr, 0,
-                                 WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-  if (socket == INVALID_SOCKET) return socket_failure();
-  TcpConnection connection(static_cast<std::intptr_t>(socket));
-  u_long non_blocking = 1;
-  if (ioctlsocket(socket, FIONBIO, &non_blocking) != 0) return socket_failure();
-  if (::connect(socket, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0) {
-    if (WSAGetLastError() != WSAEWOULDBLOCK) return socket_failure();
-    TRY(wait_ready(socket, POLLWRNORM, limit));
-    int error = 0;
-    int size = sizeof(error);
-    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-    if (error != 0) return socket_failure(error);
-  }
-  return connection;
+  std::vector<const ADDRINFOW*> addresses;
+  for (const auto* address = found; address != nullptr; address = address->ai_next) addresses.push_back(address);
+  return connect_in_turn(addresses.size(), limit,
+                         [&](std::size_t index, Milliseconds share) { return connect_to(*addresses[index], share); });
 }
 
 LocalChannel::LocalChannel(LocalChannel&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}

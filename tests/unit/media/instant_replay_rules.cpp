@@ -107,17 +107,42 @@ TEST(InstantReplayCapture, TheWindowMustBeLargeEnoughAndBecomesEven) {
   EXPECT_EQ(must(capture_area({-3, 0, 1281, 721})), (platform::Rect{-3, 0, 1280, 720}));
 }
 
-TEST(InstantReplayCapture, OutputCoordinatesComeFromTheVerboseLog) {
-  const auto corners =
-      parse_output_coordinates("[Parsed_ddagrab_0 @ 0x1] Output 1 coordinates (1920, 0)-(3840,1080) rotation 1\n");
-  ASSERT_TRUE(corners);
-  EXPECT_TRUE(corners->holds(1920, 0));
-  EXPECT_FALSE(corners->holds(3840, 500));  // the far edge belongs to the next output
-  EXPECT_FALSE(parse_output_coordinates("Failed to open output 2"));
-  const auto negative = parse_output_coordinates("coordinates (-1280, -99999999999)-(0, 1024)");
-  ASSERT_TRUE(negative);
-  EXPECT_EQ(negative->x1, -1280);
-  EXPECT_EQ(negative->y1, 0);  // out of range
+TEST(InstantReplayCapture, TheOutputThatHoldsTheWindowsCentreGivesTheOffsets) {
+  using platform::Rect;
+  // As the system lists them: the primary at (0, 0) need not come first.
+  const std::vector<Rect> side_by_side{{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};
+  const std::vector<Rect> left_of_primary{{0, 0, 1920, 1080}, {-1280, -200, 1280, 1024}};
+  const std::vector<Rect> left_one_first{{-1280, -200, 1280, 1024}, {0, 0, 1920, 1080}};
+  const struct {
+    const std::vector<Rect>& outputs;
+    Rect client;
+    OutputChoice chosen;
+  } cases[] = {
+      {side_by_side, {100, 100, 1280, 720}, {0, 0, 0}},
+      {side_by_side, {2200, 100, 1280, 720}, {1, 1920, 0}},
+      {side_by_side, {1280, 0, 1280, 720}, {1, 1920, 0}},  // the centre on the shared edge: the right one's
+      {side_by_side, {1279, 0, 1281, 720}, {0, 0, 0}},     // a pixel to the left of it, with the half rounded down
+      {left_of_primary, {-1200, 50, 800, 600}, {1, -1280, -200}},
+      {left_of_primary, {200, 50, 800, 600}, {0, 0, 0}},
+      {left_one_first, {-1200, 50, 800, 600}, {0, -1280, -200}},
+      {left_one_first, {200, 50, 800, 600}, {1, 0, 0}},
+      {left_one_first, {200, 5000, 800, 600}, {0, -1280, -200}},  // on none: the first, at its corner
+      {{}, {200, 50, 800, 600}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(choose_output(c.outputs, c.client), c.chosen) << c.client.x << "," << c.client.y;
+  }
+
+  // The encoder then takes the window from the left output's own corner.
+  const Rect window{-1200, 50, 800, 600};
+  const auto output = choose_output(left_of_primary, window);
+  auto plan = windows_plan();
+  plan.output = output.index;
+  plan.origin_x = output.origin_x;
+  plan.origin_y = output.origin_y;
+  plan.area = window;
+  EXPECT_EQ(recorder_arguments(plan)[6],
+            "ddagrab=output_idx=1:framerate=30:draw_mouse=0:offset_x=80:offset_y=250:video_size=800x600");
 }
 
 TEST(InstantReplaySave, TheWaitEndsOnceTheSegmentsAfterTheMomentAreWritten) {

@@ -119,6 +119,15 @@ TEST_F(WindowsFilesTest, RemovesReadOnlyFiles) {
   EXPECT_EQ(platform::remove_file(file).error().cause, Cause::kNotFound);
 }
 
+TEST(WindowsFiles, TheTemporaryFolderMayBeLongerThanMaxPath) {
+  const auto tmp = platform::environment_variable("TMP");
+  const auto folder = "C:\\" + std::string(300, 'x') + "\\temp";
+  platform::set_environment_variable("TMP", folder);
+  const auto found = platform::temp_directory();
+  platform::set_environment_variable("TMP", tmp);
+  EXPECT_EQ(found.text(), folder);
+}
+
 // Windows hands the idle class down, and the launcher idles while it is minimised.
 TEST(WindowsPriority, ChildrenRunAtNormalPriorityWhileTheLauncherIdles) {
   platform::set_power_saving(true);
@@ -130,6 +139,22 @@ TEST(WindowsPriority, ChildrenRunAtNormalPriorityWhileTheLauncherIdles) {
   must(child.process->terminate());
   platform::set_power_saving(false);
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD{NORMAL_PRIORITY_CLASS});
+}
+
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT bounds, LPARAM list) {
+  reinterpret_cast<std::vector<platform::Rect>*>(list)->push_back(
+      {bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top});
+  return TRUE;
+}
+
+TEST(WindowsDesktop, DisplayOutputsLieWhereTheMonitorsAre) {
+  std::vector<platform::Rect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+  const auto outputs = platform::display_outputs();
+  ASSERT_FALSE(outputs.empty());
+  for (const auto& output : outputs) EXPECT_THAT(monitors, testing::Contains(output));
+  // The primary monitor's corner is the desktop's origin.
+  EXPECT_TRUE(std::ranges::any_of(outputs, [](const auto& output) { return output.x == 0 && output.y == 0; }));
 }
 
 TEST(WindowsDesktop, FindsAWindowByClassAndAsksItToClose) {

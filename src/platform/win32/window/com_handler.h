@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <string_view>
 
 // Our side of the runtime's callbacks: a COM object whose one method, in slot 3, calls a function.
 
@@ -14,9 +16,13 @@ template <class First, class Second>
 class Handler final : public IUnknown {
  public:
   using Body = std::function<HRESULT(First, Second)>;
+  /// Told what a body threw.
+  using Report = std::function<void(std::string_view what)>;
 
   /// Owned by the runtime once handed over; it is freed with the last Release.
-  static Handler* make(const GUID& id, Body body) { return new Handler(id, std::move(body)); }
+  static Handler* make(const GUID& id, Body body, Report report) {
+    return new Handler(id, std::move(body), std::move(report));
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID asked, void** out) override {
     if (!out) return E_POINTER;
@@ -34,15 +40,34 @@ class Handler final : public IUnknown {
     if (left == 0) delete this;
     return left;
   }
-  // Declared after IUnknown's three, so it takes slot 3.
-  virtual HRESULT STDMETHODCALLTYPE Invoke(First first, Second second) { return body_(first, second); }
+  // Declared after IUnknown's three, so it takes slot 3. The caller is the runtime, whose frames no exception of
+  // ours may unwind: it is reported, and the runtime hears of a failure.
+  virtual HRESULT STDMETHODCALLTYPE Invoke(First first, Second second) noexcept {
+    try {
+      return body_(first, second);
+    } catch (const std::exception& error) {
+      report(error.what());
+    } catch (...) {
+      report("an exception that is no std::exception");
+    }
+    return E_FAIL;
+  }
 
  private:
-  Handler(const GUID& id, Body body) : id_(id), body_(std::move(body)) {}
+  Handler(const GUID& id, Body body, Report report) : id_(id), body_(std::move(body)), report_(std::move(report)) {}
   ~Handler() = default;
+
+  void report(std::string_view what) noexcept {
+    try {
+      if (report_) report_(what);
+    } catch (...) {
+      // Nowhere left to tell.
+    }
+  }
 
   GUID id_;
   Body body_;
+  Report report_;
   std::atomic<ULONG> references_ = 1;
 };
 

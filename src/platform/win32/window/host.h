@@ -3,7 +3,9 @@
 #include <unknwn.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/window.h"
 
@@ -31,6 +33,8 @@ class Webview {
   void configure();
   void hook_events();
   void load_start_page();
+  /// For every handler: what one throws reaches `on_fault`.
+  std::function<void(std::string_view)> fault_report() const;
 
   HWND parent_;
   WebviewOptions options_;

@@ -59,6 +59,7 @@ std::string hresult_text(HRESULT result) { return fmt::format("0x{:08X}", static
 /// Shared with the callbacks, which may come after the host has given up waiting.
 struct Creation {
   bool done = false;
+  bool abandoned = false;  ///< The host stopped waiting; whatever comes now is nobody's.
   HRESULT result = S_OK;
   IUnknown* controller = nullptr;
 };
@@ -117,8 +118,14 @@ Result<void> Webview::start() {
 
   auto creation = std::make_shared<Creation>();
   auto* parent = parent_;
-  auto controller_done = hold(
-      Handler<HRESULT, IUnknown*>::make(iid::kControllerCompleted, [creation](HRESULT result, IUnknown* controller) {
+  auto controller_done = hold(Handler<HRESULT, IUnknown*>::make(
+      iid::kControllerCompleted,
+      [creation](HRESULT result, IUnknown* controller) {
+        if (creation->abandoned) {
+          // Kept, it would hold a browser process and cover a window whose host has given up on it.
+          if (SUCCEEDED(result) && controller) call(controller, slot::kClose);
+          return S_OK;
+        }
         creation->done = true;
         creation->result = result;
         if (SUCCEEDED(result) && controller) {
@@ -126,9 +133,12 @@ Result<void> Webview::start() {
           creation->controller = controller;
         }
         return S_OK;
-      }));
+      },
+      fault_report()));
   auto* environment_done = Handler<HRESULT, IUnknown*>::make(
-      iid::kEnvironmentCompleted, [creation, parent, controller_done](HRESULT result, IUnknown* environment) {
+      iid::kEnvironmentCompleted,
+      [creation, parent, controller_done](HRESULT result, IUnknown* environment) {
+        if (creation->abandoned) return S_OK;
         const auto asked = FAILED(result) || !environment ? (FAILED(result) ? result : E_POINTER)
                                                           : call<HWND, IUnknown*>(environment, slot::kCreateController,
                                                                                   parent, controller_done.get());
@@ -137,7 +147,8 @@ Result<void> Webview::start() {
           creation->result = asked;
         }
         return S_OK;
-      });
+      },
+      fault_report());
 
   const auto folder = to_wide(options_.user_data_folder.text());
   const auto started =
@@ -145,7 +156,10 @@ Result<void> Webview::start() {
   if (FAILED(started)) return fail("the WebView2 runtime did not start ({})", hresult_text(started));
 
   wait_for(*creation);
-  if (!creation->done) return fail("the WebView2 runtime did not answer");
+  if (!creation->done) {
+    creation->abandoned = true;
+    return fail("the WebView2 runtime did not answer");
+  }
   if (!creation->controller) return fail("the WebView2 runtime gave no webview ({})", hresult_text(creation->result));
   controller_ = creation->controller;
   creation->controller = nullptr;
@@ -153,6 +167,13 @@ Result<void> Webview::start() {
     return fail("the WebView2 runtime gave no webview");
   }
   return {};
+}
+
+std::function<void(std::string_view)> Webview::fault_report() const {
+  // A copy: the runtime may call a handler after this webview has gone.
+  return [report = options_.on_fault](std::string_view what) {
+    if (report) report(fmt::format("a WebView2 handler failed: {}", what));
+  };
 }
 
 void Webview::configure() {
@@ -173,7 +194,7 @@ void Webview::configure() {
 void Webview::hook_events() {
   webview2::Token token = 0;
   const auto add = [&](int adder, const GUID& id, EventHandler::Body body) {
-    handing_over(EventHandler::make(id, std::move(body)), [&](IUnknown* handler) {
+    handing_over(EventHandler::make(id, std::move(body), fault_report()), [&](IUnknown* handler) {
       return call<IUnknown*, webview2::Token*>(webview_, adder, handler, &token);
     });
   };
@@ -211,7 +232,7 @@ void Webview::load_start_page() {
     return S_OK;
   };
   // The first document must not load before its start script is in place.
-  const auto added = handing_over(TextHandler::make(iid::kScriptAdded, load), [&](IUnknown* handler) {
+  const auto added = handing_over(TextHandler::make(iid::kScriptAdded, load, fault_report()), [&](IUnknown* handler) {
     return call<PCWSTR, IUnknown*>(webview_, slot::kAddScriptToExecuteOnDocumentCreated, script.c_str(), handler);
   });
   if (FAILED(added)) load(added, nullptr);
@@ -219,7 +240,8 @@ void Webview::load_start_page() {
 
 void Webview::run_script(std::string_view script) {
   const auto text = to_wide(script);
-  handing_over(TextHandler::make(iid::kScriptExecuted, [](HRESULT, PCWSTR) { return S_OK; }), [&](IUnknown* handler) {
+  const auto done = [](HRESULT, PCWSTR) { return S_OK; };
+  handing_over(TextHandler::make(iid::kScriptExecuted, done, fault_report()), [&](IUnknown* handler) {
     return call<PCWSTR, IUnknown*>(webview_, slot::kExecuteScript, text.c_str(), handler);
   });
 }
