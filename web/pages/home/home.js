@@ -393,11 +393,12 @@ export function renderDock() {
     dock = document.createElement('div');
     dock.id = 'playDock';
     dock.className = 'play-dock';
-    document.body.append(dock);
+    // A row of the window's grid, between the page area and the status line.
+    $('#main').after(dock);
   }
   const p = S ? heroProfile() : null;
   dock.hidden = !p || ['home', 'console', 'chat', 'design'].includes(currentPage);
-  // The pages keep room at their foot so that the dock never covers their last row.
+  // The window gives the dock its row only while it shows, so the page area ends right above it.
   document.body.classList.toggle('with-dock', !dock.hidden);
   if (!p) return;
   const key = JSON.stringify([p.id, p.name, p.mcVersion, joinOf(p), brand()]);
