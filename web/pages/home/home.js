@@ -130,7 +130,7 @@ function newsMarkup() {
       ${allowedImage(post.image) ? html`data-art="${post.image}"` : ''}>
       <i class="chip small" data-no-i18n>${post.tag || 'News'}</i>
       <b data-no-i18n>${post.title ?? ''}</b>
-      <span class="muted" data-no-i18n>${post.date || String(post.text ?? '').slice(0, 70)}</span>
+      ${post.date ? html`<span class="muted">${post.date}</span>` : html`<span class="muted" data-no-i18n>${String(post.text ?? '').slice(0, 70)}</span>`}
     </button>`,
   )}`;
 }
