@@ -52,14 +52,21 @@ function pixelGlyph(rows) {
   const boxes = [];
   rows.forEach((row, index) => {
     const y = (rows.length - 1 - index) * PIXEL;
-    for (const run of row.matchAll(/#+/g)) boxes.push([(run.index + 1) * PIXEL, y, (run.index + 1 + run[0].length) * PIXEL, y + PIXEL]);
+    for (const run of row.matchAll(/#+/g))
+      boxes.push([(run.index + 1) * PIXEL, y, (run.index + 1 + run[0].length) * PIXEL, y + PIXEL]);
   });
-  const points = boxes.flatMap(([x0, y0, x1, y1]) => [[x0, y0], [x0, y1], [x1, y1], [x1, y0]]);
+  const points = boxes.flatMap(([x0, y0, x1, y1]) => [
+    [x0, y0],
+    [x0, y1],
+    [x1, y1],
+    [x1, y0],
+  ]);
   const xs = points.map(([x]) => x);
   const ys = points.map(([, y]) => y);
   const glyph = Buffer.alloc(10 + 2 * boxes.length + 2 + points.length + 4 * points.length);
   let at = glyph.writeInt16BE(boxes.length, 0);
-  for (const value of [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]) at = glyph.writeInt16BE(value, at);
+  for (const value of [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)])
+    at = glyph.writeInt16BE(value, at);
   boxes.forEach((_, i) => {
     at = glyph.writeUInt16BE(4 * i + 3, at);
   });

@@ -43,7 +43,8 @@ function paintBadge() {
  * after a change of language, and a note must read in the language shown then.
  */
 export function notify(iconName, text, action) {
-  const kept = text && typeof text === 'object' ? { en: String(text.en ?? ''), de: String(text.de ?? '') } : String(text ?? '');
+  const kept =
+    text && typeof text === 'object' ? { en: String(text.en ?? ''), de: String(text.de ?? '') } : String(text ?? '');
   notes.unshift({ icon: iconName, text: kept, time: Date.now(), action, unread: true });
   notes.length = Math.min(notes.length, LONGEST_LIST);
   paintBadge();

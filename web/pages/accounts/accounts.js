@@ -395,7 +395,10 @@ async function clientRequest(data) {
   }
   const game = data?.profile ?? data?.profileId ?? '';
   if (game && running().some((g) => g.profile === game && g.state === 'running')) {
-    notify('info', { en: `Restarting the game as ${account.name}…`, de: `Spiel wird mit ${account.name} neu gestartet…` });
+    notify('info', {
+      en: `Restarting the game as ${account.name}…`,
+      de: `Spiel wird mit ${account.name} neu gestartet…`,
+    });
     if (!(await restartWith(game))) toast(STILL_STOPPING(), 'error');
     return;
   }

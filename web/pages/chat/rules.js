@@ -2,6 +2,12 @@
 
 const TOKEN = /\[img:([0-9a-f]{16})\]|:([a-z0-9_]{2,32}):/g;
 
+/** "Diamond sword" for ":diamond_sword:": an item emoji's readable name. */
+export function emojiName(code) {
+  const words = String(code).replace(/^:|:$/g, '').replace(/_/g, ' ').trim();
+  return words ? words[0].toUpperCase() + words.slice(1) : '';
+}
+
 /** The text as pieces: plain text, pictures by their 16-digit id, and item emojis by name. */
 export function segments(text) {
   const pieces = [];

@@ -4,7 +4,7 @@
 import { html } from '#shell/html.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, ago, pick } from '#shell/util.js';
-import { segments, statusDot, whereText } from './rules.js';
+import { emojiName, segments, statusDot, whereText } from './rules.js';
 
 export const chat = {
   state: null,
@@ -66,12 +66,6 @@ export function messageText(text) {
       return html`<img class="msg-emoji" src="/emoji/${piece.name}.png" alt="${piece.text}" data-emoji="${piece.text}" />`;
     return piece.text;
   });
-}
-
-/** "Diamond sword" for ":diamond_sword:". */
-export function emojiName(code) {
-  const words = String(code).replace(/^:|:$/g, '').replace(/_/g, ' ').trim();
-  return words ? words[0].toUpperCase() + words.slice(1) : '';
 }
 
 // Without the game's pictures an item emoji reads as its name in a small tag; the code stays its tip and copy.

@@ -79,7 +79,9 @@ export function redraw() {
     Closet.render(tools, tiles);
     const count = Closet.record?.loadout?.length ?? 0;
     caption.textContent =
-      count === 1 ? pick('1 piece equipped', '1 Teil angelegt') : pick(`${count} pieces equipped`, `${count} Teile angelegt`);
+      count === 1
+        ? pick('1 piece equipped', '1 Teil angelegt')
+        : pick(`${count} pieces equipped`, `${count} Teile angelegt`);
   }
 }
 
