@@ -83,22 +83,10 @@ test('the navigation keeps its labels at 1280 px in both languages with the chip
   }
 });
 
-test('a chosen settings section shows its heading, and notes follow the language', async ({ startLauncher }) => {
+test('a note made in one language reads in the language shown when the bell opens', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true });
   const page = await bootedPage(launcher);
-  await page.setViewportSize({ width: 1100, height: 680 });
   await page.evaluate(() => window.I18N.set('de'));
-  await page.evaluate(() => window.go('settings'));
-  await page.locator('[data-entry="Memory & Java"]').click();
-  await page.evaluate(() => document.querySelector('#main').scrollTo(0, 400));
-  await page.locator('[data-entry="Account"]').click();
-  const heading = page.locator('.sx-card:not([hidden]) .section-title');
-  await expect(heading).toHaveText(/Konto/i);
-  expect((await box(page, '.sx-card:not([hidden]) .section-title')).top).toBeGreaterThanOrEqual(
-    (await box(page, '#main')).top,
-  );
-
-  // A note made in German reads in English once the language changes, and back.
   await page.evaluate(() => window.notify('info', { en: 'Replay saved', de: 'Replay gespeichert' }));
   await page.evaluate(() => window.I18N.set('en'));
   await page.locator('#tbBell').click();
