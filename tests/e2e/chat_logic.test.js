@@ -26,7 +26,7 @@ test('message text splits into text, pictures and item emojis, names them, and p
     { kind: 'text', text: ' :Mace: :a: x' },
   ]);
   expect(segments('[img:0123456789ABCDEF]')).toEqual([{ kind: 'text', text: '[img:0123456789ABCDEF]' }]);
-  expect(previewText('look [img:0123456789abcdef]!')).toBe('look [picture]!');
+  expect(previewText('look [img:0123456789abcdef]! :totem:')).toBe('look [picture]! Totem');
   // Without the game's pictures an item reads as its name.
   expect([':mace:', ':diamond_sword:', 'xp_bottle', '::'].map(emojiName)).toEqual([
     'Mace',

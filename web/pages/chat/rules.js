@@ -22,8 +22,11 @@ export function segments(text) {
   return pieces;
 }
 
-/** One line of a message for lists and notifications: pictures as "[picture]". */
-export const previewText = (text) => String(text ?? '').replace(/\[img:[0-9a-f]{16}\]/g, '[picture]');
+/** One line of a message for lists and notifications: pictures as "[picture]", item emojis by their names. */
+export const previewText = (text) =>
+  segments(text)
+    .map((piece) => (piece.kind === 'img' ? '[picture]' : piece.kind === 'emoji' ? emojiName(piece.name) : piece.text))
+    .join('');
 
 export const cut = (text, most) => {
   const chars = [...String(text ?? '')];
