@@ -15,8 +15,6 @@ const COPIES = {
   'licenses/lucide.txt': join(modules, 'lucide-static/LICENSE'),
   'licenses/silkscreen.txt': join(modules, '@fontsource/silkscreen/LICENSE'),
   'licenses/noto-sans.txt': join(modules, '@fontsource/noto-sans/LICENSE'),
-  // The updater window inlines its pixel font under this one name; the browser reads the face from its bytes.
-  'fonts/oskel-pixel-caps-regular.ttf': join(modules, '@fontsource/silkscreen/files/silkscreen-latin-400-normal.woff'),
 };
 
 /** Content types by lower-case extension; anything else is application/octet-stream. */

@@ -1,6 +1,7 @@
 import { expect, test } from '@playwright/test';
 import {
   badgeText,
+  emojiName,
   eventNote,
   isCompact,
   nextStatus,
@@ -16,7 +17,7 @@ import {
 
 // The chat's pure rules, run in Node without a browser.
 
-test('message text splits into text, pictures and item emojis, and previews name pictures', () => {
+test('message text splits into text, pictures and item emojis, names them, and previews pictures', () => {
   expect(segments('gg :mace: [img:0123456789abcdef] :Mace: :a: x')).toEqual([
     { kind: 'text', text: 'gg ' },
     { kind: 'emoji', name: 'mace', text: ':mace:' },
@@ -25,7 +26,14 @@ test('message text splits into text, pictures and item emojis, and previews name
     { kind: 'text', text: ' :Mace: :a: x' },
   ]);
   expect(segments('[img:0123456789ABCDEF]')).toEqual([{ kind: 'text', text: '[img:0123456789ABCDEF]' }]);
-  expect(previewText('look [img:0123456789abcdef]!')).toBe('look [picture]!');
+  expect(previewText('look [img:0123456789abcdef]! :totem:')).toBe('look [picture]! Totem');
+  // Without the game's pictures an item reads as its name.
+  expect([':mace:', ':diamond_sword:', 'xp_bottle', '::'].map(emojiName)).toEqual([
+    'Mace',
+    'Diamond sword',
+    'Xp bottle',
+    '',
+  ]);
 });
 
 test('badges, unread sums and the status cycle', () => {

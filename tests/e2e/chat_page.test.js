@@ -60,7 +60,8 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
   const messages = page.locator('#chatMessages');
   await expect(messages).toContainText('<img src=x onerror="window.__pwned=1"><b>bold</b>');
-  await expect(messages).toContainText(':mace:');
+  // Without a game jar there is no picture: the item reads as its name, with its code as the tip.
+  await expect(messages.locator('.msg', { hasText: 'bold' }).locator('.emoji-word[title=":mace:"]')).toHaveText('Mace');
   expect(await messages.locator('b', { hasText: /^bold$/ }).count()).toBe(0);
 
   // Sending, then editing the own last message with the up arrow.

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { accentColour, initials, pingBars, SORTS, safeFavicon, showsVersion } from '../../web/pages/partners/rules.js';
 import { age, best, bestPeak, listRows, readPlayers } from '../../web/pages/pvp/rules.js';
-import { chartBars, dayLabel, minutesText, validName } from '../../web/pages/stats/rules.js';
+import { chartBars, chartScale, dayLabel, minutesText, validName } from '../../web/pages/stats/rules.js';
 
 // The community pages' pure rules, run in Node without a browser.
 
@@ -78,4 +78,22 @@ test('stats: names, minutes, and the bars and labels of the 30-day chart', () =>
   ]);
   expect(bars[29].x + bars[29].width).toBeCloseTo(720);
   expect(dayLabel('2026-03-07')).toBe('7.3.');
+});
+
+test("stats: the chart's scale takes round steps, two to four under the tallest day, at the bars' heights", () => {
+  const day = (minutes) => [{ day: '2026-12-01', minutes }];
+  for (const [most, labels] of [
+    [0, []],
+    [12, ['5 min', '10 min']],
+    [50, ['15 min', '30 min', '45 min']],
+    [200, ['1 h', '2 h', '3 h']],
+    [600, ['3 h', '6 h', '9 h']],
+  ]) {
+    expect(chartScale(day(most)).map((line) => line.label)).toEqual(labels);
+  }
+  // A line at the tallest day's minutes stands level with its bar's top.
+  const [bar] = chartBars(day(120));
+  const top = chartScale(day(120)).at(-1);
+  expect(top.minutes).toBe(120);
+  expect(top.y).toBeCloseTo(160 - bar.height);
 });

@@ -205,7 +205,8 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await expect(page.locator('.st-chart rect')).toHaveCount(30);
   // Empty days still get a bar.
   expect(await page.locator('.st-chart rect.empty').first().getAttribute('height')).toBe('2');
-  await expect(page.locator('.st-chart text')).toHaveCount(6);
+  await expect(page.locator('.st-chart text.st-day')).toHaveCount(6);
+  await expect(page.locator('.st-chart text.st-scale').first()).toBeVisible();
 
   // Another player: a bad name asks nothing. The backend's notice may come as a toast of its own meanwhile.
   await page.locator('#statsName').fill('two words');

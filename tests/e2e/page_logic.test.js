@@ -9,7 +9,7 @@ import { updateLines, updateProgress, updateStep } from '../../web/shell/screens
 import { versionState } from '../../web/shell/statusbar.js';
 import { designUnits } from '../../web/shell/system.js';
 import { DEFAULT, fontSizeOf, lockTheme, normalize, properties, ZORV } from '../../web/shell/theme.js';
-import { ago, agoShort, fmtNum } from '../../web/shell/util.js';
+import { ago, agoShort, fmtCount, fmtNum } from '../../web/shell/util.js';
 
 // The page's pure rules, run in Node without a browser.
 
@@ -219,4 +219,19 @@ test('every English text has one German text across all the pages', async () => 
     }
   }
   expect(missing).toEqual([]);
+});
+
+test('counts take the thousands separators of the page language', () => {
+  const shown = globalThis.document;
+  try {
+    for (const [language, texts] of [
+      ['en', ['1,500', '12,345,678', '0', '2.5']],
+      ['de', ['1.500', '12.345.678', '0', '2,5']],
+    ]) {
+      globalThis.document = { documentElement: { lang: language } };
+      expect([1500, 12345678, 'x', 2.5].map(fmtCount)).toEqual(texts);
+    }
+  } finally {
+    globalThis.document = shown;
+  }
 });

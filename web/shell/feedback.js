@@ -1,7 +1,7 @@
 // Toasts, the notification bell and dialogs.
 import { niceErr } from './errors.js';
 import { append, html, render } from './html.js';
-import { $, ago, icon } from './util.js';
+import { $, ago, icon, pick } from './util.js';
 
 let toastTimer = null;
 
@@ -38,8 +38,14 @@ function paintBadge() {
   badge.hidden = unread === 0;
 }
 
+/**
+ * Adds a note to the bell. `text` is a text, or `{ en, de }` for one built from values: the bell may be opened
+ * after a change of language, and a note must read in the language shown then.
+ */
 export function notify(iconName, text, action) {
-  notes.unshift({ icon: iconName, text: String(text ?? ''), time: Date.now(), action, unread: true });
+  const kept =
+    text && typeof text === 'object' ? { en: String(text.en ?? ''), de: String(text.de ?? '') } : String(text ?? '');
+  notes.unshift({ icon: iconName, text: kept, time: Date.now(), action, unread: true });
   notes.length = Math.min(notes.length, LONGEST_LIST);
   paintBadge();
   if ($('#bellPanel')) paintBell();
@@ -63,7 +69,7 @@ function paintBell() {
               ${notes.map(
                 (n, i) => html`<li>
                   <button class="bell-item ${n.action ? 'has-action' : ''}" data-note="${i}">
-                    ${icon(n.icon)}<span class="bell-text">${n.text}</span><span class="bell-time">${ago(n.time)}</span>
+                    ${icon(n.icon)}<span class="bell-text">${typeof n.text === 'string' ? n.text : pick(n.text.en, n.text.de)}</span><span class="bell-time">${ago(n.time)}</span>
                   </button>
                 </li>`,
               )}

@@ -21,6 +21,7 @@ const SLOTS = {
 
 // Texts built from numbers and names; the exact table wins over these.
 export const PATTERNS = [
+  [/^1 result$/, '1 Ergebnis'],
   [/^([\d',.]+) results?$/, '$1 Ergebnisse'],
   [/^by (.+)$/, 'von $1'],
   [/^([\d.,]+[KMB]?) downloads$/, '$1 Downloads'],

@@ -16,6 +16,10 @@ export function fmtNum(value) {
   return String(n);
 }
 
+/** A count with the page language's thousands separators: "1,500" in English, "1.500" in German. */
+export const fmtCount = (value) =>
+  new Intl.NumberFormat(lang() === 'de' ? 'de-DE' : 'en-US', { maximumFractionDigits: 2 }).format(Number(value) || 0);
+
 export function fmtDate(value) {
   const date = value instanceof Date ? value : new Date(value);
   return Number.isNaN(date.getTime()) ? '' : date.toLocaleDateString('de-CH');

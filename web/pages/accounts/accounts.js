@@ -382,10 +382,10 @@ async function clientRequest(data) {
   try {
     if (action === 'logout') {
       take(await call('removeAccount', account.uuid));
-      notify(
-        'info',
-        T(`${account.name} was logged out (from the game)`, `${account.name} wurde abgemeldet (vom Spiel aus)`),
-      );
+      notify('info', {
+        en: `${account.name} was logged out (from the game)`,
+        de: `${account.name} wurde abgemeldet (vom Spiel aus)`,
+      });
       return;
     }
     take(await call('selectAccount', account.uuid));
@@ -395,7 +395,10 @@ async function clientRequest(data) {
   }
   const game = data?.profile ?? data?.profileId ?? '';
   if (game && running().some((g) => g.profile === game && g.state === 'running')) {
-    notify('info', T(`Restarting the game as ${account.name}…`, `Spiel wird mit ${account.name} neu gestartet…`));
+    notify('info', {
+      en: `Restarting the game as ${account.name}…`,
+      de: `Spiel wird mit ${account.name} neu gestartet…`,
+    });
     if (!(await restartWith(game))) toast(STILL_STOPPING(), 'error');
     return;
   }

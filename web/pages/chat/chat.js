@@ -652,7 +652,7 @@ function notifyEvent(event) {
   if (!note) return;
   notify(
     note.category === 'play' ? 'play' : note.category === 'users' ? 'users' : 'chat',
-    pick(note.text, note.de),
+    { en: note.text, de: note.de ?? note.text },
     () => {
       if (note.address) return actions.launch?.('quarlix', note.address);
       go('chat');

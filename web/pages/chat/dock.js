@@ -20,6 +20,7 @@ import {
   previewText,
   withChatTab,
 } from './rules.js';
+import { mendEmojis, messageText } from './store.js';
 
 const dock = { open: false, tab: 'chats', search: '', chatTabs: [], current: '', messages: [] };
 const sync = () => window.Chat?.sync?.() ?? null;
@@ -149,7 +150,7 @@ function conversationMarkup(conv) {
             const first = index === 0 || messages[index - 1].from?.uuid !== message.from?.uuid;
             return html`<div class="dock-msg ${mine ? 'own' : ''}">
               ${!mine && first ? html`<img class="dock-msg-head" src="${head(message.from?.name, 24)}" alt="" data-head />` : html`<span class="dock-msg-head"></span>`}
-              <span class="dock-bubble" data-no-i18n>${message.deleted ? pick('Message deleted', 'Nachricht gelöscht') : previewText(message.text)}</span>
+              <span class="dock-bubble" data-no-i18n>${message.deleted ? pick('Message deleted', 'Nachricht gelöscht') : messageText(message.text)}</span>
               ${first ? html`<span class="dock-time muted">${new Date(messageTime(message)).toLocaleTimeString(pick('en-GB', 'de-DE'), { hour: '2-digit', minute: '2-digit' })}</span>` : ''}
             </div>`;
           })
@@ -197,8 +198,7 @@ function renderDock() {
           : html`<input class="input dock-search" id="dockSearch" maxlength="32" value="${dock.search}" placeholder="${pick(...placeholders[dock.tab])}" data-no-i18n /><div class="dock-list" id="dockList">${listMarkup()}</div>`
       }`,
   );
-  for (const image of box.querySelectorAll('img[data-head]'))
-    image.addEventListener('error', () => image.setAttribute('src', 'brand/mirn-mark-64.png'), { once: true });
+  mendEmojis(box);
   const input = $('#dockInput');
   if (input) input.value = draft;
   const list = $('#dockMessages');

@@ -2,6 +2,12 @@
 
 const TOKEN = /\[img:([0-9a-f]{16})\]|:([a-z0-9_]{2,32}):/g;
 
+/** "Diamond sword" for ":diamond_sword:": an item emoji's readable name. */
+export function emojiName(code) {
+  const words = String(code).replace(/^:|:$/g, '').replace(/_/g, ' ').trim();
+  return words ? words[0].toUpperCase() + words.slice(1) : '';
+}
+
 /** The text as pieces: plain text, pictures by their 16-digit id, and item emojis by name. */
 export function segments(text) {
   const pieces = [];
@@ -16,8 +22,11 @@ export function segments(text) {
   return pieces;
 }
 
-/** One line of a message for lists and notifications: pictures as "[picture]". */
-export const previewText = (text) => String(text ?? '').replace(/\[img:[0-9a-f]{16}\]/g, '[picture]');
+/** One line of a message for lists and notifications: pictures as "[picture]", item emojis by their names. */
+export const previewText = (text) =>
+  segments(text)
+    .map((piece) => (piece.kind === 'img' ? '[picture]' : piece.kind === 'emoji' ? emojiName(piece.name) : piece.text))
+    .join('');
 
 export const cut = (text, most) => {
   const chars = [...String(text ?? '')];

@@ -4,7 +4,7 @@
 import { html } from '#shell/html.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, ago, pick } from '#shell/util.js';
-import { segments, statusDot, whereText } from './rules.js';
+import { emojiName, segments, statusDot, whereText } from './rules.js';
 
 export const chat = {
   state: null,
@@ -68,6 +68,16 @@ export function messageText(text) {
   });
 }
 
+// Without the game's pictures an item emoji reads as its name in a small tag; the code stays its tip and copy.
+function emojiWord(code) {
+  const word = document.createElement('span');
+  word.className = 'emoji-word';
+  word.textContent = emojiName(code);
+  word.title = code;
+  word.dataset.noI18n = '';
+  return word;
+}
+
 // A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark.
 export function mendEmojis(scope) {
   for (const image of scope.querySelectorAll('img[data-head]')) {
@@ -76,7 +86,7 @@ export function mendEmojis(scope) {
     else image.addEventListener('error', fallback, { once: true });
   }
   for (const image of scope.querySelectorAll('img.msg-emoji')) {
-    const fallback = () => image.replaceWith(document.createTextNode(image.dataset.emoji ?? ''));
+    const fallback = () => image.replaceWith(emojiWord(image.dataset.emoji ?? ''));
     if (image.complete && image.naturalWidth === 0) fallback();
     else image.addEventListener('error', fallback, { once: true });
   }

@@ -1,4 +1,7 @@
 export default {
+  // The launcher's own news, shown without a backend, date its posts in words.
+  Today: 'Heute',
+  'This week': 'Diese Woche',
   'Create your first profile': 'Erstelle dein erstes Profil',
   'New profile': 'Neues Profil',
   Play: 'Spielen',

@@ -130,7 +130,7 @@ function newsMarkup() {
       ${allowedImage(post.image) ? html`data-art="${post.image}"` : ''}>
       <i class="chip small" data-no-i18n>${post.tag || 'News'}</i>
       <b data-no-i18n>${post.title ?? ''}</b>
-      <span class="muted" data-no-i18n>${post.date || String(post.text ?? '').slice(0, 70)}</span>
+      ${post.date ? html`<span class="muted">${post.date}</span>` : html`<span class="muted" data-no-i18n>${String(post.text ?? '').slice(0, 70)}</span>`}
     </button>`,
   )}`;
 }
@@ -393,11 +393,12 @@ export function renderDock() {
     dock = document.createElement('div');
     dock.id = 'playDock';
     dock.className = 'play-dock';
-    document.body.append(dock);
+    // A row of the window's grid, between the page area and the status line.
+    $('#main').after(dock);
   }
   const p = S ? heroProfile() : null;
   dock.hidden = !p || ['home', 'console', 'chat', 'design'].includes(currentPage);
-  // The pages keep room at their foot so that the dock never covers their last row.
+  // The window gives the dock its row only while it shows, so the page area ends right above it.
   document.body.classList.toggle('with-dock', !dock.hidden);
   if (!p) return;
   const key = JSON.stringify([p.id, p.name, p.mcVersion, joinOf(p), brand()]);

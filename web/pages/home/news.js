@@ -78,7 +78,7 @@ export function renderCommunity() {
           featured
             ? html`<article class="cm-featured card" data-post="${index(featured)}">
                 ${banner(featured)}
-                <div class="cm-meta"><i class="chip small accent" data-no-i18n>${tagOf(featured)}</i>${chips(featured)}<span class="muted" data-no-i18n>${featured.date ?? ''}</span><span class="chip small">Featured</span></div>
+                <div class="cm-meta"><i class="chip small accent" data-no-i18n>${tagOf(featured)}</i>${chips(featured)}<span class="muted">${featured.date ?? ''}</span><span class="chip small">Featured</span></div>
                 <h2 class="cm-title" data-no-i18n>${featured.title ?? ''}</h2>
                 <p data-no-i18n>${featured.text ?? ''}</p>
                 ${/^https:\/\//.test(featured.url ?? '') ? html`<span class="link">Read more →</span>` : ''}
@@ -87,7 +87,7 @@ export function renderCommunity() {
         }
         <div class="cm-grid">${rest.map(
           (post) => html`<article class="cm-post card" data-post="${index(post)}">${banner(post, 'cm-thumb')}
-            <div class="cm-meta"><i class="chip small" data-no-i18n>${tagOf(post)}</i><span class="muted" data-no-i18n>${post.date ?? ''}</span></div>
+            <div class="cm-meta"><i class="chip small" data-no-i18n>${tagOf(post)}</i><span class="muted">${post.date ?? ''}</span></div>
             <h3 data-no-i18n>${post.title ?? ''}</h3></article>`,
         )}</div>
       </div>
@@ -130,7 +130,7 @@ export function cmOpen(post) {
     root,
     html`<article class="ar">
       <button class="btn" data-goto="community">${icon('chevron')}<span>Back</span></button>
-      <div class="cm-meta"><i class="chip small accent" data-no-i18n>${tagOf(post)}</i>${chips(post)}<span class="muted" data-no-i18n>${post.date ?? ''}</span></div>
+      <div class="cm-meta"><i class="chip small accent" data-no-i18n>${tagOf(post)}</i>${chips(post)}<span class="muted">${post.date ?? ''}</span></div>
       <h2 class="ar-title" data-no-i18n>${post.title ?? ''}</h2>
       <p class="ar-lead" data-no-i18n>${post.text ?? ''}</p>
       ${hero ? html`<div class="ar-hero" data-art="${hero}"></div>` : banner(post, 'ar-hero')}

@@ -104,6 +104,9 @@ registerRenderer(() => {
   if (currentPage === 'home') renderWelcome();
 });
 document.addEventListener('newschange', renderWelcome);
+// Its texts are chosen when drawn.
+document.addEventListener('langchange', renderWelcome);
+document.addEventListener('pagechange', ({ detail }) => detail === 'home' && renderWelcome());
 setInterval(() => {
   if (currentPage === 'home' && document.visibilityState === 'visible') renderWelcome();
 }, 5000);

@@ -340,7 +340,14 @@ on('serverState', (data) => {
     if (currentPage === 'hosting') renderHosting();
   }
   if (data?.state === 'running')
-    notify('server', `Your server "${server?.name ?? data.id}" is online`, () => go('hosting'));
+    notify(
+      'server',
+      {
+        en: `Your server "${server?.name ?? data.id}" is online`,
+        de: `Dein Server „${server?.name ?? data.id}“ ist online`,
+      },
+      () => go('hosting'),
+    );
 });
 
 wire();

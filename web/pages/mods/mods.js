@@ -273,9 +273,11 @@ function drawResults() {
       if (image.getAttribute('src') !== image.dataset.fallback) image.src = image.dataset.fallback;
     });
   }
+  const total = new Intl.NumberFormat('de-CH').format(modState.total);
+  const one = modState.total === 1;
   root.querySelector('#mdTotal').textContent = pick(
-    `${new Intl.NumberFormat('de-CH').format(modState.total)} results`,
-    `${new Intl.NumberFormat('de-CH').format(modState.total)} Ergebnisse`,
+    `${total} ${one ? 'result' : 'results'}`,
+    `${total} ${one ? 'Ergebnis' : 'Ergebnisse'}`,
   );
   const pages = lastPage(modState.total, modState.limit) + 1;
   root.querySelector('#mdPageInfo').textContent = `${Math.floor(modState.offset / modState.limit) + 1} / ${pages}`;

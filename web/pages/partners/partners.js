@@ -90,7 +90,7 @@ function card(partner) {
     </div>
     <p class="pt-line">${onlineText(status)}${Number(status.pingMs) > 0 ? html`<span class="muted">${status.pingMs} ms</span>` : ''}</p>
     <div class="pt-fill" aria-hidden="true"><i></i></div>
-    <p class="pt-text muted" data-no-i18n>${partner.text}${showsVersion(status.version) ? ` · ${status.version}` : ''}</p>
+    <p class="pt-text muted"><span data-no-i18n>${partner.text === 'Partner server' ? pick('Partner server', 'Partnerserver') : partner.text}</span>${showsVersion(status.version) ? html` · <span data-no-i18n>${status.version}</span>` : ''}</p>
     ${joinButton(partner)}
   </article>`;
 }

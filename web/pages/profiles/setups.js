@@ -418,4 +418,9 @@ function setupRow() {
   head.after(row);
 }
 registerRenderer(() => currentPage === 'profiles' && setupRow());
-document.addEventListener('sceneart', () => $('#page-profiles .su-row')?.remove());
+document.addEventListener('pagechange', ({ detail }) => detail === 'profiles' && setupRow());
+// New scene art redraws the row with it.
+document.addEventListener('sceneart', () => {
+  $('#page-profiles .su-row')?.remove();
+  if (currentPage === 'profiles') setupRow();
+});

@@ -506,7 +506,9 @@ function wire() {
     if (replays + frames <= 0) return;
     notify(
       'video',
-      frames > 0 ? pick('New Frame ready', 'Neuer Frame fertig') : pick('Replay saved', 'Replay gespeichert'),
+      frames > 0
+        ? { en: 'New Frame ready', de: 'Neuer Frame fertig' }
+        : { en: 'Replay saved', de: 'Replay gespeichert' },
       () => Replays.open(frames > 0 ? 'frames' : 'replays'),
     );
   });

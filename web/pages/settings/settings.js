@@ -519,6 +519,8 @@ function wire() {
       chosen = t.dataset.entry;
       $('#setSearch').value = '';
       showCards();
+      // The card starts where the page does; a scroll kept from a longer card would cut off its heading.
+      $('#main').scrollTop = 0;
     } else if (choice) {
       const name = choice.dataset.choice;
       const value =
@@ -639,13 +641,10 @@ function events() {
     toast(text);
   });
   on('clientUpdate', (data) =>
-    notify(
-      'info',
-      pick(
-        `Mirn Client ${data?.version ?? ''} is out - restart Minecraft to get it (it is installed on the next start).`,
-        `Mirn Client ${data?.version ?? ''} ist da - starte Minecraft neu, um ihn zu bekommen (er wird beim nächsten Start installiert).`,
-      ),
-    ),
+    notify('info', {
+      en: `Mirn Client ${data?.version ?? ''} is out - restart Minecraft to get it (it is installed on the next start).`,
+      de: `Mirn Client ${data?.version ?? ''} ist da - starte Minecraft neu, um ihn zu bekommen (er wird beim nächsten Start installiert).`,
+    }),
   );
   on('settingsChanged', (fields) => {
     if (!S || !fields || typeof fields !== 'object') return;

@@ -156,8 +156,14 @@ export function updateCoinCounter() {
     const chip = document.getElementById(id);
     if (!chip) continue;
     chip.hidden = !shop.state;
-    const label = chip.querySelector('span') ?? chip.appendChild(document.createElement('span'));
-    label.textContent = shop.state ? credits(shop.state.coins) : '';
+    // The word has a span of its own, which a narrow title bar leaves out beside the coin.
+    render(
+      chip,
+      shop.state
+        ? html`${icon('coins')}<span data-no-i18n>${grouped(shop.state.coins)}<span class="chip-word"> ${pick('credits', 'Credits')}</span></span>`
+        : html`${icon('coins')}<span></span>`,
+    );
+    chip.setAttribute('aria-label', shop.state ? credits(shop.state.coins) : 'Credits');
   }
 }
 

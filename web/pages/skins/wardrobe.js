@@ -78,7 +78,10 @@ export function redraw() {
   } else {
     Closet.render(tools, tiles);
     const count = Closet.record?.loadout?.length ?? 0;
-    caption.textContent = pick(`${count} pieces equipped`, `${count} Teile angelegt`);
+    caption.textContent =
+      count === 1
+        ? pick('1 piece equipped', '1 Teil angelegt')
+        : pick(`${count} pieces equipped`, `${count} Teile angelegt`);
   }
 }
 

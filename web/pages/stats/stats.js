@@ -6,8 +6,8 @@ import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
-import { $, head, icon, pick, playerName } from '#shell/util.js';
-import { BOARDS, CHART, chartBars, dayLabel, minutesText, TABS, validName } from './rules.js';
+import { $, fmtCount, head, icon, pick, playerName } from '#shell/util.js';
+import { BOARDS, CHART, chartBars, chartScale, dayLabel, minutesText, TABS, validName } from './rules.js';
 
 const TAB_KEY = 'quarlix.statsTab';
 
@@ -23,14 +23,20 @@ let boardLoading = false;
 let hiding = false;
 
 const body = () => $('#page-stats > .page-body');
-const num = (value) => (Number(value) || 0).toLocaleString();
+const num = fmtCount;
 
 const tile = (label, value, note = '') =>
   html`<div class="card st-tile"><span class="st-label">${label}</span><strong data-no-i18n>${value}</strong>${note ? html`<span class="st-note muted">${note}</span>` : ''}</div>`;
 
 function chart(daily) {
   const bars = chartBars(daily);
-  return html`<svg class="st-chart" viewBox="0 0 ${CHART.width} ${CHART.height + 18}" role="img" aria-label="Minutes per day">
+  // The scale stands left of the bars, in room of its own, so the bars keep the drawing's 720 units.
+  return html`<svg class="st-chart" viewBox="-56 0 ${CHART.width + 56} ${CHART.height + 18}" role="img" aria-label="Minutes per day">
+    ${chartScale(daily).map(
+      (line) => html`<line class="st-grid" x1="0" x2="${CHART.width}" y1="${line.y}" y2="${line.y}" />
+        <text class="st-scale" x="-8" y="${line.y + 4}">${line.label}</text>`,
+    )}
+    <line class="st-axis" x1="0" x2="${CHART.width}" y1="${CHART.height}" y2="${CHART.height}" />
     ${bars.map(
       (bar) => html`<g>
         <rect class="${bar.minutes ? 'st-bar' : 'st-bar empty'}" x="${bar.x}" y="${CHART.height - bar.height}" width="${bar.width}" height="${bar.height}"><title>${`${bar.day}: ${minutesText(bar.minutes)}`}</title></rect>
