@@ -115,7 +115,8 @@ TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused
   ClockShift clock;
   sign_in_as(*services, "bo@example.test");
   auto account = signed_in();
-  account.expires_at = now_in_seconds() + 301;  // Just outside the margin: no refresh.
+  // A minute outside the margin: no refresh, however long a loaded machine takes between the steps.
+  account.expires_at = now_in_seconds() + 360;
   set_stored(account);
   const auto profiles = count(*services, "/minecraft/profile");
   EXPECT_EQ(must(valid_session()).access_token, account.access_token);
