@@ -93,14 +93,41 @@ Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
   }
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(self->view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self.get());
+  g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(on_process_ended), self.get());
+  g_signal_connect(self->view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), self.get());
 
-  if (self->options_.url.empty()) {
-    webkit_web_view_load_html(self->view_, self->options_.html.c_str(), nullptr);
-  } else {
-    webkit_web_view_load_uri(self->view_, self->options_.url.c_str());
-  }
+  self->load_start_page();
   gtk_widget_show(self->widget());
   return self;
+}
+
+void Webview::load_start_page() {
+  if (options_.url.empty()) {
+    webkit_web_view_load_html(view_, options_.html.c_str(), nullptr);
+  } else {
+    webkit_web_view_load_uri(view_, options_.url.c_str());
+  }
+}
+
+void Webview::reload_page() { load_start_page(); }
+
+// The owner may drop or reload the view in answer, which WebKit's signal emission must not be inside of.
+void Webview::report_failure(PageFailure failure) {
+  if (!options_.on_page_failed) return;
+  post_to_event_loop([callback = options_.on_page_failed, failure] { callback(failure); });
+}
+
+void Webview::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, Webview* self) {
+  // Only the host ends the process itself, after it reported the page as unresponsive.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->report_failure(PageFailure::kEnded);
+}
+
+// A page that hangs never comes back by itself; its process is ended so that a reload gets a fresh one.
+void Webview::on_responsive_changed(WebKitWebView* view, GParamSpec*, Webview* self) {
+  if (webkit_web_view_get_is_web_process_responsive(view)) return;
+  self->report_failure(PageFailure::kUnresponsive);
+  webkit_web_view_terminate_web_process(view);
 }
 
 Webview::~Webview() {

@@ -3,6 +3,7 @@
 #include <unknwn.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/window.h"
@@ -20,6 +21,8 @@ class Webview {
 
   void run_script(std::string_view script);
   void set_zoom(double factor);
+  /// Navigates to the first page again; a failed page process is replaced by a new one.
+  void reload_page();
   /// After the parent's size or position changed, or it took the focus.
   void fit_to_parent();
   void parent_moved();
@@ -31,6 +34,8 @@ class Webview {
   void configure();
   void hook_events();
   void load_start_page();
+  /// Keeps the webview alive for callbacks that may come after this object has gone.
+  std::function<void()> start_page_loader() const;
 
   HWND parent_;
   WebviewOptions options_;
