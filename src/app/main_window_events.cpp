@@ -50,7 +50,10 @@ void show_when_ready() {
 }
 
 void page_ready() {
-  if (std::exchange(loop.tell_reloaded, false)) show_toast("error", kPageReloadedText);
+  if (std::exchange(loop.tell_reloaded, false)) {
+    log_line("page: back after loading it again");
+    show_toast("error", kPageReloadedText);
+  }
   show_when_ready();
 }
 

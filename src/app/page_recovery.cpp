@@ -36,10 +36,10 @@ std::string page_failure_line(platform::PageFailure failure, PageRecovery recove
 
 std::string page_lost_message(bool german) {
   if (german) {
-    return "Die Seite von Mirn Client ist erneut abgestürzt.\n\nDas Fenster hat jetzt einen normalen Rahmen, damit du es "
+    return "Die Seite von Mirn Client funktioniert nicht mehr.\n\nDas Fenster hat jetzt einen normalen Rahmen, damit du es "
            "schließen kannst. Starte Mirn Client danach neu; ein laufendes Spiel läuft weiter.";
   }
-  return "Mirn Client's page stopped working again.\n\nThe window now has a normal frame so that you can close it. Start "
+  return "Mirn Client's page has stopped working.\n\nThe window now has a normal frame so that you can close it. Start "
          "Mirn Client again afterwards; a running game keeps running.";
 }
 
