@@ -143,6 +143,10 @@ HRESULT STDMETHODCALLTYPE arguments_message(Arguments* self, LPWSTR* out) {
   *out = copy_out(self->message);
   return S_OK;
 }
+HRESULT STDMETHODCALLTYPE process_failed_kind(Arguments* self, INT32* out) {
+  *out = std::stoi(self->message);
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE cancel(Arguments*, BOOL value) {
   navigation_cancelled = value;
   return S_OK;
@@ -205,7 +209,8 @@ template <int Hook>
 HRESULT STDMETHODCALLTYPE add_hook(Object*, IUnknown* handler, wv::Token* token) {
   static const std::map<int, const wchar_t*> names = {{slot::kAddNavigationStarting, L"NavigationStarting"},
                                                       {slot::kAddWebMessageReceived, L"WebMessageReceived"},
-                                                      {slot::kAddNewWindowRequested, L"NewWindowRequested"}};
+                                                      {slot::kAddNewWindowRequested, L"NewWindowRequested"},
+                                                      {slot::kAddProcessFailed, L"ProcessFailed"}};
   record(std::wstring(L"add ") + names.at(Hook));
   handler->AddRef();
   hooks[Hook] = handler;
@@ -308,7 +313,8 @@ void build_objects() {
                   {slot::kAddScriptToExecuteOnDocumentCreated, method(&add_script)},
                   {slot::kExecuteScript, method(&execute_script)},
                   {slot::kAddWebMessageReceived, method(&add_hook<slot::kAddWebMessageReceived>)},
-                  {slot::kAddNewWindowRequested, method(&add_hook<slot::kAddNewWindowRequested>)}});
+                  {slot::kAddNewWindowRequested, method(&add_hook<slot::kAddNewWindowRequested>)},
+                  {slot::kAddProcessFailed, method(&add_hook<slot::kAddProcessFailed>)}});
   controller = make(L"controller", {wv::iid::kController, wv::iid::kController2},
                     {{slot::kPutIsVisible, method(&IsVisible)},
                      {slot::kPutBounds, method(&put_bounds)},
@@ -347,6 +353,12 @@ __declspec(dllexport) const wchar_t* StandInRecord() { return record_text.c_str(
 __declspec(dllexport) BOOL StandInNavigate(const wchar_t* uri) { return fire_navigation(uri); }
 
 __declspec(dllexport) void StandInPostMessage(const wchar_t* from, const wchar_t* text) { fire_message(from, text); }
+
+// As the runtime reports a process of the webview that ended or hangs, by its kind.
+__declspec(dllexport) void StandInFailProcess(INT32 kind) {
+  fire(slot::kAddProcessFailed,
+       make_arguments({{slot::kProcessFailedKind, method(&process_failed_kind)}}, L"", std::to_wstring(kind)));
+}
 
 __declspec(dllexport) BOOL StandInOpenWindow(const wchar_t* uri) {
   new_window_handled = false;
