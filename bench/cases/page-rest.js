@@ -1,6 +1,6 @@
 // What a page that nobody touches costs: the processor time of the real window's page process (WebKitGTK's web
 // process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora switched off.
-import { readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
 import { freshFolder } from '../../tests/e2e/kit/launcher.js';
@@ -29,7 +29,9 @@ const nameOf = (pid) => {
 
 /** The web processes below `ancestor`, at any depth. */
 function webProcesses(ancestor) {
-  const all = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
+  const all = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number);
   const below = (pid) => {
     for (let at = parentOf(pid), hops = 0; at > 1 && hops < 8; at = parentOf(at), hops++) {
       if (at === ancestor) return true;

@@ -30,13 +30,15 @@ PageRecovery PageFailures::next(platform::PageFailure failure, Instant now) {
 
 std::string page_failure_line(platform::PageFailure failure, PageRecovery recovery) {
   return fmt::format("page: {} - {}", what_failed(failure),
-                     recovery == PageRecovery::kReload ? "loading it again"
-                                                       : "giving the window its system frame, so that it can be closed");
+                     recovery == PageRecovery::kReload
+                         ? "loading it again"
+                         : "giving the window its system frame, so that it can be closed");
 }
 
 std::string page_lost_message(bool german) {
   if (german) {
-    return "Die Seite von Mirn Client funktioniert nicht mehr.\n\nDas Fenster hat jetzt einen normalen Rahmen, damit du es "
+    return "Die Seite von Mirn Client funktioniert nicht mehr.\n\nDas Fenster hat jetzt einen normalen Rahmen, damit "
+           "du es "
            "schließen kannst. Starte Mirn Client danach neu; ein laufendes Spiel läuft weiter.";
   }
   return "Mirn Client's page has stopped working.\n\nThe window now has a normal frame so that you can close it. Start "

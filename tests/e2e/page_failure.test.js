@@ -20,8 +20,12 @@ test('a failed page is loaded again and says so; failing again within a minute g
   const opens = () =>
     launcher.driver.connections[0].lines.filter((line) => line.window === 'main' && 'open' in line).length;
 
+  // Back means that the new document said it is ready; only then may the next failure come.
+  const backs = () => readLog(launcher.appData).split('page: back after loading it again').length - 1;
+
   await launcher.send({ window: 'main', pageFailed: 'ended' });
   await expect.poll(opens).toBe(2);
+  await expect.poll(backs).toBe(1);
   const toast = await (await launcher.document()).waitForEvent('toast');
   expect(toast.data.text).toBe('The page stopped unexpectedly and was loaded again.');
 
@@ -29,14 +33,23 @@ test('a failed page is loaded again and says so; failing again within a minute g
   await launcher.advanceClock(61_000);
   await launcher.send({ window: 'main', pageFailed: 'unresponsive' });
   await expect.poll(opens).toBe(3);
+  await expect.poll(backs).toBe(2);
   await launcher.send({ window: 'main', pageFailed: 'ended' });
   await launcher.waitForWindow('main', 'nativeFrame');
   const box = await launcher.waitFor((line) => 'errorBox' in line, { what: 'the error box' });
   expect(box.errorBox).toContain('so that you can close it');
   expect(opens()).toBe(3);
-  expect(readLog(launcher.appData)).toMatch(
-    /page: the page's process ended - loading it again[^]*page: back after loading it again[^]*page: the page's process stopped answering and was ended - loading it again[^]*page: the page's process ended - giving the window its system frame/,
-  );
+  const pageLines = readLog(launcher.appData)
+    .split('\n')
+    .filter((line) => line.includes('page: '))
+    .map((line) => line.slice(line.indexOf('page: ')));
+  expect(pageLines).toEqual([
+    "page: the page's process ended - loading it again",
+    'page: back after loading it again',
+    "page: the page's process stopped answering and was ended - loading it again",
+    'page: back after loading it again',
+    "page: the page's process ended - giving the window its system frame, so that it can be closed",
+  ]);
 
   await launcher.send({ window: 'main', close: true });
   expect((await launcher.waitForExit()).code).toBe(0);
@@ -63,7 +76,8 @@ const parentOf = (pid) => {
 };
 
 const isBelow = (pid, ancestor) => {
-  for (let at = parentOf(pid), hops = 0; at > 1 && hops < 8; at = parentOf(at), hops++) if (at === ancestor) return true;
+  for (let at = parentOf(pid), hops = 0; at > 1 && hops < 8; at = parentOf(at), hops++)
+    if (at === ancestor) return true;
   return false;
 };
 

@@ -93,7 +93,9 @@ test('with the aurora a page left alone runs nothing, the next page moves the li
     places.push(await lights());
   }
   expect(new Set(places).size).toBe(3);
-  const glass = await page.evaluate(() => getComputedStyle(document.querySelector('#page-design .card')).backdropFilter);
+  const glass = await page.evaluate(
+    () => getComputedStyle(document.querySelector('#page-design .card')).backdropFilter,
+  );
   expect(glass).toContain('blur');
 
   await page.emulateMedia({ reducedMotion: 'reduce' });

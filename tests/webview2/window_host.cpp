@@ -101,13 +101,12 @@ class WebviewHostTest : public testing::Test {
 
 TEST_F(WebviewHostTest, SetsUpTheWebviewBeforeItLoadsThePage) {
   const auto lines = recorded_lines();
-  EXPECT_THAT(
-      lines,
-      ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview", "CreateCoreWebView2Controller",
-                  "DefaultBackgroundColor FF0B0B0D", "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"),
-                  "IsVisible 1", "add NavigationStarting", "add NewWindowRequested", "add ProcessFailed",
-                  "add WebMessageReceived", StartsWith("AddScriptToExecuteOnDocumentCreated "),
-                  "Navigate http://127.0.0.1:8080/index.html"));
+  EXPECT_THAT(lines, ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview",
+                                 "CreateCoreWebView2Controller", "DefaultBackgroundColor FF0B0B0D",
+                                 "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"), "IsVisible 1",
+                                 "add NavigationStarting", "add NewWindowRequested", "add ProcessFailed",
+                                 "add WebMessageReceived", StartsWith("AddScriptToExecuteOnDocumentCreated "),
+                                 "Navigate http://127.0.0.1:8080/index.html"));
   // The message port comes first, so that the page's own start script can use it.
   EXPECT_THAT(lines[10], HasSubstr("window.chrome.webview"));
   EXPECT_LT(lines[10].find("postMessage"), lines[10].find("window.started = 1;"));

@@ -193,7 +193,7 @@ void Webview::hook_events() {
   add(slot::kAddProcessFailed, iid::kProcessFailed, [this](IUnknown*, IUnknown* args) {
     INT32 kind = -1;
     if (FAILED(call<INT32*>(args, slot::kProcessFailedKind, &kind))) return S_OK;
-    const auto failure = kind == webview2::kBrowserProcessExited       ? std::optional(PageFailure::kHostEnded)
+    const auto failure = kind == webview2::kBrowserProcessExited        ? std::optional(PageFailure::kHostEnded)
                          : kind == webview2::kRenderProcessExited       ? std::optional(PageFailure::kEnded)
                          : kind == webview2::kRenderProcessUnresponsive ? std::optional(PageFailure::kUnresponsive)
                                                                         : std::nullopt;
