@@ -1,7 +1,8 @@
 // A stand-in WebView2Loader.dll: just enough of the runtime's objects for the host to open its window, and a record
 // of every call it makes. It answers asynchronously, from thread timers, as the runtime does from its own messages.
 // The record goes to the file that MIRN_STAND_IN_RECORD names, and to `StandInRecord` for tests in the same process.
-// MIRN_STAND_IN_FAIL set to "environment" or "controller" makes that step fail.
+// MIRN_STAND_IN_FAIL set to "environment" or "controller" makes that step fail; MIRN_STAND_IN_PAGE_ENDS=n ends the
+// page's process after each of its first n loads, once the page has said that it is ready.
 #include <windows.h>
 
 #include <cstdio>
@@ -180,6 +181,11 @@ void fire_message(const std::wstring& from, const std::wstring& text) {
                                                     from, text));
 }
 
+void fail_process(INT32 kind) {
+  fire(slot::kAddProcessFailed,
+       make_arguments({{slot::kProcessFailedKind, method(&process_failed_kind)}}, L"", std::to_wstring(kind)));
+}
+
 // The webview
 HRESULT STDMETHODCALLTYPE get_settings(Object*, IUnknown** out);
 
@@ -191,6 +197,12 @@ HRESULT STDMETHODCALLTYPE navigate(Object*, LPCWSTR uri) {
     source = address;
     // The page's start script announces itself once its document has loaded.
     if (environment(L"MIRN_STAND_IN_READY") == L"1") fire_message(address, L"{\"id\":0,\"method\":\"uiReady\"}");
+    static int ends_left = std::wcstol(environment(L"MIRN_STAND_IN_PAGE_ENDS").c_str(), nullptr, 10);
+    if (ends_left > 0) {
+      --ends_left;
+      record(L"page process ended");
+      later([] { fail_process(wv::kRenderProcessExited); });
+    }
   });
   return S_OK;
 }
@@ -355,10 +367,7 @@ __declspec(dllexport) BOOL StandInNavigate(const wchar_t* uri) { return fire_nav
 __declspec(dllexport) void StandInPostMessage(const wchar_t* from, const wchar_t* text) { fire_message(from, text); }
 
 // As the runtime reports a process of the webview that ended or hangs, by its kind.
-__declspec(dllexport) void StandInFailProcess(INT32 kind) {
-  fire(slot::kAddProcessFailed,
-       make_arguments({{slot::kProcessFailedKind, method(&process_failed_kind)}}, L"", std::to_wstring(kind)));
-}
+__declspec(dllexport) void StandInFailProcess(INT32 kind) { fail_process(kind); }
 
 __declspec(dllexport) BOOL StandInOpenWindow(const wchar_t* uri) {
   new_window_handled = false;
