@@ -8,6 +8,7 @@ import { freshFolder } from '../../tests/e2e/kit/launcher.js';
 const MEASURED_MS = 10_000;
 // Long enough for the boot screen to go and for anything that a page change sets moving to come to rest.
 const SETTLE_MS = 8_000;
+const IDLE_MS = 50;
 const root = join(import.meta.dirname, '..', '..');
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -87,9 +88,9 @@ export default async function measure({ build }) {
     const value = await pageTime(build, page, true);
     rows.push({
       name: `${page} page left alone for 10 s`,
-      // Under one tick a process is idle; the ratio then compares against that tick.
-      value: Math.max(value, 10),
-      reference: Math.max(reference, 10),
+      // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
+      value: Math.max(value, IDLE_MS),
+      reference: Math.max(reference, IDLE_MS),
       unit: 'ms',
       limit,
       note: `reference: the aurora off${limit ? '' : ' (the 3D player may draw)'}`,

@@ -37,12 +37,13 @@ std::string page_failure_line(platform::PageFailure failure, PageRecovery recove
 
 std::string page_lost_message(bool german) {
   if (german) {
-    return "Die Seite von Mirn Client funktioniert nicht mehr.\n\nDas Fenster hat jetzt einen normalen Rahmen, damit "
-           "du es "
-           "schließen kannst. Starte Mirn Client danach neu; ein laufendes Spiel läuft weiter.";
+    return "Die Seite von Mirn Client funktioniert nicht mehr.\n\n"
+           "Das Fenster hat jetzt einen normalen Rahmen, damit du es schließen kannst. Starte Mirn Client danach neu; "
+           "ein laufendes Spiel läuft weiter.";
   }
-  return "Mirn Client's page has stopped working.\n\nThe window now has a normal frame so that you can close it. Start "
-         "Mirn Client again afterwards; a running game keeps running.";
+  return "Mirn Client's page has stopped working.\n\n"
+         "The window now has a normal frame so that you can close it. Start Mirn Client again afterwards; a running "
+         "game keeps running.";
 }
 
 }  // namespace mirn

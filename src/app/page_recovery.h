@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
-// What the main window does when the process behind its page fails. The frameless window's buttons are in the page,
+// What a window of ours does when the process behind its page fails. The frameless window's buttons are in the page,
 // so a page that cannot come back must leave a window that the system can close.
 
 namespace mirn {
@@ -16,7 +16,7 @@ enum class PageRecovery {
   kNativeFrame,  ///< Tell the player in a native message and give the window the system's frame.
 };
 
-/// Remembers the last failure. Main thread only.
+/// Remembers a window's last failure. Main thread only.
 class PageFailures {
  public:
   /// A failure within a minute of the one before, or of the browser itself, is not loaded again: it would only fail

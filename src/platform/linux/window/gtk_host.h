@@ -45,12 +45,14 @@ class Webview {
                                 GTlsCertificateFlags errors, Webview* self);
   static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, Webview* self);
   static void on_responsive_changed(WebKitWebView* view, GParamSpec*, Webview* self);
+  static gboolean on_still_unresponsive(gpointer self);
   void report_failure(PageFailure failure);
   void load_start_page();
 
   WebviewOptions options_;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  guint unresponsive_timer_ = 0;
 };
 
 }  // namespace mirn::platform::gtk

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "platform/environment.h"
 #include "platform/linux/window/gtk_host.h"
 
@@ -22,6 +24,8 @@ Object.defineProperty(window, 'ipc', {value: Object.freeze({
 )js";
 
 constexpr GdkRGBA kBackground{11 / 255.0, 11 / 255.0, 13 / 255.0, 1};
+// Beyond WebKit's own few seconds.
+constexpr guint kUnresponsiveSeconds = 10;
 
 WebKitWebContext* new_context(const Path& data_folder) {
   // Without a folder of its own a page keeps nothing; relative folders would land in the working folder.
@@ -123,14 +127,29 @@ void Webview::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason
   self->report_failure(PageFailure::kEnded);
 }
 
-// A page that hangs never comes back by itself; its process is ended so that a reload gets a fresh one.
+// WebKit calls a page unresponsive after a few seconds, which a busy page may take; one that stays so has hung and
+// never comes back by itself. Its process is ended, so that a reload gets a fresh one.
 void Webview::on_responsive_changed(WebKitWebView* view, GParamSpec*, Webview* self) {
-  if (webkit_web_view_get_is_web_process_responsive(view)) return;
+  if (webkit_web_view_get_is_web_process_responsive(view)) {
+    if (self->unresponsive_timer_) g_source_remove(std::exchange(self->unresponsive_timer_, 0));
+    return;
+  }
+  if (!self->unresponsive_timer_) {
+    self->unresponsive_timer_ = g_timeout_add_seconds(kUnresponsiveSeconds, on_still_unresponsive, self);
+  }
+}
+
+gboolean Webview::on_still_unresponsive(gpointer data) {
+  auto* self = static_cast<Webview*>(data);
+  self->unresponsive_timer_ = 0;
+  if (webkit_web_view_get_is_web_process_responsive(self->view_)) return G_SOURCE_REMOVE;
   self->report_failure(PageFailure::kUnresponsive);
-  webkit_web_view_terminate_web_process(view);
+  webkit_web_view_terminate_web_process(self->view_);
+  return G_SOURCE_REMOVE;
 }
 
 Webview::~Webview() {
+  if (unresponsive_timer_) g_source_remove(unresponsive_timer_);
   if (view_) {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_unref(view_);
