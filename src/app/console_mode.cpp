@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/page_recovery.h"
 #include "config/settings_store.h"
 #include "core/local_ui.h"
 #include "core/log.h"
@@ -21,8 +22,17 @@ namespace {
 constexpr platform::LogicalSize kConsoleSize{1218, 951};
 constexpr platform::LogicalSize kConsoleMinimum{760, 480};
 
-// Lives with the loop, on the UI thread.
+// Live with the loop, on the UI thread.
 std::unique_ptr<platform::Window> console;
+PageFailures page_failures;
+
+// As the main window does, without its message: the console only needs a frame that closes it.
+void recover_console_page(platform::PageFailure failure) {
+  if (!console) return;
+  if (page_failures.next(failure, steady_now()) == PageRecovery::kReload) return console->reload_page();
+  console->use_native_frame();
+  console->show();
+}
 
 void handle_console_window_event(UiEvent event) {
   if (!console) return;
@@ -72,6 +82,7 @@ platform::WebviewOptions console_webview_options(std::uint16_t port, const std::
                         std::string_view source_url,
                         std::string_view body) { handle_console_ipc(name, instance, port, source_url, body); },
       .on_fault = [](std::string_view text) { log_line("console webview: {}", text); },
+      .on_page_failed = recover_console_page,
   };
 }
 

@@ -51,6 +51,7 @@ platform::WebviewOptions main_webview_options(std::uint16_t port) {
       .on_message = [port](std::string_view source_url,
                            std::string_view text) { handle_page_ipc(port, source_url, text); },
       .on_fault = [](std::string_view text) { log_line("webview: {}", text); },
+      .on_page_failed = [](platform::PageFailure failure) { handle_main_window_event(PageFailed{failure}); },
   };
 }
 

@@ -1,11 +1,14 @@
 #include "app/main_window_events.h"
 
 #include "app/launcher_settings.h"
+#include "app/page_recovery.h"
 #include "app/sign_in_window.h"
 #include "app/window_placement.h"
+#include "core/log.h"
 #include "core/main_window_state.h"
 #include "core/window_commands.h"
 #include "platform/environment.h"
+#include "platform/machine.h"
 
 namespace mirn {
 namespace {
@@ -16,6 +19,8 @@ struct Loop {
   std::unique_ptr<platform::Window> sign_in;
   std::uint64_t sign_in_id = 0;
   std::uint64_t last_sign_in_id = 0;
+  PageFailures page_failures;
+  bool tell_reloaded = false;  ///< The page was loaded again after a failure and has not said that it is back.
 };
 
 Loop loop;
@@ -44,6 +49,14 @@ void show_when_ready() {
   if (has_autostart_flag(platform::command_line()) && start_minimized_setting() == Json(true)) window.minimize();
 }
 
+void page_ready() {
+  if (std::exchange(loop.tell_reloaded, false)) {
+    log_line("page: back after loading it again");
+    show_toast("error", kPageReloadedText);
+  }
+  show_when_ready();
+}
+
 void open_sign_in(const std::string& url) {
   close_sign_in_window();
   const auto id = ++loop.last_sign_in_id;
@@ -60,7 +73,7 @@ void handle(UiEvent event) {
         if constexpr (std::same_as<Payload, RunScript>) {
           loop.main->run_script(payload.script);
         } else if constexpr (std::same_as<Payload, WindowCommand>) {
-          if (payload.name == "ready") return show_when_ready();
+          if (payload.name == "ready") return page_ready();
           apply_window_command(*loop.main, payload.name, payload.number);
         } else if constexpr (std::same_as<Payload, OpenSignInWindow>) {
           open_sign_in(payload.url);
@@ -84,6 +97,19 @@ void handle(CloseRequested request) {
   drop_later(std::move(loop.sign_in));
   close_sign_in_window();
   deliver_sign_in_result(SignInResult{fail("Microsoft sign-in was cancelled")});
+}
+
+void handle(PageFailed failed) {
+  const auto recovery = loop.page_failures.next(failed.failure, steady_now());
+  log_line(page_failure_line(failed.failure, recovery));
+  if (recovery == PageRecovery::kReload) {
+    loop.tell_reloaded = true;
+    return loop.main->reload_page();
+  }
+  loop.main->use_native_frame();
+  // A window that never showed its page still has to appear, or there would be nothing to close.
+  loop.main->show();
+  platform::show_error_box(page_lost_message(platform::user_interface_is_german()));
 }
 
 void handle(WindowResized /*resized*/) {

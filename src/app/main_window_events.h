@@ -22,7 +22,12 @@ struct CloseRequested {
   std::uint64_t window = kMainWindowId;  ///< The main window, or the sign-in window that was opened as this number.
 };
 
-using LoopEvent = std::variant<UiEvent, WindowResized, CloseRequested>;
+/// The main window's page: its process ended or stopped answering.
+struct PageFailed {
+  platform::PageFailure failure = platform::PageFailure::kEnded;
+};
+
+using LoopEvent = std::variant<UiEvent, WindowResized, CloseRequested, PageFailed>;
 
 /// `--autostart` anywhere on the command line, the program path included.
 bool has_autostart_flag(const std::vector<std::string>& arguments);

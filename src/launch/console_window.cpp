@@ -143,7 +143,8 @@ void place_when_game_shows(const std::shared_ptr<std::atomic<bool>>& ended, std:
 }
 
 // The game counts as ended once its process has, or once its window has been gone for a while: a Java process
-// may linger after the game closed.
+// may linger after the game closed. Gone means destroyed: X11 unmaps a minimised window, and a game that the
+// player minimised for a while is still running.
 std::optional<std::uint32_t> wait_for_game_end(std::uint32_t pid) {
   auto process = platform::open_process(pid);
   if (!process) return std::nullopt;
@@ -154,7 +155,7 @@ std::optional<std::uint32_t> wait_for_game_end(std::uint32_t pid) {
       if (*code == kStillActive) return std::nullopt;
       return code;
     }
-    if (find_game(pid) != 0) {
+    if (platform::game_window_exists(platform::process_parent_map(pid))) {
       seen = true;
       gone_since.reset();
     } else if (seen && !gone_since) {

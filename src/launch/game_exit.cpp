@@ -51,6 +51,8 @@ void settle_console_window(std::optional<platform::Subprocess> console, bool sto
     run_in_background([child] { wait_child_process(std::move(*child)); });
     return;
   }
+  // A console that has closed by itself may have been reaped already, and its id may be another's by now.
+  if (!console->process->is_running()) return;
   std::ignore = platform::kill_process_tree(console->process->id());
   console->process->wait();
 }

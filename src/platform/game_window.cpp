@@ -1,5 +1,6 @@
 #include "platform/game_window.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -13,8 +14,8 @@ GameWindowRule game_window_rule() {
 #endif
 }
 
-bool match_game_window(const DesktopWindow& window, const std::set<ProcessId>& processes, GameWindowRule rule) {
-  if (!window.visible || !processes.contains(window.process)) return false;
+bool owned_by_game(const DesktopWindow& window, const std::set<ProcessId>& processes, GameWindowRule rule) {
+  if (!processes.contains(window.process)) return false;
   if (rule == GameWindowRule::kAnyClass) return true;
   constexpr std::array<std::string_view, 3> kClasses = {"GLFW", "SDL_app", "LWJGL"};
   const std::string_view name = window.class_name;
@@ -22,6 +23,17 @@ bool match_game_window(const DesktopWindow& window, const std::set<ProcessId>& p
     if (name.starts_with(prefix)) return true;
   }
   return false;
+}
+
+bool match_game_window(const DesktopWindow& window, const std::set<ProcessId>& processes, GameWindowRule rule) {
+  return window.visible && owned_by_game(window, processes, rule);
+}
+
+bool desktop_has_game_window(const std::set<ProcessId>& processes) {
+  if (processes.empty()) return false;
+  const auto rule = game_window_rule();
+  return std::ranges::any_of(list_desktop_windows(),
+                             [&](const DesktopWindow& window) { return owned_by_game(window, processes, rule); });
 }
 
 WindowHandle find_desktop_game_window(const std::set<ProcessId>& processes) {

@@ -46,6 +46,13 @@ struct WindowOptions {
   std::function<void()> on_close_request;  ///< The window stays until its owner drops it, outside any callback.
 };
 
+/// How the process behind a webview's page failed. The page shows nothing more until it is loaded again.
+enum class PageFailure {
+  kEnded,         ///< The page's process ended.
+  kUnresponsive,  ///< It stopped answering; the host has ended it.
+  kHostEnded,     ///< The browser itself ended (WebView2): loading the page again cannot help.
+};
+
 struct WebviewOptions {
   Path user_data_folder;
   std::string url;
@@ -57,6 +64,7 @@ struct WebviewOptions {
   std::function<void(std::string_view source_url, std::string_view text)> on_message;
   /// One of the callbacks above threw, or the host's own handling did: for the log.
   std::function<void(std::string_view text)> on_fault;
+  std::function<void(PageFailure failure)> on_page_failed;  ///< On the main thread, outside the view's own calls.
 };
 
 /// A top-level window, dark, with the program's icon. It starts hidden and closes when dropped.
@@ -68,6 +76,10 @@ class Window {
   virtual Result<void> open_webview(WebviewOptions options) = 0;
   virtual void run_script(std::string_view script) = 0;
   virtual void set_zoom(double factor) = 0;
+  /// Loads the webview's first page again, in a new process where the old one failed.
+  virtual void reload_page() = 0;
+  /// Gives the window the system's frame and title bar for good, for when the page's own buttons are gone.
+  virtual void use_native_frame() = 0;
 
   virtual WindowHandle handle() const = 0;
   virtual bool is_visible() const = 0;

@@ -258,6 +258,34 @@ async function consoleOf(launcher, timeout = 20_000) {
   }
 }
 
+// A zombie keeps its /proc entry until its parent reaps it.
+const reaped = (pid) => {
+  try {
+    readFileSync(`/proc/${pid}/stat`);
+    return false;
+  } catch {
+    return true;
+  }
+};
+
+test('a console that closes while its game runs is reaped at once, and the game goes on', async ({
+  startLauncher,
+  project,
+}) => {
+  test.skip(project.platform !== 'linux', 'only a POSIX child is left unreaped');
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, services);
+  const { main, from } = await launch(launcher, 'load');
+  const { process: console } = await consoleOf(launcher);
+  console.send({ window: 'console', close: true });
+  await console.log.closed;
+  await expect.poll(() => reaped(console.pid), { timeout: 10_000 }).toBe(true);
+  expect((await launcher.call('state')).game).toMatchObject({ profile: PROFILE.id });
+  expect(main.events.lines.slice(from).some((e) => e.type === 'gameExit')).toBe(false);
+  await launcher.call('stopGame', [PROFILE.id]);
+  await main.events.waitFor((e) => e.type === 'gameExit', { from, timeout: main.timeout });
+});
+
 test('a launched game gets its console, whose stop counts as the user stopping it; a launcher stop takes it along @system', async ({
   startLauncher,
 }) => {

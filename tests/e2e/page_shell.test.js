@@ -71,6 +71,42 @@ test('the page starts without errors and every section opens', async ({ startLau
   expect(pageErrors).toEqual([]);
 });
 
+// Every moving frame of the lights redraws the blur of every glass card over them.
+test('with the aurora a page left alone runs nothing, the next page moves the lights, and reduced motion jumps', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const { page } = await shownPage(launcher);
+  await expect(page.locator('body')).toHaveClass(/\baurora\b/);
+  const running = () =>
+    page.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((a) => a.playState === 'running')
+        .map((a) => a.animationName ?? a.transitionProperty),
+    );
+  const lights = () => page.evaluate(() => getComputedStyle(document.body, '::before').transform);
+  const places = [];
+  for (const name of ['mods', 'settings', 'design']) {
+    await page.evaluate((target) => window.go(target), name);
+    await expect.poll(running, { timeout: 15_000 }).toEqual([]);
+    places.push(await lights());
+  }
+  expect(new Set(places).size).toBe(3);
+  const glass = await page.evaluate(
+    () => getComputedStyle(document.querySelector('#page-design .card')).backdropFilter,
+  );
+  expect(glass).toContain('blur');
+
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  const moving = await page.evaluate(() => {
+    window.go('settings');
+    return document.getAnimations().filter((a) => a.effect?.pseudoElement === '::before').length;
+  });
+  expect(moving).toBe(0);
+  expect(await lights()).not.toBe(places[2]);
+});
+
 test('language, accent and brand come back from the program with empty browser storage', async ({ startLauncher }) => {
   const first = await startLauncher({ page: true });
   const { page } = await shownPage(first);

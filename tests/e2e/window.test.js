@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
@@ -83,4 +83,43 @@ test('a second start raises the first window and ends', async ({ startClient }) 
   expect((await second.exited).code).toBe(0);
   await first.waitForWindow('MirnClient');
   expect(await x11(first, 'xdotool', ['search', '--class', 'MirnClient'])).toBe(window);
+});
+
+test('a console beside a game that the player minimised stays, and closes once the game has ended', async ({
+  startClient,
+}) => {
+  test.setTimeout(90_000);
+  // The first client holds the display. A second one, ended on its own later, stands in for the game: a top-level
+  // window of its own process, which X11 unmaps when minimised.
+  const display = await startClient();
+  await display.waitForWindow('MirnClient');
+  const game = await startClient({ environment: { DISPLAY: display.display } });
+  let gameWindow;
+  for (let round = 0; !gameWindow && round < 100; round++) {
+    for (const id of await game.waitForWindow('MirnClient')) {
+      if (Number(await x11(game, 'xdotool', ['getwindowpid', id])) === game.pid) gameWindow = id;
+    }
+    await pause(50);
+  }
+  expect(gameWindow).toBeDefined();
+  const appData = test.info().outputPath('Konsole ü');
+  const data = join(appData, '.quarlix-launcher');
+  mkdirSync(join(data, 'instances', 'alpha', 'logs'), { recursive: true });
+  const profile = { id: 'alpha', name: 'Alpha Welt', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
+  writeFileSync(join(data, 'config.json'), JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...profile }] }));
+  const console = await startClient({
+    appData,
+    args: ['--console', '-profile', 'alpha', '-pid', String(game.pid), '-since', String(Date.now())],
+    environment: { DISPLAY: display.display },
+  });
+  await console.waitForWindow('Mirn-client');
+  // The console has seen the game's window once it has laid itself out against it.
+  await pause(2000);
+  await x11(game, 'xdotool', ['windowminimize', '--sync', gameWindow]);
+  // Longer than the 5 s that a game's window may be gone before its console takes the game for ended, and the 3 s
+  // in which it shows that end before it closes.
+  const early = await Promise.race([console.exited, pause(12_000).then(() => 'still open')]);
+  expect(early).toBe('still open');
+  process.kill(game.pid, 'SIGKILL');
+  expect((await console.exited).code).toBe(0);
 });

@@ -206,4 +206,42 @@ test.describe('the Windows program @system', () => {
     const placement = JSON.parse(readFileSync(join(program.dataDir, 'window.json'), 'utf8'));
     expect(placement).toMatchObject({ max: false, w: 1280, h: 800 });
   });
+  test('a page whose process ends is loaded again; ending again frames the window, which then closes', async ({
+    project,
+  }) => {
+    const record = join(tmpdir(), `mirn-stand-in-${process.pid}-${Date.now()}.txt`);
+    program = await startProgram(project, {
+      beside: [join(project.build, 'webview2-stand-in', 'WebView2Loader.dll')],
+      environment: {
+        MIRN_STAND_IN_RECORD: windowsPath(record),
+        MIRN_STAND_IN_READY: '1',
+        MIRN_STAND_IN_PAGE_ENDS: '2',
+      },
+    });
+    program.record = record;
+    const log = join(program.dataDir, 'logs', 'launcher.log');
+    await until('the frame', () => readIfThere(log).includes('giving the window its system frame'), project.timeout);
+    expect(readIfThere(log)).toContain("page: the page's process ended - loading it again");
+    const calls = readIfThere(record).split('\n');
+    expect(calls.filter((line) => line.startsWith('Navigate '))).toHaveLength(2);
+    // The webview shrank into the client area that the system's frame leaves.
+    const [width, height] = calls
+      .findLast((line) => line.startsWith('Bounds '))
+      .slice(7)
+      .split('x')
+      .map(Number);
+    expect(width).toBeLessThan(1280);
+    expect(height).toBeLessThan(800);
+
+    // The box first, which is the smaller window, then the main window as a player closes it.
+    const windows = await until(
+      'both windows',
+      () => visibleWindows(program).then((w) => w.length === 2 && w),
+      project.timeout,
+    );
+    const [box, main] = windows.sort((a, b) => a.width - b.width);
+    await program.onDisplay('wmctrl', ['-i', '-c', box.id]);
+    await program.onDisplay('wmctrl', ['-i', '-c', main.id]);
+    expect(await program.exited).toBe(0);
+  });
 });

@@ -2,7 +2,8 @@
 // of every call it makes. It answers asynchronously, from thread timers, as the runtime does from its own messages.
 // The record goes to the file that MIRN_STAND_IN_RECORD names, and to `StandInRecord` for tests in the same process.
 // MIRN_STAND_IN_FAIL set to "environment" or "controller" makes that step fail; MIRN_STAND_IN_LATE=controller ends
-// the host's message loop before the controller comes, as a time-out would.
+// the host's message loop before the controller comes, as a time-out would; MIRN_STAND_IN_PAGE_ENDS=n ends the
+// page's process after each of its first n loads, once the page has said that it is ready.
 #include <windows.h>
 
 #include <cstdio>
@@ -144,6 +145,10 @@ HRESULT STDMETHODCALLTYPE arguments_message(Arguments* self, LPWSTR* out) {
   *out = copy_out(self->message);
   return S_OK;
 }
+HRESULT STDMETHODCALLTYPE process_failed_kind(Arguments* self, INT32* out) {
+  *out = std::stoi(self->message);
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE cancel(Arguments*, BOOL value) {
   navigation_cancelled = value;
   return S_OK;
@@ -177,6 +182,11 @@ HRESULT fire_message(const std::wstring& from, const std::wstring& text) {
                                                            from, text));
 }
 
+void fail_process(INT32 kind) {
+  fire(slot::kAddProcessFailed,
+       make_arguments({{slot::kProcessFailedKind, method(&process_failed_kind)}}, L"", std::to_wstring(kind)));
+}
+
 // The webview
 HRESULT STDMETHODCALLTYPE get_settings(Object*, IUnknown** out);
 
@@ -188,6 +198,12 @@ HRESULT STDMETHODCALLTYPE navigate(Object*, LPCWSTR uri) {
     source = address;
     // The page's start script announces itself once its document has loaded.
     if (environment(L"MIRN_STAND_IN_READY") == L"1") fire_message(address, L"{\"id\":0,\"method\":\"uiReady\"}");
+    static int ends_left = std::wcstol(environment(L"MIRN_STAND_IN_PAGE_ENDS").c_str(), nullptr, 10);
+    if (ends_left > 0) {
+      --ends_left;
+      record(L"page process ended");
+      later([] { fail_process(wv::kRenderProcessExited); });
+    }
   });
   return S_OK;
 }
@@ -206,7 +222,8 @@ template <int Hook>
 HRESULT STDMETHODCALLTYPE add_hook(Object*, IUnknown* handler, wv::Token* token) {
   static const std::map<int, const wchar_t*> names = {{slot::kAddNavigationStarting, L"NavigationStarting"},
                                                       {slot::kAddWebMessageReceived, L"WebMessageReceived"},
-                                                      {slot::kAddNewWindowRequested, L"NewWindowRequested"}};
+                                                      {slot::kAddNewWindowRequested, L"NewWindowRequested"},
+                                                      {slot::kAddProcessFailed, L"ProcessFailed"}};
   record(std::wstring(L"add ") + names.at(Hook));
   handler->AddRef();
   hooks[Hook] = handler;
@@ -310,7 +327,8 @@ void build_objects() {
                   {slot::kAddScriptToExecuteOnDocumentCreated, method(&add_script)},
                   {slot::kExecuteScript, method(&execute_script)},
                   {slot::kAddWebMessageReceived, method(&add_hook<slot::kAddWebMessageReceived>)},
-                  {slot::kAddNewWindowRequested, method(&add_hook<slot::kAddNewWindowRequested>)}});
+                  {slot::kAddNewWindowRequested, method(&add_hook<slot::kAddNewWindowRequested>)},
+                  {slot::kAddProcessFailed, method(&add_hook<slot::kAddProcessFailed>)}});
   controller = make(L"controller", {wv::iid::kController, wv::iid::kController2},
                     {{slot::kPutIsVisible, method(&IsVisible)},
                      {slot::kPutBounds, method(&put_bounds)},
@@ -354,6 +372,9 @@ __declspec(dllexport) HRESULT StandInPostMessage(const wchar_t* from, const wcha
 
 // The references that the host holds on the one controller, beyond the stand-in's own.
 __declspec(dllexport) LONG StandInControllerReferences() { return controller ? controller->references - 1 : 0; }
+
+// As the runtime reports a process of the webview that ended or hangs, by its kind.
+__declspec(dllexport) void StandInFailProcess(INT32 kind) { fail_process(kind); }
 
 __declspec(dllexport) BOOL StandInOpenWindow(const wchar_t* uri) {
   new_window_handled = false;

@@ -64,6 +64,7 @@ struct Page {
   std::vector<std::string> new_windows;
   bool throw_next = false;
   std::vector<std::string> faults;
+  std::vector<PageFailure> failures;
 };
 
 WebviewOptions page_options(Page& page) {
@@ -79,6 +80,7 @@ WebviewOptions page_options(Page& page) {
             page.messages.emplace_back(source, text);
           },
       .on_fault = [&page](std::string_view text) { page.faults.emplace_back(text); },
+      .on_page_failed = [&page](PageFailure failure) { page.failures.push_back(failure); },
   };
 }
 
@@ -105,15 +107,15 @@ class WebviewHostTest : public testing::Test {
 
 TEST_F(WebviewHostTest, SetsUpTheWebviewBeforeItLoadsThePage) {
   const auto lines = recorded_lines();
-  EXPECT_THAT(
-      lines,
-      ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview", "CreateCoreWebView2Controller",
-                  "DefaultBackgroundColor FF0B0B0D", "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"),
-                  "IsVisible 1", "add NavigationStarting", "add NewWindowRequested", "add WebMessageReceived",
-                  StartsWith("AddScriptToExecuteOnDocumentCreated "), "Navigate http://127.0.0.1:8080/index.html"));
+  EXPECT_THAT(lines, ElementsAre("CreateCoreWebView2EnvironmentWithOptions - C:\\users\\mirn\\webview",
+                                 "CreateCoreWebView2Controller", "DefaultBackgroundColor FF0B0B0D",
+                                 "AreDevToolsEnabled 0", StartsWith("Bounds 1280x800"), "IsVisible 1",
+                                 "add NavigationStarting", "add NewWindowRequested", "add ProcessFailed",
+                                 "add WebMessageReceived", StartsWith("AddScriptToExecuteOnDocumentCreated "),
+                                 "Navigate http://127.0.0.1:8080/index.html"));
   // The message port comes first, so that the page's own start script can use it.
-  EXPECT_THAT(lines[9], HasSubstr("window.chrome.webview"));
-  EXPECT_LT(lines[9].find("postMessage"), lines[9].find("window.started = 1;"));
+  EXPECT_THAT(lines[10], HasSubstr("window.chrome.webview"));
+  EXPECT_LT(lines[10].find("postMessage"), lines[10].find("window.started = 1;"));
 }
 
 TEST_F(WebviewHostTest, HooksAnswerForThePage) {
@@ -146,6 +148,21 @@ TEST_F(WebviewHostTest, ScriptsAndZoomReachTheWebview) {
   window->set_zoom(1.25);
   EXPECT_TRUE(recorded("ExecuteScript window.__launcherEvent && window.__launcherEvent({})"));
   EXPECT_TRUE(recorded("ZoomFactor 1.25"));
+}
+
+TEST_F(WebviewHostTest, FailedProcessesReachTheOwnerAndAReloadNavigatesToTheStartPageAgain) {
+  const auto fail_process = stand_in<void (*)(INT32)>("StandInFailProcess");
+  // The browser, the page's process ended, it hangs; a helper process (here the GPU's) leaves the page as it is.
+  for (const INT32 kind : {0, 1, 2, 4}) fail_process(kind);
+  ASSERT_TRUE(pump_until([] { return page.failures.size() >= 3; }));
+  EXPECT_THAT(page.failures, ElementsAre(PageFailure::kHostEnded, PageFailure::kEnded, PageFailure::kUnresponsive));
+
+  const auto navigations = [] {
+    return std::ranges::count(recorded_lines(), std::string("Navigate http://127.0.0.1:8080/index.html"));
+  };
+  const auto before = navigations();
+  window->reload_page();
+  EXPECT_EQ(navigations(), before + 1);
 }
 
 TEST_F(WebviewHostTest, SecondWebviewIsRefused) {
@@ -250,6 +267,15 @@ TEST(WindowTest, NativeFrameLiesAroundTheLogicalClientArea) {
   EXPECT_DOUBLE_EQ(window->client_size().height, 800);
   EXPECT_GT(window->outer_bounds().width, 1280 * window->monitor().scale);
   EXPECT_GT(window->outer_bounds().height, 800 * window->monitor().scale);
+}
+
+TEST(WindowTest, AFramelessWindowTakesTheSystemFrameInsideItsBounds) {
+  auto window = main_window();
+  const auto outer = window->outer_bounds();
+  window->use_native_frame();
+  EXPECT_EQ(window->outer_bounds(), outer);
+  EXPECT_LT(window->client_size().width, 1280);
+  EXPECT_LT(window->client_size().height, 800);
 }
 
 TEST(WindowTest, FullScreenCoversTheMonitorAndComesBack) {

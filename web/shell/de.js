@@ -10,6 +10,7 @@ export default {
   'Credits —': 'Credits —',
   'Update ready - restart': 'Update bereit - neu starten',
   'Not logged in': 'Nicht angemeldet',
+  'The page stopped unexpectedly and was loaded again.': 'Die Seite ist unerwartet abgestürzt und wurde neu geladen.',
   Online: 'Online',
   Design: 'Design',
   'Friends & chat': 'Freunde & Chat',

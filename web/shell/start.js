@@ -1,4 +1,5 @@
 // The shell's start: globals for the console and tests, delegated clicks, page events and the start sequence.
+import { installAurora } from './aurora.js';
 import { closeModal, installBell, modal, notify, toast } from './feedback.js';
 import { html, render, trusted } from './html.js';
 import { I18N, startLanguages } from './i18n.js';
@@ -257,6 +258,7 @@ export function startShell() {
   installBell();
   installTabs();
   installStatusBar();
+  installAurora();
   delegateClicks();
   pageEvents();
   titleBarButtons();

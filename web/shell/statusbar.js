@@ -8,6 +8,7 @@ import { currentPage, S } from './state.js';
 import { $, icon, pick } from './util.js';
 
 let net = { online: true, since: 0 };
+const shown = new WeakMap();
 const chat = () => window.Chat;
 
 const clock = (since) =>
@@ -57,11 +58,12 @@ export function renderStatus() {
               : '';
     version = html`Mirn Client <b>${S.version}</b>${tail}`;
   }
-  render(
-    bar,
-    html`${conn}<span class="sb-item" id="dnSbPlayers"></span><span class="sb-item" id="dnSbFriendsBox">${friends}</span>
-      <span class="sb-spacer"></span><span class="sb-item" id="dnSbGame">${game}</span><span class="sb-item" id="dnSbVer">${version}</span>`,
-  );
+  const markup = html`${conn}<span class="sb-item" id="dnSbPlayers"></span><span class="sb-item" id="dnSbFriendsBox">${friends}</span>
+      <span class="sb-spacer"></span><span class="sb-item" id="dnSbGame">${game}</span><span class="sb-item" id="dnSbVer">${version}</span>`;
+  // The same line again would still redraw the window, and with glass cards that costs a frame of every blur.
+  if (shown.get(bar) === String(markup)) return;
+  shown.set(bar, String(markup));
+  render(bar, markup);
 }
 
 async function poll() {

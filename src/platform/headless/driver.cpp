@@ -6,7 +6,8 @@
 //   {"hello":{"pid":n,"arguments":[...]}}              first line; the host waits for "welcome"
 //   {"window":w,"created":{"title","width","height","minWidth","minHeight","nativeFrame","resizable"}}
 //   {"window":w,"open":address,"startScript":text}      a webview was opened; with "html":text the address is
-//                                                      "about:blank"
+//                                                      "about:blank"; again when the page is loaded anew
+//   {"window":w,"nativeFrame":true}                     the window took the system's frame
 //   {"window":w,"script":text}                          evaluate this script in the document
 //   {"window":w,"zoom":factor}
 //   {"window":w,"show":true}  {"window":w,"minimize":true}  {"window":w,"maximize":bool}
@@ -31,6 +32,8 @@
 //   {"window":w,"newWindow":address}                    the document wants a window of its own
 //   {"window":w,"close":true}                           the user closed the window
 //   {"window":w,"resizeTo":{"width","height"}}         the user resized the client area (logical)
+//   {"window":w,"pageFailed":"ended"}                   the page's process ended; "unresponsive" when it hung,
+//                                                      "host" when the browser itself went
 //   {"advanceClock":ms}                                 moves the one clock forward
 //   {"sessionEnd":true}                                 the user logs off; a lost connection counts the same
 //   {"pickFile":n,"path":text or null}

@@ -34,6 +34,8 @@ WindowHandle find_game_window(const std::set<ProcessId>& processes) {
   return kGameWindow;
 }
 
+bool game_window_exists(const std::set<ProcessId>& processes) { return find_game_window(processes) != 0; }
+
 std::optional<Rect> game_window_area(WindowHandle window) {
   if (window == kGameWindow) return *simulated_area().lock();
   return window_client_area(window);

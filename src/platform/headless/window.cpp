@@ -65,16 +65,23 @@ class HeadlessWindow final : public Window {
   Result<void> open_webview(WebviewOptions options) override {
     if (webview_) return fail("the window has a webview already");
     webview_ = std::move(options);
-    address_ = webview_->url.empty() ? "about:blank" : webview_->url;
-    Json line{{"window", role_}, {"open", address_}, {"startScript", webview_->start_script}};
-    if (webview_->url.empty()) line["html"] = webview_->html;
-    send_to_driver(line);
+    open_webview_line();
     return {};
   }
 
   void run_script(std::string_view script) override { report("script", script); }
 
   void set_zoom(double factor) override { report("zoom", factor); }
+
+  // The driver loads the document again as it did the first time.
+  void reload_page() override {
+    if (webview_) open_webview_line();
+  }
+
+  void use_native_frame() override {
+    frame_ = {1, 31, 1, 1};
+    report("nativeFrame", true);
+  }
 
   WindowHandle handle() const override { return handle_; }
   bool is_visible() const override { return locked()->visible; }
@@ -171,6 +178,12 @@ class HeadlessWindow final : public Window {
       send_to_driver(Json{{"window", role_}, {"navigation", address}, {"allowed", allowed}});
     } else if (line.contains("newWindow")) {
       if (webview_->on_new_window) webview_->on_new_window(text_at(line, "newWindow"));
+    } else if (line.contains("pageFailed")) {
+      const auto& kind = text_at(line, "pageFailed");
+      const auto failure = kind == "unresponsive" ? PageFailure::kUnresponsive
+                           : kind == "host"       ? PageFailure::kHostEnded
+                                                  : PageFailure::kEnded;
+      if (webview_->on_page_failed) webview_->on_page_failed(failure);
     } else {
       headless::send_to_driver(Json{{"driverError", fmt::format("unknown window line: {}", to_json_text(line))}});
     }
@@ -203,6 +216,13 @@ class HeadlessWindow final : public Window {
   void report(std::string_view key, Json value) const {
     Json line{{"window", role_}};
     line[std::string(key)] = std::move(value);
+    send_to_driver(line);
+  }
+
+  void open_webview_line() {
+    address_ = webview_->url.empty() ? "about:blank" : webview_->url;
+    Json line{{"window", role_}, {"open", address_}, {"startScript", webview_->start_script}};
+    if (webview_->url.empty()) line["html"] = webview_->html;
     send_to_driver(line);
   }
 

@@ -48,9 +48,31 @@ bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
+/// A child of ours and, once somebody has reaped it, its exit code. Until then its id cannot be reused.
+struct Child {
+  explicit Child(pid_t child_id) : id(child_id) {}
+
+  /// The exit code once the child has ended; reaps it then.
+  std::optional<std::uint32_t> reap() {
+    const std::lock_guard lock(mutex);
+    if (exit_code) return exit_code;
+    int status = 0;
+    const pid_t result = retry_interrupted([&] { return waitpid(id, &status, WNOHANG); });
+    if (result == id) exit_code = exit_code_of(status);
+    // Somebody reaped it behind our back (a handler that ignores SIGCHLD): it has ended all the same.
+    if (result < 0 && errno == ECHILD) exit_code = 0;
+    return exit_code;
+  }
+
+  const pid_t id;
+  std::mutex mutex;
+  std::optional<std::uint32_t> exit_code;
+};
+
 // Every child is forked on this thread, which lasts as long as the launcher: PR_SET_PDEATHSIG fires when the
 // thread that forked ends, not the process, so a helper started by a short-lived worker would die with the worker.
-// The thread also reaps the children that were dropped while they still ran.
+// The thread also reaps every child within a second of its end, whether or not anybody waits for it: a console
+// window that closes by itself while its game runs would otherwise stay a zombie for as long as the game.
 class LastingThread {
  public:
   static LastingThread& get() {
@@ -80,9 +102,9 @@ class LastingThread {
     return {};
   }
 
-  void reap_later(pid_t id) {
+  void reap_when_ended(std::shared_ptr<Child> child) {
     const std::lock_guard lock(mutex_);
-    orphans_.push_back(id);
+    children_.push_back(std::move(child));
   }
 
  private:
@@ -90,7 +112,7 @@ class LastingThread {
     std::unique_lock lock(mutex_);
     for (;;) {
       woken_.wait_for(lock, 1s, [&] { return !tasks_.empty(); });
-      std::erase_if(orphans_, [](pid_t id) { return waitpid(id, nullptr, WNOHANG) != 0; });
+      std::erase_if(children_, [](const std::shared_ptr<Child>& child) { return child->reap().has_value(); });
       while (!tasks_.empty()) {
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
@@ -105,19 +127,20 @@ class LastingThread {
   std::condition_variable woken_;
   std::condition_variable done_;
   std::deque<std::function<void()>> tasks_;
-  std::vector<pid_t> orphans_;
+  std::vector<std::shared_ptr<Child>> children_;
   bool started_ = false;
 };
 
 /// A process that the kernel names by a descriptor where it can, so that a reused id never reaches a stranger.
 class LinuxProcess final : public Process {
  public:
-  LinuxProcess(pid_t id, Handle pidfd, bool is_child, std::uint64_t start)
-      : id_(id), pidfd_(std::move(pidfd)), is_child_(is_child), start_(start) {}
-
-  ~LinuxProcess() override {
-    if (is_child_ && !exit_code_) LastingThread::get().reap_later(id_);
+  /// A child of ours, which the lasting thread reaps too.
+  LinuxProcess(std::shared_ptr<Child> child, Handle pidfd)
+      : id_(child->id), pidfd_(std::move(pidfd)), child_(std::move(child)), start_(0) {
+    LastingThread::get().reap_when_ended(child_);
   }
+  /// Another process of this user, which began as the `start`th.
+  LinuxProcess(pid_t id, Handle pidfd, std::uint64_t start) : id_(id), pidfd_(std::move(pidfd)), start_(start) {}
 
   ProcessId id() const override { return static_cast<ProcessId>(id_); }
 
@@ -125,12 +148,12 @@ class LinuxProcess final : public Process {
     if (auto code = known_exit_code()) return code;
     if (pidfd_) {
       if (!wait_readable(descriptor(pidfd_), timeout)) return std::nullopt;
-      return is_child_ ? reap(WNOHANG) : ended_with(0);
+      return child_ ? child_->reap() : ended_with(0);
     }
     // Without descriptors for processes: poll.
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      if (auto code = is_child_ ? reap(WNOHANG) : stranger_exit()) return code;
+      if (auto code = child_ ? child_->reap() : stranger_exit()) return code;
       if (std::chrono::steady_clock::now() >= end) return std::nullopt;
       std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(10ms, timeout));
     }
@@ -147,8 +170,12 @@ class LinuxProcess final : public Process {
     int result = 0;
     if (pidfd_) {
       result = static_cast<int>(syscall(SYS_pidfd_send_signal, descriptor(pidfd_), SIGKILL, nullptr, 0));
-    } else if (is_child_ || !stranger_exit()) {
-      // An unreaped child keeps its id; a stranger's was checked just now, which is the best this system allows.
+    } else if (child_) {
+      // An unreaped child keeps its id, and nobody reaps it while its lock is held.
+      const std::lock_guard lock(child_->mutex);
+      if (!child_->exit_code) result = kill(id_, SIGKILL);
+    } else if (!stranger_exit()) {
+      // A stranger's id was checked just now, which is the best this system allows.
       result = kill(id_, SIGKILL);
     }
     if (result != 0 && errno != ESRCH) return os_failure();
@@ -157,6 +184,10 @@ class LinuxProcess final : public Process {
 
  private:
   std::optional<std::uint32_t> known_exit_code() {
+    if (child_) {
+      const std::lock_guard lock(child_->mutex);
+      return child_->exit_code;
+    }
     const std::lock_guard lock(mutex_);
     return exit_code_;
   }
@@ -164,17 +195,6 @@ class LinuxProcess final : public Process {
   std::optional<std::uint32_t> ended_with(std::uint32_t code) {
     const std::lock_guard lock(mutex_);
     if (!exit_code_) exit_code_ = code;
-    return exit_code_;
-  }
-
-  std::optional<std::uint32_t> reap(int options) {
-    const std::lock_guard lock(mutex_);
-    if (exit_code_) return exit_code_;
-    int status = 0;
-    const pid_t result = retry_interrupted([&] { return waitpid(id_, &status, options); });
-    if (result == id_) exit_code_ = exit_code_of(status);
-    // Somebody reaped it behind our back (a handler that ignores SIGCHLD): it has ended all the same.
-    if (result < 0 && errno == ECHILD) exit_code_ = 0;
     return exit_code_;
   }
 
@@ -186,9 +206,9 @@ class LinuxProcess final : public Process {
 
   const pid_t id_;
   const Handle pidfd_;
-  const bool is_child_;
+  const std::shared_ptr<Child> child_;  ///< Null for a stranger.
   const std::uint64_t start_;
-  std::mutex mutex_;
+  std::mutex mutex_;  ///< A stranger's end, as far as it is known.
   std::optional<std::uint32_t> exit_code_;
 };
 
@@ -453,7 +473,7 @@ Result<Subprocess> spawn(const Command& command) {
   const pid_t child = forked.child;
   child_ends.clear();
   if (guard) guard->read.close();
-  if (forked.guardian > 0) LastingThread::get().reap_later(forked.guardian);
+  if (forked.guardian > 0) LastingThread::get().reap_when_ended(std::make_shared<Child>(forked.guardian));
 
   auto failure = failure_from(status);
   if (!failure && guardian) {
@@ -472,7 +492,7 @@ Result<Subprocess> spawn(const Command& command) {
 
   // The child is ours and not reaped, so its id cannot have been reused yet.
   Handle pidfd(open_pidfd(child));
-  subprocess.process = std::make_shared<LinuxProcess>(child, std::move(pidfd), true, 0);
+  subprocess.process = std::make_shared<LinuxProcess>(std::make_shared<Child>(child), std::move(pidfd));
   if (command.job != JobMode::kNone) {
     subprocess.job = std::make_shared<ProcessGroup>(child, guard ? std::move(guard->write) : Handle());
   }
@@ -485,7 +505,7 @@ Result<std::shared_ptr<Process>> open_process(ProcessId id) {
   Handle pidfd(open_pidfd(pid));
   if (!pidfd && errno != ENOSYS) return os_failure();
   const auto start = TRY(process_creation_order(id));
-  return std::shared_ptr<Process>(std::make_shared<LinuxProcess>(pid, std::move(pidfd), false, start));
+  return std::shared_ptr<Process>(std::make_shared<LinuxProcess>(pid, std::move(pidfd), start));
 }
 
 }  // namespace mirn::platform

@@ -14,6 +14,8 @@ class FakeWindow : public platform::Window {
   Result<void> open_webview(platform::WebviewOptions /*options*/) override { return {}; }
   void run_script(std::string_view /*script*/) override {}
   void set_zoom(double /*factor*/) override {}
+  void reload_page() override {}
+  void use_native_frame() override {}
   platform::WindowHandle handle() const override { return 1; }
   bool is_visible() const override { return true; }
   bool is_minimized() const override { return false; }

@@ -27,6 +27,11 @@ TEST(GameWindowRule, TakesAVisibleWindowOfTheGameTree) {
   }
   EXPECT_FALSE(
       match_game_window({.process = 0, .class_name = "GLFW30", .visible = true}, {}, GameWindowRule::kAnyClass));
+  // A minimised game's window is unmapped on X11, and still the game's.
+  EXPECT_TRUE(
+      owned_by_game({.process = 40, .class_name = "GLFW30", .visible = false}, game, GameWindowRule::kAnyClass));
+  EXPECT_FALSE(
+      owned_by_game({.process = 7, .class_name = "GLFW30", .visible = false}, game, GameWindowRule::kAnyClass));
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ TEST_F(SubprocessTest, TerminateEndsTheProcessAloneWithASignalCode) {
   must(child.process->terminate());
 }
 
+// A console window that closes by itself keeps its record until its game ends, and must not linger as a zombie.
+TEST_F(SubprocessTest, AChildThatEndsIsReapedThoughNobodyWaitsAndKeepsItsCode) {
+  if (platform::game_target().os_name == "windows") GTEST_SKIP() << "an ended Windows process leaves no zombie";
+  auto child = must(platform::spawn(child_command({"exit", "3"})));
+  const auto id = child.process->id();
+  EXPECT_TRUE(poll_until([&] { return !platform::process_creation_order(id); }, 10s, 20ms)) << "still a zombie";
+  EXPECT_EQ(child.process->wait(), 3U);
+  must(child.process->terminate());
+}
+
 TEST_F(SubprocessTest, OpenProcessWatchesAProcessThatIsNotOurChild) {
   auto child = must(platform::spawn(child_command({"sleep", "60000"})));
   auto watcher = must(platform::open_process(child.process->id()));

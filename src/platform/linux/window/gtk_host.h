@@ -33,6 +33,7 @@ class Webview {
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
   void run_script(std::string_view script);
   void set_zoom(double factor);
+  void reload_page();
 
  private:
   explicit Webview(WebviewOptions options) : options_(std::move(options)) {}
@@ -42,10 +43,16 @@ class Webview {
                                    Webview* self);
   static gboolean on_tls_errors(WebKitWebView* view, char* failing_uri, GTlsCertificate* certificate,
                                 GTlsCertificateFlags errors, Webview* self);
+  static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, Webview* self);
+  static void on_responsive_changed(WebKitWebView* view, GParamSpec*, Webview* self);
+  static gboolean on_still_unresponsive(gpointer self);
+  void report_failure(PageFailure failure);
+  void load_start_page();
 
   WebviewOptions options_;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  guint unresponsive_timer_ = 0;
 };
 
 }  // namespace mirn::platform::gtk

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "platform/environment.h"
 #include "platform/linux/window/gtk_host.h"
 
@@ -22,6 +24,8 @@ Object.defineProperty(window, 'ipc', {value: Object.freeze({
 )js";
 
 constexpr GdkRGBA kBackground{11 / 255.0, 11 / 255.0, 13 / 255.0, 1};
+// Beyond WebKit's own few seconds.
+constexpr guint kUnresponsiveSeconds = 10;
 
 WebKitWebContext* new_context(const Path& data_folder) {
   // Without a folder of its own a page keeps nothing; relative folders would land in the working folder.
@@ -93,17 +97,59 @@ Result<std::unique_ptr<Webview>> Webview::create(WebviewOptions options) {
   }
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(self->view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self.get());
+  g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(on_process_ended), self.get());
+  g_signal_connect(self->view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), self.get());
 
-  if (self->options_.url.empty()) {
-    webkit_web_view_load_html(self->view_, self->options_.html.c_str(), nullptr);
-  } else {
-    webkit_web_view_load_uri(self->view_, self->options_.url.c_str());
-  }
+  self->load_start_page();
   gtk_widget_show(self->widget());
   return self;
 }
 
+void Webview::load_start_page() {
+  if (options_.url.empty()) {
+    webkit_web_view_load_html(view_, options_.html.c_str(), nullptr);
+  } else {
+    webkit_web_view_load_uri(view_, options_.url.c_str());
+  }
+}
+
+void Webview::reload_page() { load_start_page(); }
+
+// The owner may drop or reload the view in answer, which WebKit's signal emission must not be inside of.
+void Webview::report_failure(PageFailure failure) {
+  if (!options_.on_page_failed) return;
+  post_to_event_loop([callback = options_.on_page_failed, failure] { callback(failure); });
+}
+
+void Webview::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, Webview* self) {
+  // Only the host ends the process itself, after it reported the page as unresponsive.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->report_failure(PageFailure::kEnded);
+}
+
+// WebKit calls a page unresponsive after a few seconds, which a busy page may take; one that stays so has hung and
+// never comes back by itself. Its process is ended, so that a reload gets a fresh one.
+void Webview::on_responsive_changed(WebKitWebView* view, GParamSpec*, Webview* self) {
+  if (webkit_web_view_get_is_web_process_responsive(view)) {
+    if (self->unresponsive_timer_) g_source_remove(std::exchange(self->unresponsive_timer_, 0));
+    return;
+  }
+  if (!self->unresponsive_timer_) {
+    self->unresponsive_timer_ = g_timeout_add_seconds(kUnresponsiveSeconds, on_still_unresponsive, self);
+  }
+}
+
+gboolean Webview::on_still_unresponsive(gpointer data) {
+  auto* self = static_cast<Webview*>(data);
+  self->unresponsive_timer_ = 0;
+  if (webkit_web_view_get_is_web_process_responsive(self->view_)) return G_SOURCE_REMOVE;
+  self->report_failure(PageFailure::kUnresponsive);
+  webkit_web_view_terminate_web_process(self->view_);
+  return G_SOURCE_REMOVE;
+}
+
 Webview::~Webview() {
+  if (unresponsive_timer_) g_source_remove(unresponsive_timer_);
   if (view_) {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_unref(view_);

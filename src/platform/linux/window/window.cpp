@@ -102,6 +102,15 @@ class GtkHostWindow final : public Window {
     if (webview_) webview_->set_zoom(factor);
   }
 
+  void reload_page() override {
+    if (webview_) webview_->reload_page();
+  }
+
+  void use_native_frame() override {
+    options_.native_frame = true;
+    gtk_window_set_decorated(window_, TRUE);
+  }
+
   WindowHandle handle() const override {
     auto* surface = gtk_widget_get_window(GTK_WIDGET(window_));
     return surface && GDK_IS_X11_WINDOW(surface) ? static_cast<WindowHandle>(GDK_WINDOW_XID(surface)) : 0;

@@ -22,6 +22,8 @@ class Webview {
 
   void run_script(std::string_view script);
   void set_zoom(double factor);
+  /// Navigates to the first page again; a failed page process is replaced by a new one.
+  void reload_page();
   /// After the parent's size or position changed, or it took the focus.
   void fit_to_parent();
   void parent_moved();
@@ -35,6 +37,8 @@ class Webview {
   void load_start_page();
   /// For every handler: what one throws reaches `on_fault`.
   std::function<void(std::string_view)> fault_report() const;
+  /// Keeps the webview alive for callbacks that may come after this object has gone.
+  std::function<void()> start_page_loader() const;
 
   HWND parent_;
   WebviewOptions options_;

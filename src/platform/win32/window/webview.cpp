@@ -211,6 +211,19 @@ void Webview::hook_events() {
     if (options_.on_new_window) options_.on_new_window(text_of(args, slot::kNewWindowUri));
     return S_OK;
   });
+  add(slot::kAddProcessFailed, iid::kProcessFailed, [this](IUnknown*, IUnknown* args) {
+    INT32 kind = -1;
+    if (FAILED(call<INT32*>(args, slot::kProcessFailedKind, &kind))) return S_OK;
+    const auto failure = kind == webview2::kBrowserProcessExited        ? std::optional(PageFailure::kHostEnded)
+                         : kind == webview2::kRenderProcessExited       ? std::optional(PageFailure::kEnded)
+                         : kind == webview2::kRenderProcessUnresponsive ? std::optional(PageFailure::kUnresponsive)
+                                                                        : std::nullopt;
+    // The owner may reload or drop the view in answer, which must not happen inside the runtime's call.
+    if (failure && options_.on_page_failed) {
+      post_to_event_loop([callback = options_.on_page_failed, failure] { callback(*failure); });
+    }
+    return S_OK;
+  });
   add(slot::kAddWebMessageReceived, iid::kWebMessageReceived, [this](IUnknown*, IUnknown* args) {
     LPWSTR text = nullptr;
     // Anything but a text is not one of ours.
@@ -221,14 +234,20 @@ void Webview::hook_events() {
   });
 }
 
-void Webview::load_start_page() {
-  const auto script = to_wide(std::string(kMessagePort) + options_.start_script);
+std::function<void()> Webview::start_page_loader() const {
   webview_->AddRef();
   auto webview = hold(webview_);
   auto page = options_.url.empty() ? to_wide(options_.html) : to_wide(options_.url);
   const auto loader = options_.url.empty() ? slot::kNavigateToString : slot::kNavigate;
-  const auto load = [webview, page, loader](HRESULT, PCWSTR) {
-    call<PCWSTR>(webview.get(), loader, page.c_str());
+  return [webview, page, loader] { call<PCWSTR>(webview.get(), loader, page.c_str()); };
+}
+
+void Webview::reload_page() { start_page_loader()(); }
+
+void Webview::load_start_page() {
+  const auto script = to_wide(std::string(kMessagePort) + options_.start_script);
+  const auto load = [navigate = start_page_loader()](HRESULT, PCWSTR) {
+    navigate();
     return S_OK;
   };
   // The first document must not load before its start script is in place.

@@ -40,7 +40,15 @@ inline constexpr GUID kNavigationStarting = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 inline constexpr GUID kNewWindowRequested = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+inline constexpr GUID kProcessFailed = {0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
 }  // namespace iid
+
+/// What `get_ProcessFailedKind` gives; higher values are helper processes, whose end the page survives.
+enum ProcessFailedKind : INT32 {
+  kBrowserProcessExited = 0,
+  kRenderProcessExited = 1,
+  kRenderProcessUnresponsive = 2,
+};
 
 namespace slot {
 // Environment
@@ -61,6 +69,7 @@ inline constexpr int kGetSource = 4;
 inline constexpr int kNavigate = 5;
 inline constexpr int kNavigateToString = 6;
 inline constexpr int kAddNavigationStarting = 7;
+inline constexpr int kAddProcessFailed = 25;
 inline constexpr int kAddScriptToExecuteOnDocumentCreated = 27;
 inline constexpr int kExecuteScript = 29;
 inline constexpr int kAddWebMessageReceived = 34;
@@ -73,6 +82,8 @@ inline constexpr int kMessageAsString = 5;
 // NavigationStartingEventArgs
 inline constexpr int kNavigationUri = 3;
 inline constexpr int kNavigationCancel = 8;
+// ProcessFailedEventArgs
+inline constexpr int kProcessFailedKind = 3;
 // NewWindowRequestedEventArgs
 inline constexpr int kNewWindowUri = 3;
 inline constexpr int kNewWindowHandled = 6;

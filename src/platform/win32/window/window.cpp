@@ -110,6 +110,19 @@ class Win32Window final : public Window {
     if (webview_) webview_->set_zoom(factor);
   }
 
+  void reload_page() override {
+    if (webview_) webview_->reload_page();
+  }
+
+  void use_native_frame() override {
+    if (options_.native_frame) return;
+    options_.native_frame = true;
+    const MARGINS none{0, 0, 0, 0};
+    DwmExtendFrameIntoClientArea(window_, &none);
+    // The system measures the frame anew, and the client area shrinks inside the same outer bounds.
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  }
+
   WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(window_); }
   bool is_visible() const override { return IsWindowVisible(window_); }
   bool is_minimized() const override { return IsIconic(window_); }

@@ -1,0 +1,100 @@
+// What a page that nobody touches costs: the processor time of the real window's page process (WebKitGTK's web
+// process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora switched off.
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startClient } from '../../tests/e2e/kit/display.js';
+import { freshFolder } from '../../tests/e2e/kit/launcher.js';
+
+const MEASURED_MS = 10_000;
+// Long enough for the boot screen to go and for anything that a page change sets moving to come to rest.
+const SETTLE_MS = 8_000;
+const IDLE_MS = 50;
+const root = join(import.meta.dirname, '..', '..');
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const parentOf = (pid) => {
+  try {
+    return Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+  } catch {
+    return 0;
+  }
+};
+
+const nameOf = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '';
+  }
+};
+
+/** The web processes below `ancestor`, at any depth. */
+function webProcesses(ancestor) {
+  const all = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number);
+  const below = (pid) => {
+    for (let at = parentOf(pid), hops = 0; at > 1 && hops < 8; at = parentOf(at), hops++) {
+      if (at === ancestor) return true;
+    }
+    return false;
+  };
+  return all.filter((pid) => nameOf(pid).startsWith('WebKitWebProces') && below(pid));
+}
+
+/** User and system time of the process and its ended threads, in clock ticks of 10 ms. */
+function ticks(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+async function pageTime(build, page, aurora) {
+  const appData = join(freshFolder('mirn bench '), 'App Daten');
+  const folder = join(appData, '.quarlix-launcher');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, 'ui-state.json'),
+    JSON.stringify({
+      'mirn.onboarded': '1',
+      'mirn.prefs': JSON.stringify({ startPage: 'last' }),
+      'mirn.lastPage': page,
+      'quarlix-theme': JSON.stringify({ preset: 'quarlix', aurora }),
+    }),
+  );
+  // The settings' theme wins over the page's copy once the page has its snapshot.
+  writeFileSync(join(folder, 'config.json'), JSON.stringify({ theme: { preset: 'quarlix', aurora } }));
+  const client = await startClient({ platform: 'linux', root, build, timeout: 30_000 }, { appData });
+  try {
+    await client.waitForWindow();
+    await pause(SETTLE_MS);
+    const pids = webProcesses(client.pid);
+    if (pids.length === 0) throw new Error('the window has no web process');
+    const before = pids.map(ticks);
+    await pause(MEASURED_MS);
+    return pids.map(ticks).reduce((sum, after, index) => sum + after - before[index], 0) * 10;
+  } finally {
+    await client.stop();
+    rmSync(appData, { recursive: true, force: true });
+  }
+}
+
+export default async function measure({ build }) {
+  const rows = [];
+  for (const [page, limit] of [
+    ['mods', 2],
+    ['home', undefined],
+  ]) {
+    const reference = await pageTime(build, page, false);
+    const value = await pageTime(build, page, true);
+    rows.push({
+      name: `${page} page left alone for 10 s`,
+      // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
+      value: Math.max(value, IDLE_MS),
+      reference: Math.max(reference, IDLE_MS),
+      unit: 'ms',
+      limit,
+      note: `reference: the aurora off${limit ? '' : ' (the 3D player may draw)'}`,
+    });
+  }
+  return rows;
+}
