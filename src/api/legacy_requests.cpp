@@ -7,6 +7,7 @@
 #include "config/settings_store.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "launch/game_watchers.h"
 #include "mods/modrinth.h"
 #include "mods/pack_archive.h"
 #include "mods/pack_import.h"
@@ -77,7 +78,7 @@ Reply read_instance_latest_log(const std::string& requested) {
   const auto profile = TRY(profile_copy(id, "unknown profile"));
   const auto log = instance_dir(profile.id) / "logs" / "latest.log";
   if (!is_file(log)) return Json(fmt::format("No latest.log found yet for {}", profile.name));
-  return Json(read_file_tail(log, 50000));
+  return Json(without_game_sessions(read_file_tail(log, 50000)));
 }
 
 Reply install_legacy_modpack(const std::string& project, const std::string& hint) {

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "core/diagnostics.h"
 #include "core/files.h"
+#include "launch/game_watchers.h"
 #include "platform/files.h"
 
 namespace mirn {
@@ -45,7 +46,8 @@ std::optional<std::string> report_log_tail(const Path& log) {
   while (start < 3 && start < bytes->size() && is_continuation_byte((*bytes)[start])) ++start;
   bytes->erase(0, start);
   if (!is_valid_utf8(*bytes)) return std::nullopt;
-  return std::move(*bytes);
+  // The player copies the report into chats; an early crash of an old version leaves its session near the end.
+  return without_game_sessions(*bytes);
 }
 
 std::string crash_report_text(std::int32_t code, const Json& lines, const std::optional<std::string>& log_tail) {

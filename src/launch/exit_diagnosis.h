@@ -26,8 +26,8 @@ bool log_tail_is_clean(std::string_view tail);
 /// A user's stop is never a crash, nor is exit code 0; otherwise the log's tail decides.
 bool exit_is_crash(std::int32_t code, const std::optional<std::string>& tail, bool cancelled);
 
-/// The last `kReportLogBytes` of the log for the report, starting at a whole character; nothing when they are not
-/// valid UTF-8 or the file cannot be read.
+/// The last `kReportLogBytes` of the log for the report, starting at a whole character and without the session that
+/// old versions print; nothing when they are not valid UTF-8 or the file cannot be read.
 std::optional<std::string> report_log_tail(const Path& log);
 
 /// "Minecraft exit code {}", the game's captured lines (`read_game_log`'s `lines`), then the log's tail.

@@ -108,6 +108,8 @@ void handle_lines(const std::string& profile, std::vector<std::string> lines, co
   process_game_lines(profile, std::move(lines));
 }
 
+constexpr std::string_view kSession = "(Session ID is ";
+
 }  // namespace
 
 std::string clean_game_line(std::string_view bytes, std::string_view secret) {
@@ -115,7 +117,6 @@ std::string clean_game_line(std::string_view bytes, std::string_view secret) {
   auto line = to_valid_utf8(bytes);
   if (!secret.empty() && contains(line, secret)) line = replace_all(line, secret, "[redacted]");
   // 1.7 and older print the session at start-up, in latest.log too, where the console finds it knowing no token.
-  constexpr std::string_view kSession = "(Session ID is ";
   const auto at = line.find(kSession);
   if (at == std::string::npos) return line;
   auto start = at + kSession.size();
@@ -126,6 +127,26 @@ std::string clean_game_line(std::string_view bytes, std::string_view secret) {
   if (end == std::string::npos) end = line.size();
   line.replace(start, end - start, "[redacted]");
   return line;
+}
+
+std::string without_game_sessions(std::string_view log) {
+  if (!contains(log, kSession)) return std::string(log);
+  std::string kept;
+  kept.reserve(log.size());
+  while (!log.empty()) {
+    const auto end = log.find('\n');
+    auto line = log.substr(0, end);
+    log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
+    if (contains(line, kSession)) {
+      const auto breaks = line.size() - line.find_last_not_of('\r') - 1;
+      kept += clean_game_line(line, {});
+      kept.append(breaks, '\r');
+    } else {
+      kept += line;
+    }
+    if (end != std::string_view::npos) kept += '\n';
+  }
+  return kept;
 }
 
 void set_joined_server_recording(bool on) { records_joined_servers = on; }

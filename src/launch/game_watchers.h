@@ -29,6 +29,8 @@ void set_joined_server_recording(bool on);
 /// A game's line as the launcher keeps, shows and copies it: valid UTF-8, without its line end, without `secret`
 /// (this launch's token, or empty) and without the session that old versions print.
 std::string clean_game_line(std::string_view bytes, std::string_view secret);
+/// A whole log, or its end, without the session that old versions print; every other byte stays as it was.
+std::string without_game_sessions(std::string_view log);
 
 /// Thread body: reads one output stream of the game until it ends, and closes it. `access_token` is this launch's
 /// token, which never reaches a log or the page: old versions print it. Empty for none.

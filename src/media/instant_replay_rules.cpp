@@ -85,8 +85,8 @@ OutputChoice choose_output(const std::vector<platform::Rect>& outputs, const pla
   for (std::size_t index = 0; index < outputs.size(); ++index) {
     if (holds(outputs[index])) return {static_cast<int>(index), outputs[index].x, outputs[index].y};
   }
-  if (outputs.empty()) return {};
-  return {0, outputs.front().x, outputs.front().y};
+  // Off every output: output 0, with the window's screen coordinates as its offsets.
+  return {};
 }
 
 Result<platform::Rect> capture_area(const platform::Rect& client) {

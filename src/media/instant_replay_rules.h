@@ -42,7 +42,7 @@ struct OutputChoice {
 
 /// The first of the outputs (in the screen source's order) that holds the centre of the window's inside, taken with
 /// integer halves; an output's left and top edges belong to it, its right and bottom ones do not. When none holds
-/// it, output 0 at its own corner, or at (0, 0) when no output is known.
+/// it, output 0 with the origin (0, 0).
 OutputChoice choose_output(const std::vector<platform::Rect>& outputs, const platform::Rect& client);
 
 /// The window's inside made even in both directions. Fails with "game window too small" below 200 x 150.

@@ -51,6 +51,19 @@ TEST_F(ExitDiagnosisTest, KeepsTheReportTailWhenTheCutSplitsACharacter) {
   EXPECT_EQ(report_log_tail(folder / "missing.log"), std::nullopt);
 }
 
+TEST_F(ExitDiagnosisTest, TheReportTailHoldsNoSessionOfAnOldVersion) {
+  // A 1.7 game that crashes at once: its short log still holds the session line.
+  const auto tail =
+      report_log_tail(log_with("[Client thread/INFO]: Setting user: Steve\r\n"
+                               "[Client thread/INFO]: (Session ID is token:eyJ.secret:5c6d)\r\n"
+                               "#@!@# Game crashed!\r\n"));
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(*tail,
+            "[Client thread/INFO]: Setting user: Steve\r\n"
+            "[Client thread/INFO]: (Session ID is token:[redacted]:5c6d)\r\n"
+            "#@!@# Game crashed!\r\n");
+}
+
 TEST_F(ExitDiagnosisTest, AnEarlierRunsLogCountsAsMissing) {
   const auto game_dir = folder / "game";
   must(write_file(game_dir / "logs" / "latest.log", "/INFO]: Stopping!"));

@@ -126,7 +126,7 @@ TEST(InstantReplayCapture, TheOutputThatHoldsTheWindowsCentreGivesTheOffsets) {
       {left_of_primary, {200, 50, 800, 600}, {0, 0, 0}},
       {left_one_first, {-1200, 50, 800, 600}, {0, -1280, -200}},
       {left_one_first, {200, 50, 800, 600}, {1, 0, 0}},
-      {left_one_first, {200, 5000, 800, 600}, {0, -1280, -200}},  // on none: the first, at its corner
+      {left_one_first, {200, 5000, 800, 600}, {0, 0, 0}},  // on none: the first, at screen coordinates
       {{}, {200, 50, 800, 600}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
