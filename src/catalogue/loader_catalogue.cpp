@@ -69,6 +69,8 @@ bool fetch_quilt_game_versions(std::string_view mc) {
 }
 
 std::optional<std::string> promoted_forge_version(const Json& promotions, std::string_view mc) {
+  // Builds before 1.6 are patched into the game's jar and bring no version file to start from.
+  if (compare_versions("1.6", mc)) return std::nullopt;
   const auto& promos = member(promotions, "promos");
   if (!promos.is_object()) return std::nullopt;
   // A recommended build that is no text does not fall back to the latest one.

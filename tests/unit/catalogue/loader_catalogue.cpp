@@ -53,12 +53,13 @@ TEST_F(LoaderCatalogueTest, PromotesTheRecommendedForgeBuildElseTheLatest) {
   const auto promotions = json(R"({"promos": {
     "1.20.1-latest": "47.4.12", "1.20.1-recommended": "47.4.10",
     "1.21.11-latest": "61.0.8",
-    "1.12-recommended": 7, "1.12-latest": "14.21.1.2443"}})");
+    "1.12-recommended": 7, "1.12-latest": "14.21.1.2443",
+    "1.6.4-recommended": "9.11.1.1345", "1.5.2-recommended": "7.8.1.738"}})");
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"1.20.1", "47.4.10"},
-      {"1.21.11", "61.0.8"},
+      {"1.20.1", "47.4.10"},   {"1.21.11", "61.0.8"},
       {"1.12", std::nullopt},  // a recommended build that is no text does not fall back
-      {"1.8", std::nullopt},
+      {"1.8", std::nullopt},   {"1.6.4", "9.11.1.1345"},
+      {"1.5.2", std::nullopt},  // before version files: not installable
   };
   for (const auto& [mc, version] : cases) EXPECT_EQ(promoted_forge_version(promotions, mc), version) << mc;
   EXPECT_EQ(promoted_forge_version(json(R"({"promos": []})"), "1.20.1"), std::nullopt);
