@@ -97,7 +97,7 @@ test('search, install a chosen version, update, switch off and remove, with fold
   expect(readdirSync(packs).sort()).toEqual(['.mirn-projects.json', 'complementary-reimagined-5.0.zip']);
 });
 
-test('on the smallest window the profile's column stays beside the results, and Reset shows for a changed filter only', async ({
+test("on the smallest window the profile's column stays beside the results, and Reset shows for a changed filter only", async ({
   startLauncher,
 }) => {
   const { page } = await start(startLauncher);
