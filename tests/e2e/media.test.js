@@ -339,6 +339,9 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
   const tops = await cards.evaluateAll((all) => all.map((card) => card.getBoundingClientRect().top));
   expect(tops[1]).toBe(tops[0]);
   await page.locator('[data-open-frame="alpha/clip"]').click();
+  // On the smallest window the editor scrolls, and its actions stay in sight.
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await expect(page.locator('.rp-main')).toBeInViewport({ ratio: 1 });
   const video = page.locator('.rp-video');
   await expect.poll(() => video.evaluate((v) => v.duration)).toBeCloseTo(4, 0);
   await page.locator('.rp-big-play').click();

@@ -97,6 +97,34 @@ test('search, install a chosen version, update, switch off and remove, with fold
   expect(readdirSync(packs).sort()).toEqual(['.mirn-projects.json', 'complementary-reimagined-5.0.zip']);
 });
 
+test("on the smallest window the profile's column stays beside the results, and Reset shows for a changed filter only", async ({
+  startLauncher,
+}) => {
+  const { page } = await start(startLauncher);
+  await page.setViewportSize({ width: 1100, height: 680 });
+  await page.evaluate(() => window.go('mods'));
+  await expect(page.locator('.md-hit').first()).toBeVisible();
+  const main = await page.locator('.md-main').boundingBox();
+  const side = await page.locator('.md-side').boundingBox();
+  expect(side.x).toBeGreaterThanOrEqual(main.x + main.width);
+  expect(Math.abs(side.y - main.y)).toBeLessThan(40);
+
+  const reset = page.locator('[data-reset="categories"]');
+  await expect(page.locator('[data-reset="versions"]')).toBeHidden();
+  await expect(reset).toBeHidden();
+  const category = page.locator('[data-filter="categories"]').first();
+  await category.check();
+  await expect(reset).toBeVisible();
+  // Beside its heading, not under it.
+  const heading = await reset.locator('xpath=..').boundingBox();
+  const button = await reset.boundingBox();
+  expect(button.y + button.height).toBeLessThanOrEqual(heading.y + heading.height + 1);
+  expect(button.x + button.width).toBeLessThanOrEqual(heading.x + heading.width + 1);
+  await reset.click();
+  await expect(page.locator('[data-filter="categories"]:checked')).toHaveCount(0);
+  await expect(reset).toBeHidden();
+});
+
 test('a module switch reaches every idle Mirn profile and stays after a reload', async ({ startLauncher }) => {
   const { launcher, page } = await start(startLauncher);
   await launcher.call('createPack', ['Second', '26.2', 'fabric', false]);

@@ -125,6 +125,6 @@ test('a locked mod cannot be switched or removed, and a pending one says when it
   await expect(locked.locator('[data-mod-remove]')).toHaveCount(0);
   await expect(locked.locator('.pc-meta')).toHaveText('Mod · Launcher');
   const pending = rowOf(page, 'Sodium');
-  await expect(pending.locator('.chip')).toHaveText('Next start');
+  await expect(pending.locator('.chip')).toHaveText('Installs on next start');
   await expect(pending.locator('[data-mod-remove]')).toHaveCount(0);
 });

@@ -147,4 +147,11 @@ export default {
   'Leaving a world is instant (it saves in the background)':
     'Eine Welt verlassen geht sofort (sie speichert im Hintergrund)',
   'A list of your installed mods': 'Eine Liste deiner installierten Mods',
+  // The core's stages of a pack's import and export, shown in the progress strip.
+  'Copying files': 'Kopiere Dateien',
+  'Downloading pack files': 'Lade die Dateien des Packs herunter',
+  "Copying the pack's files": 'Kopiere die Dateien des Packs',
+  'Copying the instance': 'Kopiere die Instanz',
+  'Downloading mods from CurseForge': 'Lade Mods von CurseForge herunter',
+  'Checking mods': 'Prüfe die Mods',
 };

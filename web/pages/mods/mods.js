@@ -154,6 +154,18 @@ function checks(group, values, chosenValues, label = (value) => value) {
   );
 }
 
+const defaultVersion = () => chosen()?.mcVersion || S?.mcVersion || '1.21.11';
+const sameList = (a, b) => a.length === b.length && a.every((value) => b.includes(value));
+const resetButton = (group) => html`<button class="btn md-reset" data-reset="${group}">Reset</button>`;
+
+// Only a group that differs from where Reset would take it offers Reset.
+function syncResets() {
+  for (const button of body().querySelectorAll('[data-reset]')) {
+    const group = button.dataset.reset;
+    button.hidden = group === 'versions' ? sameList(modState.versions, [defaultVersion()]) : !modState[group].length;
+  }
+}
+
 function drawFilters() {
   const p = chosen();
   const profiles = S?.config?.profiles ?? [];
@@ -165,17 +177,18 @@ function drawFilters() {
         <select class="select" id="mdProfile">${profiles.map(
           (item) => html`<option value="${item.id}" ${item.id === p?.id ? 'selected' : ''}>${item.name}</option>`,
         )}</select></label>
-      <div class="md-group"><h3>Game version <button class="btn small" data-reset="versions">Reset</button></h3>
+      <div class="md-group"><h3><span>Game version</span>${resetButton('versions')}</h3>
         ${checks('versions', versions, modState.versions)}</div>
       ${
         showLoaders
-          ? html`<div class="md-group"><h3>Loader <button class="btn small" data-reset="loaders">Reset</button></h3>
+          ? html`<div class="md-group"><h3><span>Loader</span>${resetButton('loaders')}</h3>
             ${checks('loaders', Object.keys(LOADERS), modState.loaders, (value) => LOADERS[value])}</div>`
           : ''
       }
-      <div class="md-group"><h3>Categories <button class="btn small" data-reset="categories">Reset</button></h3>
+      <div class="md-group"><h3><span>Categories</span>${resetButton('categories')}</h3>
         ${checks('categories', CATEGORIES[modState.kind], modState.categories, categoryLabel)}</div>`,
   );
+  syncResets();
 }
 
 function drawOptional() {
@@ -223,7 +236,7 @@ function drawInstalled() {
                   ? html`<button class="btn icon-only" data-update="${row.slug}" aria-label="Update" data-tip="Update to the newest compatible version">${icon('refresh')}</button>`
                   : ''
               }<button class="btn icon-only md-remove" data-remove="${row.file}" aria-label="Remove this mod" data-tip="Remove this mod">${icon('trash')}</button>`;
-          return html`<li class="list-row"><span class="md-file" data-no-i18n>${row.file}</span><span class="md-row-actions">${actions}</span></li>`;
+          return html`<li class="list-row"><span class="md-file" data-no-i18n data-tip="${row.file}">${row.file}</span><span class="md-row-actions">${actions}</span></li>`;
         })}</ul>`
       : html`<p class="empty-line">${icon('package')}<span>Nothing yet - mods are installed on the first start.</span></p>`,
   );
@@ -371,7 +384,7 @@ async function onClick(event) {
   const reset = target.closest('[data-reset]');
   if (reset) {
     const group = reset.dataset.reset;
-    modState[group] = group === 'versions' ? [chosen()?.mcVersion || S?.mcVersion || '1.21.11'] : [];
+    modState[group] = group === 'versions' ? [defaultVersion()] : [];
     modState.offset = 0;
     drawFilters();
     return search();
@@ -430,6 +443,7 @@ function onChange(event) {
     else values.delete(target.value);
     modState[group] = [...values];
     modState.offset = 0;
+    syncResets();
     return search();
   }
   if (target.dataset.optional) {

@@ -2,6 +2,9 @@
 export default {
   Preparing: 'Vorbereitung',
   'Starting Minecraft': 'Starte Minecraft',
+  'Downloading libraries': 'Lade Bibliotheken herunter',
+  'Installing the mod loader': 'Installiere den Mod-Loader',
+  'Opening the Minecraft Launcher': 'Öffne den Minecraft Launcher',
   'Minecraft is running - have fun!': 'Minecraft läuft - viel Spaß!',
   'Log in': 'Anmelden',
   Cancel: 'Abbrechen',

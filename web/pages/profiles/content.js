@@ -68,7 +68,7 @@ function row(profileId, mod) {
     ${modIcon(profileId, mod)}
     <div class="pc-text">
       <strong class="pc-name" data-no-i18n>${clientName(mod.name)}</strong>
-      ${mod.locked ? html`<span class="chip small">Needed</span>` : mod.pending ? html`<span class="chip small">Next start</span>` : ''}
+      ${mod.locked ? html`<span class="chip small">Needed</span>` : mod.pending ? html`<span class="chip small" data-tip="Downloaded when the game starts next">Installs on next start</span>` : ''}
       <span class="muted pc-desc" data-no-i18n>${clientName(mod.description)}</span>
       <span class="muted pc-meta"><span>Mod</span> · <span>${source(mod)}</span>${mod.version ? html` · <span data-no-i18n>${mod.version}</span>` : ''}</span>
     </div>

@@ -244,7 +244,9 @@ function regions() {
   if (found.length <= 1) return html``;
   return html`<div class="tl-regions" role="group">${['ALL', ...found].map(
     (name) =>
-      html`<button class="chip ${region === name ? 'active' : ''}" data-region="${name}" data-no-i18n>${name}</button>`,
+      html`<button class="chip ${region === name ? 'active' : ''}" data-region="${name}" aria-pressed="${region === name}" data-no-i18n>${
+        name === 'ALL' ? pick('All', 'Alle') : name
+      }</button>`,
   )}</div>`;
 }
 

@@ -30,7 +30,7 @@ function markup(record) {
         <span class="rp-handle" data-handle="start" title="${pick('Start here (I)', 'Start hier (I)')}"></span>
         <span class="rp-handle" data-handle="end" title="${pick('End here (O)', 'Ende hier (O)')}"></span>
       </div>
-      <label class="rp-loop" title="${pick('Loop the cut', 'Schnitt wiederholen')}"><input type="checkbox" class="switch" checked data-ed="loop" />${icon('refresh')}</label>
+      <label class="rp-loop" title="${pick('Loop the cut', 'Schnitt wiederholen')}"><input type="checkbox" class="switch" checked data-ed="loop" />${icon('refresh')}<span>${pick('Loop', 'Schleife')}</span></label>
     </div>
     <div class="rp-editor-grid">
       <div>
@@ -45,8 +45,8 @@ function markup(record) {
       </div>
       <div class="card rp-cut">
         <h3 class="section-title">${pick('Cut', 'Schnitt')}</h3>
-        <div class="rp-cut-row"><span>Start</span><strong class="rp-a" data-no-i18n></strong><button class="btn" data-ed="start" title="${pick('Start here (I)', 'Start hier (I)')}">I</button></div>
-        <div class="rp-cut-row"><span>${pick('End', 'Ende')}</span><strong class="rp-b" data-no-i18n></strong><button class="btn" data-ed="end" title="${pick('End here (O)', 'Ende hier (O)')}">O</button></div>
+        <div class="rp-cut-row"><span>Start</span><strong class="rp-a" data-no-i18n></strong><button class="btn" data-ed="start" title="${pick('Start here (I)', 'Start hier (I)')}">${pick('Here', 'Hier')}</button></div>
+        <div class="rp-cut-row"><span>${pick('End', 'Ende')}</span><strong class="rp-b" data-no-i18n></strong><button class="btn" data-ed="end" title="${pick('End here (O)', 'Ende hier (O)')}">${pick('Here', 'Hier')}</button></div>
         <div class="rp-cut-row"><span>${pick('New length', 'Neue Länge')}</span><strong class="rp-new-length" data-no-i18n></strong></div>
         <div class="rp-cut-row"><span>Cover</span><strong class="rp-cover" data-no-i18n>—</strong><button class="btn" data-ed="cover" title="${pick('Use this moment as cover', 'Diesen Moment als Cover')}">${icon('image')}</button></div>
       </div>

@@ -234,6 +234,7 @@ function build(root) {
           )}
         </div>
         <div class="segmented rp-sorts">
+          <span class="muted rp-sort-label">${pick('Sort', 'Sortieren')}</span>
           ${SORTS.map((sort) => html`<button class="seg" data-sort="${sort}">${pick(...SORT_LABELS[sort])}</button>`)}
         </div>
         <input class="input rp-search" id="rpSearch" type="search" maxlength="40" spellcheck="false" />

@@ -3,6 +3,7 @@
 import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { go } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
@@ -170,7 +171,10 @@ export const Closet = {
           name: login ? 'lock' : 'shirt',
           title: login ? 'Connect your Mirn account' : 'Wardrobe',
           text: niceErr(this.error),
-          action: html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
+          // Trying again cannot help before the account is connected, which the store does.
+          action: login
+            ? html`<button class="btn accent" data-closet-connect>${icon('user')}<span>Connect</span></button>`
+            : html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
         }),
       );
       return;
@@ -459,6 +463,7 @@ const CLICKS = [
   ['[data-closet-strip]', () => Closet.strip()],
   ['[data-closet-preview]', (el) => Closet.previewCape(el.dataset.closetPreview)],
   ['[data-closet-find]', () => Closet.findPlayer()],
+  ['[data-closet-connect]', () => go('shop')],
   [
     '[data-closet-retry]',
     () => {

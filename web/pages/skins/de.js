@@ -35,6 +35,8 @@ export default {
   'Classic (4 px)': 'Klassisch (4 px)',
   'Slim (3 px)': 'Schmal (3 px)',
   'Minecraft capes': 'Minecraft-Umhänge',
+  'Log in with Microsoft to see and wear the capes of your account.':
+    'Melde dich mit Microsoft an, um die Umhänge deines Kontos zu sehen und zu tragen.',
   'Capes that Mojang gave this account. Pick one to wear it, or wear none.':
     'Umhänge, die Mojang diesem Konto gegeben hat. Wähle einen zum Tragen oder trage keinen.',
   'Loading your capes…': 'Deine Umhänge werden geladen…',

@@ -139,7 +139,14 @@ function renderCapes(tools, tiles) {
     return;
   }
   if (wardrobe.capesError && !wardrobe.capes) {
-    render(tiles, html`<p class="sl-empty" data-no-i18n>${wardrobe.capesError}</p>`);
+    // Signed out is no failure: the player is told what gives the capes, not the core's bare words.
+    const signedOut = !S?.account || /not logged in/i.test(wardrobe.capesError);
+    render(
+      tiles,
+      signedOut
+        ? html`<p class="sl-empty">Log in with Microsoft to see and wear the capes of your account.</p>`
+        : html`<p class="sl-empty" data-no-i18n>${wardrobe.capesError}</p>`,
+    );
     return;
   }
   const list = wardrobe.capes.capes ?? [];
