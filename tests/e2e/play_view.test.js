@@ -301,7 +301,8 @@ test('with the real launch, a refused start returns to Play and a stalled one is
   await expect(page.locator('body > .toast.error')).toHaveText('unknown profile');
   await expect(page.locator('#nobody')).toHaveText('Play');
   await expect(page.locator('#logText')).toContainText('Error: unknown profile');
-  await page.locator('.modal [data-close]').click();
+  // A refusal is a toast alone: no dialog to close.
+  await expect(page.locator('.modal')).toHaveCount(0);
 
   // The version list may be cached from the first session; the libraries are fetched by every cold start.
   const stalled = services.fault('libraries.minecraft.net', { stall: true });
