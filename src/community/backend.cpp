@@ -107,7 +107,8 @@ Result<Json> read_answer(const HttpHead& head, const std::string& body) {
   return parse_json(body, DuplicateKeys::kKeep);
 }
 
-// A good answer is stored; while the backend cannot be reached, the stored answer of the last seven days stands in.
+}  // namespace
+
 Result<Json> through_offline_cache(const std::string& key, const std::function<Result<Json>()>& fetch) {
   auto answer = fetch();
   if (answer) {
@@ -120,8 +121,6 @@ Result<Json> through_offline_cache(const std::string& key, const std::function<R
   if (auto stored = net_cache_load(key)) return std::move(stored->data);
   return answer;
 }
-
-}  // namespace
 
 std::string builtin_community_url() { return std::string(without_trailing_slashes(deployment_text("backendUrl"))); }
 

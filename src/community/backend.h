@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ Result<Json> community_get_cached(std::string_view method, std::string_view path
 
 /// A GET without login to `builtin_community_url`, with the same offline cache.
 Result<Json> deployment_get_cached(std::string_view path);
+
+/// `fetch`, through the offline cache under `key`: a good answer is stored, and while the backend cannot be reached
+/// the stored answer of the last seven days stands in for it.
+Result<Json> through_offline_cache(const std::string& key, const std::function<Result<Json>()>& fetch);
 
 /// A failure of the road to the backend rather than of the answer: transport, or a gateway status.
 bool is_offline_failure(const Error& error);

@@ -335,16 +335,7 @@ Result<Json> service_request(std::string_view method, std::string_view path, con
   if (method != "GET") return service_request_with_login(method, path, body);
   const auto account = active_account();
   const auto key = net_cache_key(account ? account->uuid : "", fmt::format("{}{}", builtin_community_url(), path));
-  auto answer = service_request_with_login("GET", path, body);
-  if (answer) {
-    set_online(true);
-    net_cache_store(key, *answer);
-    return answer;
-  }
-  if (!is_offline_failure(answer.error())) return answer;
-  set_online(false);
-  if (auto stored = net_cache_load(key)) return std::move(stored->data);
-  return answer;
+  return through_offline_cache(key, [&] { return service_request_with_login("GET", path, body); });
 }
 
 Json filter_owned_cape_ids(const Json& items) {
