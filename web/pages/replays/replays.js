@@ -203,7 +203,7 @@ function draw() {
   }
   for (const button of root.querySelectorAll('[data-sort]')) {
     button.hidden = !sortsOf(P.tab).includes(button.dataset.sort);
-    button.classList.toggle('active', button.dataset.sort === P.sort);
+    button.setAttribute('aria-pressed', String(button.dataset.sort === P.sort));
   }
   const search = $('#rpSearch');
   search.placeholder =
@@ -233,9 +233,9 @@ function build(root) {
               html`<button class="seg" role="tab" data-tab="${tab}">${TAB_LABELS[tab]}<span class="count" data-no-i18n></span></button>`,
           )}
         </div>
-        <div class="segmented rp-sorts">
+        <div class="rp-sorts" role="group">
           <span class="muted rp-sort-label">${pick('Sort', 'Sortieren')}</span>
-          ${SORTS.map((sort) => html`<button class="seg" data-sort="${sort}">${pick(...SORT_LABELS[sort])}</button>`)}
+          ${SORTS.map((sort) => html`<button class="chip" data-sort="${sort}" aria-pressed="false">${pick(...SORT_LABELS[sort])}</button>`)}
         </div>
         <input class="input rp-search" id="rpSearch" type="search" maxlength="40" spellcheck="false" />
       </div>

@@ -123,7 +123,7 @@ function boardRows() {
 
 function leaderboardsTab() {
   return html`<div class="st-chips" role="group">
-      ${BOARDS.map(([id, label]) => html`<button class="chip ${board === id ? 'active' : ''}" data-board="${id}">${label}</button>`)}
+      ${BOARDS.map(([id, label]) => html`<button class="chip ${board === id ? 'active' : ''}" data-board="${id}" aria-pressed="${board === id}">${label}</button>`)}
     </div>
     <div id="statsBoard">${boardRows()}</div>
     <section class="card st-block st-hide">
