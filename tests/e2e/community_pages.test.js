@@ -229,7 +229,7 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   expect(services.community.violations).toEqual([]);
 });
 
-test('without a backend in the deployment the store, the wardrobe and the stats say so in both languages and ask nothing', async ({
+test('without a backend in the deployment the store, the wardrobe, the stats and the tier list say so in both languages and ask nothing', async ({
   startLauncher,
 }) => {
   const { backendUrl, ...withoutBackend } = services.deployment;
@@ -244,6 +244,7 @@ test('without a backend in the deployment the store, the wardrobe and the stats 
     ['shop', '#page-shop'],
     ['stats', '#page-stats'],
     ['wardrobe', '#page-wardrobe'],
+    ['pvp', '#page-pvp'],
   ];
   for (const [name, section] of views) {
     await page.evaluate((to) => window.go(to), name);
@@ -256,7 +257,7 @@ test('without a backend in the deployment the store, the wardrobe and the stats 
   await expect(page.locator('#page-wardrobe')).toContainText(
     'Die Dienste der Community sind für diesen Launcher abgeschaltet.',
   );
-  for (const method of ['shopState', 'shopAchievements', 'wardrobeGet', 'stats', 'leaderboard']) {
+  for (const method of ['shopState', 'shopAchievements', 'wardrobeGet', 'stats', 'leaderboard', 'tierList']) {
     expect(await calls(method), method).toEqual([]);
   }
 
