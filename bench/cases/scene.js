@@ -1,21 +1,14 @@
 // What one frame of the home scene costs, per world, in Chromium against the real core:
 // - draw calls beside the scene's drawable objects (one mesh per texture keeps them equal);
 // - triangles beside drawing every face of every block (hidden faces never being built keeps it far below).
-import { randomBytes } from 'node:crypto';
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { withGame } from '../../tests/e2e/kit/game.js';
 import { freshFolder, startLauncher } from '../../tests/e2e/kit/launcher.js';
-import { gameTextures } from '../../tests/services/game-textures/index.js';
-import { jar } from '../../tests/services/kit/content.js';
 
 const WORLDS = ['desert', 'forest', 'snowy', 'badlands', 'cherry'];
 
 export default async function measure({ build }) {
-  const appData = join(freshFolder('mirn bench '), 'App Daten');
-  const folder = join(appData, '.quarlix-launcher', 'versions', '1.21.11');
-  mkdirSync(folder, { recursive: true });
-  const pictures = Object.fromEntries(await gameTextures());
-  writeFileSync(join(folder, '1.21.11.jar'), await jar({ ...pictures, 'padding.bin': randomBytes(5_400_000) }));
+  const appData = await withGame(join(freshFolder('mirn bench '), 'App Daten'));
   const launcher = await startLauncher({ platform: 'linux', build, timeout: 30_000 }, { page: true, appData });
   const rows = [];
   try {

@@ -1,11 +1,7 @@
-import { randomBytes } from 'node:crypto';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { gameTextures } from '../services/game-textures/index.js';
+import { writeFileSync } from 'node:fs';
 import { startServices } from '../services/index.js';
-import { jar } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
-import { freshFolder } from './kit/launcher.js';
+import { withGame } from './kit/game.js';
 import { bootedPage } from './kit/page.js';
 
 // The home scene in Chromium against the real core, drawn from a game jar of our own pixel textures.
@@ -18,16 +14,6 @@ test.afterEach(async () => {
   await services.stop();
 });
 
-/** A data folder whose versions hold a whole-looking client jar (over 5 MiB) with the stand-in textures. */
-async function withGame() {
-  const appData = join(freshFolder(), 'App Daten');
-  const folder = join(appData, '.quarlix-launcher', 'versions', '1.21.11');
-  mkdirSync(folder, { recursive: true });
-  const pictures = Object.fromEntries(await gameTextures());
-  writeFileSync(join(folder, '1.21.11.jar'), await jar({ ...pictures, 'padding.bin': randomBytes(5_400_000) }));
-  return appData;
-}
-
 /** The booted page of a launcher with the game, once its scene draws. */
 async function scenePage(startLauncher) {
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
@@ -37,6 +23,33 @@ async function scenePage(startLauncher) {
 }
 
 const frames = (page) => page.evaluate(() => window.__mirnScene.debug().info.render.frame);
+
+/** Counts from now on every frame that the page asks for. */
+const countAskedFrames = (page) =>
+  page.evaluate(() => {
+    const ask = window.requestAnimationFrame.bind(window);
+    window.__askedFrames = 0;
+    window.requestAnimationFrame = (callback) => {
+      window.__askedFrames++;
+      return ask(callback);
+    };
+  });
+
+/** Waits for a whole second in which the page asks for no frame and the scene draws none. */
+const comesToRest = (page, message) =>
+  expect
+    .poll(
+      () =>
+        page.evaluate(async () => {
+          const seen = () => [window.__askedFrames, window.__mirnScene.debug().info.render.frame];
+          const before = seen();
+          await new Promise((resolve) => setTimeout(resolve, 1000));
+          const after = seen();
+          return [after[0] - before[0], after[1] - before[1]];
+        }),
+      { message, timeout: 8_000 },
+    )
+    .toEqual([0, 0]);
 
 /** Waits for a state of the live scene while moving it on a quarter second at each look: a busy machine's few frames
  * would otherwise stretch the scene's own time. */
@@ -79,6 +92,37 @@ test('the scene draws behind the home only, and a restart frees what the old one
   expect(memory.before.textures).toBeGreaterThan(5);
   expect(memory.after).toEqual({ geometries: 0, textures: 0 });
   await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+});
+
+test('a paused scene asks for no frames, and whatever ends the pause makes it draw again', async ({
+  startLauncher,
+}) => {
+  const page = await scenePage(startLauncher);
+  await expect.poll(() => frames(page)).toBeGreaterThan(2);
+  await countAskedFrames(page);
+  const setHidden = (hidden) =>
+    page.evaluate((on) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => on });
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true,
+        get: () => (on ? 'hidden' : 'visible'),
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  const powerSave = (saving) =>
+    page.evaluate((on) => window.__launcherEvent({ type: 'powerSave', data: { saving: on } }), saving);
+  const pauses = [
+    ['the Mods page', () => page.evaluate(() => window.go('mods')), () => page.evaluate(() => window.go('home'))],
+    ['a hidden window', () => setHidden(true), () => setHidden(false)],
+    ['power saving', () => powerSave(true), () => powerSave(false)],
+  ];
+  for (const [name, pause, wake] of pauses) {
+    await pause();
+    await comesToRest(page, `at rest behind ${name}`);
+    const still = await frames(page);
+    await wake();
+    await expect.poll(() => frames(page), { message: `drawing after ${name}` }).toBeGreaterThan(still + 2);
+  }
 });
 
 test('game modes get pictures from the item textures, two items as one picture, and only known modes', async ({
@@ -459,6 +503,21 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
   await page.keyboard.press('Escape');
   await expect(menu).toBeHidden();
   await sceneReaches(page, 'friendFocus', -1);
+
+  // Left without a move of the pointer, the tooltip stops following the friend (who may still walk back).
+  await expect
+    .poll(
+      async () => {
+        await page.mouse.move(...(await spot()));
+        return page.locator('.b-ftip').isVisible();
+      },
+      { timeout: 15_000 },
+    )
+    .toBe(true);
+  await countAskedFrames(page);
+  await page.evaluate(() => window.go('mods'));
+  await comesToRest(page, 'at rest behind the Mods page');
+  await expect(page.locator('.b-ftip')).toBeHidden();
 });
 
 test('the welcome block greets the player letter by letter and the ticker runs the news', async ({

@@ -210,6 +210,12 @@ document.addEventListener('contextmenu', (event) => {
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape') closeMenu();
 });
+// The tooltip and the menu follow a friend once a frame: leaving the home ends them, however it was left.
+document.addEventListener('pagechange', ({ detail: page }) => {
+  if (page === 'home') return;
+  closeMenu();
+  clearHovers();
+});
 
 // The friend menu.
 const friendOf = (name) => chatFriends().find((f) => f.name === name);

@@ -201,9 +201,12 @@ window.MirnScene = {
   },
 };
 
+// A paused scene asks for no frames, so whatever ends the pause wakes it.
 on('powerSave', (data) => {
   powerSaving = !!data?.saving;
+  if (!powerSaving) scene?.resume();
 });
+document.addEventListener('pagechange', ({ detail: page }) => page === 'home' && scene?.resume());
 
 // The pointer steers the camera and the player's gaze, over the hero only.
 document.addEventListener('pointermove', (event) => {

@@ -282,31 +282,36 @@ export async function createScene(canvas, options = {}) {
   placeCamera();
   actors.update(0);
 
+  // A paused scene asks for no frames at all, so a hidden home costs nothing; `resume` starts it again, and the
+  // document showing again does so by itself.
   let frame = 0;
   let last = null;
   let running = !o.manual;
   const paused = () => document.hidden || (typeof o.isVisible === 'function' && !o.isVisible());
   function loop(now) {
-    if (!running) return;
-    frame = requestAnimationFrame(loop);
-    if (paused()) {
+    frame = 0;
+    if (!running || paused()) {
       last = null;
       return;
     }
+    frame = requestAnimationFrame(loop);
     const dt = last === null ? 0 : Math.min(0.05, (now - last) / 1000);
     last = now;
     advance(dt);
     render();
   }
-  const wake = () => {
+  function resume() {
+    if (!running || frame) return;
     last = null;
-  };
-  document.addEventListener('visibilitychange', wake);
+    frame = requestAnimationFrame(loop);
+  }
+  document.addEventListener('visibilitychange', resume);
   if (running) frame = requestAnimationFrame(loop);
 
   function stop() {
     running = false;
     cancelAnimationFrame(frame);
+    frame = 0;
   }
 
   function snapshot(views, width = 640, height = 360) {
@@ -351,7 +356,7 @@ export async function createScene(canvas, options = {}) {
   function dispose() {
     stop();
     observer?.disconnect();
-    document.removeEventListener('visibilitychange', wake);
+    document.removeEventListener('visibilitychange', resume);
     scene.traverse((node) => {
       node.geometry?.dispose();
       for (const material of [node.material].flat()) {
@@ -383,6 +388,7 @@ export async function createScene(canvas, options = {}) {
     ...eventHandle,
     snapshot,
     dispose,
+    resume,
     stop,
     debug: () => ({
       renderer,
