@@ -1,8 +1,10 @@
 // What a page that nobody touches costs: the processor time of the real window's page process (WebKitGTK's web
-// process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora switched off.
+// process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora and the home's 3D
+// scene switched off. The data folder holds a game jar, as a player's does, so the scene exists behind every page.
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
+import { withGame } from '../../tests/e2e/kit/game.js';
 import { freshFolder } from '../../tests/e2e/kit/launcher.js';
 
 const MEASURED_MS = 10_000;
@@ -48,8 +50,8 @@ function ticks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-async function pageTime(build, page, aurora) {
-  const appData = join(freshFolder('mirn bench '), 'App Daten');
+async function pageTime(build, page, moving) {
+  const appData = await withGame(join(freshFolder('mirn bench '), 'App Daten'));
   const folder = join(appData, '.quarlix-launcher');
   mkdirSync(folder, { recursive: true });
   writeFileSync(
@@ -58,11 +60,11 @@ async function pageTime(build, page, aurora) {
       'mirn.onboarded': '1',
       'mirn.prefs': JSON.stringify({ startPage: 'last' }),
       'mirn.lastPage': page,
-      'quarlix-theme': JSON.stringify({ preset: 'quarlix', aurora }),
+      'quarlix-theme': JSON.stringify({ preset: 'quarlix', ...moving }),
     }),
   );
   // The settings' theme wins over the page's copy once the page has its snapshot.
-  writeFileSync(join(folder, 'config.json'), JSON.stringify({ theme: { preset: 'quarlix', aurora } }));
+  writeFileSync(join(folder, 'config.json'), JSON.stringify({ theme: { preset: 'quarlix', ...moving } }));
   const client = await startClient({ platform: 'linux', root, build, timeout: 30_000 }, { appData });
   try {
     await client.waitForWindow();
@@ -84,8 +86,8 @@ export default async function measure({ build }) {
     ['mods', 2],
     ['home', undefined],
   ]) {
-    const reference = await pageTime(build, page, false);
-    const value = await pageTime(build, page, true);
+    const reference = await pageTime(build, page, { aurora: false, hero3d: false });
+    const value = await pageTime(build, page, { aurora: true, hero3d: true });
     rows.push({
       name: `${page} page left alone for 10 s`,
       // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
@@ -93,7 +95,7 @@ export default async function measure({ build }) {
       reference: Math.max(reference, IDLE_MS),
       unit: 'ms',
       limit,
-      note: `reference: the aurora off${limit ? '' : ' (the 3D player may draw)'}`,
+      note: `reference: the aurora and the 3D scene off${limit ? '' : ' (the scene draws on the home)'}`,
     });
   }
   return rows;
