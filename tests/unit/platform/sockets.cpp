@@ -7,14 +7,20 @@
 #include <windows.h>
 #else
 #include <arpa/inet.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #endif
 
-#include <atomic>
-#include <chrono>
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -94,31 +100,42 @@ TEST(PortTest, IsTakenWhileAnyoneListensOnOneOfItsAddresses) {
   EXPECT_TRUE(platform::can_listen_on_port(port));
 }
 
-// Listening, even for a moment, would make the Windows firewall ask the player about the launcher. A check that binds
-// alone lets nobody connect while it runs, however often it runs.
-TEST(PortTest, ChecksByBindingAloneSoNobodyConnectsMeanwhile) {
+#ifndef _WIN32
+// Makes the system refuse every listen of the calling thread, as a filter that lasts until the thread ends.
+bool refuse_listen_on_this_thread() {
+  std::array<sock_filter, 4> filter = {{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_listen, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  }};
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Listening, even for a moment, would make the Windows firewall ask the player about the launcher: the check binds
+// alone, so a thread that may not listen finds a free port free.
+TEST(PortTest, ChecksByBindingAlone) {
   std::uint16_t port = 0;
   {
     const TestSocket listener;
     port = listener.port();
   }
-  std::atomic<bool> checking = true;
-  std::atomic<int> connected = 0;
-  std::jthread prober([&] {
-    while (checking) {
-      if (platform::connect_tcp("127.0.0.1", port, 1s)) ++connected;
-    }
-  });
-  int refused = 0;
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  for (int check = 0; check < 20'000 && connected == 0 && std::chrono::steady_clock::now() < until; ++check) {
-    if (!platform::can_listen_on_port(port)) ++refused;
-  }
-  checking = false;
-  prober.join();
-  EXPECT_EQ(connected, 0) << "the check listened";
-  EXPECT_EQ(refused, 0);
+  bool refused = false;
+  bool free = false;
+  bool listened = false;
+  std::thread([&] {
+    refused = refuse_listen_on_this_thread();
+    free = platform::can_listen_on_port(port);
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    listened = ::listen(probe, 1) == 0;
+    ::close(probe);
+  }).join();
+  if (!refused) GTEST_SKIP() << "this system has no system call filters";
+  ASSERT_FALSE(listened) << "the filter lets listen through";
+  EXPECT_TRUE(free);
 }
+#endif
 
 TEST(ConnectTest, ReachesAListenerByNameAndReportsAPortWithNone) {
   std::uint16_t port = 0;
