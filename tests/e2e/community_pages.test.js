@@ -303,5 +303,7 @@ test('with the backend only in the settings the tier list asks it, and the store
   for (const method of ['shopState', 'shopAchievements', 'wardrobeGet', 'stats', 'leaderboard']) {
     expect(await calls(method), method).toEqual([]);
   }
-  expect(services.requestsTo(/backend\.quarlix\.test\/(shop|stats|leaderboard|wardrobe|achievements|auth\/challenge)/)).toEqual([]);
+  expect(
+    services.requestsTo(/backend\.quarlix\.test\/(shop|stats|leaderboard|wardrobe|achievements|auth\/challenge)/),
+  ).toEqual([]);
 });
