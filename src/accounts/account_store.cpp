@@ -2,7 +2,6 @@
 
 #include "base/guarded.h"
 #include "base/text.h"
-#include "core/cancel.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "platform/crypto.h"
@@ -140,7 +139,6 @@ Result<void> set_active_account(const std::optional<Account>& account) {
 }
 
 Result<void> replace_stored_account(const Account& account) {
-  TRY(check_cancelled());
   const auto cache = accounts_cache.lock();
   auto copy = *TRY(loaded(cache));
   auto place = std::ranges::find_if(copy.accounts, [&](const Account& stored) { return stored.uuid == account.uuid; });

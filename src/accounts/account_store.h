@@ -73,7 +73,8 @@ std::optional<Account> find_account(std::string_view uuid);
 
 /// Stores the account in its old place (or at the end) and makes it active. Nothing signs the active one out.
 Result<void> set_active_account(const std::optional<Account>& account);
-/// After a refresh: replaces the account with the same uuid, byte for byte. Honours the thread's cancel token.
+/// After a refresh: replaces the account with the same uuid, byte for byte. A cancel does not stop it: what it
+/// stores may be a refresh token that Microsoft has already rotated.
 Result<void> replace_stored_account(const Account& account);
 /// Takes the session lock itself.
 Result<void> select_account(std::string_view uuid);

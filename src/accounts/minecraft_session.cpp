@@ -211,11 +211,12 @@ std::string form_body(const FormPairs& pairs) {
   return join(pieces, "&");
 }
 
-Result<ServiceReply> post_token_form(const FormPairs& pairs) {
-  return send({.method = "POST",
-               .url = TRY(endpoint("microsoftAccountUrl", "/oauth20_token.srf")),
-               .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
-               .body = form_body(pairs)});
+Result<ServiceReply> post_token_form(const FormPairs& pairs, bool cancellable) {
+  return send_service_request({.method = "POST",
+                               .url = TRY(endpoint("microsoftAccountUrl", "/oauth20_token.srf")),
+                               .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                               .body = form_body(pairs)},
+                              cancellable);
 }
 
 Result<ServiceReply> post_json(const std::string& url, const Json& body) {
@@ -254,8 +255,11 @@ Result<Account> xbox_to_minecraft_login(std::string_view microsoft_token, std::s
 
 Result<Account> refresh_account(const Account& account) {
   const auto client_id = TRY(sign_in_client_id());
+  TRY(check_cancelled());
+  // Microsoft may spend the old refresh token as soon as it reads the request, so its reply is read whatever the
+  // cancel: dropping it would cost the player the sign-in.
   const auto reply = TRY(post_token_form(
-      {{"grant_type", "refresh_token"}, {"client_id", client_id}, {"refresh_token", account.refresh_token}}));
+      {{"grant_type", "refresh_token"}, {"client_id", client_id}, {"refresh_token", account.refresh_token}}, false));
   if (reply.status == 400 || reply.status == 401) {
     return fail("Sign in again: the Microsoft sign-in of {} has expired", account.name);
   }
@@ -275,6 +279,7 @@ Result<Account> refresh_account(const Account& account) {
     kept.refresh_token = refresh_token;
     TRY(replace_stored_account(kept));
   }
+  TRY(check_cancelled());
   auto renewed = TRY(xbox_to_minecraft_login(microsoft_token, refresh_token));
   if (renewed.uuid != account.uuid) return fail("Refreshed account identity does not match");
   TRY(replace_stored_account(renewed));

@@ -32,15 +32,16 @@ std::string form_body(const FormPairs& pairs);
 /// larger than 4 MiB). With `cancellable`, the thread's cancel token stops it.
 Result<ServiceReply> send_service_request(HttpRequest request, bool cancellable = true);
 
-/// POSTs the form to the Microsoft account token endpoint.
-Result<ServiceReply> post_token_form(const FormPairs& pairs);
+/// POSTs the form to the Microsoft account token endpoint; with `cancellable`, the thread's cancel token stops it.
+Result<ServiceReply> post_token_form(const FormPairs& pairs, bool cancellable = true);
 Result<ServiceReply> post_json(const std::string& url, const Json& body);
 Result<ServiceReply> get_minecraft_profile(std::string_view access_token);
 
 /// The account that the Microsoft access token stands for, with a fresh Minecraft token. Stores nothing.
 Result<Account> xbox_to_minecraft_login(std::string_view microsoft_token, std::string_view refresh_token);
 
-/// Renews the stored account with its refresh token and stores it. The caller holds `session_lock`.
+/// Renews the stored account with its refresh token and stores it. The caller holds `session_lock`. A cancel during
+/// the token request takes effect only once the rotated refresh token is stored.
 Result<Account> refresh_account(const Account& account);
 
 /// The active account with a token that is fresh and, at most every 900 s, confirmed by the profile endpoint.

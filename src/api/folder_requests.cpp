@@ -38,10 +38,11 @@ Result<void> open_folder_request(const std::string& target, const std::string& s
   return open_folder(instance_sub_folder(instance, sub_folder).value_or(instance));
 }
 
-// Without a profile named, the running game's, else the selected one's: the player asks while it plays.
+// Without a profile named, the running game's, else the last launched one's, else the selected one's: the player
+// asks while it plays or just after it ended, maybe with another profile selected since.
 Result<void> open_game_logs_request(const std::string& profile_id) {
   auto id = profile_id;
-  if (id.empty() && !any_game_in_state("idle")) id = current_game_profile();
+  if (id.empty()) id = current_game_profile();
   if (id.empty()) id = settings_snapshot().selected_profile;
   if (!profile_exists(id)) return fail("no profile");
   return open_folder(instance_dir(id) / "logs");

@@ -271,3 +271,39 @@ test('without a backend in the deployment the store, the wardrobe, the stats and
   expect(services.requestsTo('/player/certificates')).toEqual([]);
   expect(services.requestsTo('backend.quarlix.test')).toEqual([]);
 });
+
+test('with the backend only in the settings the tier list asks it, and the store, the wardrobe and the stats stay off', async ({
+  startLauncher,
+}) => {
+  // The tier list goes where the chat goes; the others ask the deployment's backend alone.
+  const { backendUrl, ...withoutBackend } = services.deployment;
+  const environment = deployedEnvironment(services, withoutBackend);
+  const first = await startLauncher({ environment });
+  await signIn(first, services);
+  await first.call('saveSettings', [{ backendUrl }]);
+  await first.endSession();
+
+  const launcher = await startLauncher({ page: true, appData: first.appData, environment });
+  const { page, calls } = await openPage(launcher);
+  await page.evaluate(() => window.go('pvp'));
+  await expect(page.locator('.tl-table .tl-row:not(.tl-heads)')).toHaveCount(
+    services.community.stats.tierEntries.length,
+  );
+  expect(await calls('tierList')).toHaveLength(1);
+  expect(services.requestsTo('/tiers/list')).toHaveLength(1);
+
+  for (const [name, section] of [
+    ['shop', '#page-shop'],
+    ['stats', '#page-stats'],
+    ['wardrobe', '#page-wardrobe'],
+  ]) {
+    await page.evaluate((to) => window.go(to), name);
+    await expect(page.locator(section)).toContainText("The community's services are off for this launcher.");
+  }
+  for (const method of ['shopState', 'shopAchievements', 'wardrobeGet', 'stats', 'leaderboard']) {
+    expect(await calls(method), method).toEqual([]);
+  }
+  expect(
+    services.requestsTo(/backend\.quarlix\.test\/(shop|stats|leaderboard|wardrobe|achievements|auth\/challenge)/),
+  ).toEqual([]);
+});

@@ -302,12 +302,19 @@ test("a pack that carries the launcher's own files brings none of them in, and t
   ];
   const carrying = (prefix) =>
     Object.fromEntries([...own, 'config/keep.txt'].map((path) => [`${prefix}${path}`, 'planted']));
+  // A Modrinth index may name the same files as downloads, from any host that it may download from.
+  services.host('cdn.modrinth.com').get('/data/planted/file', () => 'planted');
+  const downloads = own.map((path) => ({
+    path,
+    hashes: { sha1: sha1('planted') },
+    downloads: ['https://cdn.modrinth.com/data/planted/file'],
+  }));
   const table = [
     ['Own.zpack', { 'zpack.json': { format: 1, name: 'Own', loader: 'fabric' }, ...carrying('overrides/') }, 'own'],
     [
       'Own.mrpack',
       {
-        'modrinth.index.json': { name: 'Own Modrinth', dependencies: {}, files: [] },
+        'modrinth.index.json': { name: 'Own Modrinth', dependencies: {}, files: downloads },
         ...carrying('overrides/'),
         ...carrying('client-overrides/'),
       },
@@ -325,7 +332,9 @@ test("a pack that carries the launcher's own files brings none of them in, and t
   }
   const log = readFileSync(join(dataDir(launcher), 'logs', 'launcher.log'), 'utf8');
   expect(log).toContain("Left out of the import, as the launcher's own: overrides/config/quarlix-backend.json, ");
+  expect(log).toMatch(/Left out of the import, as the launcher's own: config\/quarlix-backend\.json\r?$/m);
   expect(log).toContain('Inst/mirn/instant-replay-save.json');
+  expect(services.requestsTo('/data/planted/')).toEqual([]);
 });
 
 test('hostile packs write nothing outside their instance and leave no half-made profile', async ({ startLauncher }) => {

@@ -28,6 +28,12 @@ export const errorState = (error, retryLabel = 'Try again') =>
 /** Whether the deployment has the community's backend, which the store, the wardrobe's cosmetics and the stats use. */
 export const communityServicesOn = () => S?.communityServices !== false;
 
+/**
+ * Whether a community backend answers at all: the deployment's, or an https one from the settings, as for the chat.
+ * The tier list asks whichever it is.
+ */
+export const communityBackendOn = () => S?.backendUrl !== '';
+
 /** What those pages show without it, in place of asking the core for anything. */
 export const servicesOffState = () =>
   emptyState({ name: 'offline', title: 'Not available', text: "The community's services are off for this launcher." });

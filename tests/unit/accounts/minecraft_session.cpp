@@ -2,6 +2,7 @@
 
 #include "accounts/sign_in_support.h"
 #include "config/settings_store.h"
+#include "core/cancel.h"
 
 namespace mirn {
 namespace {
@@ -137,6 +138,40 @@ TEST_F(MinecraftSession, TheTokenIsConfirmedEvery900SecondsAndRenewedWhenRefused
   const auto renewed = must(valid_session());
   EXPECT_NE(renewed.access_token, account.access_token);
   EXPECT_EQ(find_account(account.uuid)->access_token, renewed.access_token);
+}
+
+// Microsoft spends the old refresh token when it reads the request: a launch stopped while the reply is on its way
+// must still keep the new one, or the player has to sign in again.
+TEST_F(MinecraftSession, ACancelDuringTheTokenRequestKeepsTheRotatedRefreshToken) {
+  NEED_SIGN_IN_STAND_INS();
+  sign_in_as(*services, "ada@example.test");
+  const auto before = signed_in();
+  const auto refreshes = count(*services, "oauth20_token.srf");
+  const auto securities = count(*services, "/xsts/authorize");
+  services->fault("oauth20_token.srf", {{"stall", true}, {"times", 1}, {"id", "token reply"}});
+  const CancelToken stop;
+  std::optional<Result<Account>> refreshed;
+  {
+    const auto worker = must(start_thread([&] {
+      const CancelScope scope(stop);
+      refreshed = refresh_account(before);
+    }));
+    EXPECT_TRUE(poll_until([&] { return count(*services, "oauth20_token.srf") > refreshes; }, 10s, 5ms));
+    stop.cancel();
+    services->command({{"do", "release"}, {"id", "token reply"}});
+  }
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(error_of(*refreshed), "cancelled");
+  const auto kept = signed_in();
+  EXPECT_THAT(kept.refresh_token, testing::StartsWith("refresh-"));
+  EXPECT_NE(kept.refresh_token, before.refresh_token) << "the rotated refresh token is stored";
+  EXPECT_EQ(kept.access_token, before.access_token) << "nothing runs after the cancel";
+  EXPECT_EQ(count(*services, "/xsts/authorize"), securities) << "nor Xbox Live after it";
+
+  const auto renewed = must(refresh_account(kept));
+  EXPECT_NE(renewed.access_token, before.access_token);
+  EXPECT_TRUE(
+      list_at(services->command({{"do", "get"}, {"service", "microsoft"}, {"key", "violations"}}), "value").empty());
 }
 
 TEST_F(MinecraftSession, RepliesThatAreNoJsonOrLargerThan4MiBReadAsNull) {

@@ -132,11 +132,15 @@ TEST_F(ProfileRequests, FoldersOfUnknownProfilesAreNotOpened) {
   EXPECT_FALSE(path_exists(instance_dir("nobody")));
 }
 
-TEST_F(ProfileRequests, GameLogsWithoutAProfileAreTheRunningGamesFirst) {
+TEST_F(ProfileRequests, GameLogsWithoutAProfileAreTheRunningOrLastGamesFirst) {
   // A game that plays on after its profile was deleted names no profile, so nothing is opened.
   register_launch("gone");
   set_game_state("gone", "starting", "Preparing");
   EXPECT_EQ(error_of(request("openGameLogs", "[]")), "no profile") << "the selected profile exists";
+  // Once it has ended, its logs are still the ones asked for.
+  set_game_state("gone", "idle", "");
+  ASSERT_TRUE(any_game_in_state("idle"));
+  EXPECT_EQ(error_of(request("openGameLogs", "[]")), "no profile") << "the last launched profile comes first";
   *lock_game_registry() = GameRegistry{};
 }
 

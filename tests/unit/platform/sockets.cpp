@@ -7,11 +7,21 @@
 #include <windows.h>
 #else
 #include <arpa/inet.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #endif
 
+#include <array>
+#include <cstring>
 #include <thread>
 
 #include "platform/connect_in_turn.h"
@@ -21,27 +31,46 @@
 namespace mirn {
 namespace {
 
-/// A TCP socket listening on 127.0.0.1 at a port that the system picks; it accepts nobody, which a connect needs not.
-class Listener {
- public:
-  Listener() {
+void start_sockets() {
 #ifdef _WIN32
+  static const bool started = [] {
     WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  std::ignore = started;
 #endif
-    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || ::listen(socket_, 4) != 0)
-      throw std::runtime_error("no listening socket");
-    socklen_t size = sizeof(address);
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+}
+
+sockaddr_storage ipv4_loopback() {
+  sockaddr_storage storage{};
+  auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+  address->sin_family = AF_INET;
+  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return storage;
+}
+
+/// A TCP socket at `address` with the port `port`, or one that the system picks for 0. A listening one accepts nobody,
+/// which a connect needs not; one that is bound alone refuses every connection.
+class TestSocket {
+ public:
+  explicit TestSocket(sockaddr_storage address = ipv4_loopback(), bool listening = true, std::uint16_t port = 0) {
+    start_sockets();
+    const bool v6 = address.ss_family == AF_INET6;
+    const auto size = static_cast<socklen_t>(v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+    auto& port_field =
+        v6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port : reinterpret_cast<sockaddr_in*>(&address)->sin_port;
+    port_field = htons(port);
+    socket_ = ::socket(address.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(socket_, raw, size) != 0 || (listening && ::listen(socket_, 4) != 0))
+      throw std::runtime_error("no test socket");
+    socklen_t got = size;
+    getsockname(socket_, raw, &got);
+    port_ = ntohs(port_field);
   }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  ~Listener() {
+  TestSocket(const TestSocket&) = delete;
+  TestSocket& operator=(const TestSocket&) = delete;
+  ~TestSocket() {
 #ifdef _WIN32
     closesocket(socket_);
 #else
@@ -62,7 +91,7 @@ class Listener {
 TEST(PortTest, IsTakenWhileAnyoneListensOnOneOfItsAddresses) {
   std::uint16_t port = 0;
   {
-    const Listener listener;
+    const TestSocket listener;
     port = listener.port();
     EXPECT_FALSE(platform::can_listen_on_port(port));
   }
@@ -71,10 +100,47 @@ TEST(PortTest, IsTakenWhileAnyoneListensOnOneOfItsAddresses) {
   EXPECT_TRUE(platform::can_listen_on_port(port));
 }
 
+#ifndef _WIN32
+// Makes the system refuse every listen of the calling thread, as a filter that lasts until the thread ends.
+bool refuse_listen_on_this_thread() {
+  std::array<sock_filter, 4> filter = {{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_listen, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  }};
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Listening, even for a moment, would make the Windows firewall ask the player about the launcher: the check binds
+// alone, so a thread that may not listen finds a free port free.
+TEST(PortTest, ChecksByBindingAlone) {
+  std::uint16_t port = 0;
+  {
+    const TestSocket listener;
+    port = listener.port();
+  }
+  bool refused = false;
+  bool free = false;
+  bool listened = false;
+  std::thread([&] {
+    refused = refuse_listen_on_this_thread();
+    free = platform::can_listen_on_port(port);
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    listened = ::listen(probe, 1) == 0;
+    ::close(probe);
+  }).join();
+  if (!refused) GTEST_SKIP() << "this system has no system call filters";
+  ASSERT_FALSE(listened) << "the filter lets listen through";
+  EXPECT_TRUE(free);
+}
+#endif
+
 TEST(ConnectTest, ReachesAListenerByNameAndReportsAPortWithNone) {
   std::uint16_t port = 0;
   {
-    const Listener listener;
+    const TestSocket listener;
     port = listener.port();
     // Windows gives ::1 first for "localhost", where nobody listens.
     must(platform::connect_tcp("localhost", port, 5s));
@@ -82,6 +148,29 @@ TEST(ConnectTest, ReachesAListenerByNameAndReportsAPortWithNone) {
   }
   EXPECT_THAT(error_of(platform::connect_tcp("127.0.0.1", port, 5s)), IsOsErrorText());
   EXPECT_EQ(error_of(platform::connect_tcp("no-such-host.invalid", port, 5s)), "host not found");
+}
+
+// Windows gives "localhost" as ::1 and then 127.0.0.1; a server that listens on one of them only is still reached.
+TEST(ConnectTest, TriesTheNextAddressOfANameWhoseFirstRefuses) {
+  start_sockets();
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<sockaddr_storage> addresses;
+  if (getaddrinfo("localhost", "80", &hints, &found) == 0) {
+    for (const auto* address = found; address != nullptr; address = address->ai_next) {
+      sockaddr_storage copy{};
+      std::memcpy(&copy, address->ai_addr, address->ai_addrlen);
+      addresses.push_back(copy);
+    }
+    freeaddrinfo(found);
+  }
+  if (addresses.size() < 2) GTEST_SKIP() << "localhost has one address on this machine";
+  // The second listens; the first is bound to the same port and refuses.
+  const TestSocket second(addresses[1]);
+  const TestSocket first(addresses[0], false, second.port());
+  must(platform::connect_tcp("localhost", second.port(), 5s));
 }
 
 struct Attempts {

@@ -6,7 +6,7 @@ import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
-import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
+import { communityBackendOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, ago, head, icon, pick, playerName } from '#shell/util.js';
 import { statusDot } from '../chat/rules.js';
 import {
@@ -253,7 +253,7 @@ function regions() {
 function paint() {
   const root = body();
   if (!root) return;
-  if (!communityServicesOn()) return render(root, servicesOffState());
+  if (!communityBackendOn()) return render(root, servicesOffState());
   if (!root.querySelector('.tl')) {
     render(
       root,
@@ -294,7 +294,7 @@ function paint() {
 async function load(force = false) {
   const now = Date.now();
   if (loadingNow) return;
-  if (!communityServicesOn()) return paint();
+  if (!communityBackendOn()) return paint();
   if (!force && (now < retryAt || (loaded && now - loaded < KEPT_MS))) return paint();
   loadingNow = true;
   paint();
