@@ -109,6 +109,7 @@ Json build_state_snapshot() {
   state["officialName"] = official_name();
   state["maximized"] = main_window_maximized();
   state["customFrame"] = custom_frame();
+  state["pageRecovered"] = page_recovered();
   state["backendUrl"] = backend;
   // The store, the wardrobe's cosmetics and the stats use the deployment's backend alone.
   state["communityServices"] = !builtin_community_url().empty();

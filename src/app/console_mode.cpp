@@ -29,7 +29,9 @@ PageFailures page_failures;
 // As the main window does, without its message: the console only needs a frame that closes it.
 void recover_console_page(platform::PageFailure failure) {
   if (!console) return;
-  if (page_failures.next(failure, steady_now()) == PageRecovery::kReload) return console->reload_page();
+  const auto recovery = page_failures.next(failure, steady_now());
+  if (recovery == PageRecovery::kLogOnly) return;
+  if (recovery == PageRecovery::kReload) return console->reload_page();
   console->use_native_frame();
   console->show();
 }

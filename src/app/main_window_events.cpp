@@ -4,11 +4,11 @@
 #include "app/page_recovery.h"
 #include "app/sign_in_window.h"
 #include "app/window_placement.h"
+#include "config/ui_state.h"
 #include "core/log.h"
 #include "core/main_window_state.h"
 #include "core/window_commands.h"
 #include "platform/environment.h"
-#include "platform/machine.h"
 
 namespace mirn {
 namespace {
@@ -102,14 +102,17 @@ void handle(CloseRequested request) {
 void handle(PageFailed failed) {
   const auto recovery = loop.page_failures.next(failed.failure, steady_now());
   log_line(page_failure_line(failed.failure, recovery));
+  if (recovery == PageRecovery::kLogOnly) return;
   if (recovery == PageRecovery::kReload) {
+    // A reload that brought back what ended the process would only lose it again.
+    set_page_recovered();
     loop.tell_reloaded = true;
     return loop.main->reload_page();
   }
   loop.main->use_native_frame();
   // A window that never showed its page still has to appear, or there would be nothing to close.
   loop.main->show();
-  platform::show_error_box(page_lost_message(platform::user_interface_is_german()));
+  platform::show_error_box(page_lost_message(ui_language_is_german()));
 }
 
 void handle(WindowResized /*resized*/) {

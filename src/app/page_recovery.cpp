@@ -19,20 +19,31 @@ std::string_view what_failed(platform::PageFailure failure) {
   return "the page failed";
 }
 
+std::string_view what_follows(PageRecovery recovery) {
+  switch (recovery) {
+    case PageRecovery::kReload:
+      return "loading it again";
+    case PageRecovery::kNativeFrame:
+      return "giving the window its system frame, so that it can be closed";
+    case PageRecovery::kLogOnly:
+      return "the window has its system frame already";
+  }
+  return "";
+}
+
 }  // namespace
 
 PageRecovery PageFailures::next(platform::PageFailure failure, Instant now) {
+  if (framed_) return PageRecovery::kLogOnly;
   const bool again = last_ && now - *last_ < kAgainWithin;
   last_ = now;
-  if (again || failure == platform::PageFailure::kHostEnded) return PageRecovery::kNativeFrame;
-  return PageRecovery::kReload;
+  if (!again && failure != platform::PageFailure::kHostEnded) return PageRecovery::kReload;
+  framed_ = true;
+  return PageRecovery::kNativeFrame;
 }
 
 std::string page_failure_line(platform::PageFailure failure, PageRecovery recovery) {
-  return fmt::format("page: {} - {}", what_failed(failure),
-                     recovery == PageRecovery::kReload
-                         ? "loading it again"
-                         : "giving the window its system frame, so that it can be closed");
+  return fmt::format("page: {} - {}", what_failed(failure), what_follows(recovery));
 }
 
 std::string page_lost_message(bool german) {

@@ -1,5 +1,6 @@
 #include "config/ui_state.h"
 
+#include "base/text.h"
 #include "core/files.h"
 #include "core/paths.h"
 
@@ -27,6 +28,12 @@ Result<Json> save_ui_state(const Json& value) {
   }
   TRY(write_file_atomic(ui_state_path(), kept).map_error(prefixed("ui state: ")));
   return true;
+}
+
+bool ui_language_is_german() {
+  const auto text = read_file(ui_state_path());
+  const auto state = text && is_valid_utf8(*text) ? parse_json(*text) : Result<Json>(Json());
+  return state && state->is_object() && member(*state, "quarlix.lang") == Json("de");
 }
 
 }  // namespace mirn

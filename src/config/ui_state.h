@@ -16,4 +16,7 @@ Path ui_state_path();
 /// be written. Any thread; overlapping saves take turns.
 Result<Json> save_ui_state(const Json& value);
 
+/// The page's language as last saved: true for German, false for English, the page's own default. Any thread.
+bool ui_language_is_german();
+
 }  // namespace mirn

@@ -13,6 +13,7 @@ namespace {
 std::atomic<platform::WindowHandle> handle{0};
 std::atomic<bool> page_draws_frame{false};
 std::atomic<bool> maximized{false};
+std::atomic<bool> recovered{false};
 
 }  // namespace
 
@@ -21,6 +22,9 @@ void set_main_window_handle(platform::WindowHandle value) { handle.store(value, 
 
 bool custom_frame() { return page_draws_frame.load(std::memory_order_relaxed); }
 void set_custom_frame(bool on) { page_draws_frame.store(on, std::memory_order_relaxed); }
+
+bool page_recovered() { return recovered.load(std::memory_order_relaxed); }
+void set_page_recovered() { recovered.store(true, std::memory_order_relaxed); }
 
 bool main_window_maximized() { return maximized.load(std::memory_order_relaxed); }
 void set_main_window_maximized(bool on) { maximized.store(on, std::memory_order_relaxed); }

@@ -4,7 +4,7 @@
 #include "platform/desktop.h"
 
 // What workers may know of the launcher's main window. Start-up writes the handle and the frame once, before the
-// threads that read them exist; the maximised flag follows every resize.
+// threads that read them exist; the maximised flag follows every resize, the recovered one a failed page.
 
 namespace mirn {
 
@@ -15,6 +15,11 @@ void set_main_window_handle(platform::WindowHandle handle);
 /// True when the page draws the title bar and the window edges itself.
 bool custom_frame();
 void set_custom_frame(bool on);
+
+/// True once the main window's page has been loaded again after its process failed, for the rest of the run: the
+/// page then comes back where the player was, without its 3D scene, which may be what brought the process down.
+bool page_recovered();
+void set_page_recovered();
 
 bool main_window_maximized();
 void set_main_window_maximized(bool on);

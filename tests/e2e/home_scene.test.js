@@ -1,4 +1,5 @@
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { withGame } from './kit/game.js';
@@ -123,6 +124,53 @@ test('a paused scene asks for no frames, and whatever ends the pause makes it dr
     await wake();
     await expect.poll(() => frames(page), { message: `drawing after ${name}` }).toBeGreaterThan(still + 2);
   }
+});
+
+/** The booted page that replaces the one whose process ended. */
+async function afterFailure(launcher) {
+  const old = await launcher.document();
+  await launcher.send({ window: 'main', pageFailed: 'ended' });
+  await expect.poll(() => launcher.documents.main && launcher.documents.main !== old).toBe(true);
+  return bootedPage(launcher);
+}
+
+const savedPage = (launcher) => {
+  try {
+    return JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'ui-state.json'), 'utf8'))['mirn.page'];
+  } catch {
+    return undefined;
+  }
+};
+
+test('a page whose process ended comes back where the player was, without the scene, in its own frame', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
+  await expect((await bootedPage(launcher)).locator('canvas.b-scene.on')).toHaveCount(1);
+
+  // Ended while the scene draws: the home comes back as it is without a game, with the hero's own player.
+  let page = await afterFailure(launcher);
+  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
+  await expect(page.locator('body.bstatic')).toHaveCount(1);
+  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+  expect(await page.evaluate(() => window.currentPage)).toBe('home');
+
+  // A minute on, ended on the settings, which a start page never is: back there, and the home still stays still.
+  await launcher.advanceClock(61_000);
+  await page.evaluate(() => window.go('settings'));
+  await expect.poll(() => savedPage(launcher)).toBe('settings');
+  page = await afterFailure(launcher);
+  expect(await page.evaluate(() => window.currentPage)).toBe('settings');
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
+  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+
+  const lines = launcher.driver.connections[0].lines;
+  expect(lines.filter((line) => 'nativeFrame' in line || 'errorBox' in line)).toEqual([]);
+  expect(await page.evaluate(() => [window.S.customFrame, document.body.classList.contains('system-frame')])).toEqual([
+    true,
+    false,
+  ]);
 });
 
 test('game modes get pictures from the item textures, two items as one picture, and only known modes', async ({

@@ -1,8 +1,9 @@
 import { execFile } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 
 // A page whose process ends or hangs: loaded again once, and on a second failure within a minute a window with the
 // system's frame, so that the player can still close it.
@@ -39,6 +40,11 @@ test('a failed page is loaded again and says so; failing again within a minute g
   const box = await launcher.waitFor((line) => 'errorBox' in line, { what: 'the error box' });
   expect(box.errorBox).toContain('so that you can close it');
   expect(opens()).toBe(3);
+  // Once framed, a failure is only logged: no reload and no second message.
+  await launcher.send({ window: 'main', pageFailed: 'unresponsive' });
+  await expect.poll(() => readLog(launcher.appData)).toContain('the window has its system frame already');
+  expect(opens()).toBe(3);
+  expect(launcher.driver.connections[0].lines.filter((line) => 'errorBox' in line)).toHaveLength(1);
   const pageLines = readLog(launcher.appData)
     .split('\n')
     .filter((line) => line.includes('page: '))
@@ -49,20 +55,36 @@ test('a failed page is loaded again and says so; failing again within a minute g
     "page: the page's process stopped answering and was ended - loading it again",
     'page: back after loading it again',
     "page: the page's process ended - giving the window its system frame, so that it can be closed",
+    "page: the page's process stopped answering and was ended - the window has its system frame already",
   ]);
 
   await launcher.send({ window: 'main', close: true });
   expect((await launcher.waitForExit()).code).toBe(0);
 });
 
-test('without its browser the page cannot come back: the frame at once', async ({ startLauncher }) => {
-  const launcher = await startLauncher();
-  await launcher.waitForWindow('main', 'show');
-  await launcher.send({ window: 'main', pageFailed: 'host' });
-  await launcher.waitForWindow('main', 'nativeFrame');
-  await launcher.waitFor((line) => 'errorBox' in line, { what: 'the error box' });
-  await launcher.send({ window: 'main', close: true });
-  expect((await launcher.waitForExit()).code).toBe(0);
+test("without its browser the page cannot come back: the frame at once, told in the launcher's language", async ({
+  startLauncher,
+}) => {
+  // The system's language plays no part: the launcher's own setting is the page's.
+  for (const [lang, system, words] of [
+    ['en', 'de_DE.UTF-8', 'so that you can close it'],
+    ['de', 'C.UTF-8', 'damit du es schließen kannst'],
+  ]) {
+    const appData = join(freshFolder(), 'App Daten');
+    mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
+    writeFileSync(join(appData, '.quarlix-launcher', 'ui-state.json'), JSON.stringify({ 'quarlix.lang': lang }));
+    const launcher = await startLauncher({
+      appData,
+      environment: { LANG: system, LC_ALL: undefined, LC_MESSAGES: undefined },
+    });
+    await launcher.waitForWindow('main', 'show');
+    await launcher.send({ window: 'main', pageFailed: 'host' });
+    await launcher.waitForWindow('main', 'nativeFrame');
+    const box = await launcher.waitFor((line) => 'errorBox' in line, { what: 'the error box' });
+    expect(box.errorBox).toContain(words);
+    await launcher.send({ window: 'main', close: true });
+    expect((await launcher.waitForExit()).code).toBe(0);
+  }
 });
 
 // The real window, on a display: its page runs in a WebKitWebProcess below the client, which the test ends.

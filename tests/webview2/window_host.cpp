@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/page_recovery.h"
+#include "platform/clock.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window/host.h"
 #include "platform/window.h"
@@ -17,6 +19,7 @@
 namespace mirn::platform {
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -57,6 +60,13 @@ bool pump_until(const std::function<bool()>& done) {
     }
   }
   return true;
+}
+
+/// Runs the jobs posted so far.
+void settle() {
+  bool done = false;
+  post_to_event_loop([&done] { done = true; });
+  ASSERT_TRUE(pump_until([&done] { return done; }));
 }
 
 struct Page {
@@ -152,10 +162,11 @@ TEST_F(WebviewHostTest, ScriptsAndZoomReachTheWebview) {
 
 TEST_F(WebviewHostTest, FailedProcessesReachTheOwnerAndAReloadNavigatesToTheStartPageAgain) {
   const auto fail_process = stand_in<void (*)(INT32)>("StandInFailProcess");
-  // The browser, the page's process ended, it hangs; a helper process (here the GPU's) leaves the page as it is.
+  // The browser, the page's process ended; a page that has only just stopped answering and a helper process (here
+  // the GPU's) leave the page as it is.
   for (const INT32 kind : {0, 1, 2, 4}) fail_process(kind);
-  ASSERT_TRUE(pump_until([] { return page.failures.size() >= 3; }));
-  EXPECT_THAT(page.failures, ElementsAre(PageFailure::kHostEnded, PageFailure::kEnded, PageFailure::kUnresponsive));
+  settle();
+  EXPECT_THAT(page.failures, ElementsAre(PageFailure::kHostEnded, PageFailure::kEnded));
 
   const auto navigations = [] {
     return std::ranges::count(recorded_lines(), std::string("Navigate http://127.0.0.1:8080/index.html"));
@@ -163,6 +174,52 @@ TEST_F(WebviewHostTest, FailedProcessesReachTheOwnerAndAReloadNavigatesToTheStar
   const auto before = navigations();
   window->reload_page();
   EXPECT_EQ(navigations(), before + 1);
+}
+
+TEST_F(WebviewHostTest, APageThatStaysUnansweringIsOneFailureForEachTenSecondsAndGetsOneReloadAndOneMessage) {
+  const auto fail_process = stand_in<void (*)(INT32)>("StandInFailProcess");
+  const auto post = stand_in<HRESULT (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
+  constexpr INT32 kUnresponsive = 2;
+  // The main window's own rule decides what each report leads to.
+  PageFailures owner;
+  int reloads = 0;
+  int messages = 0;
+  std::vector<Milliseconds> reported_at;
+  const auto hear = [&](Milliseconds at) {
+    settle();
+    while (reported_at.size() < page.failures.size()) {
+      reported_at.push_back(at);
+      const auto recovery = owner.next(page.failures[reported_at.size() - 1], steady_now());
+      if (recovery == PageRecovery::kReload) {
+        ++reloads;
+        window->reload_page();
+      }
+      if (recovery == PageRecovery::kNativeFrame) ++messages;
+    }
+  };
+  page.failures.clear();
+  // As the runtime does for a page that does not answer: every 2 s, here for 30 s.
+  for (auto at = 0ms; at <= 30s; at += 2s) {
+    fail_process(kUnresponsive);
+    hear(at);
+    advance_clock(2s);
+  }
+  EXPECT_THAT(page.failures, Each(PageFailure::kUnresponsive));
+  ASSERT_FALSE(reported_at.empty());
+  EXPECT_EQ(reported_at.front(), 10s);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(messages, 1);
+
+  // A page that posts answers, and a report long after the last one is a spell of its own: neither is reported yet.
+  const auto reported = page.failures.size();
+  post(L"http://127.0.0.1:8080/index.html", L"{\"id\":4}");
+  fail_process(kUnresponsive);
+  advance_clock(8s);
+  fail_process(kUnresponsive);
+  advance_clock(31s);
+  fail_process(kUnresponsive);
+  settle();
+  EXPECT_EQ(page.failures.size(), reported);
 }
 
 TEST_F(WebviewHostTest, SecondWebviewIsRefused) {

@@ -60,10 +60,10 @@ export function go(page) {
   }
   quietly('chatVisible', page === 'chat');
   quietly('presence', page);
-  if (page !== 'settings') {
-    try {
-      localStorage.setItem('mirn.lastPage', page);
-    } catch {}
-  }
+  try {
+    // Where the player is, for a page that has to be loaded again; the start page leaves the settings out.
+    localStorage.setItem('mirn.page', page);
+    if (page !== 'settings') localStorage.setItem('mirn.lastPage', page);
+  } catch {}
   document.dispatchEvent(new CustomEvent('pagechange', { detail: page }));
 }

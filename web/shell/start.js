@@ -234,6 +234,17 @@ async function startSequence() {
   document.dispatchEvent(new CustomEvent('launcherready'));
 }
 
+/** The page to open first: the player's chosen start page, or where they were when the page had to be loaded again. */
+function startPage() {
+  try {
+    if (S?.pageRecovered) return localStorage.getItem('mirn.page') || 'home';
+    const prefs = JSON.parse(localStorage.getItem('mirn.prefs') || '{}');
+    if (prefs?.startPage === 'last') return localStorage.getItem('mirn.lastPage') || 'home';
+    if (typeof prefs?.startPage === 'string') return prefs.startPage;
+  } catch {}
+  return 'home';
+}
+
 /** Starts the shell; features have registered their loaders and renderers by then. */
 export function startShell() {
   window.__launcherEvent = receive;
@@ -268,13 +279,7 @@ export function startShell() {
   setTimeout(() => Boot.finish(), 15000);
   document.addEventListener('launcherready', () => {
     quietly('uiReady');
-    let start = 'home';
-    try {
-      const prefs = JSON.parse(localStorage.getItem('mirn.prefs') || '{}');
-      if (prefs?.startPage === 'last') start = localStorage.getItem('mirn.lastPage') || 'home';
-      else if (typeof prefs?.startPage === 'string') start = prefs.startPage;
-    } catch {}
-    go(start);
+    go(startPage());
   });
   document.addEventListener('restartupdate', () => {
     if (['starting', 'running', 'launching'].includes(window.gameState?.state)) {

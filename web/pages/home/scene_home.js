@@ -56,7 +56,8 @@ let powerSaving = false;
 
 const heroEl = () => $('#ohHero');
 const onHome = () => currentPage === 'home' && !!$('#page-home.active, #page-home:not([hidden])');
-const wanted = () => window.Theme?.current?.hero3d !== false && webgl();
+// A page loaded again after its process failed stays still: the scene may be what brought the process down.
+const wanted = () => window.Theme?.current?.hero3d !== false && !S?.pageRecovered && webgl();
 
 function webgl() {
   try {

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/window.h"
 
 // What the files of the WebView2 host share. Main thread only.
@@ -35,6 +37,8 @@ class Webview {
   void configure();
   void hook_events();
   void load_start_page();
+  void report_failure(PageFailure failure) const;
+  void still_unresponsive();
   /// For every handler: what one throws reaches `on_fault`.
   std::function<void(std::string_view)> fault_report() const;
   /// Keeps the webview alive for callbacks that may come after this object has gone.
@@ -44,6 +48,8 @@ class Webview {
   WebviewOptions options_;
   IUnknown* controller_ = nullptr;
   IUnknown* webview_ = nullptr;
+  std::optional<Instant> unresponsive_since_;  ///< Of the spell that has not been reported yet, or of its report.
+  Instant last_unresponsive_{};
 };
 
 /// The hidden window of the event loop; made on first use, on the main thread.

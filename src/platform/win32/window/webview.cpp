@@ -22,6 +22,10 @@ constexpr std::string_view kMessagePort =
     " Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage(text) {"
     " if (port) port.postMessage(String(text)); } }) }); })();\n";
 
+// A page that does not answer for this long has hung; reports further apart than the gap belong to separate spells.
+constexpr auto kUnresponsiveFor = 10s;
+constexpr auto kUnresponsiveGap = 30s;
+
 // The runtime gives up on a parent that never answers; so does the host, rather than hang before any window shows.
 constexpr UINT kCreationTimeoutMs = 60'000;
 
@@ -214,14 +218,9 @@ void Webview::hook_events() {
   add(slot::kAddProcessFailed, iid::kProcessFailed, [this](IUnknown*, IUnknown* args) {
     INT32 kind = -1;
     if (FAILED(call<INT32*>(args, slot::kProcessFailedKind, &kind))) return S_OK;
-    const auto failure = kind == webview2::kBrowserProcessExited        ? std::optional(PageFailure::kHostEnded)
-                         : kind == webview2::kRenderProcessExited       ? std::optional(PageFailure::kEnded)
-                         : kind == webview2::kRenderProcessUnresponsive ? std::optional(PageFailure::kUnresponsive)
-                                                                        : std::nullopt;
-    // The owner may reload or drop the view in answer, which must not happen inside the runtime's call.
-    if (failure && options_.on_page_failed) {
-      post_to_event_loop([callback = options_.on_page_failed, failure] { callback(*failure); });
-    }
+    if (kind == webview2::kBrowserProcessExited) report_failure(PageFailure::kHostEnded);
+    if (kind == webview2::kRenderProcessExited) report_failure(PageFailure::kEnded);
+    if (kind == webview2::kRenderProcessUnresponsive) still_unresponsive();
     return S_OK;
   });
   add(slot::kAddWebMessageReceived, iid::kWebMessageReceived, [this](IUnknown*, IUnknown* args) {
@@ -229,9 +228,28 @@ void Webview::hook_events() {
     // Anything but a text is not one of ours.
     if (FAILED(call<LPWSTR*>(args, slot::kMessageAsString, &text)) || !text) return S_OK;
     const auto message = take_text(text);
+    // A page that posts is answering.
+    unresponsive_since_.reset();
     if (options_.on_message) options_.on_message(text_of(args, slot::kMessageSource), message);
     return S_OK;
   });
+}
+
+// The owner may reload or drop the view in answer, which must not happen inside the runtime's call.
+void Webview::report_failure(PageFailure failure) const {
+  if (!options_.on_page_failed) return;
+  post_to_event_loop([callback = options_.on_page_failed, failure] { callback(failure); });
+}
+
+// The runtime tells of a page that does not answer again and again for as long as it does not, also on a merely
+// busy machine. As on the other hosts, one that has not answered for a while is reported, once for each such while.
+void Webview::still_unresponsive() {
+  const auto now = steady_now();
+  if (!unresponsive_since_ || now - last_unresponsive_ > kUnresponsiveGap) unresponsive_since_ = now;
+  last_unresponsive_ = now;
+  if (now - *unresponsive_since_ < kUnresponsiveFor) return;
+  unresponsive_since_ = now;
+  report_failure(PageFailure::kUnresponsive);
 }
 
 std::function<void()> Webview::start_page_loader() const {
