@@ -104,11 +104,11 @@ void run_console_mode(const ConsoleArguments& arguments, const Path& instance);
 
 /// The session's game process and start time (Unix ms), and the crash report found at its end.
 std::uint32_t console_game_pid();
+std::int64_t console_started_at();
+std::string console_crash_report();
 /// The game's lines read so far, as `{lines, seq, profile}`: a page that starts or reloads takes these and then only
 /// the `gameLog` events of a greater `seq`, because events sent before it listens are lost.
 Json console_game_log();
-std::int64_t console_started_at();
-std::string console_crash_report();
 
 /// A stop from the console leaves this behind, so that the launcher counts the end of that very process as
 /// cancelled and not as a crash.
