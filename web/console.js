@@ -10,6 +10,7 @@ import {
   exportName,
   exportText,
   keep,
+  linesAfter,
   MAX_LINES,
   memoryText,
   playTime,
@@ -98,6 +99,26 @@ function addLines(raw) {
   view.append(...rows);
   while (view.childElementCount > MAX_LINES) view.firstElementChild.remove();
   toEnd();
+}
+
+// Events sent before this page listened are lost, so the lines so far come by request and events count on from
+// them; until they are here, events wait.
+const log = { seen: null, early: [] };
+
+function takeLog(data) {
+  if (log.seen === null) {
+    log.early.push(data);
+    return;
+  }
+  addLines(linesAfter(log.seen, data));
+  const seq = Number(data?.seq);
+  if (Number.isFinite(seq)) log.seen = Math.max(log.seen, seq);
+}
+
+async function catchUp() {
+  const sofar = await call('gameLog').catch(() => null);
+  log.seen = 0;
+  for (const data of [sofar, ...log.early.splice(0)]) if (data) takeLog(data);
 }
 
 function tickTime() {
@@ -376,7 +397,8 @@ async function start() {
   wireWindow();
   wireLog();
   wireEndBar();
-  on('gameLog', (data) => addLines(data?.lines));
+  on('gameLog', takeLog);
+  catchUp();
   on('gameEnded', gameEnded);
   setInterval(pollStats, 2000);
   setInterval(() => !state.ended && tickTime(), 1000);

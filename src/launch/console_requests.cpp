@@ -141,6 +141,7 @@ Result<Json> answer(const ConsoleRequest& request) {
   if (method == "procStats") return process_stats();
   if (method == "openCrash") return open_crash();
   if (method == "consoleInfo") return console_info(request);
+  if (method == "gameLog") return console_game_log();
   return fail("unknown call");
 }
 

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/threads.h"
 #include "core/ui_events.h"
+#include "game/registry.h"
 #include "launch/game_watchers.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -38,6 +39,7 @@ constexpr std::uint32_t kStillActive = 259;
 struct Session {
   std::atomic<std::uint32_t> pid{0};
   std::atomic<std::int64_t> started_at{0};
+  Guarded<std::string> profile;
   Guarded<std::string> crash_report;
   platform::Window* window = nullptr;  ///< UI thread only.
   int scale_percent = 100;
@@ -93,37 +95,19 @@ platform::Rect centred_in(const platform::Rect& area, int scale_percent) {
   return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
 }
 
-void tail_log(LogLineSplitter& splitter, platform::File& file, const std::string& profile) {
-  std::vector<char> buffer(kLogBuffer);
-  std::vector<std::string> lines;
-  for (;;) {
-    const auto count = file.read(buffer);
-    if (!count || *count == 0) break;
-    auto complete = splitter.feed({buffer.data(), *count});
-    std::ranges::move(complete, std::back_inserter(lines));
-  }
+void hand_over(const std::string& profile, std::vector<std::string> lines) {
   hand_over_in_batches(std::move(lines),
                        [&](std::vector<std::string> batch) { process_game_lines(profile, std::move(batch)); });
 }
 
 void tail_latest_log(const std::string& profile, const Path& instance, const std::shared_ptr<std::atomic<bool>>& ended,
                      std::int64_t since) {
-  const auto path = instance / "logs" / "latest.log";
-  const auto oldest = since - kLogAgeSlackMs;
-  std::optional<platform::File> file;
-  LogLineSplitter splitter;
+  LogFollower follower(instance / "logs" / "latest.log", since - kLogAgeSlackMs);
   while (!ended->load()) {
     sleep_for(kTailPause);
-    if (!file) {
-      const auto info = platform::file_info(path);
-      if (!info || info->modified_ms() < oldest) continue;
-      auto opened = platform::File::open(path, platform::OpenMode::kRead);
-      if (!opened) continue;
-      file = std::move(*opened);
-    }
-    tail_log(splitter, *file, profile);
+    hand_over(profile, follower.poll());
   }
-  if (file) tail_log(splitter, *file, profile);
+  hand_over(profile, follower.poll());
 }
 
 void place_when_game_shows(const std::shared_ptr<std::atomic<bool>>& ended, std::uint32_t pid) {
@@ -230,6 +214,47 @@ std::vector<std::string> LogLineSplitter::feed(std::string_view bytes) {
   return lines;
 }
 
+std::vector<std::string> LogFollower::poll() {
+  std::vector<std::string> lines;
+  if (file_) read_rest(lines);
+  const auto info = platform::file_info(path_);
+  if (!info || !info->is_file() || info->modified_ms() < oldest_) return lines;
+  auto current = platform::File::open(path_, platform::OpenMode::kRead);
+  if (!current) return lines;
+  const auto identity = current->identity();
+  if (!identity) return lines;
+  if (!file_ || *identity != identity_) {
+    follow(std::move(*current), *identity);
+    read_rest(lines);
+    return lines;
+  }
+  // Emptied in place: what it holds now was written anew.
+  const auto size = file_->size();
+  if (size && *size < offset_ && file_->seek(0)) {
+    offset_ = 0;
+    splitter_ = {};
+    read_rest(lines);
+  }
+  return lines;
+}
+
+void LogFollower::read_rest(std::vector<std::string>& lines) {
+  std::vector<char> buffer(kLogBuffer);
+  for (;;) {
+    const auto count = file_->read(buffer);
+    if (!count || *count == 0) return;
+    offset_ += *count;
+    std::ranges::move(splitter_.feed({buffer.data(), *count}), std::back_inserter(lines));
+  }
+}
+
+void LogFollower::follow(platform::File file, platform::FileIdentity identity) {
+  file_ = std::move(file);
+  identity_ = identity;
+  offset_ = 0;
+  splitter_ = {};
+}
+
 void hand_over_in_batches(std::vector<std::string> lines,
                           const std::function<void(std::vector<std::string>)>& hand_over) {
   std::vector<std::string> batch;
@@ -290,6 +315,7 @@ void set_console_window(platform::Window* window, int scale_percent) {
 void run_console_mode(const ConsoleArguments& arguments, const Path& instance) {
   session().pid = arguments.pid;
   session().started_at = arguments.since >= 1 ? arguments.since : unix_time_ms();
+  *session().profile.lock() = arguments.profile;
   auto ended = std::make_shared<std::atomic<bool>>(false);
   const auto since = arguments.since;
   const auto pid = arguments.pid;
@@ -302,6 +328,8 @@ void run_console_mode(const ConsoleArguments& arguments, const Path& instance) {
 std::uint32_t console_game_pid() { return session().pid.load(); }
 std::int64_t console_started_at() { return session().started_at.load(); }
 std::string console_crash_report() { return *session().crash_report.lock(); }
+// Before the session starts nothing was read: the empty record of no profile says so.
+Json console_game_log() { return read_game_log(*session().profile.lock()); }
 
 Result<void> mark_console_stop(const Path& instance, std::uint32_t pid) {
   std::ignore = create_directories(stop_marker(instance).parent());

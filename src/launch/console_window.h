@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "base/path.h"
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/subprocess.h"
 #include "platform/window.h"
 
@@ -47,6 +49,29 @@ class LogLineSplitter {
   std::string carry_;
 };
 
+/// Follows a log by its name. The game's logger renames `latest.log` at start and begins a new one under the name,
+/// and an older one empties it in place: either way the file is read again from its first byte. It is held with
+/// every sharing mode and swapped at the next poll, so the game may rename or delete it meanwhile.
+class LogFollower {
+ public:
+  /// Follows `path` once a file there was written at or after `oldest` (Unix ms).
+  LogFollower(Path path, std::int64_t oldest) : path_(std::move(path)), oldest_(oldest) {}
+
+  /// The whole lines written since the last poll, a replaced file's last ones first. Any thread, one at a time.
+  std::vector<std::string> poll();
+
+ private:
+  void read_rest(std::vector<std::string>& lines);
+  void follow(platform::File file, platform::FileIdentity identity);
+
+  Path path_;
+  std::int64_t oldest_;
+  std::optional<platform::File> file_;
+  platform::FileIdentity identity_;
+  std::uint64_t offset_ = 0;
+  LogLineSplitter splitter_;
+};
+
 /// Hands `lines` on in batches of at most 200. Always calls at least once, with an empty batch when there are none.
 void hand_over_in_batches(std::vector<std::string> lines,
                           const std::function<void(std::vector<std::string>)>& hand_over);
@@ -81,6 +106,9 @@ void run_console_mode(const ConsoleArguments& arguments, const Path& instance);
 std::uint32_t console_game_pid();
 std::int64_t console_started_at();
 std::string console_crash_report();
+/// The game's lines read so far, as `{lines, seq, profile}`: a page that starts or reloads takes these and then only
+/// the `gameLog` events of a greater `seq`, because events sent before it listens are lost.
+Json console_game_log();
 
 /// A stop from the console leaves this behind, so that the launcher counts the end of that very process as
 /// cancelled and not as a crash.

@@ -146,7 +146,7 @@ Result<void> start_game(const Profile& profile, const PreparedGame& game, std::v
   if (!session) log_line("could not watch the game's session: {}", session.error().text);
   platform::allow_foreground_change();
   log_and_show(fmt::format("Minecraft started (PID {})", pid));
-  attach_game_process(profile.id, spawn_console_window(profile.id, pid, static_cast<std::uint64_t>(unix_time_ms())));
+  attach_game_process(profile.id, spawn_console_window(profile.id, pid, static_cast<std::uint64_t>(system_time_ms())));
   hand_to_watchers(profile.id, std::move(child), game.account.access_token);
   return {};
 }

@@ -22,6 +22,13 @@ enum class OpenMode {
   kCreateNew,  ///< Fails when the name is taken.
 };
 
+/// Which file a handle or name stands for: equal for two handles of one file, whatever its names meanwhile.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// An open file or one end of a pipe, unbuffered. Others may read, write, rename and delete the file meanwhile.
 class File {
  public:
@@ -36,6 +43,7 @@ class File {
   Result<void> write(std::string_view bytes);
   Result<void> seek(std::uint64_t offset);
   Result<std::uint64_t> size() const;
+  Result<FileIdentity> identity() const;
   /// Returns once the bytes are on the disk.
   Result<void> sync();
   void close() { handle_.close(); }

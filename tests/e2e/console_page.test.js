@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { standIn } from './kit/page.js';
@@ -13,10 +13,12 @@ test.afterEach(() => {
   for (const game of games.splice(0)) game.kill('SIGKILL');
 });
 
-async function consolePage(startLauncher, { language = 'en' } = {}) {
+async function consolePage(startLauncher, { language = 'en', log = '' } = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
-  mkdirSync(join(data, 'instances', PROFILE.id, 'logs'), { recursive: true });
+  const logs = join(data, 'instances', PROFILE.id, 'logs');
+  mkdirSync(logs, { recursive: true });
+  if (log) writeFileSync(join(logs, 'latest.log'), log);
   writeFileSync(join(data, 'config.json'), JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }] }));
   const game = spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
   games.push(game);
@@ -29,7 +31,7 @@ async function consolePage(startLauncher, { language = 'en' } = {}) {
   await expect(page.locator('#cwTitle')).toHaveText(
     language === 'de' ? 'Alpha Welt - Mirn-Konsole' : 'Alpha Welt - Mirn Console',
   );
-  return { launcher, page, send, answer, calls };
+  return { launcher, page, send, answer, calls, log: join(logs, 'latest.log') };
 }
 
 const rows = (page) =>
@@ -94,6 +96,29 @@ test('the log shows each line as text with its source and level, filtered, searc
   const text = readFileSync(await file.path(), 'utf8').split('\n');
   expect(text).toHaveLength(6000);
   expect(text[0]).toBe('PROC  flood 0');
+});
+
+test('a page that loads after the first lines were read shows them, and each later line once', async ({
+  startLauncher,
+}) => {
+  const { page, log } = await consolePage(startLauncher, {
+    log: '[12:00:00] [main/INFO]: Setting user: AdaBuilds\n[12:00:01] [Render thread/INFO]: Sound engine started\n',
+  });
+  const shown = [
+    '|PROC [12:00:00] [main/INFO]: Setting user: AdaBuilds',
+    '|PROC [12:00:01] [Render thread/INFO]: Sound engine started',
+  ];
+  await expect.poll(() => rows(page)).toEqual(shown);
+  // Loaded again once the process has read and sent them, as after a reload that recovers the page.
+  await page.reload();
+  await expect(page.locator('#cwTitle')).toHaveText('Alpha Welt - Mirn Console');
+  await expect.poll(() => rows(page)).toEqual(shown);
+  appendFileSync(log, '[12:00:02] [Render thread/INFO]: Connecting to play.example.net, 25565\n');
+  await expect
+    .poll(() => rows(page))
+    .toEqual([...shown, '|PROC [12:00:02] [Render thread/INFO]: Connecting to play.example.net, 25565']);
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  expect(await rows(page)).toHaveLength(3);
 });
 
 test('the numbers read as the game runs, and its end shows how it went', async ({ startLauncher }) => {

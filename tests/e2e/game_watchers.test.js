@@ -1,5 +1,6 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
@@ -326,4 +327,25 @@ test('a launched game gets its console, whose stop counts as the user stopping i
   await launcher.call('stopGame', [PROFILE.id]);
   await third.main.events.waitFor((e) => e.type === 'gameExit', { from: third.from, timeout: third.main.timeout });
   expect(launcher.driver.connections.slice(before).filter((c) => c.arguments?.[1] === '--console')).toEqual([]);
+});
+
+test('the console of a second start of a profile shows that game, after the game rolled the last log over @system', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, services);
+  const logs = join(dataOf(launcher), 'instances', PROFILE.id, 'logs');
+  for (const run of ['first', 'second']) {
+    delete launcher.documents.console;
+    const { main, from } = await launch(launcher, `say:${run}_run wait:2500 exit:0`);
+    const { page } = await consoleOf(launcher);
+    const shown = await page.waitForEvent('gameLog', (data) => data.lines.some((line) => line.endsWith(`${run} run`)));
+    expect(shown.data.lines.join('\n'), run).not.toMatch(run === 'first' ? /second run/ : /first run/);
+    await main.events.waitFor((e) => e.type === 'gameExit', { from, timeout: main.timeout });
+  }
+  // The first run's log lies beside the second's, compressed, as the game leaves it.
+  const archives = readdirSync(logs).filter((name) => /^\d{4}-\d\d-\d\d-1\.log\.gz$/.test(name));
+  expect(archives).toHaveLength(1);
+  expect(gunzipSync(readFileSync(join(logs, archives[0]))).toString()).toContain('first run');
+  expect(readFileSync(join(logs, 'latest.log'), 'utf8')).toContain('second run');
 });

@@ -2,13 +2,17 @@
 // Java command line, prints the lines the launcher reads, writes logs\latest.log and crash reports, shows a window
 // of the game's class, and ends as its script says. The script is the option -Dstandin.script=... or the file
 // standin-script.txt in the game directory, with the steps of the Java stand-in (game/Main.java of the services).
+// As the game's logger does at start, the last run's latest.log is renamed and compressed to logs\yyyy-MM-dd-N.log.gz
+// before a new latest.log begins.
 
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -196,6 +200,76 @@ std::string class_path_report(const std::vector<std::string>& arguments, const s
   return missing.empty() ? report : report + ", missing " + missing;
 }
 
+std::uint32_t crc32(const std::string& bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> values{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      values[i] = c;
+    }
+    return values;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const auto byte : bytes) crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A gzip member of stored deflate blocks: what any reader of .gz takes, without a compressor.
+std::string gzip_stored(const std::string& bytes) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  std::size_t at = 0;
+  do {
+    const auto size = std::min<std::size_t>(bytes.size() - at, 0xFFFF);
+    out += static_cast<char>(at + size == bytes.size() ? 1 : 0);
+    put_le(out, static_cast<std::uint32_t>(size), 2);
+    put_le(out, static_cast<std::uint32_t>(~size & 0xFFFF), 2);
+    out.append(bytes, at, size);
+    at += size;
+  } while (at < bytes.size());
+  put_le(out, crc32(bytes), 4);
+  put_le(out, static_cast<std::uint32_t>(bytes.size()), 4);
+  return out;
+}
+
+// Renames a non-empty latest.log to the first free yyyy-MM-dd-N.log of its day; empty when there was none. A
+// process that holds the file without sharing its deletion makes the rename fail, as it does for the game.
+std::filesystem::path roll_over(const std::filesystem::path& latest, std::string& failure) {
+  std::error_code error;
+  if (std::filesystem::file_size(latest, error) == 0 || error) return {};
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(latest.c_str(), GetFileExInfoStandard, &data);
+  FILETIME local_time{};
+  SYSTEMTIME day{};
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local_time);
+  FileTimeToSystemTime(&local_time, &day);
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
+  int index = 1;
+  const auto folder = latest.parent_path();
+  while (std::filesystem::exists(folder / (std::string(stamp) + "-" + std::to_string(index) + ".log.gz"))) ++index;
+  const auto rolled = folder / (std::string(stamp) + "-" + std::to_string(index) + ".log");
+  if (!MoveFileExW(latest.c_str(), rolled.c_str(), 0)) {
+    failure = "error " + std::to_string(GetLastError());
+    return {};
+  }
+  return rolled;
+}
+
+void compress(const std::filesystem::path& rolled) {
+  std::ifstream in(rolled, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  auto packed = rolled;
+  packed += ".gz";
+  std::ofstream(packed, std::ios::binary) << gzip_stored(bytes);
+  std::filesystem::remove(rolled);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -223,7 +297,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   if (options.contains("gameDir")) game_dir = std::filesystem::path(to_wide(options["gameDir"]));
   std::filesystem::create_directories(game_dir / "logs");
-  latest_log.open(game_dir / "logs" / "latest.log", std::ios::binary | std::ios::trunc);
+  const auto latest = game_dir / "logs" / "latest.log";
+  std::string roll_failure;
+  const auto rolled = roll_over(latest, roll_failure);
+  latest_log.open(latest, std::ios::binary | std::ios::trunc);
+  if (!roll_failure.empty()) line("main", "ERROR", "Could not roll over latest.log: " + roll_failure);
+  if (!rolled.empty()) compress(rolled);
   if (!has_script) {
     std::ifstream file(game_dir / "standin-script.txt", std::ios::binary);
     script.assign(std::istreambuf_iterator<char>(file), {});

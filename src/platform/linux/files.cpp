@@ -89,6 +89,12 @@ Result<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+Result<FileIdentity> File::identity() const {
+  struct stat status {};
+  if (fstat(descriptor(handle_), &status) != 0) return os_failure();
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 Result<void> File::sync() {
   if (retry_interrupted([&] { return fsync(descriptor(handle_)); }) != 0) return os_failure();
   return {};

@@ -160,6 +160,12 @@ Result<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+Result<FileIdentity> File::identity() const {
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!GetFileInformationByHandle(raw(handle_), &data)) return os_failure();
+  return FileIdentity{data.dwVolumeSerialNumber, (std::uint64_t{data.nFileIndexHigh} << 32) | data.nFileIndexLow};
+}
+
 Result<void> File::sync() {
   if (!FlushFileBuffers(raw(handle_))) return os_failure();
   return {};

@@ -111,6 +111,41 @@ TEST_F(ConsoleFilesTest, TheStopMarkerCountsOnlyForItsProcessAndGoesWhenRead) {
   EXPECT_FALSE(take_console_stop(folder, 42));
 }
 
+TEST_F(ConsoleFilesTest, TheLogIsFollowedByItsNameThroughARollOverAndAnEmptyingInPlace) {
+  const auto logs = folder / "logs";
+  const auto latest = logs / "latest.log";
+  must(create_directories(logs));
+  const auto append = [&](std::string_view text) {
+    must(must(platform::File::open(latest, platform::OpenMode::kAppend)).write(text));
+  };
+  LogFollower follower(latest, 0);
+  EXPECT_EQ(follower.poll(), Args{});
+  append("first\nsec");
+  EXPECT_EQ(follower.poll(), Args{"first"});
+  append("ond\n");
+  EXPECT_EQ(follower.poll(), Args{"second"});
+
+  // The next run's start: the held file is renamed, a longer one begins under the name, and the old one goes.
+  append("last of the run\n");
+  must(platform::rename_to_new(latest, logs / "2026-01-01-1.log"));
+  append("the next run, with a first line longer than all that was read before\n");
+  EXPECT_EQ(follower.poll(),
+            (Args{"last of the run", "the next run, with a first line longer than all that was read before"}));
+  must(platform::remove_file(logs / "2026-01-01-1.log"));
+  EXPECT_EQ(follower.poll(), Args{});
+  EXPECT_FALSE(platform::file_info(logs / "2026-01-01-1.log"));
+  append("more\n");
+  EXPECT_EQ(follower.poll(), Args{"more"});
+
+  // An older logger empties the file in place.
+  must(write_file(latest, "anew\n"));
+  EXPECT_EQ(follower.poll(), Args{"anew"});
+
+  // A file from before the start is not this run's.
+  LogFollower late(latest, must(platform::file_info(latest)).modified_ms() + 1);
+  EXPECT_EQ(late.poll(), Args{});
+}
+
 using Kind = ConsolePlacement::Kind;
 using platform::Monitor;
 using platform::Rect;

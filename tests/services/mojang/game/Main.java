@@ -7,21 +7,26 @@ import java.awt.event.WindowEvent;
 import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
 import java.io.OutputStreamWriter;
 import java.io.PrintStream;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.StandardCopyOption;
 import java.text.SimpleDateFormat;
 import java.util.ArrayList;
 import java.util.Date;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.zip.GZIPOutputStream;
 
 /**
  * The game as the launcher sees it: its lines on standard output and in logs/latest.log, a window, crash reports, and
- * an exit as its script says. The script is the property "standin.script" or the file standin-script.txt in the game
+ * an exit as its script says. As the game's logger does at start, the last run's latest.log is renamed and compressed
+ * to logs/yyyy-MM-dd-N.log.gz before a new latest.log begins. The script is the property "standin.script" or the file standin-script.txt in the game
  * directory: steps separated by blanks or commas (the launcher splits its Java options at blanks), run after start-up.
  *
  * <pre>
@@ -60,7 +65,18 @@ public final class Main {
     out = new PrintStream(new FileOutputStream(java.io.FileDescriptor.out), true, "UTF-8");
     File logs = new File(gameDir, "logs");
     logs.mkdirs();
-    log = new OutputStreamWriter(new FileOutputStream(new File(logs, "latest.log")), StandardCharsets.UTF_8);
+    File latest = new File(logs, "latest.log");
+    File rolled = null;
+    String rollFailure = null;
+    try {
+      rolled = rollOver(latest);
+    } catch (IOException e) {
+      // Windows refuses the rename while another process holds the file without sharing its deletion.
+      rollFailure = e.toString();
+    }
+    log = new OutputStreamWriter(new FileOutputStream(latest), StandardCharsets.UTF_8);
+    if (rollFailure != null) line("main", "ERROR", "Could not roll over latest.log: " + rollFailure);
+    if (rolled != null) compress(rolled);
 
     List<String> steps = script();
     String version = options.getOrDefault("version", "unknown");
@@ -126,6 +142,27 @@ public final class Main {
       default:
         break;
     }
+  }
+
+  /** Renames a non-empty latest.log to the first free yyyy-MM-dd-N.log of its day, and gives that file. */
+  private static File rollOver(File latest) throws IOException {
+    if (latest.length() == 0) return null;
+    String day = new SimpleDateFormat("yyyy-MM-dd").format(new Date(latest.lastModified()));
+    File folder = latest.getParentFile();
+    int index = 1;
+    while (new File(folder, day + "-" + index + ".log.gz").exists()) index++;
+    File rolled = new File(folder, day + "-" + index + ".log");
+    Files.move(latest.toPath(), rolled.toPath(), StandardCopyOption.ATOMIC_MOVE);
+    return rolled;
+  }
+
+  private static void compress(File rolled) throws IOException {
+    File packed = new File(rolled.getPath() + ".gz");
+    try (InputStream in = Files.newInputStream(rolled.toPath());
+        OutputStream out = new GZIPOutputStream(new FileOutputStream(packed))) {
+      in.transferTo(out);
+    }
+    Files.delete(rolled.toPath());
   }
 
   private static Map<String, String> options(String[] arguments) {
