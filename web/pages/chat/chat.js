@@ -3,7 +3,7 @@
 // here: the program syncs, and the page draws what arrives.
 
 import { notify, toast } from '#shell/feedback.js';
-import { html, render } from '#shell/html.js';
+import { html } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
@@ -33,7 +33,7 @@ import {
   friendByUuid,
   hasBackend,
   isOwn,
-  mendEmojis,
+  renderKeepingHeads,
   root,
   selfUuid,
   visible,
@@ -211,8 +211,7 @@ function renderChat() {
   const draft = input?.value ?? '';
   const edit = editDraft();
   const focused = document.activeElement?.id;
-  render(body, pageMarkup());
-  mendEmojis(body);
+  renderKeepingHeads(body, pageMarkup());
   const again = $('#chatInput');
   if (again) again.value = draft;
   keepEditDraft(edit);
@@ -227,8 +226,7 @@ function renderMain() {
   if (!main) return renderChat();
   const draft = $('#chatInput')?.value ?? '';
   const edit = editDraft();
-  render(main, mainMarkup());
-  mendEmojis(main);
+  renderKeepingHeads(main, mainMarkup());
   const input = $('#chatInput');
   if (input) input.value = draft;
   keepEditDraft(edit);
@@ -240,9 +238,9 @@ function renderLists() {
   const side = $('#chatSide');
   if (!side) return renderChat();
   const list = $('#chatList');
-  if (list && $('#chatSearch') === document.activeElement) render(list, listMarkup());
-  else render(side, sideMarkup());
-  render($('#chatOnline'), onlineMarkup());
+  if (list && $('#chatSearch') === document.activeElement) renderKeepingHeads(list, listMarkup());
+  else renderKeepingHeads(side, sideMarkup());
+  renderKeepingHeads($('#chatOnline'), onlineMarkup());
 }
 
 // ---- badges and the status pill ----
@@ -603,7 +601,7 @@ function wire() {
   body.addEventListener('input', (event) => {
     if (event.target.id === 'chatSearch') {
       chat.search = event.target.value;
-      render($('#chatList'), listMarkup());
+      renderKeepingHeads($('#chatList'), listMarkup());
     }
   });
   body.addEventListener('keydown', (event) => {

@@ -3,7 +3,7 @@
 import { append, html } from '#shell/html.js';
 import { $, head, icon, pick } from '#shell/util.js';
 import { cut, previewText } from './rules.js';
-import { mendEmojis } from './store.js';
+import { itemLabel, loadItemEmojis, mendEmojis } from './store.js';
 
 const SYMBOLS = [
   '☺',
@@ -31,19 +31,6 @@ const SYMBOLS = [
   '⌛',
   '☯',
 ];
-
-let itemEmojis = null;
-async function loadItemEmojis() {
-  if (itemEmojis) return itemEmojis;
-  try {
-    const answer = await fetch('/emoji/list.json');
-    const list = answer.ok ? await answer.json() : [];
-    itemEmojis = Array.isArray(list) ? list.filter((item) => /^[a-z0-9_]{2,32}$/.test(item?.name ?? '')) : [];
-  } catch {
-    itemEmojis = [];
-  }
-  return itemEmojis;
-}
 
 // ---- the symbol and item picker, and the message menu ----
 
@@ -74,7 +61,7 @@ export async function openPicker(anchor, onPick, withItems) {
         items.length
           ? html`<h4 class="chat-pop-title">Items</h4><div class="chat-items">${items.map(
               (item) =>
-                html`<button class="msg-tool" data-item="${item.name}" data-tip="${item.label}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
+                html`<button class="msg-tool" data-item="${item.name}" data-tip="${itemLabel(item.name)}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
             )}</div>`
           : ''
       }`,
