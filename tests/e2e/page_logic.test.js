@@ -228,7 +228,8 @@ test('every English text has one German text across all the pages', async () => 
       if (/\p{L}/u.test(text) && !translated(text)) missing.push(`${file}: ${text}`);
     }
     for (const line of source.split('\n'))
-      if (/\bpick\(/.test(line) && english.test(line.replace(/\btr\((?:ago|agoShort|timeLeft)\(/g, ''))) mixed.push(`${file}: ${line.trim()}`);
+      if (/\bpick\(/.test(line) && english.test(line.replace(/\btr\((?:ago|agoShort|timeLeft)\(/g, '')))
+        mixed.push(`${file}: ${line.trim()}`);
   }
   expect(missing).toEqual([]);
   expect(mixed).toEqual([]);

@@ -60,8 +60,14 @@ test('a setup name is made unique without regard to case', () => {
 test("the launcher's figures win over the page's, and a setup's memory stays within the automatic memory", () => {
   const page = { threads: 8, memoryGb: 8 };
   const cases = [
-    [{ ramMb: 24_064, autoMb: 6144, threads: 15 }, { threads: 15, memoryMb: 24_064, autoMb: 6144 }],
-    [{ ramMb: 0, autoMb: 0, threads: 0 }, { threads: 8, memoryMb: 8192, autoMb: 0 }],
+    [
+      { ramMb: 24_064, autoMb: 6144, threads: 15 },
+      { threads: 15, memoryMb: 24_064, autoMb: 6144 },
+    ],
+    [
+      { ramMb: 0, autoMb: 0, threads: 0 },
+      { threads: 8, memoryMb: 8192, autoMb: 0 },
+    ],
     [null, { threads: 8, memoryMb: 8192, autoMb: 0 }],
   ];
   for (const [info, figures] of cases) expect(pcFigures(info, page), JSON.stringify(info)).toEqual(figures);

@@ -33,6 +33,8 @@ import {
   friendByUuid,
   hasBackend,
   isOwn,
+  itemLabel,
+  loadItemEmojis,
   renderKeepingHeads,
   root,
   selfUuid,
@@ -47,7 +49,7 @@ function previewOf(conv) {
   if (!last) return pick('No messages yet', 'Noch keine Nachrichten');
   if (last.deleted) return pick('Message deleted', 'Nachricht gelöscht');
   const own = last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : '';
-  return `${own}${cut(previewText(last.text), 60)}`;
+  return `${own}${cut(previewText(last.text, itemLabel), 60)}`;
 }
 
 function conversationRow(conv) {
@@ -637,7 +639,7 @@ function wire() {
 // ---- the sync ----
 
 function notifyMessage(message) {
-  const text = `${message.from?.name ?? ''}: ${cut(previewText(message.text), 80)}`;
+  const text = `${message.from?.name ?? ''}: ${cut(previewText(message.text, itemLabel), 80)}`;
   notify('chat', text, () => {
     go('chat');
     openConversation(message.conv);
@@ -739,6 +741,8 @@ registerLoader('chat', () => {
   if (!chat.state) chat.state = S?.chat ?? null;
   renderChat();
   refreshChatState();
+  // The previews name items as the game does once the launcher's list is known.
+  loadItemEmojis().then(() => visible() && renderChat());
 });
 registerRenderer((snapshot) => {
   if (!chat.state || !chat.sync) chat.state = snapshot.chat ?? chat.state;

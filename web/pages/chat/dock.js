@@ -20,7 +20,7 @@ import {
   previewText,
   withChatTab,
 } from './rules.js';
-import { messageText, renderKeepingHeads } from './store.js';
+import { itemLabel, messageText, renderKeepingHeads } from './store.js';
 
 const dock = { open: false, tab: 'chats', search: '', chatTabs: [], current: '', messages: [] };
 const sync = () => window.Chat?.sync?.() ?? null;
@@ -49,7 +49,7 @@ function previewOf(conv) {
   const last = conv.last;
   if (!last) return pick('No messages yet', 'Noch keine Nachrichten');
   if (last.deleted) return pick('Message deleted', 'Nachricht gelöscht');
-  return `${last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : ''}${cut(previewText(last.text), 48)}`;
+  return `${last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : ''}${cut(previewText(last.text, itemLabel), 48)}`;
 }
 
 function friendButtons(friend) {

@@ -398,7 +398,9 @@ function grid(state) {
     .sort((a, b) => a - b)[0];
   return html`<p class="shop-summary" data-no-i18n>
       ${pick(`${items.length} shown · ${open.length} open offers`, `${items.length} angezeigt · ${open.length} offene Angebote`)}${
-        soonest ? ` · ${pick('next ends in', 'nächstes endet in')} ${tr(timeLeft(soonest).text.replace(/ left$/, ''))}` : ''
+        soonest
+          ? ` · ${pick('next ends in', 'nächstes endet in')} ${tr(timeLeft(soonest).text.replace(/ left$/, ''))}`
+          : ''
       }
     </p>
     ${
