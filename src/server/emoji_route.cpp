@@ -18,41 +18,43 @@ struct Row {
   std::string_view texture;
   std::string_view name;
   std::string_view label;
+  std::string_view german;  ///< The game's own German name.
 };
 
 constexpr std::array<Row, 32> kRows = {{
-    {kItem, "mace", "mace", "Mace"},
-    {kItem, "end_crystal", "crystal", "End Crystal"},
-    {kItem, "totem_of_undying", "totem", "Totem of Undying"},
-    {kBlock, "respawn_anchor_side4", "anchor", "Respawn Anchor"},
-    {kBlock, "glowstone", "glowstone", "Glowstone"},
-    {kItem, "netherite_sword", "netherite_sword", "Netherite Sword"},
-    {kItem, "diamond_sword", "diamond_sword", "Diamond Sword"},
-    {kItem, "netherite_axe", "netherite_axe", "Netherite Axe"},
-    {kItem, "ender_pearl", "ender_pearl", "Ender Pearl"},
-    {kItem, "wind_charge", "wind_charge", "Wind Charge"},
-    {kItem, "golden_apple", "golden_apple", "Golden Apple"},
-    {kClientItem, "emoji_enchanted_golden_apple", "enchanted_golden_apple", "Enchanted Golden Apple"},
-    {kClientItem, "emoji_splash_potion", "splash_potion", "Splash Potion"},
-    {kBlock, "obsidian", "obsidian", "Obsidian"},
-    {kClientItem, "emoji_shield", "shield", "Shield"},
-    {kItem, "bow", "bow", "Bow"},
-    {kItem, "crossbow_standby", "crossbow", "Crossbow"},
-    {kItem, "arrow", "arrow", "Arrow"},
-    {kItem, "trident", "trident", "Trident"},
-    {kItem, "elytra", "elytra", "Elytra"},
-    {kItem, "firework_rocket", "firework", "Firework Rocket"},
-    {kBlock, "tnt_side", "tnt", "TNT"},
-    {kItem, "netherite_helmet", "netherite_helmet", "Netherite Helmet"},
-    {kItem, "netherite_chestplate", "netherite_chestplate", "Netherite Chestplate"},
-    {kBlock, "cobweb", "cobweb", "Cobweb"},
-    {kItem, "experience_bottle", "xp_bottle", "Bottle o' Enchanting"},
-    {kItem, "golden_carrot", "golden_carrot", "Golden Carrot"},
-    {kItem, "breeze_rod", "breeze_rod", "Breeze Rod"},
-    {kItem, "fishing_rod", "fishing_rod", "Fishing Rod"},
-    {kItem, "lava_bucket", "lava_bucket", "Lava Bucket"},
-    {kItem, "water_bucket", "water_bucket", "Water Bucket"},
-    {kItem, "flint_and_steel", "flint_and_steel", "Flint and Steel"},
+    {kItem, "mace", "mace", "Mace", "Streitkolben"},
+    {kItem, "end_crystal", "crystal", "End Crystal", "Enderkristall"},
+    {kItem, "totem_of_undying", "totem", "Totem of Undying", "Totem der Unsterblichkeit"},
+    {kBlock, "respawn_anchor_side4", "anchor", "Respawn Anchor", "Seelenanker"},
+    {kBlock, "glowstone", "glowstone", "Glowstone", "Leuchtstein"},
+    {kItem, "netherite_sword", "netherite_sword", "Netherite Sword", "Netheritschwert"},
+    {kItem, "diamond_sword", "diamond_sword", "Diamond Sword", "Diamantschwert"},
+    {kItem, "netherite_axe", "netherite_axe", "Netherite Axe", "Netheritaxt"},
+    {kItem, "ender_pearl", "ender_pearl", "Ender Pearl", "Enderperle"},
+    {kItem, "wind_charge", "wind_charge", "Wind Charge", "Windkugel"},
+    {kItem, "golden_apple", "golden_apple", "Golden Apple", "Goldener Apfel"},
+    {kClientItem, "emoji_enchanted_golden_apple", "enchanted_golden_apple", "Enchanted Golden Apple",
+     "Verzauberter goldener Apfel"},
+    {kClientItem, "emoji_splash_potion", "splash_potion", "Splash Potion", "Wurftrank"},
+    {kBlock, "obsidian", "obsidian", "Obsidian", "Obsidian"},
+    {kClientItem, "emoji_shield", "shield", "Shield", "Schild"},
+    {kItem, "bow", "bow", "Bow", "Bogen"},
+    {kItem, "crossbow_standby", "crossbow", "Crossbow", "Armbrust"},
+    {kItem, "arrow", "arrow", "Arrow", "Pfeil"},
+    {kItem, "trident", "trident", "Trident", "Dreizack"},
+    {kItem, "elytra", "elytra", "Elytra", "Elytren"},
+    {kItem, "firework_rocket", "firework", "Firework Rocket", "Feuerwerksrakete"},
+    {kBlock, "tnt_side", "tnt", "TNT", "TNT"},
+    {kItem, "netherite_helmet", "netherite_helmet", "Netherite Helmet", "Netherithelm"},
+    {kItem, "netherite_chestplate", "netherite_chestplate", "Netherite Chestplate", "Netheritharnisch"},
+    {kBlock, "cobweb", "cobweb", "Cobweb", "Spinnennetz"},
+    {kItem, "experience_bottle", "xp_bottle", "Bottle o' Enchanting", "Erfahrungsfläschchen"},
+    {kItem, "golden_carrot", "golden_carrot", "Golden Carrot", "Goldene Karotte"},
+    {kItem, "breeze_rod", "breeze_rod", "Breeze Rod", "Böenrute"},
+    {kItem, "fishing_rod", "fishing_rod", "Fishing Rod", "Angel"},
+    {kItem, "lava_bucket", "lava_bucket", "Lava Bucket", "Lavaeimer"},
+    {kItem, "water_bucket", "water_bucket", "Water Bucket", "Wassereimer"},
+    {kItem, "flint_and_steel", "flint_and_steel", "Flint and Steel", "Feuerzeug"},
 }};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAliases = {{
@@ -79,7 +81,7 @@ Table build_emoji_table() {
     const auto& row = kRows[i];
     table.paths[i] = fmt::format("{}{}.png", row.folder, row.texture);
     table.items[i] = {table.paths[i], row.name, row.label, row.folder == kClientItem};
-    list.push_back(Json{{"name", row.name}, {"label", row.label}});
+    list.push_back(Json{{"name", row.name}, {"label", row.label}, {"de", row.german}});
   }
   table.list = to_json_text(list);
   return table;

@@ -340,3 +340,55 @@ test('the login card connects with a code and the chat says so calmly without a 
   await other.evaluate(() => window.go('chat'));
   await expect(other.locator('#page-chat')).toContainText('Chat is not available');
 });
+
+// A tiny picture for every head, so that the heads load as they would from the head service.
+const HEAD = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=',
+  'base64',
+);
+
+test('the heads of the list and of the open conversation stay the same pictures through a send and a sync', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  const { avatarUrl } = await launcher.call('state');
+  await page.route(`${avatarUrl}/**`, (route) => route.fulfill({ contentType: 'image/png', body: HEAD }));
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const header = page.locator('.chat-header img[data-head]');
+  const row = page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).locator('img[data-head]');
+  await expect.poll(() => header.evaluate((img) => img.naturalWidth)).toBeGreaterThan(0);
+  for (const head of [header, row])
+    await head.evaluate((img) => {
+      img.dataset.first = '1';
+    });
+
+  await page.fill('#chatInput', 'on my way');
+  await page.press('#chatInput', 'Enter');
+  await expect(page.locator('#chatMessages')).toContainText('on my way');
+  services.community.chat.say(DIRECT, 'SkyeRunner', 'see you there');
+  await page.evaluate(() => window.call('chatVisible', true));
+  await expect(page.locator('#chatMessages')).toContainText('see you there');
+  await expect(page.locator('#chatList')).toContainText('see you there');
+  for (const head of [header, row]) {
+    await expect(head).toBeVisible();
+    expect(await head.evaluate((img) => [img.dataset.first, img.naturalWidth > 0])).toEqual(['1', true]);
+  }
+});
+
+test('a German chat says when a friend was last seen, marks the new messages and names the items in German', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  services.community.chat.say(GROUP, 'Moss_Lantern', 'who is in?');
+  const { page } = await chatPage(startLauncher, appData);
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.go('chat'));
+  await expect(page.locator('#chatOnline')).toContainText('Zuletzt gesehen vor 1 Stunde');
+  await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+  await expect(page.locator('#chatNewLine')).toHaveText('NEU');
+  await page.locator('[data-act="picker"]').click();
+  await expect(page.locator('#chatPop [data-item="mace"]')).toHaveAttribute('data-tip', 'Streitkolben');
+  await expect(page.locator('#chatPop [data-item="totem"]')).toHaveAttribute('data-tip', 'Totem der Unsterblichkeit');
+});

@@ -2,7 +2,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The first start in Chromium against the real core: the welcome leads through a setup to a playable profile.
 
@@ -72,4 +72,20 @@ test('the welcome ends in a profile with its memory, mods and options, and does 
   const next = await shownPage(again);
   await next.waitForTimeout(1800);
   await expect(next.locator('.modal .su')).toHaveCount(0);
+});
+
+// The page alone reads at most 8 GB and may see fewer threads; the launcher's own figures are the ones in Settings.
+test('the setups show the threads and memory that the launcher reads, and give the game at most its automatic memory', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const { answer } = await standIn(page);
+  await answer({ sysInfo: { data: { ramMb: 12_288, autoMb: 3584, threads: 6, autostart: false } } });
+  await page.evaluate(() => window.Setups.open('tier', 'pvp'));
+  const dialog = page.locator('.modal .su');
+  await expect(dialog.locator('h2 + p')).toContainText('6 threads · 12.0 GB');
+  await dialog.locator('[data-tier="ultra"]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog).toContainText('· 3584 MB');
 });

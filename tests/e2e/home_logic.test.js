@@ -99,14 +99,15 @@ test('the home lists five friends, online first, each with where they are', () =
   expect(friends[0].name).toBe('zed');
 });
 
-test('the greeting follows the hour at its edges, in both languages, and names "Player" without a name', () => {
+test('the greeting follows the hour at its edges, in both languages, and names the player in its language without a name', () => {
   const cases = [
     [0, 'Ada', 'Still up, Ada?', 'Noch wach, Ada?'],
     [4, 'Ada', 'Still up, Ada?', 'Noch wach, Ada?'],
     [5, 'Ada', 'Good morning, Ada!', 'Guten Morgen, Ada!'],
     [10, 'Ada', 'Good morning, Ada!', 'Guten Morgen, Ada!'],
     [11, 'Ada', 'Hey Ada!', 'Hey Ada!'],
-    [17, '', 'Hey Player!', 'Hey Player!'],
+    [17, '', 'Hey Player!', 'Hey Spieler!'],
+    [3, '', 'Still up, Player?', 'Noch wach, Spieler?'],
     [18, 'Ada', 'Good evening, Ada!', 'Guten Abend, Ada!'],
     [22, 'Ada', 'Good evening, Ada!', 'Guten Abend, Ada!'],
     [23, 'Ada', 'Late session, Ada?', 'Späte Runde, Ada?'],

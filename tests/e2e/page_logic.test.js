@@ -204,21 +204,35 @@ test('every English text has one German text across all the pages', async () => 
     [...seen].filter(([, germans]) => germans.size > 1).map(([english, germans]) => [english, ...germans]),
   ).toEqual([]);
 
-  // Literal texts only: a toast's first argument, and the translated attributes of markup.
+  // Literal texts only: a toast's first argument, the translated attributes of markup, and the text of an element
+  // of markup that stands alone between two tags (a divider's "NEW") unless the element is left untranslated.
   const attributes = new RegExp(`\\s(?:${ATTRIBUTES.join('|')})="([^"$]*)"`, 'g');
   const toasts = /\btoast\(\s*(['"`])((?:(?!\1)[^\\$])*)\1/g;
+  const between = /<[a-z][\w-]*((?:[^<>"`]|"[^"]*")*)>([^<>`$]*\p{L}[^<>`$]*)<\/?[a-z]/gu;
   const translated = (text) => seen.has(text) || PATTERNS.some(([pattern]) => pattern.test(text));
   const missing = [];
+  // The relative times and durations of these helpers are English: in a line that picks its German they must pass
+  // through the language table, or "Zuletzt gesehen 1 hour ago" and "endet in 8d 23h" stand on a German page.
+  const english = /(?<![\w.])(?:ago|agoShort|timeLeft)\(/;
+  const mixed = [];
   for (const file of sources.filter((name) => name.endsWith('.js') && !files.includes(name))) {
     const source = readFileSync(join(web, file), 'utf8');
+    const markup = source.includes('html`')
+      ? [...source.matchAll(between)].filter((m) => !m[1].includes('data-no-i18n')).map((m) => m[2])
+      : [];
     const texts = [...source.matchAll(attributes)]
       .map((m) => m[1])
-      .concat([...source.matchAll(toasts)].map((m) => m[2]));
+      .concat([...source.matchAll(toasts)].map((m) => m[2]))
+      .concat(markup.map((text) => text.replace(/\s+/g, ' ').replaceAll('&amp;', '&')));
     for (const text of texts.map((t) => t.trim())) {
       if (/\p{L}/u.test(text) && !translated(text)) missing.push(`${file}: ${text}`);
     }
+    for (const line of source.split('\n'))
+      if (/\bpick\(/.test(line) && english.test(line.replace(/\btr\((?:ago|agoShort|timeLeft)\(/g, '')))
+        mixed.push(`${file}: ${line.trim()}`);
   }
   expect(missing).toEqual([]);
+  expect(mixed).toEqual([]);
 });
 
 test('counts take the thousands separators of the page language', () => {

@@ -2,8 +2,10 @@ import { expect, test } from '@playwright/test';
 import {
   adapterName,
   guessTier,
+  pcFigures,
   recommend,
   SETUPS,
+  setupMemory,
   setupMods,
   setupOptions,
   setupShader,
@@ -53,4 +55,23 @@ test('the suggestion follows the first interest that decides, and the low tier l
 test('a setup name is made unique without regard to case', () => {
   expect(uniqueName('PvP', ['pvp', 'PvP 2'])).toBe('PvP 3');
   expect(uniqueName('Builder', ['PvP'])).toBe('Builder');
+});
+
+test("the launcher's figures win over the page's, and a setup's memory stays within the automatic memory", () => {
+  const page = { threads: 8, memoryGb: 8 };
+  const cases = [
+    [
+      { ramMb: 24_064, autoMb: 6144, threads: 15 },
+      { threads: 15, memoryMb: 24_064, autoMb: 6144 },
+    ],
+    [
+      { ramMb: 0, autoMb: 0, threads: 0 },
+      { threads: 8, memoryMb: 8192, autoMb: 0 },
+    ],
+    [null, { threads: 8, memoryMb: 8192, autoMb: 0 }],
+  ];
+  for (const [info, figures] of cases) expect(pcFigures(info, page), JSON.stringify(info)).toEqual(figures);
+  expect(pcFigures(null, {})).toEqual({ threads: 4, memoryMb: 8192, autoMb: 0 });
+  expect(['low', 'mid', 'high', 'ultra'].map((tier) => setupMemory(tier, 4096))).toEqual([2048, 4096, 4096, 4096]);
+  expect(setupMemory('ultra', 0)).toBe(8192);
 });

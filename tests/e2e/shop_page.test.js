@@ -2,7 +2,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The store and the wardrobe in Chromium against the real core and the stand-in shop: the certificate-signed login
 // behind the first request, buying, gifts, the daily reward, equipping, and a backend that refuses or is down.
@@ -334,4 +334,23 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   await page.evaluate(() => window.go('wardrobe'));
   await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);
   await expect(page.locator('#wdStage canvas')).toHaveCount(1);
+});
+
+test('signed out, the Emotes view offers to connect as Cosmetics does, and asks for the shop no more than once', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: environment() });
+  const page = await bootedPage(launcher);
+  const { calls } = await standIn(page);
+  await page.evaluate(() => window.go('wardrobe'));
+  const tiles = page.locator('#page-wardrobe .wd-tiles');
+  await expect(tiles.locator('[data-closet-connect]')).toBeVisible();
+  const asked = (await calls('shopState')).length;
+  await page.locator('#page-wardrobe .group-tabs [data-tab="wardrobe#emotes"]').click();
+  await expect(tiles.locator('[data-closet-connect]')).toBeVisible();
+  await expect(tiles).toContainText('Connect your Mirn account');
+  await page.waitForTimeout(500);
+  expect((await calls('shopState')).length - asked).toBeLessThanOrEqual(1);
+  await tiles.locator('[data-closet-connect]').click();
+  await expect(page.locator('.shop-connect')).toBeVisible();
 });

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { skinPicture } from '../services/skins.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The skin library end to end: what a launch uploads and applies, and the wardrobe's Skins view and the skin changer
@@ -290,4 +290,27 @@ test('the preview stage rests while the launcher saves power in the background',
   expect(await still()).toBe(0);
   await powerSave(false);
   await expect.poll(still).toBeGreaterThan(0);
+});
+
+// The page learns of a sign-in from the `login` event and the snapshot that follows; what it showed for nobody goes.
+test('a sign-in while the Skins view shows takes its warning away and names the player under the preview', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  const { answer, send } = await standIn(page);
+  await openSkins(page);
+  const warning = page.locator('.wd-tools .sl-warning');
+  await expect(warning).toContainText('Sign in with Microsoft to change your account skin');
+  await expect(page.locator('.wd-player')).toHaveText('Not logged in');
+
+  const ada = { name: 'AdaBuilds', uuid: '2f9c7a41b3e04d0f8a66c1d25e7b9f03' };
+  const library = { loggedIn: true, account: ada.name, current: '', pending: null, items: [] };
+  await answer({
+    state: { data: { ...(await launcher.call('state')), account: ada } },
+    skinLibrary: { data: library },
+    skinStatus: { data: { player: ada.name } },
+  });
+  await send('login', { ok: true, ...ada });
+  await expect(warning).toHaveCount(0);
+  await expect(page.locator('.wd-player')).toHaveText(ada.name);
 });

@@ -1,7 +1,7 @@
 // Toasts, the notification bell and dialogs.
 import { niceErr } from './errors.js';
 import { append, html, render } from './html.js';
-import { $, ago, icon, pick } from './util.js';
+import { $, agoText, icon, pick } from './util.js';
 
 let toastTimer = null;
 
@@ -69,7 +69,7 @@ function paintBell() {
               ${notes.map(
                 (n, i) => html`<li>
                   <button class="bell-item ${n.action ? 'has-action' : ''}" data-note="${i}">
-                    ${icon(n.icon)}<span class="bell-text">${typeof n.text === 'string' ? n.text : pick(n.text.en, n.text.de)}</span><span class="bell-time">${ago(n.time)}</span>
+                    ${icon(n.icon)}<span class="bell-text">${typeof n.text === 'string' ? n.text : pick(n.text.en, n.text.de)}</span><span class="bell-time">${agoText(n.time)}</span>
                   </button>
                 </li>`,
               )}

@@ -1,5 +1,6 @@
 // Small helpers shared by every page.
 import { html } from './html.js';
+import { tr } from './i18n.js';
 import { S } from './state.js';
 
 export const $ = (selector, root = document) => root.querySelector(selector);
@@ -45,6 +46,8 @@ function agoIn(words, time, now) {
 /** How long ago a Unix-millisecond time was, in the page's English (German comes from the language table). */
 export const ago = (time, now = Date.now()) => agoIn(AGO.long, time, now);
 export const agoShort = (time, now = Date.now()) => agoIn(AGO.short, time, now);
+/** `ago` in the page language, for a line that is built from it and so is not looked up as a whole. */
+export const agoText = (time, now = Date.now()) => tr(ago(time, now));
 
 export const packLogo = () => 'brand/mirn-mark.png';
 

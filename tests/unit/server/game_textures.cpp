@@ -140,8 +140,8 @@ TEST(EmojiRoute, ListsTheItemsAndKnowsTheirPictures) {
   EXPECT_EQ(list->headers[0], ui_header("Content-Type", "application/json"));
   const auto items = json(list->body);
   ASSERT_EQ(items.size(), 32U);
-  EXPECT_EQ(items.front(), json(R"({"name":"mace","label":"Mace"})"));
-  EXPECT_EQ(items.back(), json(R"({"name":"flint_and_steel","label":"Flint and Steel"})"));
+  EXPECT_EQ(items.front(), json(R"({"name":"mace","label":"Mace","de":"Streitkolben"})"));
+  EXPECT_EQ(items.back(), json(R"({"name":"flint_and_steel","label":"Flint and Steel","de":"Feuerzeug"})"));
   EXPECT_EQ(list->body.find(' ', list->body.find("Flint")), list->body.find("and Steel") - 1) << "compact";
 
   EXPECT_EQ(find_emoji_item("egapple")->texture_path,

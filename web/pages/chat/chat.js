@@ -3,7 +3,7 @@
 // here: the program syncs, and the page draws what arrives.
 
 import { notify, toast } from '#shell/feedback.js';
-import { html, render } from '#shell/html.js';
+import { html } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
@@ -33,7 +33,9 @@ import {
   friendByUuid,
   hasBackend,
   isOwn,
-  mendEmojis,
+  itemLabel,
+  loadItemEmojis,
+  renderKeepingHeads,
   root,
   selfUuid,
   visible,
@@ -47,7 +49,7 @@ function previewOf(conv) {
   if (!last) return pick('No messages yet', 'Noch keine Nachrichten');
   if (last.deleted) return pick('Message deleted', 'Nachricht gelöscht');
   const own = last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : '';
-  return `${own}${cut(previewText(last.text), 60)}`;
+  return `${own}${cut(previewText(last.text, itemLabel), 60)}`;
 }
 
 function conversationRow(conv) {
@@ -211,8 +213,7 @@ function renderChat() {
   const draft = input?.value ?? '';
   const edit = editDraft();
   const focused = document.activeElement?.id;
-  render(body, pageMarkup());
-  mendEmojis(body);
+  renderKeepingHeads(body, pageMarkup());
   const again = $('#chatInput');
   if (again) again.value = draft;
   keepEditDraft(edit);
@@ -227,8 +228,7 @@ function renderMain() {
   if (!main) return renderChat();
   const draft = $('#chatInput')?.value ?? '';
   const edit = editDraft();
-  render(main, mainMarkup());
-  mendEmojis(main);
+  renderKeepingHeads(main, mainMarkup());
   const input = $('#chatInput');
   if (input) input.value = draft;
   keepEditDraft(edit);
@@ -240,9 +240,9 @@ function renderLists() {
   const side = $('#chatSide');
   if (!side) return renderChat();
   const list = $('#chatList');
-  if (list && $('#chatSearch') === document.activeElement) render(list, listMarkup());
-  else render(side, sideMarkup());
-  render($('#chatOnline'), onlineMarkup());
+  if (list && $('#chatSearch') === document.activeElement) renderKeepingHeads(list, listMarkup());
+  else renderKeepingHeads(side, sideMarkup());
+  renderKeepingHeads($('#chatOnline'), onlineMarkup());
 }
 
 // ---- badges and the status pill ----
@@ -603,7 +603,7 @@ function wire() {
   body.addEventListener('input', (event) => {
     if (event.target.id === 'chatSearch') {
       chat.search = event.target.value;
-      render($('#chatList'), listMarkup());
+      renderKeepingHeads($('#chatList'), listMarkup());
     }
   });
   body.addEventListener('keydown', (event) => {
@@ -639,7 +639,7 @@ function wire() {
 // ---- the sync ----
 
 function notifyMessage(message) {
-  const text = `${message.from?.name ?? ''}: ${cut(previewText(message.text), 80)}`;
+  const text = `${message.from?.name ?? ''}: ${cut(previewText(message.text, itemLabel), 80)}`;
   notify('chat', text, () => {
     go('chat');
     openConversation(message.conv);
@@ -741,6 +741,8 @@ registerLoader('chat', () => {
   if (!chat.state) chat.state = S?.chat ?? null;
   renderChat();
   refreshChatState();
+  // The previews name items as the game does once the launcher's list is known.
+  loadItemEmojis().then(() => visible() && renderChat());
 });
 registerRenderer((snapshot) => {
   if (!chat.state || !chat.sync) chat.state = snapshot.chat ?? chat.state;

@@ -5,7 +5,7 @@ import { html } from '#shell/html.js';
 import { emptyState } from '#shell/states.js';
 import { head, icon, pick } from '#shell/util.js';
 import { cut, isCompact, messageTime, previewText, sameDay, typingLine } from './rules.js';
-import { chat, conversation, dot, friendByUuid, isOwn, messageText, selfUuid, where } from './store.js';
+import { chat, conversation, dot, friendByUuid, isOwn, itemLabel, messageText, selfUuid, where } from './store.js';
 
 const QUICK = ['♥', '★', '✔', '✘', '⚔', '☺', '☹', '☠', '⚡', 'GG'];
 
@@ -65,7 +65,7 @@ function messageMarkup(message, previous, afterNewLine) {
   const time = messageTime(message);
   const editing = chat.editing === message.id;
   const quote = message.reply
-    ? html`<button class="msg-quote" data-act="jump" data-id="${message.reply.id}"><b data-no-i18n>${message.reply.name}</b> <span data-no-i18n>${cut(previewText(message.reply.text), 80)}</span></button>`
+    ? html`<button class="msg-quote" data-act="jump" data-id="${message.reply.id}"><b data-no-i18n>${message.reply.name}</b> <span data-no-i18n>${cut(previewText(message.reply.text, itemLabel), 80)}</span></button>`
     : '';
   const body = message.deleted
     ? html`<span class="muted">${pick('Message deleted', 'Nachricht gelöscht')}</span>`

@@ -30,6 +30,7 @@ export default {
   'Pick a chat': 'Wähle einen Chat',
   'Open a friend and write the first message.': 'Öffne einen Freund und schreib die erste Nachricht.',
   'Say hi!': 'Sag hallo!',
+  NEW: 'NEU',
   Send: 'Senden',
   Reply: 'Antworten',
   Edit: 'Bearbeiten',

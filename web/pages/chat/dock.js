@@ -3,7 +3,7 @@
 
 import { runningJoin } from '#pages/play/play.js';
 import { toast } from '#shell/feedback.js';
-import { append, html, render } from '#shell/html.js';
+import { append, html } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { actions } from '#shell/start.js';
@@ -20,7 +20,7 @@ import {
   previewText,
   withChatTab,
 } from './rules.js';
-import { mendEmojis, messageText } from './store.js';
+import { itemLabel, messageText, renderKeepingHeads } from './store.js';
 
 const dock = { open: false, tab: 'chats', search: '', chatTabs: [], current: '', messages: [] };
 const sync = () => window.Chat?.sync?.() ?? null;
@@ -49,7 +49,7 @@ function previewOf(conv) {
   const last = conv.last;
   if (!last) return pick('No messages yet', 'Noch keine Nachrichten');
   if (last.deleted) return pick('Message deleted', 'Nachricht gelöscht');
-  return `${last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : ''}${cut(previewText(last.text), 48)}`;
+  return `${last.from?.uuid === selfUuid() ? pick('You: ', 'Du: ') : ''}${cut(previewText(last.text, itemLabel), 48)}`;
 }
 
 function friendButtons(friend) {
@@ -176,7 +176,7 @@ function renderDock() {
     friends: ['Search or add a friend by name', 'Freund suchen oder per Name hinzufügen'],
     requests: ['Add a friend by name', 'Freund per Name hinzufügen'],
   };
-  render(
+  renderKeepingHeads(
     box,
     html`<header class="dock-head"><b>Social</b>
         <button class="btn small ghost" data-dock="full">${pick('Open the full chat', 'Vollen Chat öffnen')}</button>
@@ -198,7 +198,6 @@ function renderDock() {
           : html`<input class="input dock-search" id="dockSearch" maxlength="32" value="${dock.search}" placeholder="${pick(...placeholders[dock.tab])}" data-no-i18n /><div class="dock-list" id="dockList">${listMarkup()}</div>`
       }`,
   );
-  mendEmojis(box);
   const input = $('#dockInput');
   if (input) input.value = draft;
   const list = $('#dockMessages');
@@ -379,7 +378,7 @@ function wire() {
   document.addEventListener('input', (event) => {
     if (event.target.id !== 'dockSearch') return;
     dock.search = event.target.value;
-    render($('#dockList'), listMarkup());
+    renderKeepingHeads($('#dockList'), listMarkup());
   });
   document.addEventListener('submit', (event) => {
     if (event.target.id !== 'dockCompose') return;

@@ -3,7 +3,7 @@
 import { append, html } from '#shell/html.js';
 import { $, head, icon, pick } from '#shell/util.js';
 import { cut, previewText } from './rules.js';
-import { mendEmojis } from './store.js';
+import { itemLabel, loadItemEmojis, mendEmojis } from './store.js';
 
 const SYMBOLS = [
   '☺',
@@ -32,34 +32,30 @@ const SYMBOLS = [
   '☯',
 ];
 
-let itemEmojis = null;
-async function loadItemEmojis() {
-  if (itemEmojis) return itemEmojis;
-  try {
-    const answer = await fetch('/emoji/list.json');
-    const list = answer.ok ? await answer.json() : [];
-    itemEmojis = Array.isArray(list) ? list.filter((item) => /^[a-z0-9_]{2,32}$/.test(item?.name ?? '')) : [];
-  } catch {
-    itemEmojis = [];
-  }
-  return itemEmojis;
-}
-
 // ---- the symbol and item picker, and the message menu ----
 
 export function closePop() {
   $('#chatPop')?.remove();
 }
 
-function openPop(anchor, markup) {
+/** The popover by the anchor; `topOf(pop)` may place it where the anchor's rule would not. */
+function openPop(anchor, markup, topOf = null) {
   closePop();
   const box = anchor.getBoundingClientRect();
   append(document.body, html`<div class="popover chat-pop" id="chatPop" role="menu">${markup}</div>`);
   const pop = $('#chatPop');
-  const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
-  const top = box.top - pop.offsetHeight - 6 > 8 ? box.top - pop.offsetHeight - 6 : box.bottom + 6;
-  pop.style.setProperty('left', `${left}px`);
-  pop.style.setProperty('top', `${top}px`);
+  // Above the anchor where it fits, else below it, and never past the window's bottom edge. Item pictures that
+  // cannot be had turn into longer names, so the place is found again when the size changes.
+  const place = () => {
+    const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
+    const above = box.top - pop.offsetHeight - 6;
+    const below = Math.max(8, Math.min(box.bottom + 6, window.innerHeight - pop.offsetHeight - 8));
+    const top = topOf ? topOf(pop) : above > 8 ? above : below;
+    pop.style.setProperty('left', `${left}px`);
+    pop.style.setProperty('top', `${top}px`);
+  };
+  place();
+  new ResizeObserver(place).observe(pop);
   mendEmojis(pop);
   return pop;
 }
@@ -74,7 +70,7 @@ export async function openPicker(anchor, onPick, withItems) {
         items.length
           ? html`<h4 class="chat-pop-title">Items</h4><div class="chat-items">${items.map(
               (item) =>
-                html`<button class="msg-tool" data-item="${item.name}" data-tip="${item.label}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
+                html`<button class="msg-tool" data-item="${item.name}" data-tip="${itemLabel(item.name)}" data-no-i18n><img class="msg-emoji" src="/emoji/${item.name}.png" alt="" data-emoji=":${item.name}:" /></button>`,
             )}</div>`
           : ''
       }`,
@@ -97,13 +93,13 @@ export function openMessageMenu(message, x, y, { canEdit, canDelete, onChoice })
   const pop = openPop(
     { getBoundingClientRect: () => ({ left: x, top: y, bottom: y }) },
     html`<div class="chat-menu-head"><img src="${head(message.from?.name, 24)}" alt="" data-head /><b data-no-i18n>${message.from?.name ?? ''}</b></div>
-      <p class="muted chat-menu-text" data-no-i18n>${cut(previewText(message.text), 60)}</p>
+      <p class="muted chat-menu-text" data-no-i18n>${cut(previewText(message.text, itemLabel), 60)}</p>
       <button class="list-row" data-menu="copy">${icon('copy')}<span>${pick('Copy message', 'Nachricht kopieren')}</span></button>
       <button class="list-row" data-menu="reply">${icon('chat')}<span>${pick('Reply', 'Antworten')}</span></button>
       ${canEdit ? html`<button class="list-row" data-menu="edit">${icon('edit')}<span>${pick('Edit', 'Bearbeiten')}</span></button>` : ''}
       ${canDelete ? html`<button class="list-row danger" data-menu="delete">${icon('trash')}<span>${pick('Delete for everyone', 'Für alle löschen')}</span></button>` : ''}`,
+    (shown) => Math.max(8, Math.min(y, window.innerHeight - shown.offsetHeight - 8)),
   );
-  pop.style.setProperty('top', `${Math.max(8, Math.min(y, window.innerHeight - pop.offsetHeight - 8))}px`);
   pop.addEventListener('click', (event) => {
     const button = event.target.closest('[data-menu]');
     if (!button) return;

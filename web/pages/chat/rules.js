@@ -22,10 +22,13 @@ export function segments(text) {
   return pieces;
 }
 
-/** One line of a message for lists and notifications: pictures as "[picture]", item emojis by their names. */
-export const previewText = (text) =>
+/**
+ * One line of a message for lists and notifications: pictures as "[picture]", item emojis by their names, which
+ * `nameOf` gives (the words of the code unless the page knows the game's names).
+ */
+export const previewText = (text, nameOf = emojiName) =>
   segments(text)
-    .map((piece) => (piece.kind === 'img' ? '[picture]' : piece.kind === 'emoji' ? emojiName(piece.name) : piece.text))
+    .map((piece) => (piece.kind === 'img' ? '[picture]' : piece.kind === 'emoji' ? nameOf(piece.name) : piece.text))
     .join('');
 
 export const cut = (text, most) => {

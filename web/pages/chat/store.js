@@ -1,9 +1,9 @@
 // What the chat page knows, shared by its views: the chat state, the last sync and the open conversation, with the
 // lookups and the message text that every view draws.
 
-import { html } from '#shell/html.js';
+import { html, render } from '#shell/html.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, ago, pick } from '#shell/util.js';
+import { $, agoText, pick } from '#shell/util.js';
 import { emojiName, segments, statusDot, whereText } from './rules.js';
 
 export const chat = {
@@ -36,7 +36,7 @@ export const friendByName = (name) =>
 export const isOwn = (message) => !!message?.from?.uuid && message.from.uuid === selfUuid();
 
 export function where(friend) {
-  const { text, value } = whereText(friend, ago);
+  const { text, value } = whereText(friend, agoText);
   return value === undefined
     ? pick(text, GERMAN_WHERE[text] ?? text)
     : pick(text, GERMAN_WHERE[text] ?? text).replace('{}', value);
@@ -68,28 +68,75 @@ export function messageText(text) {
   });
 }
 
+let itemEmojis = null;
+/** The item emojis that the launcher serves, each with its name and the game's English and German names. */
+export async function loadItemEmojis() {
+  if (itemEmojis) return itemEmojis;
+  try {
+    const answer = await fetch('/emoji/list.json');
+    const list = answer.ok ? await answer.json() : [];
+    itemEmojis = Array.isArray(list) ? list.filter((item) => /^[a-z0-9_]{2,32}$/.test(item?.name ?? '')) : [];
+  } catch {
+    itemEmojis = [];
+  }
+  for (const word of document.querySelectorAll('.emoji-word')) word.textContent = itemLabel(word.title);
+  return itemEmojis;
+}
+
+/** The game's name of an item in the page language once the list is known, else the words of its code. */
+export function itemLabel(code) {
+  const name = String(code).replace(/^:|:$/g, '');
+  const item = itemEmojis?.find((entry) => entry.name === name);
+  return item ? pick(item.label, item.de || item.label) : emojiName(code);
+}
+
 // Without the game's pictures an item emoji reads as its name in a small tag; the code stays its tip and copy.
 function emojiWord(code) {
   const word = document.createElement('span');
   word.className = 'emoji-word';
-  word.textContent = emojiName(code);
+  word.textContent = itemLabel(code);
   word.title = code;
   word.dataset.noI18n = '';
   return word;
 }
 
-// A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark.
+// A missing item picture goes back to the text it stood for, and a head that cannot be had shows the mark. A head
+// keeps the address it was drawn for in `data-head`, by which a redraw finds it again.
 export function mendEmojis(scope) {
   for (const image of scope.querySelectorAll('img[data-head]')) {
+    if (image.dataset.head) continue;
+    image.dataset.head = image.getAttribute('src') ?? '';
     const fallback = () => image.setAttribute('src', 'brand/mirn-mark-64.png');
     if (image.complete && image.naturalWidth === 0) fallback();
     else image.addEventListener('error', fallback, { once: true });
   }
+  if (!itemEmojis && scope.querySelector('img.msg-emoji')) loadItemEmojis();
   for (const image of scope.querySelectorAll('img.msg-emoji')) {
     const fallback = () => image.replaceWith(emojiWord(image.dataset.emoji ?? ''));
     if (image.complete && image.naturalWidth === 0) fallback();
     else image.addEventListener('error', fallback, { once: true });
   }
+}
+
+const headKey = (image, address) => `${image.className}|${address}`;
+
+/**
+ * Fills `target` with markup and puts back the heads that it showed already. A new picture of the same player
+ * loads again: it blinks, and while syncs redraw faster than the head service answers it never shows at all.
+ */
+export function renderKeepingHeads(target, markup) {
+  if (!target) return;
+  const shown = new Map();
+  for (const image of target.querySelectorAll('img[data-head]')) {
+    const key = headKey(image, image.dataset.head || image.getAttribute('src'));
+    shown.set(key, [...(shown.get(key) ?? []), image]);
+  }
+  render(target, markup);
+  for (const image of target.querySelectorAll('img[data-head]')) {
+    const kept = shown.get(headKey(image, image.getAttribute('src')))?.shift();
+    if (kept) image.replaceWith(kept);
+  }
+  mendEmojis(target);
 }
 
 export const dot = (friend) => html`<i class="presence ${statusDot(friend)}"></i>`;

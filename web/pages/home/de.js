@@ -1,4 +1,7 @@
 export default {
+  // Names of the community's places, the same in German.
+  Stelmor: 'Stelmor',
+  Tesmoor: 'Tesmoor',
   // The launcher's own news, shown without a backend, date its posts in words.
   Today: 'Heute',
   'This week': 'Diese Woche',

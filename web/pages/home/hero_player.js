@@ -64,7 +64,7 @@ function dress() {
   shownName = name;
   if (name) stage.setPlayer(name);
   else stage.setDefault();
-  stage.setNameTag(name || 'Player');
+  stage.setNameTag(name || pick('Player', 'Spieler'));
 }
 
 async function wear(made) {
@@ -136,6 +136,11 @@ document.addEventListener('homescene', ({ detail }) => {
   update();
 });
 document.addEventListener('themechange', update);
+// Without an account the tag says "Player" in the page language.
+document.addEventListener('langchange', () => {
+  shownName = null;
+  if (stage) dress();
+});
 document.addEventListener('pagechange', ({ detail }) => detail === 'home' && update());
 document.addEventListener('launcherready', update);
 document.addEventListener('bootdone', greet);

@@ -116,7 +116,7 @@ export const idleDelay = (random = Math.random) => 22_000 + Math.floor(random() 
 
 /** The greeting after the start, by the hour of the day. */
 export function greeting(hour, name, german = false) {
-  const who = name || 'Player';
+  const who = name || (german ? 'Spieler' : 'Player');
   if (hour < 5) return german ? `Noch wach, ${who}?` : `Still up, ${who}?`;
   if (hour < 11) return german ? `Guten Morgen, ${who}!` : `Good morning, ${who}!`;
   if (hour < 18) return `Hey ${who}!`;

@@ -1,5 +1,6 @@
 export default {
   Java: 'Java',
+  Bedrock: 'Bedrock',
   Pinned: 'Angeheftet',
   'Search profiles': 'Profile suchen',
   'Play now': 'Jetzt spielen',

@@ -210,6 +210,21 @@ export function guessTier(adapter, threads = 4) {
   return tier;
 }
 
+/**
+ * The threads and memory of this computer: the launcher's own figures (`sysInfo`, as Settings shows them) where it
+ * gave them, else what the page reads, which browsers cap (at most 8 GB, often fewer threads).
+ */
+export function pcFigures(info, page = {}) {
+  const threads = Number(info?.threads) > 0 ? Number(info.threads) : Number(page.threads) || 4;
+  const memoryMb = Number(info?.ramMb) > 0 ? Number(info.ramMb) : (Number(page.memoryGb) || 8) * 1024;
+  const autoMb = Number(info?.autoMb) > 0 ? Number(info.autoMb) : 0;
+  return { threads, memoryMb, autoMb };
+}
+
+/** The game memory of a setup: its tier's, but no more than the launcher's automatic memory for this computer. */
+export const setupMemory = (tier, autoMb = 0) =>
+  autoMb > 0 ? Math.min(tierOf(tier).memory, autoMb) : tierOf(tier).memory;
+
 /** The setup the welcome suggests for these interests on this tier. */
 export function recommend(interests, tier) {
   const has = (id) => interests.includes(id);

@@ -14,15 +14,16 @@ import { takeState } from './profiles.js';
 import {
   adapterName,
   guessTier,
+  pcFigures,
   recommend,
   SETUP_LOADER,
   SETUP_VERSION,
   SETUPS,
+  setupMemory,
   setupMods,
   setupOptions,
   setupShader,
   TIERS,
-  tierOf,
   uniqueName,
 } from './setup_rules.js';
 
@@ -68,26 +69,27 @@ const write = (key, value) => {
   } catch {}
 };
 
-/** The adapter, threads and memory as the page can see them. */
-export function detect() {
+/** The adapter as the page sees it, with the threads and memory of `sysInfo` (the page's own where that failed). */
+export function detect(info) {
   let adapter = '';
   try {
     const gl = document.createElement('canvas').getContext('webgl');
-    const info = gl?.getExtension('WEBGL_debug_renderer_info');
-    adapter = adapterName(gl?.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    const debug = gl?.getExtension('WEBGL_debug_renderer_info');
+    adapter = adapterName(gl?.getParameter(debug ? debug.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   } catch {}
-  const threads = navigator.hardwareConcurrency || 4;
-  const memory = navigator.deviceMemory || 8;
-  return { adapter, threads, memory, tier: guessTier(adapter, threads) };
+  const figures = pcFigures(info, { threads: navigator.hardwareConcurrency, memoryGb: navigator.deviceMemory });
+  return { adapter, ...figures, tier: guessTier(adapter, figures.threads) };
 }
+
+const gb = (mb) => `${(mb / 1024).toFixed(1)} GB`;
 
 function particlesLabel(level) {
   return ['All', 'Decreased', 'Minimal'][level] ?? 'All';
 }
 
 /** Opens the dialog at "welcome" (the first start) or "tier"; with a setup id the review follows the tier. */
-function open(view = 'tier', setupId = '') {
-  const hardware = detect();
+async function open(view = 'tier', setupId = '') {
+  const hardware = detect(await call('sysInfo').catch(() => null));
   const storedTier = read('mirn.tier');
   const w = {
     flow: view === 'welcome' ? WELCOME : SETUPS_FLOW,
@@ -210,7 +212,7 @@ function open(view = 'tier', setupId = '') {
             html`<label class="switch-row"><span>${label}</span><input type="checkbox" class="switch" data-switch="${key}" ${w.switches[key] ? 'checked' : ''} /></label>`,
         )}${nav()}`;
       case 'tier':
-        return html`<h2>Your PC</h2><p class="muted" data-no-i18n>${hardware.adapter || pick('Graphics unknown', 'Grafik unbekannt')} · ${hardware.threads} ${pick('threads', 'Threads')} · ${hardware.memory} GB</p>
+        return html`<h2>Your PC</h2><p class="muted" data-no-i18n>${hardware.adapter || pick('Graphics unknown', 'Grafik unbekannt')} · ${hardware.threads} ${pick('threads', 'Threads')} · ${gb(hardware.memoryMb)}</p>
           <div class="wz-tiles">${TIERS.map(
             (t) => html`<button class="wz-tile ${w.tier === t.id ? 'active' : ''}" data-tier="${t.id}">
               <b>${t.name}</b>${t.id === hardware.tier ? html`<i class="chip small">Recommended</i>` : ''}
@@ -225,7 +227,6 @@ function open(view = 'tier', setupId = '') {
             <span class="muted">${setupMods(x, w.tier).length} mods</span></button>`,
         )}</div>${welcome ? html`<button class="link" data-nosetup>No setup, thanks</button>` : ''}${nav()}`;
       case 'review': {
-        const t = tierOf(w.tier);
         const o = setupOptions(s, w.tier);
         const shader = setupShader(s, w.tier);
         return html`<h2>${s.name}</h2><div class="su-mods">${setupMods(s, w.tier).map(
@@ -238,7 +239,7 @@ function open(view = 'tier', setupId = '') {
           <p><b data-no-i18n>${uniqueName(
             s.name,
             (S?.config?.profiles ?? []).map((p) => p.name),
-          )}</b> · Fabric ${SETUP_VERSION} · ${t.memory} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
+          )}</b> · Fabric ${SETUP_VERSION} · ${setupMemory(w.tier, hardware.autoMb)} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
           ${nav('Install')}`;
       }
       case 'install':
@@ -288,7 +289,7 @@ function open(view = 'tier', setupId = '') {
       const profiles = state?.config?.profiles ?? S?.config?.profiles ?? [];
       id = (profiles.find((p) => !before.has(p.id)) ?? profiles.find((p) => p.name === name))?.id;
       if (!id) throw new Error('profile not created');
-      takeState(await call('setProfileMemory', id, tierOf(w.tier).memory));
+      takeState(await call('setProfileMemory', id, setupMemory(w.tier, hardware.autoMb)));
       // A new pack already carries the recommended optional mods; the ones switched off here leave it again.
       for (const m of mods)
         if (!m.core && w.off.has(m.slug)) takeState(await call('setOptionalMod', id, m.slug, false));

@@ -21,6 +21,7 @@ export default {
   POINTS: 'PUNKTE',
   BEST: 'BESTE',
   YOU: 'DU',
+  Friend: 'Freund',
   '#1 overall': '#1 gesamt',
   'Loading Stelmor tiers…': 'Stelmor-Tiers werden geladen…',
   'Could not load Stelmor tiers': 'Stelmor-Tiers konnten nicht geladen werden',

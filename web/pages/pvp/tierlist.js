@@ -7,7 +7,7 @@ import { go, registerLoader } from '#shell/navigation.js';
 import { call, on } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
 import { communityBackendOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
-import { $, ago, head, icon, pick, playerName } from '#shell/util.js';
+import { $, agoText, head, icon, pick, playerName } from '#shell/util.js';
 import { statusDot } from '../chat/rules.js';
 import {
   age,
@@ -66,7 +66,7 @@ const friendMark = (player) =>
 
 function presence(friend) {
   if (friend.online) return friend.server ? `${pick('Online', 'Online')} · ${friend.server}` : pick('Online', 'Online');
-  if (friend.lastSeen) return pick(`Last seen ${ago(friend.lastSeen)}`, `Zuletzt gesehen ${ago(friend.lastSeen)}`);
+  if (friend.lastSeen) return `${pick('Last seen', 'Zuletzt gesehen')} ${agoText(friend.lastSeen)}`;
   return pick('Offline', 'Offline');
 }
 

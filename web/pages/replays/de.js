@@ -1,5 +1,11 @@
 // The German of the Replays and Clips pages. Texts that a value completes pick their language where they are drawn.
 export default {
+  // Words that German players use as they are.
+  Clip: 'Clip',
+  Cover: 'Cover',
+  Frame: 'Frame',
+  Replay: 'Replay',
+  Screenshot: 'Screenshot',
   'Every screenshot you took in game (F2), from all profiles - sorted by date.':
     'Alle Screenshots, die du im Spiel gemacht hast (F2), aus allen Profilen - nach Datum sortiert.',
   'World replays with a free camera come with a later Mirn Client update. Until then: turn on Instant replay in the settings and press F7 in game - the video lands under Frames.':

@@ -16,6 +16,24 @@ function renderServicesOff(tools, tiles) {
   render(tiles, servicesOffState());
 }
 
+/** A wardrobe or shop request failed: connecting the account where that is what it wants, else trying again. */
+function renderFailure(tools, tiles, error) {
+  render(tools, html``);
+  const login = wantsLogin(error);
+  render(
+    tiles,
+    emptyState({
+      name: login ? 'lock' : 'shirt',
+      title: login ? 'Connect your Mirn account' : 'Wardrobe',
+      text: niceErr(error),
+      // Trying again cannot help before the account is connected, which the store does.
+      action: login
+        ? html`<button class="btn accent" data-closet-connect>${icon('user')}<span>Connect</span></button>`
+        : html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
+    }),
+  );
+}
+
 const playerRoute = (name, ending) => `/skin/${encodeURIComponent(name)}${ending}`;
 
 // The back slot says its German itself: in the shared texts "Back" is the button that goes back.
@@ -162,23 +180,7 @@ export const Closet = {
 
   render(tools, tiles) {
     if (!communityServicesOn()) return renderServicesOff(tools, tiles);
-    if (this.error && !this.record) {
-      render(tools, html``);
-      const login = wantsLogin(this.error);
-      render(
-        tiles,
-        emptyState({
-          name: login ? 'lock' : 'shirt',
-          title: login ? 'Connect your Mirn account' : 'Wardrobe',
-          text: niceErr(this.error),
-          // Trying again cannot help before the account is connected, which the store does.
-          action: login
-            ? html`<button class="btn accent" data-closet-connect>${icon('user')}<span>Connect</span></button>`
-            : html`<button class="btn" data-closet-retry>${icon('refresh')}<span>Try again</span></button>`,
-        }),
-      );
-      return;
-    }
+    if (this.error && !this.record) return renderFailure(tools, tiles, this.error);
     if (!this.record) {
       render(tools, html``);
       render(tiles, loadingState(pick('Loading your wardrobe…', 'Deine Garderobe wird geladen…')));
@@ -262,12 +264,15 @@ export const Closet = {
       (shop.state?.items ?? []).filter((item) => item.kind === 'emote' && item.owned === true).map((item) => item.id),
     );
     const mine = EMOTES.filter(([name]) => owned.has(`emote:${name.toUpperCase()}`));
+    if (!shop.state && shop.error && !shop.pending) return renderFailure(tools, tiles, shop.error);
     render(tools, html`<div class="sl-head"><h2 class="section-title">Emotes</h2></div>`);
     if (!shop.state) {
       render(tiles, loadingState());
-      refreshShopState()
-        .catch(() => {})
-        .finally(() => this.hooks.redraw());
+      // A failure is drawn from `shop.error` above: asking again from its own redraw would never end.
+      if (!shop.pending)
+        refreshShopState()
+          .catch(() => {})
+          .finally(() => this.hooks.redraw());
       return;
     }
     if (!mine.length) {

@@ -3,6 +3,7 @@
 import { niceErr } from '#shell/errors.js';
 import { closeModal, modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
@@ -145,7 +146,7 @@ export function paintHomeDaily() {
       <span class="muted" data-no-i18n>${pick(`${Number(daily.streak) || 0} day streak`, `Serie: ${Number(daily.streak) || 0} Tage`)}</span>
       ${
         daily.claimedToday
-          ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${wait}</span></button>`
+          ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${tr(wait)}</span></button>`
           : html`<button class="btn accent" data-shop-daily>${icon('coins')}<span data-no-i18n>${pick('Claim', 'Abholen')} +${daily.nextReward ?? daily.rewards?.[next - 1] ?? ''}</span></button>`
       }`,
   );
@@ -263,7 +264,7 @@ function dailyBox(daily) {
     </ol>
     ${
       daily.claimedToday
-        ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${wait}</span></button>`
+        ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${tr(wait)}</span></button>`
         : html`<button class="btn accent" data-shop-daily>${icon('gift')}<span>Claim</span></button>`
     }
   </section>`;
@@ -397,7 +398,9 @@ function grid(state) {
     .sort((a, b) => a - b)[0];
   return html`<p class="shop-summary" data-no-i18n>
       ${pick(`${items.length} shown · ${open.length} open offers`, `${items.length} angezeigt · ${open.length} offene Angebote`)}${
-        soonest ? ` · ${pick('next ends in', 'nächstes endet in')} ${timeLeft(soonest).text.replace(/ left$/, '')}` : ''
+        soonest
+          ? ` · ${pick('next ends in', 'nächstes endet in')} ${tr(timeLeft(soonest).text.replace(/ left$/, ''))}`
+          : ''
       }
     </p>
     ${
@@ -820,7 +823,7 @@ function bundleText(bundle) {
   const state = bundle.owned
     ? pick('In your wardrobe', 'In deiner Garderobe')
     : bundle.available
-      ? `${pick('Limited offer', 'Begrenztes Angebot')} · ${timeLeft(bundle.claimUntil).text}`
+      ? `${pick('Limited offer', 'Begrenztes Angebot')} · ${tr(timeLeft(bundle.claimUntil).text)}`
       : pick('Offer ended', 'Angebot beendet');
   return html`<h2 class="shop-detail-title" data-no-i18n>${bundle.name}</h2>
     <p class="shop-state" data-no-i18n>${state}</p>

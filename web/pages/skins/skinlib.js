@@ -83,6 +83,14 @@ export function visit() {
   syncTried = false;
 }
 
+/** Another account signed in or out: what the library said of the last one is asked anew. */
+export function accountChanged() {
+  state.lib = null;
+  state.synced = false;
+  syncTried = false;
+  if (hooks.active()) hooks.redraw();
+}
+
 export function renderTools(host) {
   if (!state.synced && !state.loading && !syncTried) {
     syncTried = true;

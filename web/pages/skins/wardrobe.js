@@ -269,6 +269,20 @@ document.addEventListener('pagechange', ({ detail }) => {
   const host = $('#wdStage');
   if (host) host.replaceChildren();
 });
-registerRenderer(() => {
-  if (active()) redraw();
+// A sign-in or sign-out reaches the page as a new snapshot: the library, the capes and the player's name on the
+// stage belong to the account and are asked anew.
+const accountKey = (snapshot) => snapshot?.account?.uuid ?? snapshot?.account?.name ?? '';
+let shownAccount = null;
+registerRenderer((snapshot) => {
+  const account = accountKey(snapshot);
+  const changed = shownAccount !== null && account !== shownAccount;
+  shownAccount = account;
+  if (changed) {
+    wardrobe.capes = null;
+    wardrobe.capesError = '';
+    SkinLib.accountChanged();
+  }
+  if (!active()) return;
+  redraw();
+  if (changed) ensurePreview();
 });
