@@ -3,7 +3,7 @@
 import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, playerName } from '#shell/util.js';
+import { $, pick, playerName } from '#shell/util.js';
 import { sceneBiome, sceneEvent, sceneTime } from './scene/choices.js';
 import { FRIEND_SPOTS, friendList, refreshFriends } from './scene_friends.js';
 
@@ -148,6 +148,7 @@ export async function startScene() {
       fighters: ['steve.png', 'alex.png'],
       fighterSlim: [false, true],
       names: ['Steve', 'Alex'],
+      enterLabel: pick('Enter house', 'Haus betreten'),
       waveSkin: skin,
       waveSlim: slim,
       waveDist: 5.0,

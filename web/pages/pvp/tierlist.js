@@ -76,10 +76,10 @@ function subLine() {
   const count = pick(`${players.length} ranked players`, `${players.length} gewertete Spieler`);
   if (!loaded) return count;
   const when = age(Date.now() - loaded);
-  const words = {
-    'just now': 'gerade eben',
-  };
-  return `${count} · ${pick(`updated ${when}`, `aktualisiert ${words[when] ?? when.replace('ago', 'her')}`)}`;
+  const units = { m: 'Min.', h: 'Std.', d: 'T.' };
+  const german =
+    when === 'just now' ? 'gerade eben' : when.replace(/^(\d+)([mhd]) ago$/, (_, n, unit) => `vor ${n} ${units[unit]}`);
+  return `${count} · ${pick(`updated ${when}`, `aktualisiert ${german}`)}`;
 }
 
 function podium(rows) {

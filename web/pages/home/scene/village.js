@@ -184,7 +184,7 @@ export function createVillage({ scene, camera, o, world, font, widths, particles
       );
       place(glowOf('rgba(255,198,107,0.7)', 1.6), dx + side, h.floor + 2.4, dz + 0.3);
     }
-    const tag = nameTag(font, widths, 'Enter house');
+    const tag = nameTag(font, widths, o.enterLabel ?? 'Enter house');
     tag.scale.multiplyScalar(2.4);
     tag.position.set(dx, h.floor + 4.2, dz);
     tag.visible = false;
