@@ -1,0 +1,69 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { windowsPath } from './programs.js';
+
+// What a test started and left running. Every program the kit starts gets a data folder (APPDATA) of the test's
+// own, and what those programs start inherits it: a process whose environment names one is the test's, whoever is
+// its parent now, and no other test's, as parallel workers have folders of their own.
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function read(pid, file) {
+  try {
+    return readFileSync(`/proc/${pid}/${file}`, 'utf8');
+  } catch {
+    // Gone, or not ours to read.
+    return '';
+  }
+}
+
+/**
+ * Wine's server and the programs of its session (services, devices, the desktop) are started by whichever program
+ * came first into the prefix and serve every later one: they are the prefix's, not a test's.
+ */
+function isWineOwn(command) {
+  const program = command[0] ?? '';
+  return /(^|\/)wineserver[0-9]*$/.test(program) || /^[a-z]:\\windows\\/i.test(program);
+}
+
+/** Processes, other than this one, whose environment carries one of these APPDATA folders: [{pid, command}]. */
+export function processesWith(appDataFolders) {
+  const entries = new Set(
+    appDataFolders.flatMap((folder) => [`APPDATA=${folder}`, `APPDATA=${windowsPath(folder)}`]),
+  );
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
+    if (!read(name, 'environ').split('\0').some((entry) => entries.has(entry))) continue;
+    // A zombie has ended; its parent has yet to hear of it.
+    if (/^\d+ \(.*\) Z/s.test(read(name, 'stat'))) continue;
+    const command = read(name, 'cmdline').split('\0').filter(Boolean);
+    if (isWineOwn(command)) continue;
+    found.push({ pid: Number(name), command: command.join(' ') });
+  }
+  return found;
+}
+
+/**
+ * Ends, by id, what still runs with these folders some time after the test ended its programs (those on their way
+ * out get `grace` ms), and gives what had to be ended.
+ */
+export async function endLeftovers(appDataFolders, { grace = 3000 } = {}) {
+  const deadline = Date.now() + grace;
+  let left = processesWith(appDataFolders);
+  while (left.length && Date.now() < deadline) {
+    await sleep(100);
+    left = processesWith(appDataFolders);
+  }
+  for (const { pid } of left) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
+  return left;
+}
+
+/** The error that fails a test which left these behind. */
+export function leftoverError(left) {
+  const lines = left.map(({ pid, command }) => `  ${pid} ${command.slice(0, 300)}`);
+  return new Error(`the test left ${left.length} process(es) running, which the kit ended:\n${lines.join('\n')}`);
+}
