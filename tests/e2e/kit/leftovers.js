@@ -17,12 +17,14 @@ function read(pid, file) {
 }
 
 /**
- * Wine's server and the programs of its session (services, devices, the desktop) are started by whichever program
- * came first into the prefix and serve every later one: they are the prefix's, not a test's.
+ * Wine's server and the programs of its session (services, devices, the desktop, the D-Bus session they start) are
+ * started by whichever program came first into the prefix and serve every later one: they are the prefix's, not a
+ * test's. A game under Wine is a program of the test's own folders.
  */
-function isWineOwn(command) {
+function isWineOwn(command, environment) {
   const program = command[0] ?? '';
-  return /(^|\/)wineserver[0-9]*$/.test(program) || /^[a-z]:\\windows\\/i.test(program);
+  if (/(^|\/)wineserver[0-9]*$/.test(program) || /^[a-z]:\\windows\\/i.test(program)) return true;
+  return /(^|\/)dbus-(launch|daemon)$/.test(program) && environment.some((entry) => entry.startsWith('WINEPREFIX='));
 }
 
 /** Processes, other than this one, whose environment carries one of these APPDATA folders: [{pid, command}]. */
@@ -33,11 +35,12 @@ export function processesWith(appDataFolders) {
   const found = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
-    if (!read(name, 'environ').split('\0').some((entry) => entries.has(entry))) continue;
+    const environment = read(name, 'environ').split('\0');
+    if (!environment.some((entry) => entries.has(entry))) continue;
     // A zombie has ended; its parent has yet to hear of it.
     if (/^\d+ \(.*\) Z/s.test(read(name, 'stat'))) continue;
     const command = read(name, 'cmdline').split('\0').filter(Boolean);
-    if (isWineOwn(command)) continue;
+    if (isWineOwn(command, environment)) continue;
     found.push({ pid: Number(name), command: command.join(' ') });
   }
   return found;
