@@ -164,7 +164,8 @@ test('the real window, closed while maximised before any bounds were saved, come
 });
 
 // What a test leaves running: ours carry the test's data folder in their environment, whoever their parent is now.
-test.describe.serial('a process that a test leaves behind', () => {
+test.describe('a process that a test leaves behind', () => {
+  test.describe.configure({ mode: 'serial' });
   const strays = [];
   /** A process like a game that outlived its launcher, detached from this worker. */
   const stray = (appData, name = 'sleep') => {

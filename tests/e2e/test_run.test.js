@@ -67,7 +67,9 @@ test("the run's deadline ends a step before its own limit, and a step that gets 
   expect(late.recorded).toMatchObject({ timedOut: true, byDeadline: true });
   expect(late.recorded.limit).toBeLessThanOrEqual(3);
   expect(late.recorded.seconds).toBeLessThan(15);
-  expect(late.summary.stdout).toMatch(/^unit: report missing; the step was ended at the run's deadline, after [23] s$/m);
+  expect(late.summary.stdout).toMatch(
+    /^unit: report missing; the step was ended at the run's deadline, after [23] s$/m,
+  );
   expect(late.summary.code).toBe(1);
 
   const started = Date.now();

@@ -29,9 +29,7 @@ function isWineOwn(command, environment) {
 
 /** Processes, other than this one, whose environment carries one of these APPDATA folders: [{pid, command}]. */
 export function processesWith(appDataFolders) {
-  const entries = new Set(
-    appDataFolders.flatMap((folder) => [`APPDATA=${folder}`, `APPDATA=${windowsPath(folder)}`]),
-  );
+  const entries = new Set(appDataFolders.flatMap((folder) => [`APPDATA=${folder}`, `APPDATA=${windowsPath(folder)}`]));
   const found = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
