@@ -27,7 +27,10 @@ function isWineOwn(command, environment) {
   return /(^|\/)dbus-(launch|daemon)$/.test(program) && environment.some((entry) => entry.startsWith('WINEPREFIX='));
 }
 
-/** Processes, other than this one, whose environment carries one of these APPDATA folders: [{pid, command}]. */
+/**
+ * Processes, other than this one, whose environment carries one of these APPDATA folders: [{pid, command}], with
+ * long arguments cut short.
+ */
 export function processesWith(appDataFolders) {
   const entries = new Set(appDataFolders.flatMap((folder) => [`APPDATA=${folder}`, `APPDATA=${windowsPath(folder)}`]));
   const found = [];
@@ -39,7 +42,9 @@ export function processesWith(appDataFolders) {
     if (/^\d+ \(.*\) Z/s.test(read(name, 'stat'))) continue;
     const command = read(name, 'cmdline').split('\0').filter(Boolean);
     if (isWineOwn(command, environment)) continue;
-    found.push({ pid: Number(name), command: command.join(' ') });
+    // A game's class path would hide what names it, its main class.
+    const shown = command.map((argument) => (argument.length > 160 ? `${argument.slice(0, 60)}…` : argument));
+    found.push({ pid: Number(name), command: shown.join(' ') });
   }
   return found;
 }
@@ -65,6 +70,6 @@ export async function endLeftovers(appDataFolders, { grace = 3000 } = {}) {
 
 /** The error that fails a test which left these behind. */
 export function leftoverError(left) {
-  const lines = left.map(({ pid, command }) => `  ${pid} ${command.slice(0, 300)}`);
+  const lines = left.map(({ pid, command }) => `  ${pid} ${command.slice(0, 1000)}`);
   return new Error(`the test left ${left.length} process(es) running, which the kit ended:\n${lines.join('\n')}`);
 }
