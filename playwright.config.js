@@ -6,8 +6,9 @@ export default defineConfig({
   testMatch: '**/*.test.js',
   timeout: 60_000,
   fullyParallel: true,
-  // Below the full run's limit for this step, so that a run that hangs still reports what it did.
-  globalTimeout: 45 * 60_000,
+  // Below what the full run's step gives it (tools/step.js says how much), so that a run that hangs still reports
+  // what it did: stopping the workers and writing the report takes up to two minutes.
+  globalTimeout: Math.max(1, Math.min(45 * 60, (Number(process.env.MIRN_STEP_SECONDS) || Infinity) - 120)) * 1000,
   reporter: process.env.CI ? 'dot' : 'list',
   outputDir: 'test-results',
   projects: [

@@ -54,6 +54,8 @@ function stepOf(file) {
 }
 
 function ending(step) {
+  if (step.notRun) return 'was not run: no time was left of the run';
+  if (step.timedOut && step.byDeadline) return `was ended at the run's deadline, after ${step.limit} s`;
   if (step.timedOut) return `was ended at its limit of ${step.limit} s`;
   if (step.error) return `could not start (${step.error})`;
   if (step.signal) return `ended by ${step.signal} after ${step.seconds} s`;

@@ -3,6 +3,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { processesWith } from './kit/leftovers.js';
 import { bootedPage } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
@@ -10,6 +11,7 @@ import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 // runs, saves the moment that the client mod asks for, and never outlives the launcher.
 
 const PROFILE = { id: 'alpha', name: 'Alpha', mcVersion: '1.20.1', loader: 'vanilla', vanilla: true };
+const GAME_CLASS = 'net.minecraft.client.main.Main';
 const AREA = { x: 0, y: 0, width: 320, height: 240 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -92,6 +94,22 @@ async function startGame(startLauncher, extra = {}) {
   expect(await launcher.request('launch', { profileId: PROFILE.id })).toMatchObject({ ok: true });
   const exchange = join(data, 'instances', PROFILE.id, 'mirn');
   return { launcher, main, data, exchange, ring: join(data, 'cache', 'instant-replay', PROFILE.id) };
+}
+
+/** The game outlives its launcher, but not its test: ended through the launcher while that runs. */
+async function endGame({ launcher, main }) {
+  await launcher.call('stopGame', [PROFILE.id]);
+  await main.waitForEvent('gameExit', () => true, { timeout: 30_000 });
+}
+
+/** Once the launcher has gone, the game that it started is found by the data folder that it inherited. */
+async function endOrphanedGame(launcher) {
+  const games = () => processesWith([launcher.appData]).filter((p) => p.command.includes(GAME_CLASS));
+  const [game, ...more] = games();
+  expect(game).toBeTruthy();
+  expect(more).toEqual([]);
+  process.kill(game.pid, 'SIGKILL');
+  await expect.poll(games, { timeout: 10_000 }).toEqual([]);
 }
 
 /** The state file that the launcher writes in place for the client mod; null while a write is half done. */
@@ -212,6 +230,7 @@ test('the ring wraps, and a save holds the requested moment', async ({ startLaun
   expect(await launcher.call('irEnable', [false])).toMatchObject({ enabled: false, recording: [] });
   await expect.poll(() => existsSync(ring), { timeout: 10_000 }).toBe(false);
   await expect.poll(() => exchangeState(exchange)).toMatchObject({ active: false });
+  await endGame({ launcher, main });
 });
 
 test('killing the launcher ends the encoder', async ({ startLauncher }) => {
@@ -221,11 +240,13 @@ test('killing the launcher ends the encoder', async ({ startLauncher }) => {
   expect(encoder).toBeTruthy();
   process.kill(launcher.child.pid, 'SIGKILL');
   await expect.poll(() => existsSync(`/proc/${encoder}`), { timeout: 10_000 }).toBe(false);
+  await endOrphanedGame(launcher);
 });
 
 test('a stop while the recorder starts cancels it, and a second start keeps the first', async ({ startLauncher }) => {
   test.setTimeout(90_000);
-  const { launcher, ring } = await startGame(startLauncher);
+  const game = await startGame(startLauncher);
+  const { launcher, ring } = game;
   await expect.poll(async () => (await launcher.call('state')).game?.state, { timeout: 30_000 }).toBe('running');
   // The window watcher has started one; it waits 4 s before the screen is taken.
   expect(await launcher.call('irEnable', [true])).toMatchObject({ enabled: true, recording: [] });
@@ -239,11 +260,13 @@ test('a stop while the recorder starts cancels it, and a second start keeps the 
   await recording(launcher).toEqual([PROFILE.id]);
   await sleep(5000);
   expect(encodersOf(ring)).toHaveLength(1);
+  await endGame(game);
 });
 
 test('an encoder that dies is removed with its error, and the game records again', async ({ startLauncher }) => {
   test.setTimeout(120_000);
-  const { launcher, exchange, ring } = await startRecording(startLauncher);
+  const game = await startRecording(startLauncher);
+  const { launcher, exchange, ring } = game;
   const [encoder] = encodersOf(ring);
   process.kill(Number(encoder), 'SIGKILL');
   await expect
@@ -253,6 +276,7 @@ test('an encoder that dies is removed with its error, and the game records again
   await launcher.call('irEnable', [true]);
   await recording(launcher).toEqual([PROFILE.id]);
   expect((await launcher.call('irStatus')).error).toBe('');
+  await endGame(game);
 });
 
 test('a save under way when the launcher quits is finished before the ring goes', async ({ startLauncher }) => {
@@ -266,6 +290,7 @@ test('a save under way when the launcher quits is finished before the ring goes'
   const frames = join(exchange, 'frames');
   expect(readdirSync(frames).filter((name) => name.endsWith('.mp4'))).toHaveLength(1);
   expect(existsSync(ring)).toBe(false);
+  await endOrphanedGame(launcher);
 });
 
 test('without the encoder instant replay stays off and says why', async ({ startLauncher }) => {

@@ -1,9 +1,10 @@
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
+import { endLeftovers, leftoverError } from './kit/leftovers.js';
 
 // The test kit against the launcher itself: if these fail, look at the kit before the feature tests.
 
@@ -160,4 +161,69 @@ test('the real window, closed while maximised before any bounds were saved, come
   } finally {
     rmSync(appData, { recursive: true, force: true });
   }
+});
+
+// What a test leaves running: ours carry the test's data folder in their environment, whoever their parent is now.
+test.describe('a process that a test leaves behind', () => {
+  test.describe.configure({ mode: 'serial' });
+  const strays = [];
+  /** A process like a game that outlived its launcher, detached from this worker. */
+  const stray = (appData, name = 'sleep') => {
+    const child = spawn('bash', ['-c', `exec -a '${name}' sleep 600`], {
+      env: { ...process.env, APPDATA: appData },
+      detached: true,
+      stdio: 'ignore',
+    });
+    child.unref();
+    strays.push(child.pid);
+    return child.pid;
+  };
+  const alive = (pid) => {
+    try {
+      return !/^\d+ \(.*\) Z/s.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+    } catch {
+      return false;
+    }
+  };
+  test.afterAll(() => {
+    for (const pid of strays.splice(0)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {}
+    }
+  });
+
+  test('is found by its data folder and ended, while those of other tests and of Wine stay', async ({
+    startLauncher,
+  }) => {
+    const launcher = await startLauncher();
+    await launcher.waitForWindow('main', 'show');
+    const own = stray(launcher.appData);
+    // A test in another worker has a folder of its own; a Wine session serves every test of its prefix.
+    const other = stray(`${launcher.appData}2`);
+    const wine = stray(launcher.appData, 'C:\\windows\\system32\\services.exe');
+    await expect.poll(() => alive(own) && alive(other) && alive(wine)).toBe(true);
+    await launcher.stop();
+
+    const left = await endLeftovers([launcher.appData], { grace: 300 });
+    expect(left).toEqual([{ pid: own, command: 'sleep 600' }]);
+    await expect.poll(() => alive(own)).toBe(false);
+    expect([alive(other), alive(wine)]).toEqual([true, true]);
+    expect(leftoverError(left).message).toBe(
+      `the test left 1 process(es) running, which the kit ended:\n  ${own} sleep 600`,
+    );
+  });
+
+  let left;
+  test('fails its test', async ({ startLauncher }) => {
+    test.fail(true, 'the kit ends the process at teardown and fails the test');
+    const launcher = await startLauncher();
+    await launcher.waitForWindow('main', 'show');
+    left = stray(launcher.appData);
+  });
+
+  test('is gone after the test that it failed', () => {
+    expect(left).toBeGreaterThan(0);
+    expect(alive(left)).toBe(false);
+  });
 });

@@ -62,11 +62,11 @@ async function start(startLauncher, program, extra = {}) {
   return launcher;
 }
 
-/** The connection of a process that said hello with these first arguments. */
-async function processWith(launcher, test, timeout = 30_000) {
+/** The connection of a process that said hello with these arguments, and came after the first `after` ones. */
+async function processWith(launcher, test, { after = 0, timeout = 30_000 } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const found = launcher.processes.find((p) => test(p.arguments ?? []));
+    const found = launcher.processes.slice(after).find((p) => test(p.arguments ?? []));
     if (found) return found;
     if (Date.now() > deadline) throw new Error('no such process connected');
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -90,7 +90,7 @@ async function staged(startLauncher, project, extra) {
 async function restartIntoOld(launcher) {
   await launcher.call('restartUpdate');
   const updater = await processWith(launcher, (args) => args[1] === '--updater');
-  const again = await processWith(launcher, (args) => args[1] === '--no-update', 60_000);
+  const again = await processWith(launcher, (args) => args[1] === '--no-update', { timeout: 60_000 });
   await shown(again);
   return updater;
 }
@@ -118,9 +118,11 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
 
   expect(await launcher.call('restartUpdate')).toBeNull();
   const updater = await processWith(launcher, (args) => args[1] === '--updater');
-  // The new launcher is the third process: A, the updater, then B, started without arguments.
-  const newer = await processWith(launcher, (args) => launcher.processes.length >= 3 && args.length === 1, 60_000);
+  // The new launcher is the third process: A, the updater, then B, started without arguments. A has gone: what
+  // follows asks B's own document, once B has shown its window.
+  const newer = await processWith(launcher, (args) => args.length === 1, { after: 2, timeout: 60_000 });
   await shown(newer);
+  const ofNewer = { process: newer };
   expect(scripts(updater).some((s) => s.includes('Version 0.3.124 installed'))).toBe(true);
   expect(digest(program)).toBe(sha256(next));
   expect(existsSync(`${program}.staged`)).toBe(false);
@@ -129,15 +131,16 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   expect(digest(join(backup, 'previous.exe'))).toBe(sha256(original));
   expect(JSON.parse(readFileSync(join(backup, 'previous.json'), 'utf8'))).toMatchObject({ version: '0.3.123' });
 
-  const state = await launcher.call('state');
+  const state = await launcher.call('state', undefined, ofNewer);
   expect(state.version).toBe('0.3.124');
-  const info = await launcher.call('rollbackInfo');
+  const info = await launcher.call('rollbackInfo', undefined, ofNewer);
   expect(info).toMatchObject({ version: '0.3.123', skip: null });
 
   // Back to A: the kept copy takes the executable's place, B is skipped by background checks.
-  await launcher.call('rollback');
-  const older = await processWith(launcher, (args) => launcher.processes.length >= 4 && args.length === 1, 60_000);
+  await launcher.call('rollback', undefined, ofNewer);
+  const older = await processWith(launcher, (args) => args.length === 1, { after: 3, timeout: 60_000 });
   await shown(older);
+  expect((await launcher.call('state', undefined, { process: older })).version).toBe('0.3.123');
   expect(digest(program)).toBe(sha256(original));
   const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
   expect(config.updateSkip).toBe('0.3.124');

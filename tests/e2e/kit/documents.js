@@ -42,6 +42,11 @@ class Document {
     return reply.data;
   }
 
+  /** Its process has gone: what the document still waits for will not come. */
+  processEnded() {
+    this.events.end('the process of this document has ended');
+  }
+
   /** The page's own ids when its start script defines `window.rpc`, else ours. */
   async sendRequest(method, args) {
     const id = this.#nextId++;
@@ -163,6 +168,11 @@ export class PageDocument extends Document {
       .then(() => this.page.evaluate(script))
       .catch((error) => this.page.isClosed() || this.scriptErrors.push(error))
       .then(() => event && this.events.push(event));
+  }
+
+  /** After the scripts that the process sent before it went, whose events still come. */
+  processEnded() {
+    this.#queue = this.#queue.then(() => super.processEnded());
   }
 
   async sendRequest(method, args) {

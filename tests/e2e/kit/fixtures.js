@@ -1,11 +1,18 @@
 import { test as base } from '@playwright/test';
 import { startClient } from './display.js';
 import { startLauncher } from './launcher.js';
+import { endLeftovers, leftoverError } from './leftovers.js';
 import { projectOf } from './programs.js';
 
 export { expect } from '@playwright/test';
 
-// Every launcher or client that a test starts is ended in teardown, and a failed test keeps what they said.
+// Every launcher or client that a test starts is ended in teardown, and a failed test keeps what they said. What
+// they started and the test did not end, such as a game, is ended then too, and fails the test.
+
+async function failOnLeftovers(started) {
+  const left = await endLeftovers([...new Set(started.map((program) => program.appData))]);
+  if (left.length) throw leftoverError(left);
+}
 
 async function attachOnFailure(testInfo, name, parts) {
   if (testInfo.status === testInfo.expectedStatus) return;
@@ -31,7 +38,8 @@ export const test = base.extend({
       ]);
     }
     // The last first: a later launcher may use the folders of an earlier one, whose end removes them.
-    for (const launcher of started.reverse()) await launcher.stop();
+    for (const launcher of [...started].reverse()) await launcher.stop();
+    await failOnLeftovers(started);
   },
 
   startClient: async ({ project }, use, testInfo) => {
@@ -45,5 +53,6 @@ export const test = base.extend({
       await attachOnFailure(testInfo, `client ${index + 1}`, [client.stderr]);
       await client.stop();
     }
+    await failOnLeftovers(started);
   },
 });

@@ -74,6 +74,14 @@ export async function startLauncher(project, options = {}) {
     delete launcher.documents[role];
     await document?.close();
   };
+  // A process that quits keeps its windows to the end and says nothing of them. Once it has gone, its documents
+  // answer nothing: requests then wait for a successor's document, and those already sent fail at once.
+  const processEnded = (connection) => {
+    for (const [role, document] of Object.entries(launcher.documents)) {
+      if (owners.get(document) === connection) delete launcher.documents[role];
+    }
+    for (const [document, owner] of owners) if (owner === connection) document.processEnded();
+  };
 
   const openDocument = async (connection, line) => {
     const role = line.window;
@@ -154,6 +162,9 @@ export async function startLauncher(project, options = {}) {
     };
     connection.log.onLine = step;
     step();
+    connection.log.closed.then(() => {
+      chain = chain.then(() => processEnded(connection)).catch((error) => launcher.kitErrors.push(error));
+    });
   };
   launcher.kitErrors = [];
 
@@ -206,11 +217,19 @@ export async function startLauncher(project, options = {}) {
     });
   launcher.send = async (line) => (await launcher.connected()).send(line);
 
-  /** The document of a window once it has opened and its start script has run. */
-  launcher.document = async (role = 'main') => {
-    await launcher.waitForWindow(role, 'open');
+  /**
+   * The document of a window once it has opened and its start script has run; with `process` (a connection), the
+   * one that this process opened, such as a restarted launcher's.
+   */
+  launcher.document = async (role = 'main', { process } = {}) => {
+    const connection = process ?? (await launcher.connected());
+    await connection.waitFor((line) => line.window === role && 'open' in line, {
+      what: `"open" of the ${role} window`,
+      timeout,
+    });
     const deadline = Date.now() + timeout;
-    while (!launcher.documents[role]) {
+    const current = () => launcher.documents[role] && (!process || owners.get(launcher.documents[role]) === process);
+    while (!current()) {
       if (launcher.kitErrors.length) throw launcher.kitErrors[0];
       if (Date.now() > deadline) throw new Error(`the ${role} document did not open within ${timeout} ms`);
       await new Promise((resolve) => setTimeout(resolve, 10));
@@ -218,7 +237,8 @@ export async function startLauncher(project, options = {}) {
     return launcher.documents[role];
   };
 
-  launcher.request = async (method, args, options) => (await launcher.document()).request(method, args, options);
+  launcher.request = async (method, args, options) =>
+    (await launcher.document('main', options)).request(method, args, options);
   /** The reply's data, or an error with the reply's text. */
   launcher.call = async (method, args, options) => {
     const reply = await launcher.request(method, args, options);
@@ -257,7 +277,7 @@ export async function startLauncher(project, options = {}) {
 
   /** Ends whatever still runs, by id, and removes the folders that this call made. */
   launcher.stop = async ({ keepFolders = false } = {}) => {
-    for (const document of Object.values(launcher.documents)) await document.close();
+    for (const document of owners.keys()) await document.close();
     await browser?.close().catch(() => {});
     const within = (ms, promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
     // Asked first, every process ends by itself and is reaped by its parent; this system's first process reaps no
