@@ -587,6 +587,66 @@ test('the welcome block greets the player letter by letter and the ticker runs t
   await page.screenshot({ path: info.outputPath('welcome.png') });
 });
 
+test('the ticker glides in and rests; a line too long for its strip reads through once more under the pointer', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await bootedPage(launcher);
+  const strip = page.locator('.b-ticker');
+  const line = page.locator('.b-ticker-run');
+  await expect(line).toBeVisible();
+  const moving = () =>
+    page.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((animation) => animation.playState === 'running')
+        .map((animation) => animation.animationName ?? animation.transitionProperty),
+    );
+  // Every moving frame has the whole window composited anew, so nothing on the home moves for ever.
+  await expect.poll(moving, { timeout: 8_000 }).toEqual([]);
+  const inside = async () => {
+    const [outer, inner] = [await strip.boundingBox(), await line.boundingBox()];
+    return [Math.round(inner.x - outer.x), Math.round(outer.x + outer.width - (inner.x + inner.width))];
+  };
+  const [left, right] = await inside();
+  expect(left).toBeGreaterThanOrEqual(0);
+  expect(right).toBeGreaterThanOrEqual(0);
+  // A redraw that changes nothing keeps the nodes, so the window is not painted again.
+  const kept = await page.evaluate(() => {
+    const nodes = [document.querySelector('#homeNews > *'), document.querySelector('.b-kicker').firstChild];
+    window.renderOneHome();
+    document.dispatchEvent(new CustomEvent('newschange'));
+    return nodes.map((node) => node?.isConnected);
+  });
+  expect(kept).toEqual([true, true]);
+
+  // A strip narrower than the line: it rests at its left edge and reads through to its end and back, once.
+  await strip.evaluate((element) => element.style.setProperty('right', '85%'));
+  expect((await inside())[0]).toBe(0);
+  await page.mouse.move(0, 0);
+  await strip.hover();
+  await expect(line).toHaveClass(/\bread\b/);
+  const [iterations, over] = await line.evaluate((element) => [
+    element.getAnimations()[0].effect.getComputedTiming().iterations,
+    element.offsetWidth - element.parentElement.clientWidth,
+  ]);
+  expect(iterations).toBe(2);
+  expect(await line.evaluate((element) => element.style.getPropertyValue('--ticker-over'))).toBe(`${-over}px`);
+  await line.evaluate((element) => element.getAnimations()[0].finish());
+  await expect(line).not.toHaveClass(/\bread\b/);
+  // The hero's own lean towards the pointer eases out as well.
+  await expect.poll(moving).toEqual([]);
+  expect((await inside())[0]).toBe(0);
+
+  // With less motion asked for, the line stays where it rests.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.mouse.move(0, 0);
+  await strip.hover();
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await expect(line).not.toHaveClass(/\bread\b/);
+  await expect.poll(moving).toEqual([]);
+});
+
 test('the news column folds with its header button, and the fold is kept', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await bootedPage(launcher);

@@ -174,9 +174,20 @@ function friendsMarkup() {
   )}</div>`;
 }
 
+// The row is drawn again now and then for its times and states; the same markup again would still have the window
+// painted and composited anew, which a window drawn in software pays with every core.
+const drawn = new WeakMap();
+function renderChanged(box, markup) {
+  const text = String(markup);
+  if (drawn.get(box) === text) return false;
+  drawn.set(box, text);
+  render(box, markup);
+  return true;
+}
+
 // A head that cannot be had shows the mark.
 function paintFriends(box) {
-  render(box, friendsMarkup());
+  if (!renderChanged(box, friendsMarkup())) return;
   for (const image of box.querySelectorAll('img[data-head]'))
     image.addEventListener('error', () => image.setAttribute('src', 'brand/mirn-mark-64.png'), { once: true });
 }
@@ -211,10 +222,7 @@ document.addEventListener('click', (event) => {
 
 function lowerRow() {
   const news = $('#homeNews');
-  if (news) {
-    render(news, newsMarkup());
-    paintArt(news);
-  }
+  if (news && renderChanged(news, newsMarkup())) paintArt(news);
   const friends = $('#homeFriends');
   if (friends) paintFriends(friends);
   paintFriendsLink();

@@ -31,9 +31,40 @@ function ensure() {
       else if (chip === 'advent') openVillage();
       else if (chip === 'games') go('console');
     });
+    ticker.addEventListener('pointerenter', () => playTicker('read'));
+    ticker.addEventListener('animationend', ({ target }) => {
+      const cameIn = target.classList.contains('in');
+      target.classList.remove('in', 'read');
+      if (cameIn) playTicker('read');
+    });
     h.append(welcome, ticker);
   }
   return h;
+}
+
+// Ticker speed while a long line reads through, in pixels a second.
+const READ_SPEED = 40;
+
+const calm = () =>
+  ['no-anim', 'bg-saving'].some((name) => document.body.classList.contains(name)) ||
+  window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+const bootShown = () => !!$('#bootScreen:not(.hidden)');
+
+/** Plays the ticker's line once: `in` glides it in to its place, `read` carries a line too long for the strip to its
+ * end and back. The line rests in between, so a home that nobody touches draws nothing. */
+function playTicker(motion) {
+  const ticker = hero()?.querySelector('.b-ticker');
+  const run = ticker?.querySelector('.b-ticker-run');
+  if (!run || ticker.hidden || currentPage !== 'home' || document.hidden || bootShown() || calm()) return;
+  const over = run.offsetWidth - ticker.clientWidth;
+  if (motion === 'read' && (over <= 0 || run.classList.contains('in') || run.classList.contains('read'))) return;
+  run.style.setProperty('--ticker-from', `${ticker.clientWidth - run.offsetLeft}px`);
+  run.style.setProperty('--ticker-over', `${-over}px`);
+  run.style.setProperty('--ticker-read', `${(over / READ_SPEED).toFixed(1)}s`);
+  run.classList.remove('in', 'read');
+  // A new class only starts the animation again after the old one has gone.
+  void run.offsetWidth;
+  run.classList.add(motion);
 }
 
 let shownName = null;
@@ -49,7 +80,10 @@ export function renderWelcome() {
   if (!S) return;
   const h = ensure();
   if (!h) return;
-  h.querySelector('.b-kicker').textContent = pick('Welcome back', 'Willkommen zurück');
+  // Rewritten only when it changes: the same text again still has the window painted anew.
+  const kicker = h.querySelector('.b-kicker');
+  const welcomeBack = pick('Welcome back', 'Willkommen zurück');
+  if (kicker.textContent !== welcomeBack) kicker.textContent = welcomeBack;
   const name = playerName() || pick('Player', 'Spieler');
   if (name !== shownName) {
     shownName = name;
@@ -97,6 +131,7 @@ export function renderWelcome() {
     const ticker = h.querySelector('.b-ticker');
     render(ticker, tickerText ? html`<div class="b-ticker-run">${items}</div>` : html``);
     ticker.hidden = !tickerText;
+    playTicker('in');
   }
 }
 
@@ -106,7 +141,12 @@ registerRenderer(() => {
 document.addEventListener('newschange', renderWelcome);
 // Its texts are chosen when drawn.
 document.addEventListener('langchange', renderWelcome);
-document.addEventListener('pagechange', ({ detail }) => detail === 'home' && renderWelcome());
+document.addEventListener('pagechange', ({ detail }) => {
+  if (detail !== 'home') return;
+  renderWelcome();
+  playTicker('in');
+});
+document.addEventListener('bootdone', () => playTicker('in'));
 setInterval(() => {
   if (currentPage === 'home' && document.visibilityState === 'visible') renderWelcome();
 }, 5000);
