@@ -3,6 +3,7 @@
 //   { name, value, reference, unit, limit, note }  — `limit` is the largest acceptable value / reference.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { removeFreshFolders } from '../tests/e2e/kit/launcher.js';
 
 const here = import.meta.dirname;
 const build = process.env.MIRN_BENCH_BUILD ?? join(here, '..', 'build', 'linux');
@@ -36,5 +37,7 @@ for (const name of wanted.length ? wanted : available) {
         `  ratio ${ratio.toFixed(2)}${verdict}${row.note ? `  ${row.note}` : ''}`,
     );
   }
+  // The cases' data folders, some with a game jar of megabytes.
+  removeFreshFolders();
 }
 process.exit(over ? 1 : 0);

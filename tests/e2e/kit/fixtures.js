@@ -1,6 +1,6 @@
 import { test as base } from '@playwright/test';
 import { startClient } from './display.js';
-import { startLauncher } from './launcher.js';
+import { removeFreshFolders, startLauncher } from './launcher.js';
 import { endLeftovers, leftoverError } from './leftovers.js';
 import { projectOf } from './programs.js';
 
@@ -22,7 +22,16 @@ async function attachOnFailure(testInfo, name, parts) {
 export const test = base.extend({
   project: async ({}, use, testInfo) => use(projectOf(testInfo)),
 
-  startLauncher: async ({ project }, use, testInfo) => {
+  // Torn down after the programs, whose folders these may be: a data folder with a game jar weighs megabytes.
+  freshFolders: [
+    async ({}, use) => {
+      await use();
+      removeFreshFolders();
+    },
+    { auto: true },
+  ],
+
+  startLauncher: async ({ project, freshFolders: _ }, use, testInfo) => {
     const started = [];
     await use(async (options) => {
       const launcher = await startLauncher(project, options);
@@ -42,7 +51,7 @@ export const test = base.extend({
     await failOnLeftovers(started);
   },
 
-  startClient: async ({ project }, use, testInfo) => {
+  startClient: async ({ project, freshFolders: _ }, use, testInfo) => {
     const started = [];
     await use(async (options) => {
       const client = await startClient(project, options);

@@ -8,9 +8,19 @@ import { findChromium, programCommand } from './programs.js';
 
 // Starts a headless launcher against a driver of its own and plays its windows. See README.md.
 
+const madeFolders = new Set();
+
 /** A fresh folder whose name has a blank and a non-ASCII letter, as many users' names do. */
 export function freshFolder(prefix = 'Mirn Prüfung ') {
-  return mkdtempSync(join(tmpdir(), prefix));
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  madeFolders.add(folder);
+  return folder;
+}
+
+/** Removes every fresh folder made so far: a test's end calls it once its programs have ended. */
+export function removeFreshFolders() {
+  for (const folder of madeFolders) rmSync(folder, { recursive: true, force: true });
+  madeFolders.clear();
 }
 
 /**

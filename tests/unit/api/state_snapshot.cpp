@@ -34,11 +34,11 @@ TEST_F(StateSnapshot, HasItsKeysInOrderAndHoldsNoToken) {
   const auto state = must(dispatch_request("state", Arguments(Json())));
   std::vector<std::string> keys;
   for (const auto& [key, value] : state.items()) keys.push_back(key);
-  EXPECT_THAT(
-      keys, testing::ElementsAre("config", "optionalMods", "requiredMods", "account", "accounts", "launching",
-                                 "gameRunning", "version", "mcVersion", "quarlixVersions", "loaders", "host", "dataDir",
-                                 "officialName", "maximized", "customFrame", "backendUrl", "communityServices", "chat",
-                                 "update", "game", "partnerHost", "avatarUrl", "partnerApplyUrl"));
+  EXPECT_THAT(keys, testing::ElementsAre("config", "optionalMods", "requiredMods", "account", "accounts", "launching",
+                                         "gameRunning", "version", "mcVersion", "quarlixVersions", "loaders", "host",
+                                         "dataDir", "officialName", "maximized", "customFrame", "pageRecovered",
+                                         "backendUrl", "communityServices", "chat", "update", "game", "partnerHost",
+                                         "avatarUrl", "partnerApplyUrl"));
 
   EXPECT_FALSE(state["config"].contains("extra")) << "the extra keys stand at the top level";
   EXPECT_EQ(state["config"]["uiZoom"], 1.1);
