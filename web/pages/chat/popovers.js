@@ -56,8 +56,16 @@ function openPop(anchor, markup) {
   const box = anchor.getBoundingClientRect();
   append(document.body, html`<div class="popover chat-pop" id="chatPop" role="menu">${markup}</div>`);
   const pop = $('#chatPop');
+  // It stays between the title bar and the status bar: above the anchor where it fits, else on the roomier side,
+  // and no taller than that side; its lists scroll.
+  const ceiling = ($('#titlebar')?.getBoundingClientRect().bottom ?? 0) + 6;
+  const floor = ($('#dnStatus')?.getBoundingClientRect().top ?? window.innerHeight) - 6;
+  const above = box.top - 6 - ceiling;
+  const below = floor - box.bottom - 6;
+  const up = pop.offsetHeight <= above || above >= below;
+  pop.style.setProperty('--pop-room', `${Math.max(80, up ? above : below)}px`);
   const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
-  const top = box.top - pop.offsetHeight - 6 > 8 ? box.top - pop.offsetHeight - 6 : box.bottom + 6;
+  const top = up ? Math.max(ceiling, box.top - 6 - pop.offsetHeight) : box.bottom + 6;
   pop.style.setProperty('left', `${left}px`);
   pop.style.setProperty('top', `${top}px`);
   mendEmojis(pop);
