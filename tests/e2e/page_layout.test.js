@@ -304,9 +304,13 @@ test('text fits its box and nothing covers it, at 1280 and 1100 px in both langu
       await page.setViewportSize({ width, height });
       for (const { place, open, close, ...checks } of PLACES) {
         await open(page);
-        await page.waitForTimeout(150);
-        for (const fault of await page.evaluate(faultsOf, checks))
-          faults.push(`${language} ${width}: ${place}: ${fault}`);
+        // A place may still settle (a snapshot redraws it): its faults after a short wait count.
+        let found = [];
+        await expect
+          .poll(async () => (found = await page.evaluate(faultsOf, checks)), { timeout: 2000 })
+          .toEqual([])
+          .catch(() => {});
+        for (const fault of found) faults.push(`${language} ${width}: ${place}: ${fault}`);
         await close?.(page);
       }
     }

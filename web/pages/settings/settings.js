@@ -375,6 +375,7 @@ export function renderSettings() {
   if (!root || !S) return;
   const c = S.config ?? {};
   const search = $('#setSearch')?.value ?? '';
+  const menuScroll = $('#sxMenu')?.scrollTop ?? 0;
   render(
     root,
     html`<div class="sx">
@@ -390,6 +391,7 @@ export function renderSettings() {
   );
   const titles = $$('.sx-card', root).map((el) => el.dataset.card);
   render($('#sxMenu'), menuMarkup(titles));
+  $('#sxMenu').scrollTop = menuScroll;
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
   showCards(search);
