@@ -313,12 +313,13 @@ class Stage {
    */
   placeTag() {
     const tag = this.viewer.nameTag;
-    if (!tag) return;
+    const height = this.host.clientHeight;
+    // A hidden stage has no frame to fit into; it is placed again once it is shown.
+    if (!tag || !height) return;
     const { Box3, Vector3 } = this.lib.three;
     const { camera, playerObject, playerWrapper } = this.viewer;
     playerWrapper.position.y = 0;
     this.viewer.zoom = this.options.zoom;
-    const height = this.host.clientHeight;
     const pixelOf = (y, x = 0, z = 0) => {
       camera.updateMatrixWorld();
       return ((1 - new Vector3(x, y, z).project(camera).y) / 2) * height;
