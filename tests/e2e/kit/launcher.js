@@ -41,7 +41,8 @@ export function endProcessGroup(child) {
  * - `appData`, `runtimeDir`: to share them with another launcher; fresh ones otherwise;
  * - `firstStart`: let the page show its welcome, which is otherwise marked as seen;
  * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates;
- * - `refuseWindows`: roles whose windows cannot be created, in every process of this launcher.
+ * - `refuseWindows`: roles whose windows cannot be created, in every process of this launcher;
+ * - `scrollbars`: the page's Chromium draws scroll bars, as the window's webviews do.
  */
 export async function startLauncher(project, options = {}) {
   const { args = [], environment = {}, page = false, monitors, refuseWindows, program = 'mirn-headless' } = options;
@@ -73,7 +74,7 @@ export async function startLauncher(project, options = {}) {
     gameWindow: options.gameWindow ?? (() => (project.platform === 'wine' ? 'desktop' : true)),
   };
   let browser;
-  const browserReady = page ? findChromium().then((launch) => launch()) : undefined;
+  const browserReady = page ? findChromium().then((launch) => launch({ scrollbars: options.scrollbars })) : undefined;
 
   // A window's document belongs to the process that opened it: a launcher that quits while its successor opens the
   // same window must neither close the new document nor be asked in its place.

@@ -78,6 +78,12 @@ export async function findChromium() {
   } catch {
     throw new Error('chromium is not on PATH; tools/setup.sh installs it');
   }
-  // Root in a container has no user namespaces for Chromium's sandbox.
-  return () => chromium.launch({ executablePath, chromiumSandbox: false });
+  // Root in a container has no user namespaces for Chromium's sandbox. Headless Chromium hides scroll bars, which
+  // the window's webviews draw, and which take room from the page.
+  return ({ scrollbars = false } = {}) =>
+    chromium.launch({
+      executablePath,
+      chromiumSandbox: false,
+      ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
+    });
 }

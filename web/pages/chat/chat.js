@@ -128,7 +128,7 @@ function sideMarkup() {
       count ? html` <span class="badge">${badgeText(count)}</span>` : ''
     }</button>`;
   return html`<div class="tabs chat-tabs">${tab('chats', 'Chats')}${tab('friends', 'Friends')}${tab('requests', 'Requests', incoming)}</div>
-    <label class="chat-search">${icon('search')}<input class="input" id="chatSearch" maxlength="32" placeholder="Search or add a player" value="${chat.search}" /></label>
+    <label class="chat-search">${icon('search')}<input class="input" id="chatSearch" maxlength="32" placeholder="Search or add" value="${chat.search}" /></label>
     <div class="chat-list" id="chatList">${listMarkup()}</div>`;
 }
 

@@ -12,7 +12,7 @@ export default {
   Chats: 'Chats',
   Friends: 'Freunde',
   Requests: 'Anfragen',
-  'Search or add a player': 'Spieler suchen oder hinzufügen',
+  'Search or add': 'Suchen oder hinzufügen',
   'No chats yet': 'Noch keine Chats',
   "Type a friend's name above and press Enter": 'Tippe oben den Namen eines Freundes und drück Enter',
   'No friends yet': 'Noch keine Freunde',

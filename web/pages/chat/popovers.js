@@ -44,13 +44,18 @@ function openPop(anchor, markup, topOf = null) {
   const box = anchor.getBoundingClientRect();
   append(document.body, html`<div class="popover chat-pop" id="chatPop" role="menu">${markup}</div>`);
   const pop = $('#chatPop');
-  // Above the anchor where it fits, else below it, and never past the window's bottom edge. Item pictures that
-  // cannot be had turn into longer names, so the place is found again when the size changes.
+  // It stays between the title bar and the status bar: above the anchor where it fits, else on the roomier side,
+  // and no taller than that side; its lists scroll. Item pictures that cannot be had turn into longer names, so the
+  // place is found again when the size changes.
   const place = () => {
+    const ceiling = ($('#titlebar')?.getBoundingClientRect().bottom ?? 0) + 6;
+    const floor = ($('#dnStatus')?.getBoundingClientRect().top ?? window.innerHeight) - 6;
+    const above = box.top - 6 - ceiling;
+    const below = floor - box.bottom - 6;
+    const up = pop.offsetHeight <= above || above >= below;
+    pop.style.setProperty('--pop-room', `${Math.max(80, up ? above : below)}px`);
     const left = Math.max(8, Math.min(box.left, window.innerWidth - pop.offsetWidth - 8));
-    const above = box.top - pop.offsetHeight - 6;
-    const below = Math.max(8, Math.min(box.bottom + 6, window.innerHeight - pop.offsetHeight - 8));
-    const top = topOf ? topOf(pop) : above > 8 ? above : below;
+    const top = topOf ? topOf(pop) : up ? Math.max(ceiling, box.top - 6 - pop.offsetHeight) : box.bottom + 6;
     pop.style.setProperty('left', `${left}px`);
     pop.style.setProperty('top', `${top}px`);
   };

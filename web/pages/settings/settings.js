@@ -365,6 +365,7 @@ function showCards(search = '') {
   for (const el of $$('.sx-card'))
     el.hidden = needle ? !el.textContent.toLowerCase().includes(needle) : el.dataset.card !== chosen;
   for (const el of $$('.sx-entry')) el.classList.toggle('active', !needle && el.dataset.entry === chosen);
+  $('.sx-entry.active')?.scrollIntoView({ block: 'nearest' });
   const none = $('#sxNone');
   if (none) none.hidden = !needle || $$('.sx-card').some((el) => !el.hidden);
 }
@@ -374,19 +375,23 @@ export function renderSettings() {
   if (!root || !S) return;
   const c = S.config ?? {};
   const search = $('#setSearch')?.value ?? '';
+  const menuScroll = $('#sxMenu')?.scrollTop ?? 0;
   render(
     root,
     html`<div class="sx">
       <nav class="sx-menu card" id="sxMenu" aria-label="Settings"></nav>
       <div class="sx-cards">
-        ${cards(c)}
-        <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
+        <div class="sx-scroll" id="sxScroll">
+          ${cards(c)}
+          <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
+        </div>
         <div class="sx-save"><button class="btn accent" id="setSave">${icon('check')}<span>Save</span></button></div>
       </div>
     </div>`,
   );
   const titles = $$('.sx-card', root).map((el) => el.dataset.card);
   render($('#sxMenu'), menuMarkup(titles));
+  $('#sxMenu').scrollTop = menuScroll;
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
   showCards(search);
@@ -519,8 +524,8 @@ function wire() {
       chosen = t.dataset.entry;
       $('#setSearch').value = '';
       showCards();
-      // The card starts where the page does; a scroll kept from a longer card would cut off its heading.
-      $('#main').scrollTop = 0;
+      // The card starts at its heading; a scroll kept from a longer card would cut it off.
+      $('#sxScroll').scrollTop = 0;
     } else if (choice) {
       const name = choice.dataset.choice;
       const value =

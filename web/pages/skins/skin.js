@@ -52,6 +52,30 @@ function updateAll() {
 
 document.addEventListener('visibilitychange', updateAll);
 
+/** Pixels above the name tag kept free for the hero's speech bubble, and below the feet for the hero's ticker. */
+const TAG_ROOM = 40;
+const FOOT_ROOM = 44;
+/** Pixels between the tag and what the head wears. */
+const TAG_GAP = 4;
+
+/** The box of what is shown of a part of the player, with the head upright: hidden models (the ears) do not count. */
+function restingBox(player, part, Box3) {
+  const { head } = player.skin;
+  const kept = [head.rotation.clone(), player.position.y];
+  head.rotation.set(0, 0, 0);
+  player.position.y = 0;
+  // From the wrapper down, which the stage may just have moved.
+  (player.parent ?? player).updateMatrixWorld(true);
+  const box = new Box3();
+  part.traverseVisible((node) => {
+    if (node.isMesh) box.expandByObject(node);
+  });
+  head.rotation.copy(kept[0]);
+  player.position.y = kept[1];
+  player.updateMatrixWorld(true);
+  return box;
+}
+
 async function paintNameTag(text, colour) {
   const S = 4;
   let logo = null;
@@ -116,6 +140,7 @@ class Stage {
     this.resize = new ResizeObserver(() => {
       const { clientWidth: w, clientHeight: h } = host;
       if (w && h) viewer.setSize(w, h);
+      this.placeTag();
     });
     this.resize.observe(host);
     this.seen = new IntersectionObserver((entries) => {
@@ -277,8 +302,48 @@ class Stage {
     const tag = new Sprite(new SpriteMaterial({ map: texture, depthTest: false }));
     tag.renderOrder = 20;
     tag.scale.set((6 * canvas.width) / canvas.height, 6, 1);
-    tag.position.y = 23.5;
     this.viewer.nameTag = tag;
+    this.placeTag();
+  }
+
+  /**
+   * Hangs the name tag above the head and whatever it wears, and keeps `TAG_ROOM` pixels free above the tag for a
+   * speech bubble: the figure is lowered as far as the ground below allows, and drawn smaller only for the rest. The
+   * host learns where the tag's top is through `--tag-top`.
+   */
+  placeTag() {
+    const tag = this.viewer.nameTag;
+    const height = this.host.clientHeight;
+    // A hidden stage has no frame to fit into; it is placed again once it is shown.
+    if (!tag || !height) return;
+    const { Box3, Vector3 } = this.lib.three;
+    const { camera, playerObject, playerWrapper } = this.viewer;
+    playerWrapper.position.y = 0;
+    this.viewer.zoom = this.options.zoom;
+    const pixelOf = (y, x = 0, z = 0) => {
+      camera.updateMatrixWorld();
+      return ((1 - new Vector3(x, y, z).project(camera).y) / 2) * height;
+    };
+    const feet = restingBox(playerObject, playerObject.skin, Box3).min.y;
+    // What the head wears is drawn nearer than the tag, so its front edge is measured as drawn, not by its height.
+    const head = restingBox(playerObject, playerObject.skin.head, Box3);
+    const worn = Math.min(
+      ...[head.min.x, head.max.x].flatMap((x) => [head.min.z, head.max.z].map((z) => pixelOf(head.max.y, x, z))),
+    );
+    const half = tag.scale.y / 2;
+    let tagY = Math.max(20, head.max.y + half);
+    const perUnit = (pixelOf(feet) - pixelOf(tagY)) / (tagY - feet);
+    tagY += Math.max(0, pixelOf(tagY - half) - (worn - TAG_GAP)) / perUnit;
+    const top = tagY + half;
+    const lower = Math.max(0, Math.min(TAG_ROOM - pixelOf(top), height - FOOT_ROOM - pixelOf(feet))) / perUnit;
+    playerWrapper.position.y = -lower;
+    const still = pixelOf(top - lower);
+    if (still < TAG_ROOM && still < height / 2)
+      this.viewer.zoom = (this.options.zoom * (height / 2 - TAG_ROOM)) / (height / 2 - still);
+    // The viewer sets the tag's height from the head's on every frame, and the head is lowered with the figure.
+    this.viewer.nameTagYOffset = tagY + lower;
+    tag.position.y = tagY;
+    this.host.style.setProperty('--tag-top', `${Math.round(pixelOf(top - lower))}px`);
   }
 
   setEmote(name) {
@@ -307,11 +372,16 @@ class Stage {
     if (!renderer) return;
     const list = this.cosmetics ?? [];
     const options = { cape: this.capeShown, paused: !this.rendering };
-    if (!this.cosmeticsRenderer) this.cosmeticsRenderer = renderer.attach(this.viewer, list, options);
-    else {
+    let mounted;
+    if (!this.cosmeticsRenderer) {
+      this.cosmeticsRenderer = renderer.attach(this.viewer, list, options);
+      mounted = this.cosmeticsRenderer?.ready;
+    } else {
       this.cosmeticsRenderer.setOptions(options);
-      this.cosmeticsRenderer.set(list);
+      mounted = this.cosmeticsRenderer.set(list);
     }
+    // A hat changes the head's height, and the tag hangs above it.
+    mounted?.then(() => this.placeTag());
     const back = ['BACK', 'WINGS', 'TAIL'];
     const slotOf = (item) => renderer.get?.(typeof item === 'string' ? item : item?.id)?.slot;
     const turned = list.length > 0 && list.every((item) => back.includes(slotOf(item)));
