@@ -75,17 +75,24 @@ test('the welcome ends in a profile with its memory, mods and options, and does 
 });
 
 // The page alone reads at most 8 GB and may see fewer threads; the launcher's own figures are the ones in Settings.
-test('the setups show the threads and memory that the launcher reads, and give the game at most its automatic memory', async ({
+// The memory is the tier's, as its card has it, also above the automatic memory of the computer.
+test("the setups show the threads and memory that the launcher reads, and give the game its tier's memory", async ({
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   const { answer } = await standIn(page);
-  await answer({ sysInfo: { data: { ramMb: 12_288, autoMb: 3584, threads: 6, autostart: false } } });
+  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
   await page.evaluate(() => window.Setups.open('tier', 'pvp'));
   const dialog = page.locator('.modal .su');
-  await expect(dialog.locator('h2 + p')).toContainText('6 threads · 12.0 GB');
-  await dialog.locator('[data-tier="ultra"]').click();
-  await dialog.locator('[data-next]').click();
-  await expect(dialog).toContainText('· 3584 MB');
+  await expect(dialog.locator('h2 + p')).toContainText('6 threads · 16.0 GB');
+  for (const [tier, memory] of [
+    ['high', 6144],
+    ['ultra', 8192],
+  ]) {
+    await dialog.locator(`[data-tier="${tier}"]`).click();
+    await dialog.locator('[data-next]').click();
+    await expect(dialog).toContainText(`· ${memory} MB`);
+    await dialog.locator('[data-back]').click();
+  }
 });

@@ -19,11 +19,11 @@ import {
   SETUP_LOADER,
   SETUP_VERSION,
   SETUPS,
-  setupMemory,
   setupMods,
   setupOptions,
   setupShader,
   TIERS,
+  tierOf,
   uniqueName,
 } from './setup_rules.js';
 
@@ -239,7 +239,7 @@ async function open(view = 'tier', setupId = '') {
           <p><b data-no-i18n>${uniqueName(
             s.name,
             (S?.config?.profiles ?? []).map((p) => p.name),
-          )}</b> · Fabric ${SETUP_VERSION} · ${setupMemory(w.tier, hardware.autoMb)} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
+          )}</b> · Fabric ${SETUP_VERSION} · ${tierOf(w.tier).memory} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
           ${nav('Install')}`;
       }
       case 'install':
@@ -289,7 +289,7 @@ async function open(view = 'tier', setupId = '') {
       const profiles = state?.config?.profiles ?? S?.config?.profiles ?? [];
       id = (profiles.find((p) => !before.has(p.id)) ?? profiles.find((p) => p.name === name))?.id;
       if (!id) throw new Error('profile not created');
-      takeState(await call('setProfileMemory', id, setupMemory(w.tier, hardware.autoMb)));
+      takeState(await call('setProfileMemory', id, tierOf(w.tier).memory));
       // A new pack already carries the recommended optional mods; the ones switched off here leave it again.
       for (const m of mods)
         if (!m.core && w.off.has(m.slug)) takeState(await call('setOptionalMod', id, m.slug, false));
