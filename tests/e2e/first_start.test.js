@@ -96,3 +96,20 @@ test("the setups show the threads and memory that the launcher reads, and give t
     await dialog.locator('[data-back]').click();
   }
 });
+
+test('on a German page the review gives its game settings and the setups their mod counts in German', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.Setups.open('tier'));
+  const dialog = page.locator('.modal .su');
+  await dialog.locator('[data-tier="low"]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.locator('[data-setup="pvp"] .muted')).toHaveText('6 Mods');
+  await dialog.locator('[data-setup="pvp"]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.locator('p.muted')).toHaveText('Sichtweite 6 · Schnell · Partikel Verringert · 60 FPS');
+  await expect(dialog.locator('.su-mods .muted').first()).toHaveText('Viel schnelleres Rendern');
+});
