@@ -300,7 +300,7 @@ void resolve_mod_task(const std::vector<std::string>& chunk, const std::string& 
 }
 
 Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seconds, const MessageSink& sink,
-                               const ProgressSink& progress) {
+                               const ProgressSink& progress, std::vector<std::string>* failed) {
   const auto report = [&](std::uint64_t done, std::uint64_t total) {
     if (progress) progress(done, total);
   };
@@ -347,6 +347,7 @@ Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seco
 
   if (!run.failed.empty()) {
     std::ignore = remove_file_if_present(marker_path(profile));
+    if (failed) *failed = run.failed;
     return fail("could not install: {}", join(run.failed, ", "));
   }
   if (run.unclean) {

@@ -28,9 +28,10 @@ struct ModSyncMarker {
 std::mutex& mod_sync_lock();
 
 /// Skips when a run with the same key succeeded less than `window_seconds` ago and its jars are still there (0 never
-/// skips). Fails with the OS error of the mods folder, "cancelled", "Quarlix client: {}" or "could not install: {}".
+/// skips). Fails with the OS error of the mods folder, "cancelled", "Quarlix client: {}" or "could not install: {}";
+/// `failed`, when given, then holds the slugs that the last text names.
 Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seconds, const MessageSink& sink,
-                               const ProgressSink& progress);
+                               const ProgressSink& progress, std::vector<std::string>* failed = nullptr);
 
 /// Trimmed and lower-cased; the first copy keeps its place.
 void add_wanted_mod(std::set<std::string>& wanted_set, std::vector<std::string>& wanted, std::string_view slug);

@@ -53,9 +53,55 @@ Result<Profile> change_profile(std::string_view profile_id, Change change) {
 }
 
 /// Page syncs take the launch's lock too, so that two syncs of one profile never interleave their records.
-Result<void> sync_now(const Profile& profile) {
+Result<void> sync_now(const Profile& profile, std::vector<std::string>* failed = nullptr) {
   const std::scoped_lock lock(mod_sync_lock());
-  return sync_profile_mods(profile, 0, {}, {});
+  return sync_profile_mods(profile, 0, {}, {}, failed);
+}
+
+/// A recommended mod goes into its own list, so that switching it off later also keeps it off. A mod that was
+/// switched off comes back on, or the sync would install nothing.
+void want_mod(Profile& profile, const std::string& slug) {
+  if (is_recommended_mod(slug)) {
+    profile.optional = list_with_item(profile.optional, slug, true);
+  } else {
+    profile.extra_mods = list_with_item(profile.extra_mods, slug, true);
+  }
+  profile.disabled_mods = list_with_item(profile.disabled_mods, slug, false);
+}
+
+void restore_membership(std::vector<std::string>& list, const std::vector<std::string>& before,
+                        const std::string& slug) {
+  const bool was = has_item(before, slug);
+  if (has_item(list, slug) != was) list = list_with_item(list, slug, was);
+}
+
+/// Gives `slug` back its places in `before`'s lists and its pin there; other slugs stay as they are now.
+void restore_slug(Profile& profile, const Profile& before, const std::string& slug) {
+  restore_membership(profile.optional, before.optional, slug);
+  restore_membership(profile.extra_mods, before.extra_mods, slug);
+  restore_membership(profile.disabled_mods, before.disabled_mods, slug);
+  if (const auto pin = before.pinned_mods.find(slug); pin != before.pinned_mods.end()) {
+    profile.pinned_mods[slug] = pin->second;
+  } else {
+    profile.pinned_mods.erase(slug);
+  }
+}
+
+/// Changes the profile for `slug` and syncs. When the sync could not install that very slug, the change is taken
+/// back, or every later start of the profile would fail on it; the reply stays the sync's error.
+template <class Change>
+Result<void> install_and_sync(std::string_view profile_id, const std::string& slug, Change change) {
+  Profile before;
+  const auto changed = TRY(change_profile(profile_id, [&](Profile& profile) {
+    before = profile;
+    change(profile);
+  }));
+  std::vector<std::string> failed;
+  auto synced = sync_now(changed, &failed);
+  if (!synced && has_item(failed, slug)) {
+    std::ignore = change_profile(profile_id, [&](Profile& profile) { restore_slug(profile, before, slug); });
+  }
+  return synced;
 }
 
 Result<void> need_idle_game(std::string_view profile_id) {
@@ -176,7 +222,7 @@ Result<Json> list_installed_projects(std::string_view profile_id) {
 }
 
 Result<void> install_project(std::string_view profile_id, std::string_view given_slug, std::string_view kind) {
-  auto profile = TRY(find_profile(profile_id));
+  const auto profile = TRY(find_profile(profile_id));
   const auto slug = to_lower(trim(given_slug));
   if (slug.empty()) return fail("missing project");
   if (kind.empty() || kind == "mod") {
@@ -185,16 +231,7 @@ Result<void> install_project(std::string_view profile_id, std::string_view given
           "this pack is plain Minecraft without a mod loader - create a Fabric, Quilt, Forge or NeoForge pack for "
           "mods");
     }
-    // A mod that was switched off comes back on, or the sync would install nothing.
-    profile = TRY(change_profile(profile_id, [&](Profile& changed) {
-      if (is_recommended_mod(slug)) {
-        changed.optional = list_with_item(changed.optional, slug, true);
-      } else {
-        changed.extra_mods = list_with_item(changed.extra_mods, slug, true);
-      }
-      changed.disabled_mods = list_with_item(changed.disabled_mods, slug, false);
-    }));
-    return sync_now(profile);
+    return install_and_sync(profile_id, slug, [&](Profile& changed) { want_mod(changed, slug); });
   }
   if (kind == "resourcepack" || kind == "shader") return install_pack_file(profile, slug, std::string(kind));
   return fail("unknown project type");
@@ -213,17 +250,10 @@ Result<Json> install_project_version(std::string_view profile_id, std::string_vi
     return fail("this mod version is not compatible with Minecraft {} and {}", profile.mc_version, profile.loader);
   }
   const auto slug = to_lower(trim(given_slug));
-  // A recommended mod stays in its own list, so that switching it off later also keeps it off.
-  const auto changed = TRY(change_profile(profile_id, [&](Profile& target) {
-    if (is_recommended_mod(slug)) {
-      target.optional = list_with_item(target.optional, slug, true);
-    } else {
-      target.extra_mods = list_with_item(target.extra_mods, slug, true);
-    }
-    target.disabled_mods = list_with_item(target.disabled_mods, slug, false);
+  TRY(install_and_sync(profile_id, slug, [&](Profile& target) {
+    want_mod(target, slug);
     target.pinned_mods[slug] = version_id;
   }));
-  TRY(sync_now(changed));
   return list_pack_mods(profile_id);
 }
 

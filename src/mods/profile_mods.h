@@ -19,10 +19,11 @@ Result<Json> list_pack_mods(std::string_view profile_id);
 /// {mod, resourcepack, shader}: the slugs and mod ids that count as installed.
 Result<Json> list_installed_projects(std::string_view profile_id);
 
-/// `kind` is "mod" (also when empty), "resourcepack" or "shader".
+/// `kind` is "mod" (also when empty), "resourcepack" or "shader". A mod that the sync could not install leaves the
+/// profile again; the reply is the sync's error all the same.
 Result<void> install_project(std::string_view profile_id, std::string_view slug, std::string_view kind);
 
-/// Pins the version, which must fit the profile, and syncs. Gives the `list_pack_mods` rows.
+/// Pins the version, which must fit the profile, and syncs, taken back as above. Gives the `list_pack_mods` rows.
 Result<Json> install_project_version(std::string_view profile_id, std::string_view slug, std::string_view version_id);
 
 /// Drops the pin and syncs to the newest fitting version; fails when there is none to be had.

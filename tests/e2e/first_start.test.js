@@ -1,4 +1,4 @@
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -74,18 +74,80 @@ test('the welcome ends in a profile with its memory, mods and options, and does 
   await expect(next.locator('.modal .su')).toHaveCount(0);
 });
 
+// The stand-in Modrinth has none of the Builder's own mods. Those that failed must not stay in the profile, or
+// every later sync of it, and so every start, fails on them.
+test("a setup's mods that Modrinth lacks are marked and leave the profile, whose next install goes through", async ({
+  startLauncher,
+}) => {
+  test.setTimeout(180_000);
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const { answer } = await standIn(page);
+  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
+  await page.evaluate(() => window.Setups.open('tier', 'builder'));
+  const dialog = page.locator('.modal .su');
+  await dialog.locator('[data-tier="high"]').click();
+  await dialog.locator('[data-next]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.getByText('Profile created.', { exact: false })).toBeVisible({ timeout: 120_000 });
+
+  const tasks = await dialog.locator('.su-tasks li').evaluateAll((rows) => rows.map((row) => row.textContent.trim()));
+  expect(tasks).toEqual([
+    'Profile ✓',
+    'Sodium ✓',
+    'Litematica Not available',
+    'MaLiLib Not available',
+    'WorldEdit Not available',
+    'Distant Horizons Not available',
+    'Iris Not available',
+    'Mod Menu ✓',
+    'Game settings ✓',
+  ]);
+  const made = (await launcher.call('state')).config.profiles.find((p) => p.name === 'Builder');
+  expect(made.memoryMb).toBe(6144);
+  expect(made.extraMods ?? []).toEqual([]);
+  expect(made.optional).toEqual(expect.arrayContaining(['sodium', 'modmenu']));
+  await launcher.call('installProject', [made.id, 'zoomify', 'mod']);
+  const mods = readdirSync(join(launcher.appData, '.quarlix-launcher', 'instances', made.id, 'mods'));
+  expect(mods).toEqual(expect.arrayContaining(['zoomify-1.0.0.jar', 'modmenu-1.0.0.jar']));
+});
+
 // The page alone reads at most 8 GB and may see fewer threads; the launcher's own figures are the ones in Settings.
-test('the setups show the threads and memory that the launcher reads, and give the game at most its automatic memory', async ({
+// The memory is the tier's, as its card has it, also above the automatic memory of the computer.
+test("the setups show the threads and memory that the launcher reads, and give the game its tier's memory", async ({
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const page = await shownPage(launcher);
   const { answer } = await standIn(page);
-  await answer({ sysInfo: { data: { ramMb: 12_288, autoMb: 3584, threads: 6, autostart: false } } });
+  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
   await page.evaluate(() => window.Setups.open('tier', 'pvp'));
   const dialog = page.locator('.modal .su');
-  await expect(dialog.locator('h2 + p')).toContainText('6 threads · 12.0 GB');
-  await dialog.locator('[data-tier="ultra"]').click();
+  await expect(dialog.locator('h2 + p')).toContainText('6 threads · 16.0 GB');
+  for (const [tier, memory] of [
+    ['high', 6144],
+    ['ultra', 8192],
+  ]) {
+    await dialog.locator(`[data-tier="${tier}"]`).click();
+    await dialog.locator('[data-next]').click();
+    await expect(dialog).toContainText(`· ${memory} MB`);
+    await dialog.locator('[data-back]').click();
+  }
+});
+
+test('on a German page the review gives its game settings and the setups their mod counts in German', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.I18N.set('de'));
+  await page.evaluate(() => window.Setups.open('tier'));
+  const dialog = page.locator('.modal .su');
+  await dialog.locator('[data-tier="low"]').click();
   await dialog.locator('[data-next]').click();
-  await expect(dialog).toContainText('· 3584 MB');
+  await expect(dialog.locator('[data-setup="pvp"] .muted')).toHaveText('6 Mods');
+  await dialog.locator('[data-setup="pvp"]').click();
+  await dialog.locator('[data-next]').click();
+  await expect(dialog.locator('p.muted')).toHaveText('Sichtweite 6 · Schnell · Partikel Verringert · 60 FPS');
+  await expect(dialog.locator('.su-mods .muted').first()).toHaveText('Viel schnelleres Rendern');
 });

@@ -1,6 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
+import { SETUPS } from '../../web/pages/profiles/setup_rules.js';
 import { niceErr } from '../../web/shell/errors.js';
 import { html } from '../../web/shell/html.js';
 import { ATTRIBUTES, PATTERNS } from '../../web/shell/i18n.js';
@@ -231,6 +232,9 @@ test('every English text has one German text across all the pages', async () => 
       if (/\bpick\(/.test(line) && english.test(line.replace(/\btr\((?:ago|agoShort|timeLeft)\(/g, '')))
         mixed.push(`${file}: ${line.trim()}`);
   }
+  // Texts of the page's own tables reach the markup as values, and are swapped there as any other text.
+  for (const text of new Set(SETUPS.flatMap((s) => [s.tag, ...s.mods.map((m) => m.text)])))
+    if (text && !translated(text)) missing.push(`setup_rules.js: ${text}`);
   expect(missing).toEqual([]);
   expect(mixed).toEqual([]);
 });

@@ -5,7 +5,6 @@ import {
   pcFigures,
   recommend,
   SETUPS,
-  setupMemory,
   setupMods,
   setupOptions,
   setupShader,
@@ -57,21 +56,19 @@ test('a setup name is made unique without regard to case', () => {
   expect(uniqueName('Builder', ['PvP'])).toBe('Builder');
 });
 
-test("the launcher's figures win over the page's, and a setup's memory stays within the automatic memory", () => {
+test("the launcher's figures win over the page's", () => {
   const page = { threads: 8, memoryGb: 8 };
   const cases = [
     [
       { ramMb: 24_064, autoMb: 6144, threads: 15 },
-      { threads: 15, memoryMb: 24_064, autoMb: 6144 },
+      { threads: 15, memoryMb: 24_064 },
     ],
     [
       { ramMb: 0, autoMb: 0, threads: 0 },
-      { threads: 8, memoryMb: 8192, autoMb: 0 },
+      { threads: 8, memoryMb: 8192 },
     ],
-    [null, { threads: 8, memoryMb: 8192, autoMb: 0 }],
+    [null, { threads: 8, memoryMb: 8192 }],
   ];
   for (const [info, figures] of cases) expect(pcFigures(info, page), JSON.stringify(info)).toEqual(figures);
-  expect(pcFigures(null, {})).toEqual({ threads: 4, memoryMb: 8192, autoMb: 0 });
-  expect(['low', 'mid', 'high', 'ultra'].map((tier) => setupMemory(tier, 4096))).toEqual([2048, 4096, 4096, 4096]);
-  expect(setupMemory('ultra', 0)).toBe(8192);
+  expect(pcFigures(null, {})).toEqual({ threads: 4, memoryMb: 8192 });
 });

@@ -1,5 +1,6 @@
 #include "mods/profile_mods.h"
 
+#include "base/encoding.h"
 #include "base/lists.h"
 #include "config/builtin.h"
 #include "config/settings_changes.h"
@@ -7,6 +8,7 @@
 #include "core/paths.h"
 #include "mods/mod_files.h"
 #include "platform/clock.h"
+#include "platform/crypto.h"
 #include "support/stand_ins.h"
 #include "support/zip_fixture.h"
 
@@ -140,6 +142,52 @@ TEST_F(ProfileModsTest, InstallsComeBackOnAndUpdatesFailWithoutAVersion) {
   must(install_project("pack", "complementary-reimagined", "shader"));
   EXPECT_EQ(read_project_files(instance_dir("pack") / "shaderpacks").at("complementary-reimagined"),
             "complementary-reimagined-5.0.zip");
+}
+
+TEST_F(ProfileModsTest, AModThatCannotBeInstalledLeavesTheProfileAsItWas) {
+  NEED_STAND_INS();
+  advance_clock(std::chrono::seconds(1201));
+  const auto suffix = to_hex(platform::random_bytes(4));
+  const auto missing = "missing-" + suffix;
+  const auto off = "off-" + suffix;
+  const auto wanted = "wanted-" + suffix;
+  {
+    auto settings = lock_settings();
+    auto* pack = find_profile(*settings, "pack");
+    pack->extra_mods = {"zoomify", off, wanted};
+    pack->disabled_mods = {off};
+  }
+  const auto extra = [] {
+    const auto list = saved().extra_mods;
+    return std::set<std::string>(list.begin(), list.end());
+  };
+  const std::set<std::string> kept{"zoomify", off, wanted, "appleskin"};
+
+  // Wanted before, it stays; so does a mod installed while another one failed.
+  EXPECT_EQ(error_of(install_project("pack", "appleskin", "mod")), "could not install: " + wanted);
+  EXPECT_EQ(extra(), kept);
+  EXPECT_EQ(error_of(install_project("pack", wanted, "mod")), "could not install: " + wanted);
+  EXPECT_EQ(extra(), kept);
+
+  // Added by the request, it leaves again; switched off before, it is off again. The reply is the sync's error.
+  EXPECT_THAT(error_of(install_project("pack", " Missing-" + suffix, "")),
+              testing::AllOf(testing::StartsWith("could not install: "), testing::HasSubstr(missing)));
+  EXPECT_THAT(error_of(install_project("pack", off, "mod")), testing::HasSubstr(off));
+  EXPECT_EQ(extra(), kept);
+  EXPECT_EQ(saved().disabled_mods, std::vector<std::string>{off});
+
+  // A chosen version whose file never comes whole takes its pin along.
+  const auto broken = "broken-" + suffix;
+  const auto stand_in = [&](std::string_view method, const Json& args) {
+    return member(services->command({{"do", "call"}, {"service", "modrinth"}, {"method", method}, {"args", args}}),
+                  "result");
+  };
+  stand_in("addProject", {{{"slug", broken}}});
+  const auto version = stand_in("addVersion", {broken, Json::object()});
+  services->fault(text_at(member(version, "files")[0], "url"), {{"corrupt", true}});
+  EXPECT_THAT(error_of(install_project_version("pack", broken, text_at(version, "id"))), testing::HasSubstr(broken));
+  EXPECT_EQ(extra(), kept);
+  EXPECT_FALSE(saved().pinned_mods.contains(broken));
 }
 
 }  // namespace

@@ -217,13 +217,8 @@ export function guessTier(adapter, threads = 4) {
 export function pcFigures(info, page = {}) {
   const threads = Number(info?.threads) > 0 ? Number(info.threads) : Number(page.threads) || 4;
   const memoryMb = Number(info?.ramMb) > 0 ? Number(info.ramMb) : (Number(page.memoryGb) || 8) * 1024;
-  const autoMb = Number(info?.autoMb) > 0 ? Number(info.autoMb) : 0;
-  return { threads, memoryMb, autoMb };
+  return { threads, memoryMb };
 }
-
-/** The game memory of a setup: its tier's, but no more than the launcher's automatic memory for this computer. */
-export const setupMemory = (tier, autoMb = 0) =>
-  autoMb > 0 ? Math.min(tierOf(tier).memory, autoMb) : tierOf(tier).memory;
 
 /** The setup the welcome suggests for these interests on this tier. */
 export function recommend(interests, tier) {

@@ -2,7 +2,7 @@
 // dialog runs as a welcome that also asks for the player's preferences.
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
-import { I18N } from '#shell/i18n.js';
+import { I18N, tr } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -19,11 +19,11 @@ import {
   SETUP_LOADER,
   SETUP_VERSION,
   SETUPS,
-  setupMemory,
   setupMods,
   setupOptions,
   setupShader,
   TIERS,
+  tierOf,
   uniqueName,
 } from './setup_rules.js';
 
@@ -82,9 +82,11 @@ export function detect(info) {
 }
 
 const gb = (mb) => `${(mb / 1024).toFixed(1)} GB`;
+const modCount = (count) => pick(`${count} mods`, `${count} Mods`);
 
+// The review's settings line is one text of values, so its words are looked up one by one.
 function particlesLabel(level) {
-  return ['All', 'Decreased', 'Minimal'][level] ?? 'All';
+  return tr(['All', 'Decreased', 'Minimal'][level] ?? 'All');
 }
 
 /** Opens the dialog at "welcome" (the first start) or "tier"; with a setup id the review follows the tier. */
@@ -224,7 +226,7 @@ async function open(view = 'tier', setupId = '') {
           (
             x,
           ) => html`<button class="wz-tile ${w.setup === x.id ? 'active' : ''}" data-setup="${x.id}"><b>${x.name}</b>${x.tag ? html`<i class="chip small">${x.tag}</i>` : ''}
-            <span class="muted">${setupMods(x, w.tier).length} mods</span></button>`,
+            <span class="muted">${modCount(setupMods(x, w.tier).length)}</span></button>`,
         )}</div>${welcome ? html`<button class="link" data-nosetup>No setup, thanks</button>` : ''}${nav()}`;
       case 'review': {
         const o = setupOptions(s, w.tier);
@@ -235,11 +237,11 @@ async function open(view = 'tier', setupId = '') {
           ) => html`<label class="field-row"><span><b data-no-i18n>${m.name}</b> <span class="muted">${m.text}</span></span>
             <input type="checkbox" class="switch" data-mod="${m.slug}" ${w.off.has(m.slug) ? '' : 'checked'} ${m.core ? 'disabled' : ''} /></label>`,
         )}</div>
-          <p class="muted">${pick('Render distance', 'Sichtweite')} ${o.renderDistance} · ${o.graphicsMode ? 'Fancy' : 'Fast'} · ${pick('Particles', 'Partikel')} ${particlesLabel(o.particles)} · ${o.maxFps >= 260 ? pick('Unlimited', 'Unbegrenzt') : `${o.maxFps} FPS`}</p>
+          <p class="muted">${pick('Render distance', 'Sichtweite')} ${o.renderDistance} · ${tr(o.graphicsMode ? 'Fancy' : 'Fast')} · ${pick('Particles', 'Partikel')} ${particlesLabel(o.particles)} · ${o.maxFps >= 260 ? pick('Unlimited', 'Unbegrenzt') : `${o.maxFps} FPS`}</p>
           <p><b data-no-i18n>${uniqueName(
             s.name,
             (S?.config?.profiles ?? []).map((p) => p.name),
-          )}</b> · Fabric ${SETUP_VERSION} · ${setupMemory(w.tier, hardware.autoMb)} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
+          )}</b> · Fabric ${SETUP_VERSION} · ${tierOf(w.tier).memory} MB${shader ? html` · <span data-no-i18n>${shader.name}</span>` : ''}</p>
           ${nav('Install')}`;
       }
       case 'install':
@@ -289,7 +291,7 @@ async function open(view = 'tier', setupId = '') {
       const profiles = state?.config?.profiles ?? S?.config?.profiles ?? [];
       id = (profiles.find((p) => !before.has(p.id)) ?? profiles.find((p) => p.name === name))?.id;
       if (!id) throw new Error('profile not created');
-      takeState(await call('setProfileMemory', id, setupMemory(w.tier, hardware.autoMb)));
+      takeState(await call('setProfileMemory', id, tierOf(w.tier).memory));
       // A new pack already carries the recommended optional mods; the ones switched off here leave it again.
       for (const m of mods)
         if (!m.core && w.off.has(m.slug)) takeState(await call('setOptionalMod', id, m.slug, false));
