@@ -4,13 +4,13 @@
 #include "base/text.h"
 #include "config/extra.h"
 #include "config/settings_store.h"
+#include "config/ui_state.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/threads.h"
 #include "core/ui_events.h"
 #include "platform/environment.h"
-#include "platform/machine.h"
 #include "platform/window.h"
 #include "server/embedded_files.h"
 #include "updater/updater_worker.h"
@@ -60,7 +60,8 @@ bool allow_updater_navigation(std::string_view url) { return url.starts_with("da
 void run_updater_mode(bool demo) {
   std::ignore = create_directories(logs_dir());
   open_log_file(logs_dir() / "updater.log");
-  const bool german = platform::user_interface_is_german();
+  // The launcher's own language, which the player chose on its page, not the system's.
+  const bool german = ui_language_is_german();
   const auto look = updater_look();
 
   auto window = platform::create_window({

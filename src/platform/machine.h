@@ -46,7 +46,6 @@ struct MemoryStatus {
 MemoryStatus memory_status();
 unsigned processor_count();
 std::chrono::milliseconds time_since_boot();
-bool user_interface_is_german();
 
 /// How far the local time is ahead of UTC at that moment.
 std::chrono::seconds local_time_offset(std::int64_t unix_ms);

@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 import { freePort } from './kit/ports.js';
 import { signIn } from './kit/stand_ins.js';
 
@@ -145,6 +146,27 @@ test('a launcher updates itself to the next build, keeps the old one and can go 
   const config = JSON.parse(readFileSync(join(launcher.appData, '.quarlix-launcher', 'config.json'), 'utf8'));
   expect(config.updateSkip).toBe('0.3.124');
   expect(services.community.violations).toEqual([]);
+});
+
+// The demo shows the updater's window and steps without an update to apply.
+test("the updater window speaks the launcher's language, not the system's @system", async ({ startLauncher }) => {
+  for (const [lang, system, title, step] of [
+    ['en', 'de_DE.UTF-8', 'Updating Mirn Client', 'U.step("Checking the download of version 9.9.9 (SHA-256)..."'],
+    ['de', 'C.UTF-8', 'Mirn Client wird aktualisiert', 'U.step("Download von Version 9.9.9 wird geprüft (SHA-256)..."'],
+  ]) {
+    const appData = join(freshFolder(), 'App Daten');
+    mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
+    writeFileSync(join(appData, '.quarlix-launcher', 'ui-state.json'), JSON.stringify({ 'quarlix.lang': lang }));
+    const updater = await startLauncher({
+      appData,
+      args: ['--updater-demo'],
+      environment: { LANG: system, LC_ALL: undefined, LC_MESSAGES: undefined },
+    });
+    expect((await updater.waitForWindow('updater', 'created')).created.title).toBe(title);
+    expect((await updater.waitForWindow('updater', 'open')).startScript).toContain(`lang:'${lang}'`);
+    await updater.waitFor((l) => l.window === 'updater' && l.script?.startsWith(step), { what: step });
+    expect((await updater.endSession()).code).toBe(0);
+  }
 });
 
 test('a release that is damaged, short, failing or not on https leaves the executable as it is', async ({

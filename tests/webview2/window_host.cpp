@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -101,6 +102,34 @@ std::unique_ptr<Window> main_window(bool native_frame = false) {
   return std::move(*window);
 }
 
+constexpr INT32 kBrowserEnded = 0;
+constexpr INT32 kPageEnded = 1;
+constexpr INT32 kUnresponsive = 2;
+
+void fail_process(INT32 kind) { stand_in<void (*)(INT32)>("StandInFailProcess")(kind); }
+
+/// The main window's own rule, deciding what each failure that the host reported leads to.
+struct Owner {
+  PageFailures rule;
+  int reloads = 0;
+  int messages = 0;
+  std::vector<Milliseconds> reported_at;
+
+  /// Takes the failures reported since the last call, as heard at `at`.
+  void hear(Window& window, const std::vector<PageFailure>& failures, Milliseconds at) {
+    settle();
+    while (reported_at.size() < failures.size()) {
+      reported_at.push_back(at);
+      const auto recovery = rule.next(failures[reported_at.size() - 1], steady_now());
+      if (recovery == PageRecovery::kReload) {
+        ++reloads;
+        window.reload_page();
+      }
+      if (recovery == PageRecovery::kNativeFrame) ++messages;
+    }
+  }
+};
+
 // One webview for all the tests below: the stand-in keeps its objects for the process.
 class WebviewHostTest : public testing::Test {
  protected:
@@ -109,6 +138,15 @@ class WebviewHostTest : public testing::Test {
     const auto opened = window->open_webview(page_options(page));
     ASSERT_TRUE(opened) << opened.error().text;
     ASSERT_TRUE(pump_until([] { return recorded("Navigate "); }));
+  }
+
+  void SetUp() override { start_without_spell(); }
+
+  // The webview outlives each case, and with it a spell of reports that one case left open.
+  static void start_without_spell() {
+    advance_clock(31s);  // longer than the host keeps a spell open between two reports
+    settle();
+    page.failures.clear();
   }
 
   static inline Window* window = nullptr;
@@ -161,7 +199,6 @@ TEST_F(WebviewHostTest, ScriptsAndZoomReachTheWebview) {
 }
 
 TEST_F(WebviewHostTest, FailedProcessesReachTheOwnerAndAReloadNavigatesToTheStartPageAgain) {
-  const auto fail_process = stand_in<void (*)(INT32)>("StandInFailProcess");
   // The browser, the page's process ended; a page that has only just stopped answering and a helper process (here
   // the GPU's) leave the page as it is.
   for (const INT32 kind : {0, 1, 2, 4}) fail_process(kind);
@@ -177,38 +214,19 @@ TEST_F(WebviewHostTest, FailedProcessesReachTheOwnerAndAReloadNavigatesToTheStar
 }
 
 TEST_F(WebviewHostTest, APageThatStaysUnansweringIsOneFailureForEachTenSecondsAndGetsOneReloadAndOneMessage) {
-  const auto fail_process = stand_in<void (*)(INT32)>("StandInFailProcess");
   const auto post = stand_in<HRESULT (*)(const wchar_t*, const wchar_t*)>("StandInPostMessage");
-  constexpr INT32 kUnresponsive = 2;
-  // The main window's own rule decides what each report leads to.
-  PageFailures owner;
-  int reloads = 0;
-  int messages = 0;
-  std::vector<Milliseconds> reported_at;
-  const auto hear = [&](Milliseconds at) {
-    settle();
-    while (reported_at.size() < page.failures.size()) {
-      reported_at.push_back(at);
-      const auto recovery = owner.next(page.failures[reported_at.size() - 1], steady_now());
-      if (recovery == PageRecovery::kReload) {
-        ++reloads;
-        window->reload_page();
-      }
-      if (recovery == PageRecovery::kNativeFrame) ++messages;
-    }
-  };
-  page.failures.clear();
+  Owner owner;
   // As the runtime does for a page that does not answer: every 2 s, here for 30 s.
   for (auto at = 0ms; at <= 30s; at += 2s) {
     fail_process(kUnresponsive);
-    hear(at);
+    owner.hear(*window, page.failures, at);
     advance_clock(2s);
   }
   EXPECT_THAT(page.failures, Each(PageFailure::kUnresponsive));
-  ASSERT_FALSE(reported_at.empty());
-  EXPECT_EQ(reported_at.front(), 10s);
-  EXPECT_EQ(reloads, 1);
-  EXPECT_EQ(messages, 1);
+  ASSERT_FALSE(owner.reported_at.empty());
+  EXPECT_EQ(owner.reported_at.front(), 10s);
+  EXPECT_EQ(owner.reloads, 1);
+  EXPECT_EQ(owner.messages, 1);
 
   // A page that posts answers, and a report long after the last one is a spell of its own: neither is reported yet.
   const auto reported = page.failures.size();
@@ -220,6 +238,40 @@ TEST_F(WebviewHostTest, APageThatStaysUnansweringIsOneFailureForEachTenSecondsAn
   fail_process(kUnresponsive);
   settle();
   EXPECT_EQ(page.failures.size(), reported);
+}
+
+TEST_F(WebviewHostTest, AnEndedProcessOrAReloadEndsTheSpellOfThePageBefore) {
+  const struct {
+    const char* what;
+    std::optional<INT32> ended;  ///< Without one, the owner loads the page again by itself.
+    std::vector<PageFailure> reported;
+    int reloads;
+    int messages;
+  } cases[] = {
+      {"the page's process ended", kPageEnded, {PageFailure::kEnded}, 1, 0},
+      {"the browser ended", kBrowserEnded, {PageFailure::kHostEnded}, 0, 1},
+      {"a reload", std::nullopt, {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    start_without_spell();
+    Owner owner;
+    // A spell opens at 0 s; at 6 s it ends one way or another; the new page is slow once at 12 s.
+    fail_process(kUnresponsive);
+    owner.hear(*window, page.failures, 0s);
+    advance_clock(6s);
+    if (c.ended) {
+      fail_process(*c.ended);
+    } else {
+      window->reload_page();
+    }
+    owner.hear(*window, page.failures, 6s);
+    advance_clock(6s);
+    fail_process(kUnresponsive);
+    owner.hear(*window, page.failures, 12s);
+    EXPECT_EQ(page.failures, c.reported) << c.what;
+    EXPECT_EQ(owner.reloads, c.reloads) << c.what;
+    EXPECT_EQ(owner.messages, c.messages) << c.what;
+  }
 }
 
 TEST_F(WebviewHostTest, SecondWebviewIsRefused) {

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <thread>
 
-#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace mirn::platform {
@@ -50,15 +49,6 @@ std::chrono::milliseconds time_since_boot() {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::milliseconds(now.tv_nsec / 1'000'000);
-}
-
-bool user_interface_is_german() {
-  // The order in which the C library picks the language of messages.
-  for (const auto* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const auto value = environment_variable(name).value_or("");
-    if (!value.empty()) return value.starts_with("de");
-  }
-  return false;
 }
 
 std::chrono::seconds local_time_offset(std::int64_t unix_ms) {

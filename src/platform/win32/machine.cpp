@@ -43,8 +43,6 @@ unsigned processor_count() {
 
 std::chrono::milliseconds time_since_boot() { return std::chrono::milliseconds(GetTickCount64()); }
 
-bool user_interface_is_german() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_GERMAN; }
-
 std::chrono::seconds local_time_offset(std::int64_t unix_ms) {
   const auto file = file_time_of(unix_ms);
   SYSTEMTIME utc, local;

@@ -39,6 +39,7 @@ class Webview {
   void load_start_page();
   void report_failure(PageFailure failure) const;
   void still_unresponsive();
+  void end_unresponsive_spell();
   /// For every handler: what one throws reaches `on_fault`.
   std::function<void(std::string_view)> fault_report() const;
   /// Keeps the webview alive for callbacks that may come after this object has gone.

@@ -218,6 +218,8 @@ void Webview::hook_events() {
   add(slot::kAddProcessFailed, iid::kProcessFailed, [this](IUnknown*, IUnknown* args) {
     INT32 kind = -1;
     if (FAILED(call<INT32*>(args, slot::kProcessFailedKind, &kind))) return S_OK;
+    // The process that did not answer has gone: whatever comes after is of a new one.
+    if (kind == webview2::kBrowserProcessExited || kind == webview2::kRenderProcessExited) end_unresponsive_spell();
     if (kind == webview2::kBrowserProcessExited) report_failure(PageFailure::kHostEnded);
     if (kind == webview2::kRenderProcessExited) report_failure(PageFailure::kEnded);
     if (kind == webview2::kRenderProcessUnresponsive) still_unresponsive();
@@ -229,7 +231,7 @@ void Webview::hook_events() {
     if (FAILED(call<LPWSTR*>(args, slot::kMessageAsString, &text)) || !text) return S_OK;
     const auto message = take_text(text);
     // A page that posts is answering.
-    unresponsive_since_.reset();
+    end_unresponsive_spell();
     if (options_.on_message) options_.on_message(text_of(args, slot::kMessageSource), message);
     return S_OK;
   });
@@ -252,6 +254,8 @@ void Webview::still_unresponsive() {
   report_failure(PageFailure::kUnresponsive);
 }
 
+void Webview::end_unresponsive_spell() { unresponsive_since_.reset(); }
+
 std::function<void()> Webview::start_page_loader() const {
   webview_->AddRef();
   auto webview = hold(webview_);
@@ -260,7 +264,11 @@ std::function<void()> Webview::start_page_loader() const {
   return [webview, page, loader] { call<PCWSTR>(webview.get(), loader, page.c_str()); };
 }
 
-void Webview::reload_page() { start_page_loader()(); }
+void Webview::reload_page() {
+  // The new document has its own time to answer.
+  end_unresponsive_spell();
+  start_page_loader()();
+}
 
 void Webview::load_start_page() {
   const auto script = to_wide(std::string(kMessagePort) + options_.start_script);
