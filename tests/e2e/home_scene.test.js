@@ -148,10 +148,10 @@ test('a page whose process ended comes back where the player was, without the sc
   const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
   await expect((await bootedPage(launcher)).locator('canvas.b-scene.on')).toHaveCount(1);
 
-  // Ended while the scene draws: the home comes back as it is without a game, with the hero's own player.
+  // Ended while the scene draws: the home comes back as it is without WebGL, still and without the hero's player.
   let page = await afterFailure(launcher);
-  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
   await expect(page.locator('body.bstatic')).toHaveCount(1);
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
   expect(await page.evaluate(() => window.currentPage)).toBe('home');
 
@@ -162,7 +162,8 @@ test('a page whose process ended comes back where the player was, without the sc
   page = await afterFailure(launcher);
   expect(await page.evaluate(() => window.currentPage)).toBe('settings');
   await page.evaluate(() => window.go('home'));
-  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
+  await expect(page.locator('body.bstatic')).toHaveCount(1);
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
 
   const lines = launcher.driver.connections[0].lines;

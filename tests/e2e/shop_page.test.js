@@ -2,6 +2,7 @@ import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { withGame } from './kit/game.js';
 import { bootedPage, standIn } from './kit/page.js';
 
 // The store and the wardrobe in Chromium against the real core and the stand-in shop: the certificate-signed login
@@ -21,8 +22,11 @@ function environment() {
   return { ...services.env, QUARLIX_DEPLOYMENT: file };
 }
 
-/** The real page with Ada signed in to Minecraft (by requests, in a first run); every page request is recorded. */
-async function shopPage(startLauncher) {
+/**
+ * The real page with Ada signed in to Minecraft (by requests, in a first run); every page request is recorded. With
+ * `game`, the data folder has a game jar, so the home's 3D scene runs.
+ */
+async function shopPage(startLauncher, { game = false } = {}) {
   const first = await startLauncher({ environment: environment() });
   const main = await first.document('main');
   const from = (await first.connected()).lines.length;
@@ -34,6 +38,7 @@ async function shopPage(startLauncher) {
   await first.endSession();
   // The sign-in logs in to the community too, which may or may not end before the session: the shop finds none.
   rmSync(join(first.appData, '.quarlix-launcher', 'backend.dat'), { force: true });
+  if (game) await withGame(first.appData);
 
   const launcher = await startLauncher({ page: true, appData: first.appData, environment: environment() });
   const page = await bootedPage(launcher);
@@ -334,6 +339,60 @@ test('every cosmetic mounts on the preview and moves, and leaving the wardrobe s
   await page.evaluate(() => window.go('wardrobe'));
   await expect.poll(async () => (await previews())[0]?.mounted.length, { timeout: 20_000 }).toBe(all.length);
   await expect(page.locator('#wdStage canvas')).toHaveCount(1);
+});
+
+/** Counts from now on every WebGL context that a canvas of the page gives. */
+const countWebglContexts = (page) =>
+  page.evaluate(() => {
+    window.__webgl = 0;
+    for (const kind of [window.HTMLCanvasElement, window.OffscreenCanvas]) {
+      const get = kind.prototype.getContext;
+      kind.prototype.getContext = function (type, ...rest) {
+        const context = get.call(this, type, ...rest);
+        if (context && String(type).includes('webgl')) window.__webgl++;
+        return context;
+      };
+    }
+  });
+
+// A canvas that holds a WebGL context gives no 2D one.
+const webglCanvases = (page) =>
+  page.evaluate(() => [...document.querySelectorAll('canvas')].filter((canvas) => !canvas.getContext('2d')).length);
+
+test('after its process ended the page draws nothing in 3D: no scene, no stages, no cosmetics', async ({
+  startLauncher,
+}) => {
+  ada().wardrobe = { loadout: [{ id: 'crown', color: 0xff0000 }], cape: 'none', capeColor: 0, at: 1 };
+  const { launcher, page: first } = await shopPage(startLauncher, { game: true });
+  await expect(first.locator('canvas.b-scene.on')).toHaveCount(1);
+  await first.evaluate(() => window.go('wardrobe'));
+  await expect(first.locator('#wdStage canvas')).toHaveCount(1);
+  expect(await webglCanvases(first)).toBe(2);
+
+  const old = await launcher.document();
+  await launcher.send({ window: 'main', pageFailed: 'ended' });
+  await expect.poll(() => launcher.documents.main && launcher.documents.main !== old).toBe(true);
+  const page = await bootedPage(launcher);
+  await countWebglContexts(page);
+
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('body.bstatic')).toHaveCount(1);
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect(page.locator('#wdStage.unsupported')).toHaveCount(1);
+  await page.evaluate(() => window.go('shop'));
+  await page.locator('#shopSearch').fill('crown');
+  await page.locator('[data-shop-detail="cosmetic:crown"]').click();
+  await expect(page.locator('#shopDetailStage.unsupported')).toHaveCount(1);
+  const made = await page.evaluate(async () => [
+    await window.SkinStage.create(document.createElement('div')),
+    window.SkinStage.supported,
+    window.ZorvCosmetics3D.live(),
+  ]);
+  expect(made).toEqual([null, false, []]);
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+  expect(await webglCanvases(page)).toBe(0);
+  expect(await page.evaluate(() => window.__webgl)).toBe(0);
 });
 
 test('signed out, the Emotes view offers to connect as Cosmetics does, and asks for the shop no more than once', async ({
