@@ -6,7 +6,7 @@ import { startServices } from '../services/index.js';
 import { jar } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // The window's frame in Chromium against the real core: the play dock is a bar of its own above the status line,
@@ -127,7 +127,7 @@ async function filledFolder(startLauncher, environment) {
 }
 
 // Runs in the page: what of the places' boxes is wrong. A box's outer edge (a box shadow's spread) counts as its own.
-function faultsOf({ fits = [], apart = [], inside = [], placeholders = [] }) {
+function faultsOf({ fits = [], apart = [], inside = [], placeholders = [], values = [] }) {
   const shown = (element) => element.getClientRects().length > 0;
   const all = (selector) => [...document.querySelectorAll(selector)].filter(shown);
   const outer = (element) => {
@@ -198,13 +198,17 @@ function faultsOf({ fits = [], apart = [], inside = [], placeholders = [] }) {
         faults.push(`${a} "${one.textContent.trim()}" leaves ${b}`);
     }
   const pen = document.createElement('canvas').getContext('2d');
-  for (const selector of placeholders)
-    for (const field of all(selector)) {
-      const style = getComputedStyle(field);
-      pen.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-      const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      if (pen.measureText(field.placeholder).width > room) faults.push(`${selector} cuts "${field.placeholder}"`);
-    }
+  for (const [selectors, text] of [
+    [placeholders, 'placeholder'],
+    [values, 'value'],
+  ])
+    for (const selector of selectors)
+      for (const field of all(selector)) {
+        const style = getComputedStyle(field);
+        pen.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        if (pen.measureText(field[text]).width > room) faults.push(`${selector} cuts "${field[text]}"`);
+      }
   return faults;
 }
 
@@ -270,12 +274,43 @@ const PLACES = [
     ],
     close: (page) => page.keyboard.press('Escape'),
   },
+  // The card's whole frame is seen, and its body scrolls down to its last row.
   ...['Help & support', 'Data & storage', 'About'].map((entry) => ({
-    place: `the settings: ${entry} chosen in the list, and Save`,
-    open: chooseSetting(entry),
-    inside: [['.sx-entry.active', '#sxMenu']],
+    place: `the settings: ${entry} chosen in the list, its card scrolled to its end, and Save`,
+    open: async (page) => {
+      await chooseSetting(entry)(page);
+      await page.evaluate(() => {
+        const body = document.querySelector('.sx-card:not([hidden]) .sx-body');
+        if (body) body.scrollTop = body.scrollHeight;
+      });
+    },
+    inside: [
+      ['.sx-entry.active', '#sxMenu'],
+      ['.sx-card:not([hidden])', '#sxScroll'],
+      ['.sx-card:not([hidden]) .sx-body > :last-child', '.sx-card:not([hidden]) .sx-body'],
+    ],
     apart: [['#setSave', '.sx-card:not([hidden])']],
   })),
+  {
+    place: "the store's connect box: a typed code",
+    open: async (page, core) => {
+      await core.answer({ shopState: { error: 'Your Mirn login expired - connect again' } });
+      await go('shop')(page);
+      await page.locator('#shopCode').fill('123456');
+      // WebKitGTK draws the buttons' pixel font about a twentieth wider than Chromium, which left the code no room.
+      await page.evaluate(() => {
+        for (const button of document.querySelectorAll('.shop-connect .btn')) button.style.letterSpacing = '0.05em';
+      });
+    },
+    values: ['#shopCode'],
+    inside: [['.shop-connect .btn', '.shop-connect']],
+    close: (page) => page.evaluate(() => delete window.__replies.shopState),
+  },
+  {
+    place: "the wardrobe: the preview card with the player's name",
+    open: go('wardrobe'),
+    inside: [['.wd-side', '#main']],
+  },
 ];
 
 test('text fits its box and nothing covers it, at 1280 and 1100 px in both languages with the pages filled', async ({
@@ -286,6 +321,7 @@ test('text fits its box and nothing covers it, at 1280 and 1100 px in both langu
   const appData = await filledFolder(startLauncher, environment);
   const launcher = await startLauncher({ page: true, scrollbars: true, appData, environment });
   const page = await bootedPage(launcher);
+  const core = await standIn(page);
   // As many item emojis as a whole game has, so that the picker is taller than the room above its button.
   await page.route('**/emoji/list.json', async (route) => {
     const list = await (await route.fetch()).json();
@@ -303,7 +339,7 @@ test('text fits its box and nothing covers it, at 1280 and 1100 px in both langu
     ]) {
       await page.setViewportSize({ width, height });
       for (const { place, open, close, ...checks } of PLACES) {
-        await open(page);
+        await open(page, core);
         // A place may still settle (a snapshot redraws it): its faults after a short wait count.
         let found = [];
         await expect

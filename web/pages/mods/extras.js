@@ -143,7 +143,7 @@ async function loadHistory() {
 }
 
 function versionHistory(update = S?.update) {
-  const card = $('[data-card="Updates"]');
+  const card = $('[data-card="Updates"] > .sx-body');
   if (!card) return;
   let box = card.querySelector('.vh-box');
   if (!box) {
@@ -172,7 +172,7 @@ function versionHistory(update = S?.update) {
 }
 
 function sceneCard() {
-  const card = $('[data-card="Appearance"]');
+  const card = $('[data-card="Appearance"] > .sx-body');
   if (!card || card.querySelector('.sc-box')) return;
   const box = document.createElement('div');
   box.className = 'sc-box';
