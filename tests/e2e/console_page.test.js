@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { standIn } from './kit/page.js';
@@ -147,6 +147,26 @@ test("the previous game's log, written just before this start, shows only once t
       '|PROC [12:00:00] [main/INFO]: Setting user: AdaBuilds',
       '|PROC [12:00:01] [main/INFO]: Backend library: LWJGL',
     ]);
+});
+
+test("a failed page is loaded again, framed on a second failure, and logged in the console's own log", async ({
+  startLauncher,
+}) => {
+  const { launcher } = await consolePage(startLauncher);
+  const file = join(launcher.appData, '.quarlix-launcher', 'logs', `console-${PROFILE.id}.log`);
+  const pageLines = () =>
+    (existsSync(file) ? readFileSync(file, 'utf8') : '')
+      .split('\n')
+      .filter((line) => line.includes('page: '))
+      .map((line) => line.slice(line.indexOf('page: ')));
+  await launcher.send({ window: 'console', pageFailed: 'ended' });
+  await expect.poll(pageLines).toEqual(["page: the page's process ended - loading it again"]);
+  await launcher.send({ window: 'console', pageFailed: 'unresponsive' });
+  await launcher.waitForWindow('console', 'nativeFrame');
+  expect(pageLines()).toEqual([
+    "page: the page's process ended - loading it again",
+    "page: the page's process stopped answering and was ended - giving the window its system frame, so that it can be closed",
+  ]);
 });
 
 test('the numbers read as the game runs, and its end shows how it went', async ({ startLauncher }) => {
