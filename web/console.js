@@ -1,4 +1,5 @@
 // The console window of one running game: its log, its numbers and how it ended.
+import { gameLogFeed } from '#shell/game_log.js';
 import { render, trusted } from '#shell/html.js';
 import { addTexts, startLanguages, tr } from '#shell/i18n.js';
 import { spriteMarkup } from '#shell/icons.js';
@@ -10,7 +11,6 @@ import {
   exportName,
   exportText,
   keep,
-  linesAfter,
   MAX_LINES,
   memoryText,
   playTime,
@@ -101,25 +101,10 @@ function addLines(raw) {
   toEnd();
 }
 
-// Events sent before this page listened are lost, so the lines so far come by request and events count on from
-// them; until they are here, events wait.
-const log = { seen: null, early: [] };
-
-function takeLog(data) {
-  if (log.seen === null) {
-    log.early.push(data);
-    return;
-  }
-  addLines(linesAfter(log.seen, data));
-  const seq = Number(data?.seq);
-  if (Number.isFinite(seq)) log.seen = Math.max(log.seen, seq);
-}
-
-async function catchUp() {
-  const sofar = await call('gameLog').catch(() => null);
-  log.seen = 0;
-  for (const data of [sofar, ...log.early.splice(0)]) if (data) takeLog(data);
-}
+const log = gameLogFeed(
+  (_profile, lines) => addLines(lines),
+  () => call('gameLog'),
+);
 
 function tickTime() {
   $('cwTime').textContent = playTime(state.startedAt, state.ended ? state.endedAt : Date.now());
@@ -397,8 +382,8 @@ async function start() {
   wireWindow();
   wireLog();
   wireEndBar();
-  on('gameLog', takeLog);
-  catchUp();
+  on('gameLog', log.event);
+  log.catchUp('');
   on('gameEnded', gameEnded);
   setInterval(pollStats, 2000);
   setInterval(() => !state.ended && tickTime(), 1000);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "app/page_recovery.h"
+#include "base/names.h"
 #include "config/settings_store.h"
+#include "core/files.h"
 #include "core/local_ui.h"
 #include "core/log.h"
 #include "core/main_window_state.h"
@@ -30,6 +32,7 @@ PageFailures page_failures;
 void recover_console_page(platform::PageFailure failure) {
   if (!console) return;
   const auto recovery = page_failures.next(failure, steady_now());
+  log_line(page_failure_line(failure, recovery));
   if (recovery == PageRecovery::kLogOnly) return;
   if (recovery == PageRecovery::kReload) return console->reload_page();
   console->use_native_frame();
@@ -88,6 +91,14 @@ platform::WebviewOptions console_webview_options(std::uint16_t port, const std::
   };
 }
 
+// A profile runs one game at a time, so its console may empty the log of the one before; two games' consoles
+// write apart.
+void open_console_log(const std::string& profile) {
+  std::ignore = create_directories(logs_dir());
+  if (const auto name = FileName::check(fmt::format("console-{}.log", sanitize_id(profile))))
+    open_log_file(logs_dir() / *name);
+}
+
 }  // namespace
 
 void run_console_window() {
@@ -103,6 +114,7 @@ void run_console_window() {
   const auto profile = std::ranges::find(settings.profiles, arguments->profile, &Profile::id);
   if (profile == settings.profiles.end()) return;
   const auto instance = instance_dir(profile->id);
+  open_console_log(profile->id);
   // A stale copy of the settings lives here; a joined server would save it over the launcher's.
   set_joined_server_recording(false);
 

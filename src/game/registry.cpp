@@ -98,6 +98,8 @@ void append_game_lines(GameRecord& record, std::vector<std::string> lines) {
 void register_launch(const std::string& profile) {
   auto games = lock_game_registry();
   auto record = fresh_record(profile);
+  // A page counts on from the line numbers it has seen of this profile, so they go on across its games.
+  record.seq = game_record(*games, profile).seq;
   record.started = steady_now();
   record.loaded = std::make_shared<LoadedSignal>();
   games->idle.insert_or_assign(profile, std::move(record));

@@ -37,7 +37,7 @@ struct GameRecord {
   std::optional<Instant> started;
   CancelToken cancel;
   std::shared_ptr<platform::Job> job;  ///< Shared so that a stop can use it outside the lock.
-  std::uint64_t seq = 0;               ///< Lines ever appended; never goes down.
+  std::uint64_t seq = 0;               ///< Lines ever appended for the profile; never goes down.
   platform::ProcessId pid = 0;
   bool stop_requested = false;
 };
@@ -63,7 +63,7 @@ std::string current_game_profile();
 /// Appends output lines, keeping the newest `kMaxGameLines`.
 void append_game_lines(GameRecord& record, std::vector<std::string> lines);
 
-/// For a launch that the page bridge accepted: a fresh record replaces the idle one and its lines.
+/// For a launch that the page bridge accepted: a fresh record replaces the idle one and its lines; `seq` counts on.
 void register_launch(const std::string& profile);
 bool any_game_in_state(std::string_view state);
 bool game_state_is(const std::string& profile, std::string_view state);

@@ -102,7 +102,7 @@ void hand_over(const std::string& profile, std::vector<std::string> lines) {
 
 void tail_latest_log(const std::string& profile, const Path& instance, const std::shared_ptr<std::atomic<bool>>& ended,
                      std::int64_t since) {
-  LogFollower follower(instance / "logs" / "latest.log", since - kLogAgeSlackMs);
+  LogFollower follower(instance / "logs" / "latest.log", since);
   while (!ended->load()) {
     sleep_for(kTailPause);
     hand_over(profile, follower.poll());
@@ -214,6 +214,15 @@ std::vector<std::string> LogLineSplitter::feed(std::string_view bytes) {
   return lines;
 }
 
+LogFollower::LogFollower(Path path, std::int64_t started) : path_(std::move(path)), oldest_(started - kLogAgeSlackMs) {
+  if (started <= 0) return;
+  const auto info = platform::file_info(path_);
+  if (!info || !info->is_file() || info->modified_ms() >= started) return;
+  const auto file = platform::File::open(path_, platform::OpenMode::kRead);
+  if (!file) return;
+  if (const auto identity = file->identity()) earlier_ = Look{*identity, info->size, info->modified_ns};
+}
+
 std::vector<std::string> LogFollower::poll() {
   std::vector<std::string> lines;
   if (file_) read_rest(lines);
@@ -223,6 +232,11 @@ std::vector<std::string> LogFollower::poll() {
   if (!current) return lines;
   const auto identity = current->identity();
   if (!identity) return lines;
+  if (earlier_) {
+    if (*earlier_ == Look{*identity, info->size, info->modified_ns}) return lines;
+    // Written again, in place or as a new file: this run's from its first byte.
+    earlier_.reset();
+  }
   if (!file_ || *identity != identity_) {
     follow(std::move(*current), *identity);
     read_rest(lines);

@@ -54,8 +54,10 @@ class LogLineSplitter {
 /// every sharing mode and swapped at the next poll, so the game may rename or delete it meanwhile.
 class LogFollower {
  public:
-  /// Follows `path` once a file there was written at or after `oldest` (Unix ms).
-  LogFollower(Path path, std::int64_t oldest) : path_(std::move(path)), oldest_(oldest) {}
+  /// Follows `path` once a file there was written since the game's start, `started` (Unix ms; 0 when unknown, which
+  /// takes a file of any age). File times may read up to 2 s early, so the file that lies there at construction and
+  /// was last written before `started` is the previous run's: it is left alone for as long as it stays as it is.
+  LogFollower(Path path, std::int64_t started);
 
   /// The whole lines written since the last poll, a replaced file's last ones first. Any thread, one at a time.
   std::vector<std::string> poll();
@@ -64,8 +66,17 @@ class LogFollower {
   void read_rest(std::vector<std::string>& lines);
   void follow(platform::File file, platform::FileIdentity identity);
 
+  /// A file as it lay there: the same identity, size and time mean that nobody wrote to it.
+  struct Look {
+    platform::FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const Look&) const = default;
+  };
+
   Path path_;
   std::int64_t oldest_;
+  std::optional<Look> earlier_;  ///< The previous run's file, until it changes.
   std::optional<platform::File> file_;
   platform::FileIdentity identity_;
   std::uint64_t offset_ = 0;

@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { standIn } from './kit/page.js';
@@ -13,7 +13,8 @@ test.afterEach(() => {
   for (const game of games.splice(0)) game.kill('SIGKILL');
 });
 
-async function consolePage(startLauncher, { language = 'en', log = '' } = {}) {
+/** `startedAfterLog`: the game started that many ms after `log` was last written, else a minute before now. */
+async function consolePage(startLauncher, { language = 'en', log = '', startedAfterLog = null } = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   const data = join(appData, '.quarlix-launcher');
   const logs = join(data, 'instances', PROFILE.id, 'logs');
@@ -22,7 +23,11 @@ async function consolePage(startLauncher, { language = 'en', log = '' } = {}) {
   writeFileSync(join(data, 'config.json'), JSON.stringify({ profiles: [{ memoryMb: 0, created: 1, ...PROFILE }] }));
   const game = spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
   games.push(game);
-  const args = ['--console', '-profile', PROFILE.id, '-pid', String(game.pid), '-since', String(Date.now() - 65_000)];
+  const since =
+    startedAfterLog === null
+      ? Date.now() - 65_000
+      : Math.round(statSync(join(logs, 'latest.log')).mtimeMs) + startedAfterLog;
+  const args = ['--console', '-profile', PROFILE.id, '-pid', String(game.pid), '-since', String(since)];
   const launcher = await startLauncher({ page: true, appData, args });
   const { page } = await launcher.document('console');
   await page.addInitScript((lang) => localStorage.setItem('quarlix.lang', lang), language);
@@ -119,6 +124,49 @@ test('a page that loads after the first lines were read shows them, and each lat
     .toEqual([...shown, '|PROC [12:00:02] [Render thread/INFO]: Connecting to play.example.net, 25565']);
   await new Promise((resolve) => setTimeout(resolve, 600));
   expect(await rows(page)).toHaveLength(3);
+});
+
+test("the previous game's log, written just before this start, shows only once the new game writes it", async ({
+  startLauncher,
+}) => {
+  const { page, log } = await consolePage(startLauncher, {
+    log: '[11:59:58] [Render thread/INFO]: Stopping!\n',
+    startedAfterLog: 500,
+  });
+  // A few of the console's polls, each of which would have shown the old file.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await expect(page.locator('#cwView')).toHaveText('Waiting for Minecraft…');
+  // The new game empties the file in place and writes more than it held, between two polls.
+  writeFileSync(
+    log,
+    '[12:00:00] [main/INFO]: Setting user: AdaBuilds\n[12:00:01] [main/INFO]: Backend library: LWJGL\n',
+  );
+  await expect
+    .poll(() => rows(page))
+    .toEqual([
+      '|PROC [12:00:00] [main/INFO]: Setting user: AdaBuilds',
+      '|PROC [12:00:01] [main/INFO]: Backend library: LWJGL',
+    ]);
+});
+
+test("a failed page is loaded again, framed on a second failure, and logged in the console's own log", async ({
+  startLauncher,
+}) => {
+  const { launcher } = await consolePage(startLauncher);
+  const file = join(launcher.appData, '.quarlix-launcher', 'logs', `console-${PROFILE.id}.log`);
+  const pageLines = () =>
+    (existsSync(file) ? readFileSync(file, 'utf8') : '')
+      .split('\n')
+      .filter((line) => line.includes('page: '))
+      .map((line) => line.slice(line.indexOf('page: ')));
+  await launcher.send({ window: 'console', pageFailed: 'ended' });
+  await expect.poll(pageLines).toEqual(["page: the page's process ended - loading it again"]);
+  await launcher.send({ window: 'console', pageFailed: 'unresponsive' });
+  await launcher.waitForWindow('console', 'nativeFrame');
+  expect(pageLines()).toEqual([
+    "page: the page's process ended - loading it again",
+    "page: the page's process stopped answering and was ended - giving the window its system frame, so that it can be closed",
+  ]);
 });
 
 test('the numbers read as the game runs, and its end shows how it went', async ({ startLauncher }) => {

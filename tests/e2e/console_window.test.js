@@ -236,8 +236,10 @@ test('a server join in the console keeps a setting that the launcher changed mea
   const folders = seeded();
   const settingsFile = join(folders.appData, '.quarlix-launcher', 'config.json');
   const log = join(folders.instance, 'logs', 'latest.log');
+  // The game started a moment before it wrote its first line.
+  const since = Date.now() - 1000;
   writeFileSync(log, '[12:00:00] [Render thread/INFO]: Setting user: AdaBuilds\n');
-  const { launcher } = await startConsole(startLauncher, { args: consoleArgs(game.pid), folders });
+  const { launcher } = await startConsole(startLauncher, { args: consoleArgs(game.pid, since), folders });
   const page = await launcher.document('console');
   await page.waitForEvent('gameLog');
   const changed = { ...JSON.parse(readFileSync(settingsFile, 'utf8')), brand: 'tesmoor' };

@@ -13,6 +13,7 @@ import {
   progressLook,
   signInReason,
 } from '../../web/pages/play/rules.js';
+import { gameLogFeed } from '../../web/shell/game_log.js';
 
 // The play view's pure rules, run in Node without a browser.
 
@@ -137,4 +138,33 @@ test('progress, play time and account ids', () => {
   expect(sameUuid('2f9c7a41-b3e0-4d0f-8a66-c1d25e7b9f03', '2F9C7A41B3E04D0F8A66C1D25E7B9F03')).toBe(true);
   expect(sameUuid('', '')).toBe(false);
   expect(sameUuid('abc', 'abd')).toBe(false);
+});
+
+test('a game log feed asks for an unseen profile first, and an answer that fails lets the events through', async () => {
+  const shown = [];
+  const answers = new Map();
+  const asked = [];
+  const feed = gameLogFeed(
+    (profile, lines) => shown.push(...lines.map((line) => `${profile}:${line}`)),
+    (profile) => {
+      asked.push(profile);
+      return new Promise((resolve, reject) => answers.set(profile, { resolve, reject }));
+    },
+  );
+  const settled = () => new Promise((resolve) => setTimeout(resolve));
+
+  feed.event({ profile: 'a', lines: ['2'], seq: 2 });
+  feed.event({ profile: 'b', lines: ['1'], seq: 1 });
+  await settled();
+  expect(asked).toEqual(['a', 'b']);
+  expect(shown).toEqual([]);
+  answers.get('b').reject(new Error('gone'));
+  answers.get('a').resolve({ profile: 'a', lines: ['1', '2'], seq: 2 });
+  await settled();
+  feed.event({ profile: 'a', lines: ['2', '3'], seq: 3 });
+  feed.event({ profile: 'b', lines: ['2'], seq: 2 });
+  feed.catchUp('a');
+  await settled();
+  expect(asked).toEqual(['a', 'b']);
+  expect(shown).toEqual(['b:1', 'a:1', 'a:2', 'a:3', 'b:2']);
 });

@@ -278,6 +278,38 @@ test('the console keeps each game its log, counts errors while closed and opens 
   await expect(page.locator('#conView .con-msg')).toHaveText(['---- Minecraft Crash Report ----']);
 });
 
+test('after a reload every running game shows each line once and in order, also what came before its answer', async ({
+  startLauncher,
+}) => {
+  const { page, alpha, beta } = await playPage(startLauncher);
+  const { calls, release, send } = await standIn(page, {
+    beforeLoad: true,
+    replies: { gameLog: ['hold', 'hold', 'hold'] },
+  });
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  await send('gameState', payload(game(alpha, 'running'), game(beta, 'running')));
+  await expect.poll(() => calls('gameLog')).toHaveLength(3);
+
+  // Both games write while the answers are on their way: the primary's (Alpha), then Alpha's and Beta's own.
+  await send('gameLog', { profile: alpha, lines: ['a3', 'a4'], seq: 4 });
+  await send('gameLog', { profile: beta, lines: ['b2'], seq: 2 });
+  await release('gameLog', { profile: alpha, lines: ['a1', 'a2', 'a3'], seq: 3 });
+  await release('gameLog', { profile: alpha, lines: ['a1', 'a2', 'a3', 'a4'], seq: 4 });
+  await release('gameLog', { profile: beta, lines: ['b1', 'b2'], seq: 2 });
+  await send('gameLog', { profile: alpha, lines: ['a5'], seq: 5 });
+  await send('gameLog', { profile: beta, lines: ['b3'], seq: 3 });
+
+  await page.evaluate(() => window.go('console'));
+  for (const [id, lines] of [
+    [alpha, ['a1', 'a2', 'a3', 'a4', 'a5']],
+    [beta, ['b1', 'b2', 'b3']],
+  ]) {
+    await page.locator('#conGame').selectOption(id);
+    await expect(page.locator('#conView .con-msg')).toHaveText(lines);
+  }
+});
+
 test('with the real launch, a refused start returns to Play and a stalled one is cancelled without an error', async ({
   startLauncher,
 }) => {

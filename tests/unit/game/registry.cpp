@@ -95,13 +95,18 @@ TEST_F(GameRegistryTest, FollowsTheEarliestLaunchedGame) {
   EXPECT_FALSE(game_has_process("alpha"));
 }
 
-TEST_F(GameRegistryTest, ANewLaunchStartsFromAFreshRecord) {
+TEST_F(GameRegistryTest, ANewLaunchStartsFromAFreshRecordWhoseLineNumbersCountOn) {
   launch("p");
+  {
+    auto games = lock_game_registry();
+    append_game_lines(game_record(*games, "p"), {"one", "two"});
+  }
   set_game_state("p", "idle", "");
   const auto old_token = game_cancel_token("p");
   launch("p");
   EXPECT_FALSE(game_cancel_token("p").is_cancelled());
   EXPECT_TRUE(old_token.is_cancelled());
+  EXPECT_EQ(read_game_log("p"), json(R"({"lines": [], "seq": 2, "profile": "p"})"));
 }
 
 TEST_F(GameRegistryTest, IdleForAGameThatIsNotActiveChangesNothingButIsStillSent) {

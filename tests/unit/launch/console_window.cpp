@@ -146,6 +146,47 @@ TEST_F(ConsoleFilesTest, TheLogIsFollowedByItsNameThroughARollOverAndAnEmptyingI
   EXPECT_EQ(late.poll(), Args{});
 }
 
+TEST_F(ConsoleFilesTest, ThePreviousRunsLogShowsOnlyOnceItIsWrittenAgain) {
+  const auto rewrite = [](const Path& log, std::string_view text) {
+    must(must(platform::File::open(log, platform::OpenMode::kTruncate)).write(text));
+  };
+  const struct {
+    std::string_view name;
+    bool start_known;
+    std::function<void(const Path&)> change;
+    Args shown;
+  } cases[] = {
+      {"left as it was", true, [](const Path&) {}, {}},
+      {"emptied and written again within one poll, longer than before",
+       true,
+       [&](const Path& log) { rewrite(log, "new 1\nnew 2, a line longer than the whole of the previous run\n"); },
+       {"new 1", "new 2, a line longer than the whole of the previous run"}},
+      {"rolled over",
+       true,
+       [&](const Path& log) {
+         must(platform::rename_to_new(log, log.parent() / "2026-01-01-1.log"));
+         rewrite(log, "new 1\n");
+       },
+       {"new 1"}},
+      {"with no start time, any file is this run's", false, [](const Path&) {}, {"old 1", "old 2"}},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto logs = folder / must(FileName::check(std::to_string(++round))) / "logs";
+    must(create_directories(logs));
+    const auto latest = logs / "latest.log";
+    must(write_file(latest, "old 1\nold 2\n"));
+    // The game started half a second after the previous run's last write: file times cannot tell the two apart.
+    const auto started = must(platform::file_info(latest)).modified_ms() + 500;
+    LogFollower follower(latest, c.start_known ? started : 0);
+    auto shown = follower.poll();
+    c.change(latest);
+    for (int poll = 0; poll < 2; ++poll) std::ranges::move(follower.poll(), std::back_inserter(shown));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 using Kind = ConsolePlacement::Kind;
 using platform::Monitor;
 using platform::Rect;

@@ -31,17 +31,6 @@ export function keep(lines, added) {
   return lines;
 }
 
-/**
- * The lines of a `gameLog` event or reply ({lines, seq}) after line number `seen`: its last line is number `seq`.
- * Without a number every line counts as new.
- */
-export function linesAfter(seen, data) {
-  const lines = Array.isArray(data?.lines) ? data.lines : [];
-  const seq = Number(data?.seq);
-  if (!Number.isFinite(seq)) return lines;
-  return lines.slice(Math.max(0, lines.length - Math.max(0, seq - seen)));
-}
-
 export const tag = (line) => (line.source === 'host' ? 'HOST' : 'PROC');
 
 /** What Copy and Export give: every visible line as its tag, two spaces and its text. */

@@ -1,6 +1,7 @@
 // The play view: every Play, Join and quick-play button, the mod check before a start, the progress bar, the running
 // games, the launcher log and the game logs that the console shows. All game state comes from `gameState`.
 import { modal, toast } from '#shell/feedback.js';
+import { gameLogFeed } from '#shell/game_log.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { call, on } from '#shell/rpc.js';
@@ -39,6 +40,16 @@ const tell = (type, ...args) => {
 };
 
 export const games = () => gamesOf(G);
+
+// Each line of every game's log once, in order; `setGame` asks for the log of every game that it lists.
+const logFeed = gameLogFeed(
+  (profileId, lines) => {
+    const id = profileId || G.profile || '';
+    takeGameLog(id, lines);
+    tell('gameLog', id, lines);
+  },
+  (profileId) => call('gameLog', profileId),
+);
 
 /** The server address that a starting or running game was sent to join, else ''. */
 export function runningJoin() {
@@ -106,7 +117,10 @@ export function setGame(payload) {
   window.gameState = G;
   const list = games();
   lastStates.clear();
-  for (const g of list) lastStates.set(g.profile, g.state);
+  for (const g of list) {
+    lastStates.set(g.profile, g.state);
+    if (g.profile) logFeed.catchUp(g.profile);
+  }
   // A game that ended takes its play time along; the next game of the profile starts a new one.
   for (const id of before.keys()) if (!lastStates.has(id)) playStart.delete(id);
   const starting = list.find((g) => g.state === 'starting');
@@ -424,10 +438,8 @@ function takeGameLog(id, lines) {
 
 on('gameLog', (data) => {
   const id = data?.profile || G.profile || '';
-  const lines = Array.isArray(data?.lines) ? data.lines : [];
   if (!playStart.has(id)) playStart.set(id, performance.now());
-  takeGameLog(id, lines);
-  tell('gameLog', id, lines);
+  logFeed.event(data);
 });
 
 on('gameState', setGame);
@@ -518,15 +530,8 @@ registerRenderer(() => {
 });
 new MutationObserver(decorateSoon).observe(document.body, { childList: true, subtree: true });
 
-call('gameLog')
-  .then((reply) => {
-    const lines = Array.isArray(reply?.lines) ? reply.lines : [];
-    if (lines.length) {
-      takeGameLog(reply.profile ?? '', lines);
-      tell('gameLog', reply.profile ?? '', lines);
-    }
-  })
-  .catch(() => {});
+// The primary game's log, also of a game that has ended; every running game's comes with the game state.
+logFeed.catchUp('');
 
 export const playedLabel = lastPlayedLabel;
 Object.assign(window, { playOrLogin, launch, stopGame, setGame, appendLog, playedLabel, showProgress, hideProgress });
