@@ -142,18 +142,53 @@ const savedPage = (launcher) => {
   }
 };
 
-test('a page whose process ended comes back where the player was, without the scene, in its own frame', async ({
+// Counts the canvases that get a WebGL context, in the document or not.
+const COUNT_WEBGL = `(() => {
+  const given = new WeakSet();
+  window.__webglCanvases = 0;
+  for (const kind of [globalThis.HTMLCanvasElement, globalThis.OffscreenCanvas]) {
+    const own = kind?.prototype.getContext;
+    if (!own) continue;
+    kind.prototype.getContext = function (type, ...rest) {
+      const context = own.call(this, type, ...rest);
+      if (context && String(type).includes('webgl') && !given.has(this)) {
+        given.add(this);
+        window.__webglCanvases++;
+      }
+      return context;
+    };
+  }
+})();`;
+
+test('a page whose process ended draws no more WebGL and comes back where the player was, in its own frame', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  await expect((await bootedPage(launcher)).locator('canvas.b-scene.on')).toHaveCount(1);
+  const launcher = await startLauncher({
+    page: true,
+    appData: await withGame(),
+    environment: services.env,
+    pageScript: COUNT_WEBGL,
+  });
+  const first = await bootedPage(launcher);
+  await expect(first.locator('canvas.b-scene.on')).toHaveCount(1);
+  expect(await first.evaluate(() => window.__webglCanvases)).toBeGreaterThan(0);
 
-  // Ended while the scene draws: the home comes back as it is without a game, with the hero's own player.
+  // Ended while the scene draws: the home, the wardrobe and the shop go on as on a computer without WebGL.
   let page = await afterFailure(launcher);
-  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
+  expect(await page.evaluate(() => window.currentPage)).toBe('home');
   await expect(page.locator('body.bstatic')).toHaveCount(1);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
-  expect(await page.evaluate(() => window.currentPage)).toBe('home');
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect(page.locator('#wdStage.unsupported')).toHaveCount(1);
+  await page.evaluate(() => window.go('shop'));
+  const made = await page.evaluate(async () => {
+    const stage = await window.SkinStage.create(document.querySelector('#page-shop > .page-body'));
+    return [stage, window.SkinStage.supported];
+  });
+  expect(made).toEqual([null, false]);
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
+  expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   // A minute on, ended on the settings, which a start page never is: back there, and the home still stays still.
   await launcher.advanceClock(61_000);
@@ -162,8 +197,10 @@ test('a page whose process ended comes back where the player was, without the sc
   page = await afterFailure(launcher);
   expect(await page.evaluate(() => window.currentPage)).toBe('settings');
   await page.evaluate(() => window.go('home'));
-  await expect(page.locator('#ohSkin canvas')).toHaveCount(1);
+  await expect(page.locator('body.bstatic')).toHaveCount(1);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+
+  expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   const lines = launcher.driver.connections[0].lines;
   expect(lines.filter((line) => 'nativeFrame' in line || 'errorBox' in line)).toEqual([]);

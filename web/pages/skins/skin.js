@@ -1,19 +1,11 @@
 // The 3D skin stage: a player model with skin, cape, idle motion, emotes and an optional name tag. The 3D library is
 // loaded only when the first stage is made, so that pages without a stage start as fast as before.
+import { webglAllowed } from '#shell/webgl.js';
 import { defaultSkinRects, Motion, nametagLogo } from './rules.js';
 
 const live = new Set();
 let paused = false;
 let library = null;
-
-const webgl = () => {
-  try {
-    const canvas = document.createElement('canvas');
-    return !!(canvas.getContext('webgl2') || canvas.getContext('webgl'));
-  } catch {
-    return false;
-  }
-};
 
 /** Loads the 3D library once; null when it cannot be had. */
 export async function loadLibrary() {
@@ -408,8 +400,8 @@ export const SkinStage = {
 
   /** A stage in `host`, or null without WebGL or the library. Resolves once the library is loaded. */
   async create(host, options = {}) {
-    const lib = await loadLibrary();
-    SkinStage.supported = !!lib && webgl();
+    const lib = webglAllowed() ? await loadLibrary() : null;
+    SkinStage.supported = !!lib && webglAllowed();
     if (!SkinStage.supported) return null;
     const settings = { zoom: 0.82, rotate: true, angle: 18, turn: -0.25, autoWave: true, nameTag: false, ...options };
     const canvas = document.createElement('canvas');
