@@ -200,6 +200,31 @@ test('a page whose process ended draws no more WebGL and comes back where the pl
   await expect(page.locator('body.bstatic')).toHaveCount(1);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
 
+  // A page that shows what only the lost page held comes back as the page it is reached from; a name that is no
+  // page comes back as Home, with its loader run.
+  const cases = [
+    ['pack', () => page.evaluate(() => window.editPack('quarlix')), 'profiles'],
+    [
+      'article',
+      async () => {
+        await page.evaluate(() => window.go('community'));
+        await page.locator('#page-community [data-post]').first().click();
+      },
+      'community',
+    ],
+    ['nowhere', () => page.evaluate(() => localStorage.setItem('mirn.page', 'nowhere')), 'home'],
+  ];
+  for (const [stored, open, back] of cases) {
+    await launcher.advanceClock(61_000);
+    await open();
+    await expect.poll(() => savedPage(launcher), { message: `${stored} stored` }).toBe(stored);
+    page = await afterFailure(launcher);
+    await expect
+      .poll(() => page.evaluate(() => [window.currentPage, localStorage.getItem('mirn.page')]), {
+        message: `after ${stored}`,
+      })
+      .toEqual([back, back]);
+  }
   expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   const lines = launcher.driver.connections[0].lines;
