@@ -1,6 +1,7 @@
 // What a page that nobody touches costs: the processor time of the real window's page process (WebKitGTK's web
 // process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora and the home's 3D
 // scene switched off. The data folder holds a game jar, as a player's does, so the scene exists behind every page.
+// The last row ends the page's process once before it measures, as a crash of the renderer does.
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
@@ -50,7 +51,19 @@ function ticks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-async function pageTime(build, page, moving) {
+/** Ends the window's page process once, as a crash of its renderer would, and waits until the page is back. */
+async function endPageProcessOnce(client) {
+  const ended = webProcesses(client.pid);
+  if (ended.length === 0) throw new Error('the window has no web process');
+  for (const pid of ended) process.kill(pid, 'SIGKILL');
+  for (let waited = 0; !webProcesses(client.pid).some((pid) => !ended.includes(pid)); waited += 250) {
+    if (waited > 30_000) throw new Error('the page did not come back after its process ended');
+    await pause(250);
+  }
+  await pause(SETTLE_MS);
+}
+
+async function pageTime(build, page, moving, { failOnce = false } = {}) {
   const appData = await withGame(join(freshFolder('mirn bench '), 'App Daten'));
   const folder = join(appData, '.quarlix-launcher');
   mkdirSync(folder, { recursive: true });
@@ -69,6 +82,7 @@ async function pageTime(build, page, moving) {
   try {
     await client.waitForWindow();
     await pause(SETTLE_MS);
+    if (failOnce) await endPageProcessOnce(client);
     const pids = webProcesses(client.pid);
     if (pids.length === 0) throw new Error('the window has no web process');
     const before = pids.map(ticks);
@@ -80,22 +94,27 @@ async function pageTime(build, page, moving) {
   }
 }
 
+const ROWS = [
+  { name: 'mods page', page: 'mods', limit: 2 },
+  { name: 'home page', page: 'home', note: ' (the scene draws on the home)' },
+  // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
+  { name: 'recovered home page', page: 'home', limit: 2, failOnce: true },
+];
+
 export default async function measure({ build }) {
+  const references = {};
   const rows = [];
-  for (const [page, limit] of [
-    ['mods', 2],
-    ['home', undefined],
-  ]) {
-    const reference = await pageTime(build, page, { aurora: false, hero3d: false });
-    const value = await pageTime(build, page, { aurora: true, hero3d: true });
+  for (const { name, page, limit, note = '', failOnce } of ROWS) {
+    references[page] ??= await pageTime(build, page, { aurora: false, hero3d: false });
+    const value = await pageTime(build, page, { aurora: true, hero3d: true }, { failOnce });
     rows.push({
-      name: `${page} page left alone for 10 s`,
+      name: `${name} left alone for 10 s`,
       // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
       value: Math.max(value, IDLE_MS),
-      reference: Math.max(reference, IDLE_MS),
+      reference: Math.max(references[page], IDLE_MS),
       unit: 'ms',
       limit,
-      note: `reference: the aurora and the 3D scene off${limit ? '' : ' (the scene draws on the home)'}`,
+      note: `reference: the aurora and the 3D scene off${note}`,
     });
   }
   return rows;
