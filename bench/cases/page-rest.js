@@ -1,8 +1,8 @@
 // What a page that nobody touches costs: the processor time of the real window's page process (WebKitGTK's web
 // process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora and the home's 3D
 // scene switched off. The data folder holds a game jar, as a player's does, so the scene exists behind every page.
-// The home is measured once more after its page's process was killed and the page loaded again.
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// The last row ends the page's process once before it measures, as a crash of the renderer does.
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
 import { withGame } from '../../tests/e2e/kit/game.js';
@@ -12,7 +12,6 @@ const MEASURED_MS = 10_000;
 // Long enough for the boot screen to go and for anything that a page change sets moving to come to rest.
 const SETTLE_MS = 8_000;
 const IDLE_MS = 50;
-const RELOAD_MS = 60_000;
 const root = join(import.meta.dirname, '..', '..');
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -52,20 +51,19 @@ function ticks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-const logOf = (appData) => join(appData, '.quarlix-launcher', 'logs', 'launcher.log');
-const reloaded = (appData) =>
-  existsSync(logOf(appData)) && readFileSync(logOf(appData), 'utf8').includes('page: back after loading it again');
-
-/** Kills the window's page process and waits until the page that replaces it says it is ready. */
-async function killPage(client) {
-  for (const pid of webProcesses(client.pid)) process.kill(pid, 'SIGKILL');
-  for (let waited = 0; !reloaded(client.appData); waited += 100) {
-    if (waited > RELOAD_MS) throw new Error('the page did not come back after its process was killed');
-    await pause(100);
+/** Ends the window's page process once, as a crash of its renderer would, and waits until the page is back. */
+async function endPageProcessOnce(client) {
+  const ended = webProcesses(client.pid);
+  if (ended.length === 0) throw new Error('the window has no web process');
+  for (const pid of ended) process.kill(pid, 'SIGKILL');
+  for (let waited = 0; !webProcesses(client.pid).some((pid) => !ended.includes(pid)); waited += 250) {
+    if (waited > 30_000) throw new Error('the page did not come back after its process ended');
+    await pause(250);
   }
+  await pause(SETTLE_MS);
 }
 
-async function pageTime(build, page, moving, { recovered = false } = {}) {
+async function pageTime(build, page, moving, { failOnce = false } = {}) {
   const appData = await withGame(join(freshFolder('mirn bench '), 'App Daten'));
   const folder = join(appData, '.quarlix-launcher');
   mkdirSync(folder, { recursive: true });
@@ -84,10 +82,7 @@ async function pageTime(build, page, moving, { recovered = false } = {}) {
   try {
     await client.waitForWindow();
     await pause(SETTLE_MS);
-    if (recovered) {
-      await killPage(client);
-      await pause(SETTLE_MS);
-    }
+    if (failOnce) await endPageProcessOnce(client);
     const pids = webProcesses(client.pid);
     if (pids.length === 0) throw new Error('the window has no web process');
     const before = pids.map(ticks);
@@ -99,33 +94,28 @@ async function pageTime(build, page, moving, { recovered = false } = {}) {
   }
 }
 
+const ROWS = [
+  { name: 'mods page', page: 'mods', limit: 2 },
+  { name: 'home page', page: 'home', note: ' (the scene draws on the home)' },
+  // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
+  { name: 'recovered home page', page: 'home', limit: 2, failOnce: true },
+];
+
 export default async function measure({ build }) {
+  const references = {};
   const rows = [];
-  const still = { aurora: false, hero3d: false };
-  const moving = { aurora: true, hero3d: true };
-  for (const [page, cases] of [
-    ['mods', [['mods page left alone for 10 s', {}, 2, '']]],
-    [
-      'home',
-      [
-        ['home page left alone for 10 s', {}, undefined, ' (the scene draws on the home)'],
-        ['home page the same, after its process ended', { recovered: true }, 2, ''],
-      ],
-    ],
-  ]) {
-    const reference = await pageTime(build, page, still);
-    for (const [name, how, limit, more] of cases) {
-      const value = await pageTime(build, page, moving, how);
-      rows.push({
-        name,
-        // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
-        value: Math.max(value, IDLE_MS),
-        reference: Math.max(reference, IDLE_MS),
-        unit: 'ms',
-        limit,
-        note: `reference: the aurora and the 3D scene off${more}`,
-      });
-    }
+  for (const { name, page, limit, note = '', failOnce } of ROWS) {
+    references[page] ??= await pageTime(build, page, { aurora: false, hero3d: false });
+    const value = await pageTime(build, page, { aurora: true, hero3d: true }, { failOnce });
+    rows.push({
+      name: `${name} left alone for 10 s`,
+      // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
+      value: Math.max(value, IDLE_MS),
+      reference: Math.max(references[page], IDLE_MS),
+      unit: 'ms',
+      limit,
+      note: `reference: the aurora and the 3D scene off${note}`,
+    });
   }
   return rows;
 }

@@ -142,18 +142,53 @@ const savedPage = (launcher) => {
   }
 };
 
-test('a page whose process ended comes back where the player was, without the scene, in its own frame', async ({
+// Counts the canvases that get a WebGL context, in the document or not.
+const COUNT_WEBGL = `(() => {
+  const given = new WeakSet();
+  window.__webglCanvases = 0;
+  for (const kind of [globalThis.HTMLCanvasElement, globalThis.OffscreenCanvas]) {
+    const own = kind?.prototype.getContext;
+    if (!own) continue;
+    kind.prototype.getContext = function (type, ...rest) {
+      const context = own.call(this, type, ...rest);
+      if (context && String(type).includes('webgl') && !given.has(this)) {
+        given.add(this);
+        window.__webglCanvases++;
+      }
+      return context;
+    };
+  }
+})();`;
+
+test('a page whose process ended draws no more WebGL and comes back where the player was, in its own frame', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  await expect((await bootedPage(launcher)).locator('canvas.b-scene.on')).toHaveCount(1);
+  const launcher = await startLauncher({
+    page: true,
+    appData: await withGame(),
+    environment: services.env,
+    pageScript: COUNT_WEBGL,
+  });
+  const first = await bootedPage(launcher);
+  await expect(first.locator('canvas.b-scene.on')).toHaveCount(1);
+  expect(await first.evaluate(() => window.__webglCanvases)).toBeGreaterThan(0);
 
-  // Ended while the scene draws: the home comes back as it is without WebGL, still and without the hero's player.
+  // Ended while the scene draws: the home, the wardrobe and the shop go on as on a computer without WebGL.
   let page = await afterFailure(launcher);
-  await expect(page.locator('body.bstatic')).toHaveCount(1);
-  await expect(page.locator('#ohSkin')).toHaveCount(0);
-  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
   expect(await page.evaluate(() => window.currentPage)).toBe('home');
+  await expect(page.locator('body.bstatic')).toHaveCount(1);
+  await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect(page.locator('#wdStage.unsupported')).toHaveCount(1);
+  await page.evaluate(() => window.go('shop'));
+  const made = await page.evaluate(async () => {
+    const stage = await window.SkinStage.create(document.querySelector('#page-shop > .page-body'));
+    return [stage, window.SkinStage.supported];
+  });
+  expect(made).toEqual([null, false]);
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('#ohSkin')).toHaveCount(0);
+  expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   // A minute on, ended on the settings, which a start page never is: back there, and the home still stays still.
   await launcher.advanceClock(61_000);
@@ -163,8 +198,34 @@ test('a page whose process ended comes back where the player was, without the sc
   expect(await page.evaluate(() => window.currentPage)).toBe('settings');
   await page.evaluate(() => window.go('home'));
   await expect(page.locator('body.bstatic')).toHaveCount(1);
-  await expect(page.locator('#ohSkin')).toHaveCount(0);
   await expect(page.locator('canvas.b-scene')).toHaveCount(0);
+
+  // A page that shows what only the lost page held comes back as the page it is reached from; a name that is no
+  // page comes back as Home, with its loader run.
+  const cases = [
+    ['pack', () => page.evaluate(() => window.editPack('quarlix')), 'profiles'],
+    [
+      'article',
+      async () => {
+        await page.evaluate(() => window.go('community'));
+        await page.locator('#page-community [data-post]').first().click();
+      },
+      'community',
+    ],
+    ['nowhere', () => page.evaluate(() => localStorage.setItem('mirn.page', 'nowhere')), 'home'],
+  ];
+  for (const [stored, open, back] of cases) {
+    await launcher.advanceClock(61_000);
+    await open();
+    await expect.poll(() => savedPage(launcher), { message: `${stored} stored` }).toBe(stored);
+    page = await afterFailure(launcher);
+    await expect
+      .poll(() => page.evaluate(() => [window.currentPage, localStorage.getItem('mirn.page')]), {
+        message: `after ${stored}`,
+      })
+      .toEqual([back, back]);
+  }
+  expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   const lines = launcher.driver.connections[0].lines;
   expect(lines.filter((line) => 'nativeFrame' in line || 'errorBox' in line)).toEqual([]);

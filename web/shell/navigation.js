@@ -33,6 +33,22 @@ export const PARENT_ENTRY = {
   design: 'settings',
 };
 
+// Pages that show what only the running page holds: the profile being edited, the open post, the profile chosen for a
+// skin. A new page would fill them with another one, so it opens the page they are reached from.
+const OPENED_ANEW_AS = {
+  pack: 'profiles',
+  article: 'community',
+  skinchanger: 'wardrobe',
+};
+
+export const isPage = (page) => !!document.getElementById(`page-${page}`)?.classList.contains('page');
+
+/** The page to open for a stored one at the page's start: Home for a name that is no page. */
+export function pageOpenedAnew(stored) {
+  const page = OPENED_ANEW_AS[stored] ?? stored;
+  return typeof page === 'string' && isPage(page) ? page : 'home';
+}
+
 export function markEntry(page) {
   const entry = PARENT_ENTRY[page] ?? page;
   for (const el of $$('[data-page], #titlebar .tb-icon[data-goto]')) {
@@ -45,8 +61,8 @@ export function markEntry(page) {
 }
 
 export function go(page) {
+  if (!isPage(page)) return;
   const section = document.getElementById(`page-${page}`);
-  if (!section?.classList.contains('page')) return;
   beforeShow.get(page)?.();
   setCurrentPage(page);
   markEntry(page);

@@ -4,7 +4,7 @@ import { closeModal, installBell, modal, notify, toast } from './feedback.js';
 import { html, render, trusted } from './html.js';
 import { I18N, startLanguages } from './i18n.js';
 import { spriteMarkup } from './icons.js';
-import { go, registerLoader } from './navigation.js';
+import { go, pageOpenedAnew, registerLoader } from './navigation.js';
 import { call, on, quietly, receive } from './rpc.js';
 import { Boot, UpdateScreen } from './screens.js';
 import { currentPage, S, setSnapshot } from './state.js';
@@ -237,12 +237,13 @@ async function startSequence() {
 /** The page to open first: the player's chosen start page, or where they were when the page had to be loaded again. */
 function startPage() {
   try {
-    if (S?.pageRecovered) return localStorage.getItem('mirn.page') || 'home';
+    if (S?.pageRecovered) return localStorage.getItem('mirn.page');
     const prefs = JSON.parse(localStorage.getItem('mirn.prefs') || '{}');
-    if (prefs?.startPage === 'last') return localStorage.getItem('mirn.lastPage') || 'home';
-    if (typeof prefs?.startPage === 'string') return prefs.startPage;
-  } catch {}
-  return 'home';
+    if (prefs?.startPage === 'last') return localStorage.getItem('mirn.lastPage');
+    return prefs?.startPage;
+  } catch {
+    return 'home';
+  }
 }
 
 /** Starts the shell; features have registered their loaders and renderers by then. */
@@ -279,7 +280,7 @@ export function startShell() {
   setTimeout(() => Boot.finish(), 15000);
   document.addEventListener('launcherready', () => {
     quietly('uiReady');
-    go(startPage());
+    go(pageOpenedAnew(startPage()));
   });
   document.addEventListener('restartupdate', () => {
     if (['starting', 'running', 'launching'].includes(window.gameState?.state)) {

@@ -64,25 +64,6 @@ export const playerName = () => S?.account?.name || S?.officialName || S?.chat?.
 
 export const brand = () => (S?.config?.brand === 'tesmoor' ? 'tesmoor' : 'quarlix');
 
-/**
- * Whether the page may draw in 3D at all. Not for the rest of a run in which its process failed: the software
- * renderer that would draw every frame may be what brought the process down.
- */
-export const drawsIn3d = () => !S?.pageRecovered;
-
-/** A WebGL context of the first of `kinds` that a new canvas gives, or null without WebGL or 3D. */
-export function webglContext(...kinds) {
-  if (!drawsIn3d()) return null;
-  try {
-    const canvas = document.createElement('canvas');
-    for (const kind of kinds) {
-      const context = canvas.getContext(kind);
-      if (context) return context;
-    }
-  } catch {}
-  return null;
-}
-
 /** The page language, for texts built from values. */
 export const lang = () => (document.documentElement.lang === 'de' ? 'de' : 'en');
 export const pick = (en, de) => (lang() === 'de' ? de : en);

@@ -35,6 +35,9 @@ export function endProcessGroup(child) {
   }
 }
 
+// The welcome of a first start would cover every page test; only tests of the first start meet it.
+const ONBOARDED = `try { localStorage.getItem('mirn.onboarded') || localStorage.setItem('mirn.onboarded', '1'); } catch {}`;
+
 /**
  * Starts `mirn-headless` (or `program`) of the project's build.
  * - `page`: show the real page in Chromium, else the documents are played by requests alone;
@@ -42,7 +45,8 @@ export function endProcessGroup(child) {
  * - `firstStart`: let the page show its welcome, which is otherwise marked as seen;
  * - `environment`: more variables, `undefined` removes one; `monitors`: what the host simulates;
  * - `refuseWindows`: roles whose windows cannot be created, in every process of this launcher;
- * - `scrollbars`: the page's Chromium draws scroll bars, as the window's webviews do.
+ * - `scrollbars`: the page's Chromium draws scroll bars, as the window's webviews do;
+ * - `pageScript`: runs before the page's own scripts in every document of the real page, a reloaded one included.
  */
 export async function startLauncher(project, options = {}) {
   const { args = [], environment = {}, page = false, monitors, refuseWindows, program = 'mirn-headless' } = options;
@@ -114,10 +118,9 @@ export async function startLauncher(project, options = {}) {
         ...common,
         browser,
         html: line.html,
-        // The welcome of a first start would cover every page test; only tests of the first start meet it.
-        startScript: options.firstStart
-          ? line.startScript
-          : `try { localStorage.getItem('mirn.onboarded') || localStorage.setItem('mirn.onboarded', '1'); } catch {}\n${line.startScript ?? ''}`,
+        startScript: [options.pageScript, options.firstStart ? '' : ONBOARDED, line.startScript]
+          .filter(Boolean)
+          .join('\n'),
         onNewWindow: (url) => connection.send({ window: role, newWindow: url }),
         askNavigation: async (url) => {
           const from = connection.lines.length;

@@ -3,7 +3,8 @@
 import { html, render } from '#shell/html.js';
 import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
-import { $, drawsIn3d, lang, pick, playerName } from '#shell/util.js';
+import { $, lang, pick, playerName } from '#shell/util.js';
+import { webglAllowed } from '#shell/webgl.js';
 import { Closet } from '../shop/closet.js';
 import { SkinStage } from '../skins/skin.js';
 import { liveCount } from './home.js';
@@ -23,7 +24,7 @@ let overHero = false;
 const calm = () =>
   document.body.classList.contains('no-anim') || window.matchMedia('(prefers-reduced-motion: reduce)').matches;
 const homeShown = () => !!$('#page-home.active') && document.visibilityState === 'visible';
-const wanted = () => sceneRuns === false && window.Theme?.current?.hero3d !== false && drawsIn3d();
+const wanted = () => sceneRuns === false && window.Theme?.current?.hero3d !== false && webglAllowed();
 const bootGone = () => !!$('#bootScreen.hidden') || !$('#bootScreen');
 
 function say(text, time) {

@@ -3,7 +3,8 @@
 import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, pick, playerName, webglContext } from '#shell/util.js';
+import { $, pick, playerName } from '#shell/util.js';
+import { webglAllowed } from '#shell/webgl.js';
 import { sceneBiome, sceneEvent, sceneTime } from './scene/choices.js';
 import { FRIEND_SPOTS, friendList, refreshFriends } from './scene_friends.js';
 
@@ -56,7 +57,7 @@ let powerSaving = false;
 
 const heroEl = () => $('#ohHero');
 const onHome = () => currentPage === 'home' && !!$('#page-home.active, #page-home:not([hidden])');
-const wanted = () => window.Theme?.current?.hero3d !== false && !!webglContext('webgl2');
+const wanted = () => window.Theme?.current?.hero3d !== false && webglAllowed();
 
 // The news column stands in the hero beside the world; the row below keeps the servers and the friends.
 function newsIntoHero() {

@@ -6,7 +6,8 @@ import { I18N, tr } from '#shell/i18n.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
-import { $, icon, pick, webglContext } from '#shell/util.js';
+import { $, icon, pick } from '#shell/util.js';
+import { webglAllowed } from '#shell/webgl.js';
 import { openLogin } from '../accounts/accounts.js';
 import { games, playOrLogin } from '../play/play.js';
 import { openPack } from './editor.js';
@@ -73,7 +74,7 @@ const write = (key, value) => {
 export function detect(info) {
   let adapter = '';
   try {
-    const gl = webglContext('webgl');
+    const gl = webglAllowed() ? document.createElement('canvas').getContext('webgl') : null;
     const debug = gl?.getExtension('WEBGL_debug_renderer_info');
     adapter = adapterName(gl?.getParameter(debug ? debug.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   } catch {}

@@ -1,6 +1,6 @@
 // Cosmetics on a 3D player preview: reads the zmesh files, builds each piece's part tree on the player, moves it
 // with its idle animations and emits its particles. Files are fetched once per page and shared by every preview.
-import { drawsIn3d } from '#shell/util.js';
+import { webglAllowed } from '#shell/webgl.js';
 import { loadLibrary } from '../skins/skin.js';
 import { loadCosmetics } from './catalogue.js';
 import { animationValue, parseZmesh } from './zmesh.js';
@@ -158,7 +158,7 @@ function build(THREE, data, color, image, mesh, emissiveImage, owned) {
 
 function attach(viewer, items = [], options = {}) {
   const skin = viewer?.playerObject?.skin;
-  if (!skin || !drawsIn3d()) return null;
+  if (!skin || !webglAllowed()) return null;
   const opts = { cape: false, helmet: false, paused: false, particles: true, ...options };
   const start = performance.now();
   let sequence = 0;

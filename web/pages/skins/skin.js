@@ -1,6 +1,6 @@
 // The 3D skin stage: a player model with skin, cape, idle motion, emotes and an optional name tag. The 3D library is
 // loaded only when the first stage is made, so that pages without a stage start as fast as before.
-import { webglContext } from '#shell/util.js';
+import { webglAllowed } from '#shell/webgl.js';
 import { defaultSkinRects, Motion, nametagLogo } from './rules.js';
 
 const live = new Set();
@@ -395,14 +395,13 @@ class Stage {
 }
 
 export const SkinStage = {
-  /** Set once the first stage was asked for: the page knows then whether stages can be made. */
+  /** Set once the library has been looked for: the page knows then whether stages can be made. */
   supported: false,
 
   /** A stage in `host`, or null without WebGL or the library. Resolves once the library is loaded. */
   async create(host, options = {}) {
-    // Without WebGL the library is not even loaded.
-    const lib = webglContext('webgl2', 'webgl') ? await loadLibrary() : null;
-    SkinStage.supported = !!lib;
+    const lib = webglAllowed() ? await loadLibrary() : null;
+    SkinStage.supported = !!lib && webglAllowed();
     if (!SkinStage.supported) return null;
     const settings = { zoom: 0.82, rotate: true, angle: 18, turn: -0.25, autoWave: true, nameTag: false, ...options };
     const canvas = document.createElement('canvas');
