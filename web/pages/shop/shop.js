@@ -9,7 +9,7 @@ import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, head, icon, pick } from '#shell/util.js';
-import { SkinStage } from '../skins/skin.js';
+import { SkinStage, showNoStage } from '../skins/skin.js';
 import { cosmetic, loadCosmetics } from './catalogue.js';
 import {
   cardAction,
@@ -711,7 +711,7 @@ export async function openDetail(id) {
   const stage = await SkinStage.create(host, { zoom: 0.8, autoWave: false, angle: 0, turn: 0.5 });
   if (detail !== mine || !host.isConnected) return stage?.dispose();
   mine.stage = stage;
-  if (!stage) return host.classList.add('unsupported');
+  if (!stage) return showNoStage(host);
   stage.setPlayer(S?.account?.name ?? '');
   const bundle = bundleOf(id);
   const pieces = bundle ? bundle.items : [id];

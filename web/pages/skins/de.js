@@ -1,6 +1,7 @@
 // German texts of the skin pages that the page walk swaps; texts built from names choose their language when drawn.
 export default {
   'Skin library': 'Skin-Sammlung',
+  '3D preview unavailable': '3D-Vorschau nicht verfügbar',
   'Every skin you used or added, plus your Modrinth App skins. Equip one and it goes on your Minecraft account the next time you start the game.':
     'Jeder Skin, den du genutzt oder hinzugefügt hast, dazu deine Skins aus der Modrinth App. Rüste einen aus, und er kommt beim nächsten Spielstart auf dein Minecraft-Konto.',
   "Find a player's skin": 'Skin eines Spielers finden',

@@ -1,5 +1,7 @@
 // The 3D skin stage: a player model with skin, cape, idle motion, emotes and an optional name tag. The 3D library is
 // loaded only when the first stage is made, so that pages without a stage start as fast as before.
+import { append, html } from '#shell/html.js';
+import { icon } from '#shell/util.js';
 import { webglAllowed } from '#shell/webgl.js';
 import { defaultSkinRects, Motion, nametagLogo } from './rules.js';
 
@@ -433,5 +435,12 @@ export const SkinStage = {
     updateAll();
   },
 };
+
+/** Where no stage can be made, the host says so rather than stay an empty box. */
+export function showNoStage(host) {
+  if (host.classList.contains('unsupported')) return;
+  host.classList.add('unsupported');
+  append(host, html`<p class="empty-line">${icon('box')}<span>3D preview unavailable</span></p>`);
+}
 
 globalThis.SkinStage = SkinStage;

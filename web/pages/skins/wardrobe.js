@@ -8,7 +8,7 @@ import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, icon, pick } from '#shell/util.js';
 import { Closet, closetClick } from '../shop/closet.js';
-import { SkinStage } from './skin.js';
+import { SkinStage, showNoStage } from './skin.js';
 import * as SkinLib from './skinlib.js';
 
 const VIEWS = [
@@ -191,7 +191,7 @@ export async function ensurePreview() {
       return;
     }
     wardrobe.previewStage = stage;
-    if (!stage) host.classList.add('unsupported');
+    if (!stage) showNoStage(host);
   }
   const stage = wardrobe.previewStage;
   stage?.setEmote(wardrobe.view === 'emotes' ? Closet.emote : 'idle');
