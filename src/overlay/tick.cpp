@@ -1,7 +1,6 @@
 #include "overlay/tick.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "overlay/shared.h"
 #include "platform/files.h"
@@ -115,8 +114,9 @@ void overlay_tick(OverlayWindowState& state) {
     state.frame_key.clear();
     return;
   }
-  std::memset(pixels, 0, static_cast<std::size_t>(area->width) * static_cast<std::size_t>(area->height) * 4);
-  auto scene = draw_scene({pixels, area->width, area->height}, inputs, state.scale, state.masks);
+  const Frame frame{pixels, area->width, area->height, &state.drawn};
+  clear_frame(frame);
+  auto scene = draw_scene(frame, inputs, state.scale, state.masks);
   state.boxes = std::move(scene.boxes);
   state.done = std::move(scene.done);
   ++state.frames_drawn;
