@@ -110,8 +110,10 @@ void overlay_tick(OverlayWindowState& state) {
 
   auto* pixels = state.surface.frame(area->width, area->height);
   if (!pixels) {
-    // So that the next tick tries again rather than taking the key as drawn.
+    // So that the next tick tries again rather than taking the key as drawn. The old frame is gone, and the next
+    // may come at its address with anything in it, so that one is cleared whole.
     state.frame_key.clear();
+    state.drawn = {};
     return;
   }
   const Frame frame{pixels, area->width, area->height, &state.drawn};

@@ -79,6 +79,15 @@ TEST_F(OverlayTick, AFrameThatCannotBeMadeIsTriedAgain) {
   overlay_tick(state);
   EXPECT_EQ(state.frames_drawn, 2u);
   EXPECT_EQ(surface.width, 900);
+
+  surface.frame_fails = true;
+  set_overlay_status_text("Quarlix · 3 online");
+  overlay_tick(state);
+  surface.frame_fails = false;
+  overlay_tick(state);
+  EXPECT_EQ(state.frames_drawn, 3u);
+  EXPECT_EQ(surface.at(899, 599), 0u) << "a frame made again at the same size is cleared whole";
+  set_overlay_status_text("");
 }
 
 TEST_F(OverlayTick, HidesWhenTheGameLosesFocusOrIsMinimised) {
