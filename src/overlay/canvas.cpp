@@ -112,24 +112,26 @@ void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colo
   // Over a cleared pixel, which most are, full coverage gives the same value every time.
   std::uint32_t solid = 0;
   blend(solid, colour, alpha);
+  const auto cover = [&](std::uint32_t& pixel, std::uint32_t coverage) {
+    if (coverage == 255 && pixel == 0) {
+      pixel = solid;
+    } else if (coverage * alpha >= 255) {
+      blend(pixel, colour, coverage * alpha / 255);
+    }
+  };
   for (int i = first_row; i < last_row; ++i) {
     const auto gi = corner_centre(i, h, r);
     std::uint32_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y + i) * frame.width + x;
-    for (int j = first_column; j < last_column; ++j) {
-      std::uint32_t coverage = 255;
-      if (gi) {
-        if (const auto lj = corner_centre(j, w, r)) {
-          const double d = std::hypot(j - *lj, i - *gi) - r + 0.5;
-          if (d >= 1) continue;
-          if (d > 0) coverage = static_cast<std::uint32_t>((1 - d) * 255);
-        }
-      }
-      if (coverage == 255 && row[j] == 0) {
-        row[j] = solid;
-      } else if (coverage * alpha >= 255) {
-        blend(row[j], colour, coverage * alpha / 255);
-      }
-    }
+    const auto corner = [&](int j) {
+      const double d = std::hypot(j - *corner_centre(j, w, r), i - *gi) - r + 0.5;
+      if (d < 1) cover(row[j], d > 0 ? static_cast<std::uint32_t>((1 - d) * 255) : 255);
+    };
+    // Between a row's corners, and in the rows between the corners, every pixel is fully covered.
+    const int straight_from = gi ? std::clamp(r, first_column, last_column) : first_column;
+    const int straight_to = gi ? std::clamp(w - r, straight_from, last_column) : last_column;
+    for (int j = first_column; j < straight_from; ++j) corner(j);
+    for (int j = straight_from; j < straight_to; ++j) cover(row[j], 255);
+    for (int j = straight_to; j < last_column; ++j) corner(j);
   }
 }
 
