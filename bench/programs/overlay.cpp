@@ -1,10 +1,12 @@
 // Times the overlay's frames at 3840 x 2160 beside a memset of the same buffer. Each line: what, microseconds (the
-// best of many runs). "redraw" clears and draws every widget, the crosshair and the edit decorations at scale 2;
-// "unchanged" is a tick whose scene has not changed, which must draw nothing.
+// best of many runs). "redraw" clears the last frame and draws every widget, the crosshair and the edit decorations
+// at scale 2, as the tick does, with the widgets in the other of two places each time; "unchanged" is a tick whose
+// scene has not changed, which must draw nothing.
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -79,6 +81,9 @@ SceneInputs busy_scene() {
   return inputs;
 }
 
+// Every widget away from where the defaults put it, and not over its old place.
+OverlayLayout moved_layout() { return {{"keys", {0.4, 0.75}}, {"info", {0.3, 0.3}}, {"notes", {0.55, 0.5}}}; }
+
 }  // namespace
 
 int main() {
@@ -97,12 +102,20 @@ int main() {
   });
 
   TextMasks masks(surface);
-  const auto inputs = busy_scene();
-  const auto redraw_us = best_microseconds(30, [&] {
-    std::memset(pixels, 0, bytes);
-    draw_scene({pixels, kWidth, kHeight}, inputs, 2.0, masks);
+  DrawnTiles tiles;
+  const Frame frame{pixels, kWidth, kHeight, &tiles};
+  std::array<SceneInputs, 2> scenes{busy_scene(), busy_scene()};
+  scenes[1].layout = moved_layout();
+  std::size_t next = 0;
+  const auto redraw = [&] {
+    clear_frame(frame);
+    draw_scene(frame, scenes[next], 2.0, masks);
+    next = 1 - next;
     asm volatile("" : : "r"(pixels) : "memory");
-  });
+  };
+  // A new frame is cleared whole once, as the overlay's first frame at each size is.
+  redraw();
+  const auto redraw_us = best_microseconds(30, redraw);
 
   OverlayConfig settings;
   settings.enabled = settings.crosshair = true;

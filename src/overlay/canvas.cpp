@@ -1,8 +1,11 @@
 #include "overlay/canvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace mirn {
 namespace {
@@ -21,6 +24,20 @@ void blend(std::uint32_t& pixel, Colour colour, std::uint32_t a) {
 
 bool inside(Frame frame, int x, int y) { return x >= 0 && y >= 0 && x < frame.width && y < frame.height; }
 
+void mark_drawn(Frame frame, int x0, int y0, int x1, int y1) {
+  if (frame.drawn) frame.drawn->mark(x0, y0, x1, y1);
+}
+
+void clear_span(const Frame& frame, int y, int x0, int x1) {
+  std::memset(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width + x0, 0,
+              static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+}
+
+void clear_whole(const Frame& frame) {
+  std::memset(frame.pixels, 0,
+              static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * sizeof(std::uint32_t));
+}
+
 // The corner centre of row or column `i` of `n`, or none in the straight middle part.
 std::optional<int> corner_centre(int i, int n, int r) {
   if (i < r) return r;
@@ -29,6 +46,55 @@ std::optional<int> corner_centre(int i, int n, int r) {
 }
 
 }  // namespace
+
+void DrawnTiles::mark(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int row = y0 / kTile; row <= (y1 - 1) / kTile; ++row) {
+    const auto first = marked_.begin() + static_cast<std::ptrdiff_t>(row) * columns_;
+    std::fill(first + x0 / kTile, first + (x1 - 1) / kTile + 1, std::uint8_t{1});
+  }
+}
+
+void DrawnTiles::clear_marked(const Frame& frame) {
+  std::vector<std::pair<int, int>> runs;
+  for (int row = 0; row * kTile < height_; ++row) {
+    runs.clear();
+    const auto* tiles = marked_.data() + static_cast<std::ptrdiff_t>(row) * columns_;
+    for (int column = 0; column < columns_; ++column) {
+      if (!tiles[column]) continue;
+      if (!runs.empty() && runs.back().second == column) {
+        ++runs.back().second;
+      } else {
+        runs.emplace_back(column, column + 1);
+      }
+    }
+    const int last_y = std::min(height_, (row + 1) * kTile);
+    for (int y = row * kTile; y < last_y && !runs.empty(); ++y) {
+      for (const auto& [first, last] : runs) clear_span(frame, y, first * kTile, std::min(width_, last * kTile));
+    }
+  }
+  std::ranges::fill(marked_, std::uint8_t{0});
+}
+
+void DrawnTiles::clear(const Frame& frame) {
+  if (!frame.pixels) return;
+  if (frame.pixels == pixels_ && frame.width == width_ && frame.height == height_) return clear_marked(frame);
+  clear_whole(frame);
+  pixels_ = frame.pixels;
+  width_ = frame.width;
+  height_ = frame.height;
+  columns_ = (width_ + kTile - 1) / kTile;
+  marked_.assign(static_cast<std::size_t>(columns_) * ((height_ + kTile - 1) / kTile), 0);
+}
+
+void clear_frame(Frame frame) {
+  if (frame.drawn) return frame.drawn->clear(frame);
+  if (frame.pixels) clear_whole(frame);
+}
 
 void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colour) {
   if (!frame.pixels) return;
@@ -42,27 +108,30 @@ void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colo
   const int last_row = std::min(h, frame.height - y);
   const int first_column = std::max(0, -x);
   const int last_column = std::min(w, frame.width - x);
+  mark_drawn(frame, x + first_column, y + first_row, x + last_column, y + last_row);
   // Over a cleared pixel, which most are, full coverage gives the same value every time.
   std::uint32_t solid = 0;
   blend(solid, colour, alpha);
+  const auto cover = [&](std::uint32_t& pixel, std::uint32_t coverage) {
+    if (coverage == 255 && pixel == 0) {
+      pixel = solid;
+    } else if (coverage * alpha >= 255) {
+      blend(pixel, colour, coverage * alpha / 255);
+    }
+  };
   for (int i = first_row; i < last_row; ++i) {
     const auto gi = corner_centre(i, h, r);
     std::uint32_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y + i) * frame.width + x;
-    for (int j = first_column; j < last_column; ++j) {
-      std::uint32_t coverage = 255;
-      if (gi) {
-        if (const auto lj = corner_centre(j, w, r)) {
-          const double d = std::hypot(j - *lj, i - *gi) - r + 0.5;
-          if (d >= 1) continue;
-          if (d > 0) coverage = static_cast<std::uint32_t>((1 - d) * 255);
-        }
-      }
-      if (coverage == 255 && row[j] == 0) {
-        row[j] = solid;
-      } else if (coverage * alpha >= 255) {
-        blend(row[j], colour, coverage * alpha / 255);
-      }
-    }
+    const auto corner = [&](int j) {
+      const double d = std::hypot(j - *corner_centre(j, w, r), i - *gi) - r + 0.5;
+      if (d < 1) cover(row[j], d > 0 ? static_cast<std::uint32_t>((1 - d) * 255) : 255);
+    };
+    // Between a row's corners, and in the rows between the corners, every pixel is fully covered.
+    const int straight_from = gi ? std::clamp(r, first_column, last_column) : first_column;
+    const int straight_to = gi ? std::clamp(w - r, straight_from, last_column) : last_column;
+    for (int j = first_column; j < straight_from; ++j) corner(j);
+    for (int j = straight_from; j < straight_to; ++j) cover(row[j], 255);
+    for (int j = straight_to; j < last_column; ++j) corner(j);
   }
 }
 
@@ -70,17 +139,22 @@ void blend_pixel(Frame frame, int x, int y, Colour colour) {
   if (!frame.pixels || !inside(frame, x, y)) return;
   const std::uint32_t alpha = colour >> 24;
   if (alpha * 255 < 255) return;
+  mark_drawn(frame, x, y, x + 1, y + 1);
   blend(frame.pixels[static_cast<std::ptrdiff_t>(y) * frame.width + x], colour, alpha);
 }
 
 void blend_mask(Frame frame, const platform::TextMask& mask, int x, int y, Colour colour) {
   if (!frame.pixels) return;
-  for (int i = 0; i < mask.height; ++i) {
-    if (y + i < 0 || y + i >= frame.height) continue;
-    for (int j = 0; j < mask.width; ++j) {
-      const std::uint32_t g = mask.coverage[static_cast<std::size_t>(i) * mask.width + j];
-      if (g == 0 || x + j < 0 || x + j >= frame.width) continue;
-      blend(frame.pixels[static_cast<std::ptrdiff_t>(y + i) * frame.width + x + j], colour, g);
+  const int first_row = std::max(0, -y);
+  const int last_row = std::min(mask.height, frame.height - y);
+  const int first_column = std::max(0, -x);
+  const int last_column = std::min(mask.width, frame.width - x);
+  mark_drawn(frame, x + first_column, y + first_row, x + last_column, y + last_row);
+  for (int i = first_row; i < last_row; ++i) {
+    const std::uint8_t* coverage = mask.coverage.data() + static_cast<std::ptrdiff_t>(i) * mask.width;
+    std::uint32_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y + i) * frame.width + x;
+    for (int j = first_column; j < last_column; ++j) {
+      if (coverage[j] != 0) blend(row[j], colour, coverage[j]);
     }
   }
 }

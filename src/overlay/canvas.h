@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/overlay_window.h"
 
@@ -11,11 +12,39 @@
 
 namespace mirn {
 
+struct Frame;
+
+/// The tiles of one frame that have been drawn on since it was last cleared. Outside them every pixel is 0, so a
+/// new frame needs to clear only them, not the whole frame.
+class DrawnTiles {
+ public:
+  static constexpr int kTile = 32;
+
+  /// Marks the tiles under the pixels from (x0, y0) up to, not including, (x1, y1). Outside the frame: nothing.
+  void mark(int x0, int y0, int x1, int y1);
+  /// Makes every pixel of `frame` 0 and forgets the marks: only the marked tiles when the marks are of this frame
+  /// (the same pixels at the same size), else the whole frame, which the marks follow from then on.
+  void clear(const Frame& frame);
+
+ private:
+  void clear_marked(const Frame& frame);
+
+  const std::uint32_t* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int columns_ = 0;
+  std::vector<std::uint8_t> marked_;
+};
+
 struct Frame {
   std::uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
+  DrawnTiles* drawn = nullptr;  ///< When given, every drawing function marks what it changes.
 };
+
+/// Makes every pixel 0: with `frame.drawn`, see `DrawnTiles::clear`.
+void clear_frame(Frame frame);
 
 /// Straight colour: red in the lowest byte, then green, blue, alpha.
 using Colour = std::uint32_t;

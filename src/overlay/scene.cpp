@@ -98,8 +98,13 @@ struct Painter {
   std::shared_ptr<const platform::TextMask> fitted(const std::string& text, int size, int room) {
     auto mask = masks.get(text, size);
     if (mask->width <= room) return mask;
-    for (auto k = count_chars(text); k-- > 1;) {
-      auto shorter = masks.get(fmt::format("{}\u2026", first_chars(text, k)), size);
+    // Where each character starts, found in one pass: `first_chars` for each length would walk the text each time.
+    std::vector<std::size_t> starts;
+    for (std::string_view rest = text; !rest.empty(); rest.remove_prefix(first_chars(rest, 1).size())) {
+      starts.push_back(text.size() - rest.size());
+    }
+    for (auto k = starts.size(); k-- > 1;) {
+      auto shorter = masks.get(fmt::format("{}\u2026", std::string_view(text).substr(0, starts[k])), size);
       if (shorter->width <= room) return shorter;
     }
     return masks.get(text, size);

@@ -66,7 +66,7 @@ std::string frame_key(const SceneInputs& inputs);
 /// round(n × scale), halves away from zero, saturated; 0 when not a number.
 int scaled(double n, double scale);
 
-/// Draws onto `frame`, which the caller has cleared, of inputs.width by inputs.height.
+/// Draws onto `frame`, which the caller has cleared (`clear_frame`), of inputs.width by inputs.height.
 Scene draw_scene(Frame frame, const SceneInputs& inputs, double scale, TextMasks& masks);
 
 }  // namespace mirn

@@ -1,7 +1,6 @@
 #include "overlay/tick.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "overlay/shared.h"
 #include "platform/files.h"
@@ -111,12 +110,15 @@ void overlay_tick(OverlayWindowState& state) {
 
   auto* pixels = state.surface.frame(area->width, area->height);
   if (!pixels) {
-    // So that the next tick tries again rather than taking the key as drawn.
+    // So that the next tick tries again rather than taking the key as drawn. The old frame is gone, and the next
+    // may come at its address with anything in it, so that one is cleared whole.
     state.frame_key.clear();
+    state.drawn = {};
     return;
   }
-  std::memset(pixels, 0, static_cast<std::size_t>(area->width) * static_cast<std::size_t>(area->height) * 4);
-  auto scene = draw_scene({pixels, area->width, area->height}, inputs, state.scale, state.masks);
+  const Frame frame{pixels, area->width, area->height, &state.drawn};
+  clear_frame(frame);
+  auto scene = draw_scene(frame, inputs, state.scale, state.masks);
   state.boxes = std::move(scene.boxes);
   state.done = std::move(scene.done);
   ++state.frames_drawn;

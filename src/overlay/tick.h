@@ -43,6 +43,7 @@ struct OverlayWindowState {
   std::optional<Instant> last_edit_check;
   std::optional<Instant> last_game_search;
   WidgetBox done;
+  DrawnTiles drawn;  ///< Of the frame on screen.
   TextMasks masks;
   OverlayLayout layout;
   std::int64_t session_start;  ///< Unix milliseconds.

@@ -1,5 +1,7 @@
 #include "overlay/canvas.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "support/support.h"
@@ -57,6 +59,43 @@ TEST(OverlayCanvas, MaskUsesItsCoverageAsAlpha) {
   EXPECT_EQ(pixels.at(0, 0), 0u);
   EXPECT_EQ(pixels.at(1, 0), 0xff00ff00u) << "the colour's own alpha is not used";
   EXPECT_EQ(pixels.at(2, 0), 0u);
+}
+
+TEST(OverlayCanvas, ClearingLeavesEveryPixelTransparent) {
+  constexpr Colour kRed = rgba(255, 0, 0, 255);
+  const platform::TextMask mask{3, 2, {255, 0, 9, 9, 9, 255}};
+  // Each drawing on its own, near tile edges and the frame's, and partly outside.
+  const std::function<void(Frame)> drawings[] = {
+      [&](Frame f) { fill_round_rect(f, 31, 31, 2, 2, 0, kRed); },
+      [&](Frame f) { fill_round_rect(f, -5, 60, 40, 40, 9, kRed); },
+      [&](Frame f) { fill_round_rect(f, 90, 70, 50, 50, 0, kRed); },
+      [&](Frame f) { blend_pixel(f, 64, 0, kRed); },
+      [&](Frame f) { blend_pixel(f, 99, 79, kRed); },
+      [&](Frame f) { blend_mask(f, mask, 30, 63, kRed); },
+      [&](Frame f) { blend_mask(f, mask, 98, -1, kRed); },
+  };
+  Pixels pixels{100, 80};
+  DrawnTiles drawn;
+  Frame frame = pixels.frame();
+  frame.drawn = &drawn;
+  std::ranges::fill(pixels.data, 0xdeadbeef);
+  clear_frame(frame);
+  EXPECT_EQ(std::ranges::count(pixels.data, 0u), 100 * 80) << "a frame the tiles do not know is cleared whole";
+  for (std::size_t i = 0; i < std::size(drawings); ++i) {
+    drawings[i](frame);
+    ASSERT_NE(std::ranges::count(pixels.data, 0u), 100 * 80) << i;
+    clear_frame(frame);
+    EXPECT_EQ(std::ranges::count(pixels.data, 0u), 100 * 80) << i;
+  }
+
+  // The same pixels at another size, or other pixels at that size, are not what the tiles know either.
+  Pixels other{100, 79};
+  for (const Frame next : {Frame{pixels.data.data(), 100, 79}, other.frame()}) {
+    std::ranges::fill(pixels.data, 0xdeadbeef);
+    std::ranges::fill(other.data, 0xdeadbeef);
+    clear_frame({next.pixels, next.width, next.height, &drawn});
+    EXPECT_EQ(std::count(next.pixels, next.pixels + next.width * next.height, 0u), next.width * next.height);
+  }
 }
 
 TEST(OverlayCanvas, ParsesColourSettings) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -38,7 +39,11 @@ class FakeSurface : public platform::OverlaySurface {
   std::optional<platform::Rect> client_area(platform::WindowHandle) override { return area; }
   int dpi(platform::WindowHandle) override { return system_dpi; }
   std::uint32_t* frame(int w, int h) override {
-    if (frame_fails) return nullptr;
+    if (frame_fails) {
+      // The old frame is gone; the next may come at the same address with anything in it.
+      std::ranges::fill(pixels, 0xdeadbeef);
+      return nullptr;
+    }
     if (w != width || h != height) pixels.assign(static_cast<std::size_t>(w) * h, 0xdeadbeef);
     width = w;
     height = h;

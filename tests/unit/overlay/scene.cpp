@@ -1,5 +1,9 @@
 #include "overlay/scene.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "overlay/fake_surface.h"
 #include "support/support.h"
 
@@ -155,6 +159,50 @@ TEST_F(OverlayScene, EditModeOutlinesTheWidgetsAndOffersDone) {
   EXPECT_GT(scene.done.w, 28);
   EXPECT_EQ(scene.done.y + scene.done.h, 600 - 40 + 14) << "40 above the bottom, plus the button's padding";
   EXPECT_EQ(surface.at(scene.done.x + 3, scene.done.y + scene.done.h / 2), kAccent);
+}
+
+TEST_F(OverlayScene, ARedrawShowsWhatAFreshFrameWouldWhereWidgetsMovedOrWent) {
+  inputs.edit = true;
+  inputs.status = "Quarlix · 4 online";
+  inputs.notes = {"Alex: hi", std::string(80, 'w')};
+  inputs.settings.crosshair = true;
+  inputs.settings.cross_size = 30;
+  double scale = 2;
+  const std::function<void()> changes[] = {
+      [&] {
+        inputs.layout["keys"] = {0.5, 0.1};
+        inputs.layout["info"] = {0.4, 0.8};
+        inputs.layout["notes"] = {0.02, 0.3};
+      },
+      [&] { inputs.notes.pop_back(); },
+      [&] { scale = 1; },
+      [&] { inputs.settings.cross_style = "dot"; },
+      [&] { inputs.settings.clock = inputs.settings.session = inputs.settings.server_status = false; },
+      [&] { inputs.edit = false; },
+      [&] { inputs.settings.cps = inputs.settings.crosshair = false, inputs.notes.clear(); },
+  };
+  // The first pixel that differs from the scene drawn on a cleared frame; the frame's size when none does.
+  const auto first_difference = [&] {
+    std::vector<std::uint32_t> fresh(800 * 600, 0);
+    draw_scene({fresh.data(), 800, 600}, inputs, scale, masks);
+    return std::ranges::mismatch(surface.pixels, fresh).in1 - surface.pixels.begin();
+  };
+  surface.frame(800, 600);
+  DrawnTiles drawn;
+  Frame frame = surface.as_frame();
+  frame.drawn = &drawn;
+  const auto redraw = [&] {
+    clear_frame(frame);
+    draw_scene(frame, inputs, scale, masks);
+  };
+  redraw();
+  ASSERT_EQ(first_difference(), 800 * 600);
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    redraw();
+    EXPECT_EQ(first_difference(), 800 * 600) << "after change " << i;
+  }
+  EXPECT_EQ(std::ranges::count(surface.pixels, 0u), 800 * 600) << "nothing left to show";
 }
 
 TEST(OverlayTextMasks, AreCachedAndEmptiedBeyondFourHundred) {

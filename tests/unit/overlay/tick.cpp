@@ -1,5 +1,7 @@
 #include "overlay/tick.h"
 
+#include <algorithm>
+
 #include "overlay/fake_surface.h"
 #include "overlay/shared.h"
 #include "support/support.h"
@@ -77,6 +79,15 @@ TEST_F(OverlayTick, AFrameThatCannotBeMadeIsTriedAgain) {
   overlay_tick(state);
   EXPECT_EQ(state.frames_drawn, 2u);
   EXPECT_EQ(surface.width, 900);
+
+  surface.frame_fails = true;
+  set_overlay_status_text("Quarlix · 3 online");
+  overlay_tick(state);
+  surface.frame_fails = false;
+  overlay_tick(state);
+  EXPECT_EQ(state.frames_drawn, 3u);
+  EXPECT_EQ(surface.at(899, 599), 0u) << "a frame made again at the same size is cleared whole";
+  set_overlay_status_text("");
 }
 
 TEST_F(OverlayTick, HidesWhenTheGameLosesFocusOrIsMinimised) {
@@ -143,6 +154,37 @@ TEST_F(OverlayTick, EditDragAndDoneSaveTheLayoutAndBringBackClickThrough) {
   EXPECT_FALSE(is_file(overlay_edit_flag_path()));
   overlay_tick(state);
   EXPECT_FALSE(surface.shown) << "without focus once edit mode is over";
+}
+
+TEST_F(OverlayTick, AMovedWidgetAndTheEndedEditModeLeaveNothingBehind) {
+  // Whatever was drawn around a box: its edit outline lies 3 pixels outside.
+  const auto lit_around = [&](const WidgetBox& box) {
+    int lit = 0;
+    for (int y = std::max(0, box.y - 3); y < std::min(surface.height, box.y + box.h + 3); ++y) {
+      for (int x = std::max(0, box.x - 3); x < std::min(surface.width, box.x + box.w + 3); ++x) {
+        lit += surface.at(x, y) != 0;
+      }
+    }
+    return lit;
+  };
+  must(write_file(overlay_edit_flag_path(), "1"));
+  overlay_tick(state);
+  const auto keys = state.boxes.front();
+  const auto done = state.done;
+  ASSERT_GT(lit_around(keys), 0);
+  overlay_left_down(state, keys.x + 5, keys.y + 5);
+  overlay_left_up(state, keys.x + 405, keys.y - 195);
+  overlay_tick(state);
+  ASSERT_EQ(state.boxes.front().x, keys.x + 400);
+  EXPECT_EQ(lit_around(keys), 0) << "where the keys stood";
+  EXPECT_GT(lit_around(state.boxes.front()), 0);
+
+  overlay_left_down(state, done.x + 1, done.y + 1);
+  overlay_tick(state);
+  EXPECT_EQ(state.frames_drawn, 3u);
+  EXPECT_EQ(lit_around(done), 0) << "the Done banner";
+  const auto& moved = state.boxes.front();
+  EXPECT_EQ(surface.at(moved.x - 3, moved.y - 3), 0u) << "the outline";
 }
 
 TEST_F(OverlayTick, FollowsTheEditFlagAndReloadsTheLayoutWhenAsked) {
