@@ -51,12 +51,26 @@ function ticks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-/** Ends the window's page process once, as a crash of its renderer would, and waits until the page is back. */
+const logHas = (client, text) => {
+  try {
+    return readFileSync(join(client.appData, '.quarlix-launcher', 'logs', 'launcher.log'), 'utf8').includes(text);
+  } catch {
+    return false;
+  }
+};
+
+/**
+ * Ends the window's page process once, as a crash of its renderer would, and waits until the page is back. Mesa's
+ * software renderer sometimes ends it by itself while the scene draws: then the page is already the one loaded again,
+ * and a second end within a minute would take the window's page away for good.
+ */
 async function endPageProcessOnce(client) {
-  const ended = webProcesses(client.pid);
-  if (ended.length === 0) throw new Error('the window has no web process');
-  for (const pid of ended) process.kill(pid, 'SIGKILL');
-  for (let waited = 0; !webProcesses(client.pid).some((pid) => !ended.includes(pid)); waited += 250) {
+  if (!logHas(client, 'loading it again')) {
+    const ended = webProcesses(client.pid);
+    if (ended.length === 0) throw new Error('the window has no web process');
+    for (const pid of ended) process.kill(pid, 'SIGKILL');
+  }
+  for (let waited = 0; !logHas(client, 'back after loading it again'); waited += 250) {
     if (waited > 30_000) throw new Error('the page did not come back after its process ended');
     await pause(250);
   }
