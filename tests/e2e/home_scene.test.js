@@ -188,6 +188,10 @@ test('a page whose process ended draws no more WebGL and comes back where the pl
   expect(made).toEqual([null, false]);
   await page.evaluate(() => window.go('home'));
   await expect(page.locator('#ohSkin')).toHaveCount(0);
+  // Each visit of the wardrobe says why its preview box is empty.
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect(page.locator('#wdStage.unsupported')).toHaveText('3D preview unavailable');
+  await page.evaluate(() => window.go('home'));
   expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
 
   // A minute on, ended on the settings, which a start page never is: back there, and the home still stays still.

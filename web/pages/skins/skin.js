@@ -438,9 +438,11 @@ export const SkinStage = {
 
 /** Where no stage can be made, the host says so rather than stay an empty box. */
 export function showNoStage(host) {
-  if (host.classList.contains('unsupported')) return;
   host.classList.add('unsupported');
-  append(host, html`<p class="empty-line">${icon('box')}<span>3D preview unavailable</span></p>`);
+  // A page left empties the host, and the next visit says it again.
+  if (!host.querySelector(':scope > .empty-line')) {
+    append(host, html`<p class="empty-line">${icon('box')}<span>3D preview unavailable</span></p>`);
+  }
 }
 
 globalThis.SkinStage = SkinStage;
