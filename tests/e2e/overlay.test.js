@@ -1,10 +1,10 @@
 import { execFile, spawn } from 'node:child_process';
-import { appendFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { endProcessGroup } from './kit/launcher.js';
+import { endProcessGroup, freshFolder } from './kit/launcher.js';
 import { endWineSession, programCommand, windowsPath } from './kit/programs.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
@@ -106,10 +106,14 @@ test('one overlay follows the stand-in game, hides without focus, shows chat not
   const screen = await startDisplay(project);
   const game = startGame(project, screen.display);
   try {
+    // Steve logged in to the community before this start, so the launcher syncs from its start on, as the overlay does.
+    const appData = join(freshFolder(), 'App Daten');
+    mkdirSync(appData, { recursive: true });
+    await storeLogin(project, appData, 'Steve');
     const launcher = await startLauncher({
+      appData,
       environment: { ...deployedEnvironment(services), DISPLAY: screen.display },
     });
-    await storeLogin(project, launcher.appData, 'Steve');
     await launcher.call('saveOverlay', [OVERLAY]);
 
     const overlayOver = async (client) => {
