@@ -74,18 +74,23 @@ test('the welcome ends in a profile with its memory, mods and options, and does 
   await expect(next.locator('.modal .su')).toHaveCount(0);
 });
 
+/** The setups dialog on a stand-in 16 GB computer with 6 threads, opened at the tier step of `setup`. */
+async function setupsOn16Gb(startLauncher, setup) {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  const { answer } = await standIn(page);
+  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
+  await page.evaluate((id) => window.Setups.open('tier', id), setup);
+  return { launcher, dialog: page.locator('.modal .su') };
+}
+
 // The stand-in Modrinth has none of the Builder's own mods. Those that failed must not stay in the profile, or
 // every later sync of it, and so every start, fails on them.
 test("a setup's mods that Modrinth lacks are marked and leave the profile, whose next install goes through", async ({
   startLauncher,
 }) => {
   test.setTimeout(180_000);
-  const launcher = await startLauncher({ page: true, environment: services.env });
-  const page = await shownPage(launcher);
-  const { answer } = await standIn(page);
-  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
-  await page.evaluate(() => window.Setups.open('tier', 'builder'));
-  const dialog = page.locator('.modal .su');
+  const { launcher, dialog } = await setupsOn16Gb(startLauncher, 'builder');
   await dialog.locator('[data-tier="high"]').click();
   await dialog.locator('[data-next]').click();
   await dialog.locator('[data-next]').click();
@@ -117,12 +122,7 @@ test("a setup's mods that Modrinth lacks are marked and leave the profile, whose
 test("the setups show the threads and memory that the launcher reads, and give the game its tier's memory", async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true, environment: services.env });
-  const page = await shownPage(launcher);
-  const { answer } = await standIn(page);
-  await answer({ sysInfo: { data: { ramMb: 16_384, autoMb: 4096, threads: 6, autostart: false } } });
-  await page.evaluate(() => window.Setups.open('tier', 'pvp'));
-  const dialog = page.locator('.modal .su');
+  const { dialog } = await setupsOn16Gb(startLauncher, 'pvp');
   await expect(dialog.locator('h2 + p')).toContainText('6 threads · 16.0 GB');
   for (const [tier, memory] of [
     ['high', 6144],
