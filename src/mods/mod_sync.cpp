@@ -313,7 +313,8 @@ void resolve_mod_task(const std::vector<std::string>& chunk, const std::string& 
 }
 
 Result<void> sync_profile_mods(const ModTurn& /*turn*/, std::string_view profile_id, std::uint64_t window_seconds,
-                               const MessageSink& sink, const ProgressSink& progress, std::vector<std::string>* failed) {
+                               const MessageSink& sink, const ProgressSink& progress,
+                               std::vector<std::string>* failed) {
   const auto report = [&](std::uint64_t done, std::uint64_t total) {
     if (progress) progress(done, total);
   };

@@ -196,7 +196,6 @@ TEST_F(ProfileModsTest, AModThatCannotBeInstalledLeavesTheProfileAsItWas) {
   EXPECT_FALSE(saved().pinned_mods.contains(broken));
 }
 
-
 /// Two requests on one profile at once, the first held back by the stand-in on a download of its sync.
 class ModRequestsAtOnceTest : public ProfileModsTest {
  protected:
@@ -227,8 +226,9 @@ class ModRequestsAtOnceTest : public ProfileModsTest {
 
   /// Runs `first` until its sync asks for `held`, then `second` until it is done, waits for its turn or `arrived`
   /// says that its change is in; then lets the download go and waits for both.
-  void interleave(const std::string& held, const std::function<void()>& first, const std::function<void()>& second,
-                  const std::function<bool()>& arrived = [] { return false; }) {
+  void interleave(
+      const std::string& held, const std::function<void()>& first, const std::function<void()>& second,
+      const std::function<bool()>& arrived = [] { return false; }) {
     services->fault(held, {{"stall", true}, {"id", held}});
     recorder.take();
     auto one = must(start_thread(first));
@@ -265,8 +265,7 @@ TEST_F(ModRequestsAtOnceTest, AModRemovedOrSwitchedOffDuringASyncStaysAway) {
   const Case cases[] = {
       {"removed", [](const std::string& jar, const std::string&) { return remove_mod("pack", jar); }, false},
       {"switched off",
-       [](const std::string& jar, const std::string& slug) { return set_mod_enabled("pack", jar, slug, false); },
-       true},
+       [](const std::string& jar, const std::string& slug) { return set_mod_enabled("pack", jar, slug, false); }, true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
