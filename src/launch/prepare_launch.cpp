@@ -55,8 +55,8 @@ Result<void> prepare_and_launch(const Profile& profile, const Config& settings, 
   emit_status("Checking mods", 0, 1);
   const auto mods_start = steady_now();
   {
-    const std::scoped_lock sync(mod_sync_lock());
-    TRY(sync_profile_mods(profile, kLaunchModWindowSeconds, log_and_show,
+    const ModTurn turn;
+    TRY(sync_profile_mods(turn, profile.id, kLaunchModWindowSeconds, log_and_show,
                           [](std::uint64_t done, std::uint64_t total) { emit_status("Checking mods", done, total); }));
   }
   log_timing(profile.id, "mods", mods_start);

@@ -62,11 +62,12 @@ void run_pass(const Profile& profile, const Config& settings) {
   const auto start = steady_now();
   std::ignore = valid_session();
   const auto loader = normalize_loader(profile.loader);
-  if (loader != "vanilla") {
-    const std::scoped_lock sync(mod_sync_lock());
-    // A launch may have begun while the lock was awaited; it syncs for itself.
+  // A sync that holds the turn already brings the mods up to date; the warm-up does not queue behind it.
+  if (const auto turn = loader == "vanilla" ? std::nullopt : ModTurn::try_take()) {
+    // A launch may have begun since the pass started; it syncs for itself.
     if (!profile_is_idle(profile.id)) return;
-    if (auto synced = sync_profile_mods(profile, kModWindowSeconds, warm_up_log, [](std::uint64_t, std::uint64_t) {});
+    if (auto synced =
+            sync_profile_mods(*turn, profile.id, kModWindowSeconds, warm_up_log, [](std::uint64_t, std::uint64_t) {});
         !synced) {
       warm_up_log(fmt::format("mods: {}", error_text(synced.error())));
     }

@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/threads.h"
+#include "core/ui_events.h"
 #include "mods/client_mod_supply.h"
 #include "mods/modrinth.h"
 #include "net/download.h"
@@ -225,11 +226,23 @@ void write_marker(const Profile& profile, const std::string& key) {
   std::ignore = write_file(marker_path(profile), to_json_text(marker));
 }
 
-}  // namespace
-
-std::mutex& mod_sync_lock() {
+std::mutex& mod_turn_lock() {
   static std::mutex lock;
   return lock;
+}
+
+}  // namespace
+
+ModTurn::ModTurn() : lock_(mod_turn_lock(), std::try_to_lock) {
+  if (lock_.owns_lock()) return;
+  log_and_show("Mods: waiting for the mod change that is already running");
+  lock_.lock();
+}
+
+std::optional<ModTurn> ModTurn::try_take() {
+  std::unique_lock lock(mod_turn_lock(), std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  return ModTurn(std::move(lock));
 }
 
 void add_wanted_mod(std::set<std::string>& wanted_set, std::vector<std::string>& wanted, std::string_view slug) {
@@ -299,14 +312,26 @@ void resolve_mod_task(const std::vector<std::string>& chunk, const std::string& 
   }
 }
 
-Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seconds, const MessageSink& sink,
-                               const ProgressSink& progress, std::vector<std::string>* failed) {
+Result<void> sync_profile_mods(const ModTurn& /*turn*/, std::string_view profile_id, std::uint64_t window_seconds,
+                               const MessageSink& sink, const ProgressSink& progress,
+                               std::vector<std::string>* failed) {
   const auto report = [&](std::uint64_t done, std::uint64_t total) {
     if (progress) progress(done, total);
   };
   const MessageSink send = [&](std::string_view text) {
     if (sink) sink(text);
   };
+  Profile profile;
+  std::string mod_update_url;
+  std::string mod_jar_path;
+  {
+    const auto settings = lock_settings();
+    const auto* saved = find_profile(*settings, profile_id);
+    if (!saved) return fail("unknown profile");
+    profile = *saved;
+    mod_update_url = settings->mod_update_url;
+    mod_jar_path = settings->mod_jar_path;
+  }
   SyncRun run{profile, instance_dir(profile.id) / "mods", {}, send, {}};
   TRY(create_directories(run.mods));
   run.managed = read_managed_mods(run.mods);
@@ -319,11 +344,7 @@ Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seco
   const auto wanted = wanted_mods(profile, present_ids);
   const std::set<std::string> wanted_set(wanted.begin(), wanted.end());
 
-  std::string key;
-  {
-    const auto settings = lock_settings();
-    key = mod_sync_key(profile, wanted, settings->mod_update_url, settings->mod_jar_path);
-  }
+  const auto key = mod_sync_key(profile, wanted, mod_update_url, mod_jar_path);
   if (window_seconds > 0 && marker_is_fresh(profile, key, window_seconds) && can_skip(run, wanted, takes_client)) {
     send("Mods checked a moment ago - starting right away");
     report(1, 1);

@@ -15,6 +15,9 @@
 
 // The mod sync: makes a profile's `mods` folder hold what the profile wants, before a launch, in the warm-up and
 // after a change from the page. Runs on the caller's thread; the caller's cancel token stops it between mods.
+//
+// Lock order: a `ModTurn` before the settings lock. Nothing waits for a turn while it holds the settings lock, and
+// the settings lock is only ever held for a moment inside a turn, never across a download.
 
 namespace mirn {
 
@@ -24,14 +27,29 @@ struct ModSyncMarker {
   std::int64_t at = 0;  ///< Unix milliseconds.
 };
 
-/// Keeps syncs of the launch, the warm-up and the page apart: each holds it for its whole call.
-std::mutex& mod_sync_lock();
+/// The right to change any instance's mods: the jars, `.quarlix-launcher-mods.json` and the marker. Every sync, every
+/// change of a mods folder from the page and every pack export holds one for its whole work, so that none of them
+/// acts on what another one is halfway through. Not re-entrant. Waiting for one is said in the activity log, since a
+/// click may then take as long as the sync that runs.
+class ModTurn {
+ public:
+  ModTurn();
+  /// A turn only when none is held now.
+  static std::optional<ModTurn> try_take();
 
-/// Skips when a run with the same key succeeded less than `window_seconds` ago and its jars are still there (0 never
-/// skips). Fails with the OS error of the mods folder, "cancelled", "Quarlix client: {}" or "could not install: {}";
-/// `failed`, when given, then holds the slugs that the last text names.
-Result<void> sync_profile_mods(const Profile& profile, std::uint64_t window_seconds, const MessageSink& sink,
-                               const ProgressSink& progress, std::vector<std::string>* failed = nullptr);
+ private:
+  explicit ModTurn(std::unique_lock<std::mutex> lock) : lock_(std::move(lock)) {}
+  std::unique_lock<std::mutex> lock_;
+};
+
+/// Syncs the profile as it is saved when the call begins, inside the turn, so no copy taken before the turn can
+/// undo a later change. Skips when a run with the same key succeeded less than `window_seconds` ago and its jars are
+/// still there (0 never skips). Fails with "unknown profile", the OS error of the mods folder, "cancelled",
+/// "Quarlix client: {}" or "could not install: {}"; `failed`, when given, then holds the slugs that the last text
+/// names.
+Result<void> sync_profile_mods(const ModTurn& turn, std::string_view profile_id, std::uint64_t window_seconds,
+                               const MessageSink& sink, const ProgressSink& progress,
+                               std::vector<std::string>* failed = nullptr);
 
 /// Trimmed and lower-cased; the first copy keeps its place.
 void add_wanted_mod(std::set<std::string>& wanted_set, std::vector<std::string>& wanted, std::string_view slug);

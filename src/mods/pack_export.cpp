@@ -14,6 +14,7 @@
 #include "core/zip.h"
 #include "game/registry.h"
 #include "game/status.h"
+#include "mods/mod_sync.h"
 #include "mods/pack_archive.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -127,6 +128,8 @@ void collect_export_files(const Path& folder, const Path& base, std::vector<Expo
 }
 
 Result<Json> export_profile(std::string_view profile_id) {
+  // Held until the pack is whole: a sync that replaced a jar meanwhile would leave it out of the pack.
+  const ModTurn turn;
   Profile profile;
   {
     const auto settings = lock_settings();

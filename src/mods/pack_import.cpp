@@ -12,6 +12,7 @@
 #include "core/ui_events.h"
 #include "game/status.h"
 #include "mods/foreign_packs.h"
+#include "mods/mod_sync.h"
 #include "mods/pack_archive.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
@@ -40,6 +41,8 @@ std::string_view without_extension(std::string_view name) {
 }
 
 Result<std::string> import_jar_mod(const Path& path, std::string_view name, std::string_view target) {
+  // A sync of this profile reads the folder's jars; it finds this one whole or not at all.
+  const ModTurn turn;
   const auto profile = TRY(receiving_profile(target));
   const auto jar = ZipReader::open(path);
   if (!jar) return fail("this .jar is broken");

@@ -1,6 +1,7 @@
 #include "mods/profile_mods.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/lists.h"
 #include "base/text.h"
@@ -52,61 +53,94 @@ Result<Profile> change_profile(std::string_view profile_id, Change change) {
   return copy;
 }
 
-/// Page syncs take the launch's lock too, so that two syncs of one profile never interleave their records.
-Result<void> sync_now(const Profile& profile, std::vector<std::string>* failed = nullptr) {
-  const std::scoped_lock lock(mod_sync_lock());
-  return sync_profile_mods(profile, 0, {}, {}, failed);
+/// Adds `slug` at the end unless it is there already, where it keeps its place.
+void add_once(std::vector<std::string>& list, const std::string& slug) {
+  if (!has_item(list, slug)) list.push_back(slug);
 }
 
 /// A recommended mod goes into its own list, so that switching it off later also keeps it off. A mod that was
 /// switched off comes back on, or the sync would install nothing.
 void want_mod(Profile& profile, const std::string& slug) {
-  if (is_recommended_mod(slug)) {
-    profile.optional = list_with_item(profile.optional, slug, true);
-  } else {
-    profile.extra_mods = list_with_item(profile.extra_mods, slug, true);
-  }
+  add_once(is_recommended_mod(slug) ? profile.optional : profile.extra_mods, slug);
   profile.disabled_mods = list_with_item(profile.disabled_mods, slug, false);
 }
 
-void restore_membership(std::vector<std::string>& list, const std::vector<std::string>& before,
-                        const std::string& slug) {
-  const bool was = has_item(before, slug);
-  if (has_item(list, slug) != was) list = list_with_item(list, slug, was);
+/// Puts `slug` back where it stood in `before`: after the nearest of its former predecessors that is still there.
+void put_back(std::vector<std::string>& list, const std::vector<std::string>& before, const std::string& slug) {
+  auto place = list.begin();
+  const auto was = std::ranges::find(before, slug);
+  for (auto earlier = was; earlier != before.begin();) {
+    --earlier;
+    if (const auto found = std::ranges::find(list, *earlier); found != list.end()) {
+      place = found + 1;
+      break;
+    }
+  }
+  list.insert(place, slug);
 }
 
-/// Gives `slug` back its places in `before`'s lists and its pin there; other slugs stay as they are now.
-void restore_slug(Profile& profile, const Profile& before, const std::string& slug) {
-  restore_membership(profile.optional, before.optional, slug);
-  restore_membership(profile.extra_mods, before.extra_mods, slug);
-  restore_membership(profile.disabled_mods, before.disabled_mods, slug);
-  if (const auto pin = before.pinned_mods.find(slug); pin != before.pinned_mods.end()) {
-    profile.pinned_mods[slug] = pin->second;
+/// Takes back the request's change of `slug` in one list, unless another request changed it since.
+void take_back_membership(std::vector<std::string>& list, const std::vector<std::string>& before,
+                          const std::vector<std::string>& after, const std::string& slug) {
+  const bool was = has_item(before, slug);
+  const bool made = has_item(after, slug);
+  if (was == made || has_item(list, slug) != made) return;
+  if (was) {
+    put_back(list, before, slug);
+  } else {
+    std::erase(list, slug);
+  }
+}
+
+std::optional<std::string> pin_of(const Profile& profile, const std::string& slug) {
+  const auto pin = profile.pinned_mods.find(slug);
+  return pin == profile.pinned_mods.end() ? std::nullopt : std::optional(pin->second);
+}
+
+/// Gives `slug` back what `before` had where the request made it `after` and it still is; what other requests did
+/// since, to this slug or others, stays.
+void take_back(Profile& profile, const Profile& before, const Profile& after, const std::string& slug) {
+  take_back_membership(profile.optional, before.optional, after.optional, slug);
+  take_back_membership(profile.extra_mods, before.extra_mods, after.extra_mods, slug);
+  take_back_membership(profile.disabled_mods, before.disabled_mods, after.disabled_mods, slug);
+  const auto was = pin_of(before, slug);
+  const auto made = pin_of(after, slug);
+  if (was == made || pin_of(profile, slug) != made) return;
+  if (was) {
+    profile.pinned_mods[slug] = *was;
   } else {
     profile.pinned_mods.erase(slug);
   }
 }
 
-/// Changes the profile for `slug` and syncs. When the sync could not install that very slug, the change is taken
-/// back, or every later start of the profile would fail on it; the reply stays the sync's error.
-template <class Change>
-Result<void> install_and_sync(std::string_view profile_id, const std::string& slug, Change change) {
-  Profile before;
-  const auto changed = TRY(change_profile(profile_id, [&](Profile& profile) {
-    before = profile;
-    change(profile);
-  }));
-  std::vector<std::string> failed;
-  auto synced = sync_now(changed, &failed);
-  if (!synced && has_item(failed, slug)) {
-    std::ignore = change_profile(profile_id, [&](Profile& profile) { restore_slug(profile, before, slug); });
-  }
-  return synced;
-}
-
 Result<void> need_idle_game(std::string_view profile_id) {
   if (!game_state_is(std::string(profile_id), "idle")) return fail("{}", kGameRuns);
   return {};
+}
+
+enum class GameRule { kAny, kIdle };
+
+/// Changes the profile for `slug` and syncs it, all in one turn, so the sync sees this change and every earlier one.
+/// When the sync could not install that very slug, the change is taken back, or every later start of the profile
+/// would fail on it; the reply stays the sync's error.
+template <class Change>
+Result<void> install_and_sync(std::string_view profile_id, const std::string& slug, GameRule rule, Change change) {
+  const ModTurn turn;
+  // Asked inside the turn: a launch that begins now waits at its own sync.
+  if (rule == GameRule::kIdle) TRY(need_idle_game(profile_id));
+  Profile before;
+  Profile after;
+  TRY(change_profile(profile_id, [&](Profile& profile) {
+    before = profile;
+    change(profile);
+    after = profile;
+  }));
+  std::vector<std::string> failed;
+  auto synced = sync_profile_mods(turn, profile_id, 0, {}, {}, &failed);
+  if (!synced && has_item(failed, slug)) {
+    std::ignore = change_profile(profile_id, [&](Profile& profile) { take_back(profile, before, after, slug); });
+  }
+  return synced;
 }
 
 std::string display_name(const ModMetadata& metadata, std::string_view file) {
@@ -116,6 +150,12 @@ std::string display_name(const ModMetadata& metadata, std::string_view file) {
   while (name.ends_with(".disabled")) name.remove_suffix(9);
   while (name.ends_with(".jar")) name.remove_suffix(4);
   return std::string(name);
+}
+
+/// The pack folders' records are read, changed and written whole; this keeps two installs from losing an entry.
+std::mutex& pack_records_lock() {
+  static std::mutex lock;
+  return lock;
 }
 
 Result<void> install_pack_file(const Profile& profile, const std::string& slug, const std::string& kind) {
@@ -133,6 +173,7 @@ Result<void> install_pack_file(const Profile& profile, const std::string& slug, 
   if (!(path_exists(target) && !sha1.empty() && file_is_verified(target, sha1, 0))) {
     TRY(download_file(file->url, target, sha1));
   }
+  const std::scoped_lock records(pack_records_lock());
   auto files = read_project_files(folder);
   if (const auto old = files.find(slug); old != files.end() && old->second != name.text()) {
     if (const auto old_file = folder.child(old->second)) std::ignore = remove_file_if_present(*old_file);
@@ -231,7 +272,7 @@ Result<void> install_project(std::string_view profile_id, std::string_view given
           "this pack is plain Minecraft without a mod loader - create a Fabric, Quilt, Forge or NeoForge pack for "
           "mods");
     }
-    return install_and_sync(profile_id, slug, [&](Profile& changed) { want_mod(changed, slug); });
+    return install_and_sync(profile_id, slug, GameRule::kAny, [&](Profile& changed) { want_mod(changed, slug); });
   }
   if (kind == "resourcepack" || kind == "shader") return install_pack_file(profile, slug, std::string(kind));
   return fail("unknown project type");
@@ -241,6 +282,7 @@ Result<Json> install_project_version(std::string_view profile_id, std::string_vi
                                      std::string_view version_id) {
   const auto profile = TRY(find_profile(profile_id));
   if (normalize_loader(profile.loader) == "vanilla") return fail("this profile has no mod loader");
+  // Asked again inside the turn; this one spares the lookup.
   TRY(need_idle_game(profile_id));
   const auto version = TRY(fetch_mr_version(version_id));
   const auto loaders = modrinth_loaders_for(profile.loader);
@@ -250,7 +292,7 @@ Result<Json> install_project_version(std::string_view profile_id, std::string_vi
     return fail("this mod version is not compatible with Minecraft {} and {}", profile.mc_version, profile.loader);
   }
   const auto slug = to_lower(trim(given_slug));
-  TRY(install_and_sync(profile_id, slug, [&](Profile& target) {
+  TRY(install_and_sync(profile_id, slug, GameRule::kIdle, [&](Profile& target) {
     want_mod(target, slug);
     target.pinned_mods[slug] = version_id;
   }));
@@ -263,15 +305,17 @@ Result<Json> update_mod(std::string_view profile_id, std::string_view given_slug
   // A fresh answer, which the sync then finds in the cache: the player asks because a release is out. The sync keeps
   // the old jar when the lookup fails, which must not pass for an update.
   TRY(refresh_mod_version(slug, mod_kind_text(profile.loader), profile.mc_version));
-  const auto changed = TRY(change_profile(profile_id, [&](Profile& target) { target.pinned_mods.erase(slug); }));
-  TRY(sync_now(changed));
+  // A failed update gives the pin back, as the old jar is still the one in the folder.
+  TRY(install_and_sync(profile_id, slug, GameRule::kAny, [&](Profile& target) { target.pinned_mods.erase(slug); }));
   return list_pack_mods(profile_id);
 }
 
 Result<Json> remove_mod(std::string_view profile_id, std::string_view file) {
   TRY(find_profile(profile_id));
-  TRY(need_idle_game(profile_id));
   const auto name = TRY(last_component(file));
+  // A sync that still wants the mod would bring it back or write its older record over this change.
+  const ModTurn turn;
+  TRY(need_idle_game(profile_id));
   const auto folder = mods_folder(profile_id);
   auto managed = read_managed_mods(folder);
   const auto entry = std::ranges::find_if(managed, [&](const auto& item) { return item.second == name.text(); });
@@ -295,6 +339,7 @@ Result<Json> remove_mod(std::string_view profile_id, std::string_view file) {
 }
 
 Result<Json> set_mod_enabled(std::string_view profile_id, std::string_view file, std::string_view given_slug, bool on) {
+  const ModTurn turn;
   const auto profile = TRY(find_profile(profile_id));
   TRY(need_idle_game(profile_id));
   const auto folder = mods_folder(profile_id);

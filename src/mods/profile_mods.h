@@ -5,8 +5,9 @@
 #include "base/json.h"
 
 // The page's requests on one profile's mods, resource packs and shader packs. Each runs on its request's thread.
-// Installs and updates change the profile and then sync at once, under `mod_sync_lock`; switching and removing
-// change only lists and files, and the next sync does the rest.
+// Every change of mods holds a `ModTurn` from its first look at the folder to its last write: installs and updates
+// change the profile and sync in one turn; switching and removing change only lists and files, and the next sync
+// does the rest. A request that finds a sync running waits for it.
 
 namespace mirn {
 
@@ -20,13 +21,14 @@ Result<Json> list_pack_mods(std::string_view profile_id);
 Result<Json> list_installed_projects(std::string_view profile_id);
 
 /// `kind` is "mod" (also when empty), "resourcepack" or "shader". A mod that the sync could not install leaves the
-/// profile again; the reply is the sync's error all the same.
+/// profile again, back in its former places; the reply is the sync's error all the same.
 Result<void> install_project(std::string_view profile_id, std::string_view slug, std::string_view kind);
 
 /// Pins the version, which must fit the profile, and syncs, taken back as above. Gives the `list_pack_mods` rows.
 Result<Json> install_project_version(std::string_view profile_id, std::string_view slug, std::string_view version_id);
 
-/// Drops the pin and syncs to the newest fitting version; fails when there is none to be had.
+/// Drops the pin and syncs to the newest fitting version; fails when there is none to be had, and a failed sync of
+/// the mod gives the pin back.
 Result<Json> update_mod(std::string_view profile_id, std::string_view slug);
 
 /// Deletes the jar named by the last component of `file` and forgets its mod. Gives the `list_installed_mods` rows.

@@ -2,6 +2,7 @@
 
 #include "config/builtin.h"
 #include "config/settings_changes.h"
+#include "config/settings_store.h"
 #include "core/paths.h"
 #include "platform/clock.h"
 #include "support/stand_ins.h"
@@ -85,11 +86,16 @@ class ModSyncTest : public TempFolderTest {
                   "result");
   }
 
+  /// Saves the profile as the only one beside the built-in and syncs it.
   Result<void> sync(const Profile& profile, std::uint64_t window = 0) {
     messages.clear();
     progress.clear();
+    auto config = settings_snapshot();
+    config.profiles = {default_profile(), profile};
+    must(replace_config(std::move(config)));
+    const ModTurn turn;
     return sync_profile_mods(
-        profile, window, [&](std::string_view text) { messages.emplace_back(text); },
+        turn, profile.id, window, [&](std::string_view text) { messages.emplace_back(text); },
         [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); });
   }
 

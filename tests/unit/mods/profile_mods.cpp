@@ -6,16 +6,22 @@
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/paths.h"
+#include "core/threads.h"
+#include "core/zip.h"
 #include "mods/mod_files.h"
+#include "mods/pack_export.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
+#include "platform/environment.h"
 #include "support/stand_ins.h"
+#include "support/ui_recorder.h"
 #include "support/zip_fixture.h"
 
 namespace mirn {
 namespace {
 
 using testing::ElementsAre;
+using namespace std::chrono_literals;
 
 class ProfileModsTest : public TempFolderTest {
  protected:
@@ -188,6 +194,210 @@ TEST_F(ProfileModsTest, AModThatCannotBeInstalledLeavesTheProfileAsItWas) {
   EXPECT_THAT(error_of(install_project_version("pack", broken, text_at(version, "id"))), testing::HasSubstr(broken));
   EXPECT_EQ(extra(), kept);
   EXPECT_FALSE(saved().pinned_mods.contains(broken));
+}
+
+/// Two requests on one profile at once, the first held back by the stand-in on a download of its sync.
+class ModRequestsAtOnceTest : public ProfileModsTest {
+ protected:
+  Json call(std::string_view method, const Json& args) {
+    return member(services->command({{"do", "call"}, {"service", "modrinth"}, {"method", method}, {"args", args}}),
+                  "result");
+  }
+
+  /// A new project with one version per number, the later ones newer; gives the versions.
+  std::vector<Json> project(const std::string& slug, std::initializer_list<std::string_view> numbers) {
+    call("addProject", {{{"slug", slug}}});
+    std::vector<Json> versions;
+    int month = 1;
+    for (const auto number : numbers) {
+      const auto published = fmt::format("2026-0{}-01T00:00:00Z", month++);
+      versions.push_back(call("addVersion", {slug, {{"number", number}, {"published", published}}}));
+    }
+    return versions;
+  }
+
+  static std::string file_url(const Json& version) { return text_at(member(version, "files")[0], "url"); }
+
+  /// Whether a request said in the activity log that it waits for the running change.
+  bool heard_waiting() {
+    const auto lines = recorder.take_page_events("log");
+    return std::ranges::any_of(lines, [](const Json& line) { return as_text(line).starts_with("Mods: waiting"); });
+  }
+
+  /// Runs `first` until its sync asks for `held`, then `second` until it is done, waits for its turn or `arrived`
+  /// says that its change is in; then lets the download go and waits for both.
+  void interleave(
+      const std::string& held, const std::function<void()>& first, const std::function<void()>& second,
+      const std::function<bool()>& arrived = [] { return false; }) {
+    services->fault(held, {{"stall", true}, {"id", held}});
+    recorder.take();
+    auto one = must(start_thread(first));
+    ASSERT_TRUE(poll_until([&] { return !services->requests(held).empty(); }, 20s, 5ms));
+    std::atomic<bool> done = false;
+    auto two = must(start_thread([&] {
+      second();
+      done = true;
+    }));
+    EXPECT_TRUE(poll_until([&] { return done || heard_waiting() || arrived(); }, 20s, 5ms));
+    services->command({{"do", "release"}, {"id", held}});
+    one.join();
+    two.join();
+  }
+
+  void SetUp() override {
+    services = StandIns::shared();
+    if (services == nullptr) GTEST_SKIP() << "Node is needed for the stand-in services";
+    advance_clock(std::chrono::seconds(1201));
+  }
+
+  StandIns* services = nullptr;
+  UiRecorder recorder;
+  std::string suffix = to_hex(platform::random_bytes(4));
+};
+
+// The first request updates a mod whose new jar is held back; the second changes a mod after it in the sync's order.
+TEST_F(ModRequestsAtOnceTest, AModRemovedOrSwitchedOffDuringASyncStaysAway) {
+  struct Case {
+    std::string_view name;
+    std::function<Result<Json>(const std::string& jar, const std::string& slug)> change;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& jar, const std::string&) { return remove_mod("pack", jar); }, false},
+      {"switched off",
+       [](const std::string& jar, const std::string& slug) { return set_mod_enabled("pack", jar, slug, false); }, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto early = fmt::format("early-{}-{}", test.name.size(), suffix);
+    const auto late = fmt::format("late-{}-{}", test.name.size(), suffix);
+    const auto early_versions = project(early, {"1.0", "2.0"});
+    project(late, {"1.0"});
+    {
+      auto settings = lock_settings();
+      auto* pack = find_profile(*settings, "pack");
+      pack->extra_mods = {early, late};
+      pack->pinned_mods = {{early, text_at(early_versions[0], "id")}};
+    }
+    must(install_project("pack", late, "mod"));
+    const auto late_jar = late + "-1.0.jar";
+    ASSERT_TRUE(is_file(must(mods.child(late_jar))));
+
+    Result<Json> updated = fail("not run");
+    Result<Json> changed = fail("not run");
+    interleave(
+        file_url(early_versions[1]), [&] { updated = update_mod("pack", early); },
+        [&] { changed = test.change(late_jar, late); });
+    ASSERT_TRUE(updated) << updated.error().text;
+    ASSERT_TRUE(changed) << changed.error().text;
+    EXPECT_TRUE(is_file(must(mods.child(early + "-2.0.jar"))));
+    EXPECT_FALSE(is_file(must(mods.child(late_jar)))) << "the sync brought it back";
+    EXPECT_EQ(has_item(saved().extra_mods, late), test.disabled);
+    EXPECT_EQ(has_item(saved().disabled_mods, late), test.disabled);
+    if (!test.disabled) {
+      EXPECT_FALSE(read_managed_mods(mods).contains(late)) << "an older record came back";
+    }
+  }
+}
+
+TEST_F(ModRequestsAtOnceTest, AFailedInstallTakesBackOnlyItsOwnChange) {
+  // The first install's sync is held on a mod before it; its own mod's newest file is broken.
+  const auto before = "before-" + suffix;
+  const auto mod = "mod-" + suffix;
+  const auto held = project(before, {"1.0"});
+  const auto versions = project(mod, {"1.0", "2.0"});
+  services->fault(file_url(versions[1]), {{"corrupt", true}});
+  {
+    auto settings = lock_settings();
+    find_profile(*settings, "pack")->extra_mods = {"zoomify", before};
+  }
+  const auto chosen = text_at(versions[0], "id");
+  Result<void> installed;
+  Result<Json> pinned = fail("not run");
+  interleave(
+      file_url(held[0]), [&] { installed = install_project("pack", mod, "mod"); },
+      [&] { pinned = install_project_version("pack", mod, chosen); },
+      [&] { return saved().pinned_mods.contains(mod); });
+  EXPECT_EQ(error_of(installed), "could not install: " + mod);
+  ASSERT_TRUE(pinned) << pinned.error().text;
+  EXPECT_EQ(saved().extra_mods, (std::vector<std::string>{"zoomify", before, mod}));
+  EXPECT_EQ(saved().pinned_mods.at(mod), chosen);
+  EXPECT_TRUE(is_file(must(mods.child(mod + "-1.0.jar"))));
+}
+
+TEST_F(ProfileModsTest, AModThatCannotBeInstalledGetsItsPlacesBack) {
+  NEED_STAND_INS();
+  const auto missing = "missing-" + to_hex(platform::random_bytes(4));
+  {
+    auto settings = lock_settings();
+    auto* pack = find_profile(*settings, "pack");
+    pack->extra_mods = {missing, "zoomify", "appleskin"};
+    pack->disabled_mods = {missing, "appleskin"};
+  }
+  EXPECT_THAT(error_of(install_project("pack", missing, "mod")), testing::HasSubstr(missing));
+  EXPECT_EQ(saved().extra_mods, (std::vector<std::string>{missing, "zoomify", "appleskin"}));
+  EXPECT_EQ(saved().disabled_mods, (std::vector<std::string>{missing, "appleskin"}));
+}
+
+/// The first file of the export, a named pipe: the export stops there until the test opens it.
+std::optional<Path> make_gate(const Path& mods) {
+  const Path mkfifo("/usr/bin/mkfifo");
+  if (!is_file(mkfifo)) return std::nullopt;
+  const auto gate = must(mods.child("0-gate"));
+  auto made = must(platform::spawn({.program = mkfifo, .arguments = {gate.text()}}));
+  if (made.process->wait() != 0) return std::nullopt;
+  return gate;
+}
+
+/// Lets the export past the gate, which then becomes a plain file for the rest of the export.
+void open_gate(const Path& gate) {
+  const auto plain = gate.with_suffix(".plain");
+  must(write_file(plain, "gate"));
+  auto writer = must(platform::File::open(gate, platform::OpenMode::kTruncate));
+  must(platform::rename_replacing(plain, gate));
+}
+
+TEST_F(ModRequestsAtOnceTest, AnExportDuringAnUpdatePacksEveryMod) {
+  const auto gate = make_gate(mods);
+  if (!gate) GTEST_SKIP() << "named pipes are needed";
+  const auto mod = "packed-" + suffix;
+  const auto versions = project(mod, {"1.0", "2.0"});
+  {
+    auto settings = lock_settings();
+    auto* pack = find_profile(*settings, "pack");
+    pack->extra_mods = {mod};
+    pack->pinned_mods = {{mod, text_at(versions[0], "id")}};
+  }
+  must(install_project("pack", mod, "mod"));
+  const auto home = platform::environment_variable("USERPROFILE");
+  platform::set_environment_variable("USERPROFILE", folder.text());
+  recorder.take();
+
+  Result<Json> exported = fail("not run");
+  Result<Json> updated = fail("not run");
+  {
+    auto exporting = must(start_thread([&] { exported = export_profile("pack"); }));
+    // The list of files is made once the first status goes out.
+    ASSERT_TRUE(poll_until([&] { return !recorder.take_page_events("status").empty(); }, 20s, 5ms));
+    std::atomic<bool> done = false;
+    auto updating = must(start_thread([&] {
+      updated = update_mod("pack", mod);
+      done = true;
+    }));
+    EXPECT_TRUE(poll_until([&] { return done || heard_waiting(); }, 20s, 5ms));
+    open_gate(*gate);
+  }
+  platform::set_environment_variable("USERPROFILE", home);
+  ASSERT_TRUE(exported) << exported.error().text;
+  ASSERT_TRUE(updated) << updated.error().text;
+  const auto pack = must(ZipReader::open(Path(text_at(*exported, "path"))));
+  std::vector<std::string> jars;
+  for (std::size_t index = 0; index < pack.entry_count(); index++) {
+    const auto name = must(pack.entry_name(index));
+    if (name.starts_with("overrides/mods/" + mod)) jars.push_back(name);
+  }
+  EXPECT_THAT(jars, ElementsAre("overrides/mods/" + mod + "-1.0.jar"));
+  EXPECT_TRUE(is_file(must(mods.child(mod + "-2.0.jar"))));
 }
 
 }  // namespace
