@@ -66,8 +66,11 @@ Reply login_start() {
 
 RequestTable account_requests() {
   return {
-      {"logout", logout},          {"removeAccount", remove_account_request}, {"selectAccount", select_account_request},
-      {"loginStart", login_start}, {"loginCancel", cancel_sign_in},
+      {"logout", logout, kSettingsLane},
+      {"removeAccount", remove_account_request, kSettingsLane},
+      {"selectAccount", select_account_request, kSettingsLane},
+      {"loginStart", login_start},
+      {"loginCancel", cancel_sign_in},
   };
 }
 

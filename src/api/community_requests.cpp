@@ -35,18 +35,23 @@ Reply chat(const std::string& action, const Json& body) { return chat_action(act
 
 void chat_visible(const Arguments& arguments) { set_chat_visible(arguments.value(0) == Json(true)); }
 
+// The stored login in backend.dat: a logout after a pairing must not be undone by the pairing's late reply.
+constexpr Lane kCommunityLoginLane{"communityLogin"};
+
 }  // namespace
 
+// Chat actions take turns per action, so messages arrive in the order typed and a reaction switched on and off
+// ends off, while a slow history holds up no message.
 RequestTable community_requests() {
   return {
       {"chatState", [] { return chat_state(); }},
-      {"chatAuto", chat_auto},
-      {"chatImport", chat_import},
-      {"chatPair", chat_pair},
-      {"chatLogout", chat_logout},
-      {"chat", chat},
-      {"chatVisible", chat_visible},
-      {"setStatus", set_online_status},
+      {"chatAuto", chat_auto, kCommunityLoginLane},
+      {"chatImport", chat_import, kCommunityLoginLane},
+      {"chatPair", chat_pair, kCommunityLoginLane},
+      {"chatLogout", chat_logout, kCommunityLoginLane},
+      {"chat", chat, {"chat", true}},
+      {"chatVisible", chat_visible, {"chatVisible"}},
+      {"setStatus", set_online_status, {"onlineStatus"}},
       {"crashSend", send_crash_report},
       {"bugSend", send_bug_report},
       {"diagnosticsText", diagnostics_text},

@@ -9,7 +9,7 @@ RequestTable diagnostics_requests() {
       {"logsOpen", open_logs_folder},
       {"crashPending", pending_crash},
       {"crashDismiss", dismiss_crash},
-      {"applyFix", apply_fix},
+      {"applyFix", apply_fix, kSettingsLane},
   };
 }
 

@@ -5,7 +5,7 @@ namespace mirn {
 
 RequestTable discord_requests() {
   return {
-      {"presence", [](const std::string& page) { set_page_activity(page); }},
+      {"presence", [](const std::string& page) { set_page_activity(page); }, {"presence"}},
   };
 }
 

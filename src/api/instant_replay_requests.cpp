@@ -52,7 +52,7 @@ Json ir_encoder() {
 
 RequestTable instant_replay_requests() {
   return {
-      {"irEnable", ir_enable},
+      {"irEnable", ir_enable, {"instantReplay"}},
       {"irStatus", ir_status},
       {"irEncoder", ir_encoder},
   };

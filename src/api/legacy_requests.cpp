@@ -105,7 +105,7 @@ Reply install_legacy_modpack(const std::string& project, const std::string& hint
 
 RequestTable legacy_requests() {
   return {
-      {"legacyCreateProfile", create_legacy_profile},
+      {"legacyCreateProfile", create_legacy_profile, kSettingsLane},
       {"legacyInstallModpack", install_legacy_modpack},
       {"legacyModVersions", legacy_mod_versions},
       {"legacyReadGameLog", read_instance_latest_log},

@@ -15,8 +15,8 @@ Result<void> reset_overlay_layout() { return remove_file_if_present(overlay_layo
 
 RequestTable overlay_requests() {
   return {
-      {"overlayEdit", overlay_edit},
-      {"resetOverlayLayout", reset_overlay_layout},
+      {"overlayEdit", overlay_edit, {"overlayLayout"}},
+      {"resetOverlayLayout", reset_overlay_layout, {"overlayLayout"}},
   };
 }
 

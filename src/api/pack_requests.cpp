@@ -26,8 +26,9 @@ RequestTable pack_requests() {
   return {
       {"importBegin", [](const std::string& name, std::int64_t size) { return begin_import(name, size); }},
       {"importChunk",
-       [](const std::string& token, const std::string& data) { return append_import_chunk(token, data); }},
-      {"importFinish", finish_import_request},
+       [](const std::string& token, const std::string& data) { return append_import_chunk(token, data); },
+       {"packImport", true}},
+      {"importFinish", finish_import_request, {"packImport", true}},
       {"importAbort", [](const std::string& token) { abort_import(token); }},
       {"exportProfile", [](const std::string& profile_id) { return export_profile(profile_id); }},
       {"exportCopy", [] { return copy_export(); }},

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "api/lanes.h"
 #include "core/diagnostics.h"
 #include "core/local_ui.h"
 #include "core/log.h"
@@ -60,13 +61,6 @@ Result<IpcCall> read_by_position(const Json::array_t& items) {
   return call;
 }
 
-bool start_page_request(const IpcCall& call) {
-  // Every request gets its own thread, so that a slow one (a download, a game start) holds up nothing else.
-  if (start_detached([call] { run_page_request(call); })) return true;
-  emit_page_event("rpc", page_reply(call, fail("internal error")));
-  return false;
-}
-
 // Accepted or refused at once, so that a second press of Play cannot start a second launch. A refusal is no fault:
 // the page tells it as it is, so it is neither logged nor diagnosed.
 void start_launch(const IpcCall& call) {
@@ -113,6 +107,16 @@ void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::strin
   if (call->method == "launch") return start_launch(*call);
   if (call->method == "stopGame") mark_stop_requested(*call);
   std::ignore = start_page_request(*call);
+}
+
+bool start_page_request(const IpcCall& call, Dispatcher dispatch, LaneOf lane_of) {
+  // A request without a lane gets its own thread, so that a slow one (a download, a game start) holds up nothing
+  // else; one with a lane waits for the earlier requests of its lane, so that changes take effect in the order sent.
+  auto run = [call, dispatch] { run_page_request(call, dispatch); };
+  const auto lane = lane_of(call.method, Arguments(call.args));
+  if (lane.empty() ? start_detached(std::move(run)) : run_in_lane(lane, std::move(run))) return true;
+  emit_page_event("rpc", page_reply(call, fail("internal error")));
+  return false;
 }
 
 void run_page_request(const IpcCall& call, Dispatcher dispatch) {

@@ -24,6 +24,12 @@ Result<IpcCall> read_ipc_call(std::string_view text);
 void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::string_view text);
 
 using Dispatcher = Reply (*)(std::string_view method, const Arguments& arguments);
+using LaneOf = std::string (*)(std::string_view method, const Arguments& arguments);
+
+/// Runs the request on a thread of its own, or behind the earlier requests of its lane (`run_in_lane`), so its
+/// reply follows theirs too. UI thread, whose order of calls is the order of a lane. False when no thread could be
+/// started: the page has heard "internal error" then.
+bool start_page_request(const IpcCall& call, Dispatcher dispatch = dispatch_request, LaneOf lane_of = request_lane);
 
 /// The body of a request's own thread: dispatches and sends the `rpc` reply event. An exception that escapes the
 /// handler goes to the failure hook, and the page hears "internal error".

@@ -70,15 +70,15 @@ Reply set_optional_mod_request(const std::string& profile_id, const std::string&
 
 RequestTable profile_requests() {
   return {
-      {"setProfileVanilla", set_profile_vanilla_request},
-      {"renameProfile", rename_profile_request},
-      {"pinProfile", pin_profile_request},
-      {"selectProfile", select_profile_request},
-      {"createProfile", create_profile_request},
-      {"createPack", create_pack_request},
-      {"deleteProfile", delete_profile_request},
-      {"setProfileMemory", set_profile_memory_request},
-      {"setOptionalMod", set_optional_mod_request},
+      {"setProfileVanilla", set_profile_vanilla_request, kSettingsLane},
+      {"renameProfile", rename_profile_request, kSettingsLane},
+      {"pinProfile", pin_profile_request, kSettingsLane},
+      {"selectProfile", select_profile_request, kSettingsLane},
+      {"createProfile", create_profile_request, kSettingsLane},
+      {"createPack", create_pack_request, kSettingsLane},
+      {"deleteProfile", delete_profile_request, kSettingsLane},
+      {"setProfileMemory", set_profile_memory_request, kSettingsLane},
+      {"setOptionalMod", set_optional_mod_request, kSettingsLane},
   };
 }
 

@@ -86,21 +86,35 @@ Reply call_handler(Returned (*handler)(Parameters...), [[maybe_unused]] const Ar
 
 }  // namespace detail
 
-/// One row of the request table: a method name and a plain function or a lambda without captures.
+/// Requests of one lane run one after another, in the order that the page sent them, so that a later change of a
+/// stored thing is never undone by an earlier one. Requests without a lane run at once. With `per_first_argument`,
+/// each value of the first argument has a lane of its own: one profile's mods wait for nothing of another's.
+struct Lane {
+  std::string_view name;
+  bool per_first_argument = false;
+};
+
+/// The quick changes of config.json. They answer with the state, whose replies then arrive in order too.
+inline constexpr Lane kSettingsLane{"settings"};
+
+/// One row of the request table: a method name, a plain function or a lambda without captures, and its lane.
 /// The function's parameters are filled by `Arguments::read`. What it returns is the reply: nothing gives null,
 /// a record or list is written as JSON, and a failed `Result` is the error.
 struct Request {
   template <class Returned, class... Parameters>
-  Request(std::string_view name, Returned (*handler)(Parameters...))
-      : method(name), handle([handler](const Arguments& arguments) {
+  Request(std::string_view name, Returned (*handler)(Parameters...), Lane order = {})
+      : method(name),
+        handle([handler](const Arguments& arguments) {
           return detail::call_handler(handler, arguments, std::index_sequence_for<Parameters...>());
-        }) {}
+        }),
+        lane(order) {}
 
   template <class Lambda>
-  Request(std::string_view name, Lambda lambda) : Request(name, +lambda) {}
+  Request(std::string_view name, Lambda lambda, Lane order = {}) : Request(name, +lambda, order) {}
 
   std::string_view method;
   std::function<Reply(const Arguments&)> handle;
+  Lane lane;
 };
 
 using RequestTable = std::vector<Request>;

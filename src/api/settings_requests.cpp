@@ -116,6 +116,15 @@ Reply set_extra_request(const std::string& key, const Json& value) {
   return state_after(set_extra_setting(key, value));
 }
 
+// Several at once, each checked as `setExtra` checks it, under one lock: all of them are taken, or none.
+Reply set_extras_request(const Json& values) {
+  if (!values.is_object() || values.empty()) return fail("invalid settings");
+  for (const auto& [key, value] : values.items()) {
+    if (!is_allowed_extra(key, value)) return fail("invalid setting {}", key);
+  }
+  return state_after(set_extra_settings(values));
+}
+
 Reply save_overlay_request(const Json& value) {
   auto overlay = overlay_from_value(value);
   if (!overlay) return fail("bad overlay settings");
@@ -145,17 +154,18 @@ Json unreadable_settings_request() {
 RequestTable settings_requests() {
   return {
       {"state", build_state_snapshot},
-      {"saveSettings", save_settings_request},
-      {"setBrand", set_brand_request},
-      {"uiStateSave", ui_state_save_request},
+      {"saveSettings", save_settings_request, kSettingsLane},
+      {"setBrand", set_brand_request, kSettingsLane},
+      {"uiStateSave", ui_state_save_request, {"uiState"}},
       {"settingsExport", settings_export_request},
       {"settingsImport", settings_import_request},
-      {"saveTheme", save_theme_request},
-      {"setLegacyPalette", [](const std::string& palette) { return set_legacy_palette(palette); }},
-      {"setZoom", set_zoom_request},
-      {"setExtra", set_extra_request},
-      {"updateSkipClear", [] { return clear_update_skip(); }},
-      {"saveOverlay", save_overlay_request},
+      {"saveTheme", save_theme_request, kSettingsLane},
+      {"setLegacyPalette", [](const std::string& palette) { return set_legacy_palette(palette); }, kSettingsLane},
+      {"setZoom", set_zoom_request, kSettingsLane},
+      {"setExtra", set_extra_request, kSettingsLane},
+      {"setExtras", set_extras_request, kSettingsLane},
+      {"updateSkipClear", [] { return clear_update_skip(); }, kSettingsLane},
+      {"saveOverlay", save_overlay_request, kSettingsLane},
       {"pickJar", pick_jar_request},
       {"unreadableSettings", unreadable_settings_request},
   };

@@ -53,8 +53,8 @@ Reply cape_claims() {
 
 RequestTable shop_requests() {
   return {
-      {"wardrobeGet", wardrobe_get}, {"wardrobeSet", wardrobe_set},
-      {"profile", profile},          {"profileVisibility", profile_visibility},
+      {"wardrobeGet", wardrobe_get}, {"wardrobeSet", wardrobe_set, {"wardrobe"}},
+      {"profile", profile},          {"profileVisibility", profile_visibility, {"profileVisibility"}},
       {"shopState", shop_state},     {"shopAchievements", shop_achievements},
       {"shopDaily", shop_daily},     {"shopBundle", shop_bundle},
       {"shopClaim", shop_claim},     {"shopGift", shop_gift},

@@ -40,7 +40,7 @@ RequestTable stats_requests() {
       {"tiers", tiers},
       {"tierList", tier_list},
       {"leaderboard", leaderboard},
-      {"leaderboardHidden", leaderboard_hidden},
+      {"leaderboardHidden", leaderboard_hidden, {"leaderboardHidden"}},
   };
 }
 

@@ -39,7 +39,7 @@ RequestTable updater_requests() {
       {"restartUpdate", restart_into_update},
       {"rollbackInfo", rollback_info},
       {"rollback", go_back},
-      {"setAutostart", [](const Json& on) { return set_autostart(on.is_boolean() && on.get<bool>()); }},
+      {"setAutostart", [](const Json& on) { return set_autostart(on.is_boolean() && on.get<bool>()); }, {"autostart"}},
   };
 }
 

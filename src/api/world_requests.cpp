@@ -6,7 +6,7 @@ namespace mirn {
 
 RequestTable world_requests() {
   return {
-      {"applyOptions", apply_options},
+      {"applyOptions", apply_options, {"gameOptions", true}},
       {"worldsList", list_worlds},
       {"worldsOpen", open_world_folder},
   };

@@ -137,6 +137,12 @@ Result<void> set_extra_setting(std::string_view key, Json value) {
   return change_settings([&](Config& config) { set_extra_setting_value(config, key, std::move(value)); });
 }
 
+Result<void> set_extra_settings(const Json& values) {
+  return change_settings([&](Config& config) {
+    for (const auto& [key, value] : values.items()) set_extra_setting_value(config, key, value);
+  });
+}
+
 Result<void> clear_update_skip() {
   return change_settings([](Config& config) { remove_extra_setting(config, "updateSkip"); });
 }

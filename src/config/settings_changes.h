@@ -36,6 +36,8 @@ Result<void> set_legacy_palette(std::string_view palette);
 Result<void> set_ui_zoom(double factor);
 /// The caller has checked the key and the value.
 Result<void> set_extra_setting(std::string_view key, Json value);
+/// Each member of the object as `set_extra_setting` sets it, in one save.
+Result<void> set_extra_settings(const Json& values);
 Result<void> clear_update_skip();
 Result<void> save_overlay_config(const OverlayConfig& overlay);
 Result<void> set_mod_jar_path(std::string_view path);

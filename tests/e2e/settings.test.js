@@ -104,6 +104,23 @@ test('a backup moves to another installation without the secrets, and a hostile 
   expect(await fresh.call('settingsImport')).toBeNull();
 });
 
+test('changes sent in a burst take effect and answer in the order sent', async ({ startLauncher }) => {
+  const launcher = await startLauncher();
+  await launcher.waitForWindow('main', 'show');
+  const document = await launcher.document();
+  for (let burst = 0; burst < 20; burst += 1) {
+    const sizes = Array.from({ length: 8 }, (_, index) => 1000 + burst * 10 + index);
+    const ids = [];
+    for (const size of sizes) ids.push(await document.sendRequest('setExtra', ['resH', size]));
+    await Promise.all(ids.map((id) => document.waitForEvent('rpc', (data) => data.id === id)));
+    const answers = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+    expect(answers.map((event) => event.data.id)).toEqual(ids);
+    // A page that keeps the state of each reply ends on the last change, as the file does.
+    expect(answers.at(-1).data.data.config.resH).toBe(sizes.at(-1));
+    expect(onDisk(launcher).resH).toBe(sizes.at(-1));
+  }
+});
+
 test('the saved UI state comes back as the script that runs before the page', async ({ startLauncher }) => {
   const launcher = await startLauncher();
   const opened = await launcher.waitForWindow('main', 'open');

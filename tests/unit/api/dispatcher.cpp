@@ -27,5 +27,26 @@ TEST(Dispatcher, FindsExactNamesOnly) {
   }
 }
 
+TEST(Dispatcher, GivesTheLaneOfARequest) {
+  struct Case {
+    std::string_view method;
+    std::string_view args;
+    std::string_view lane;
+  };
+  for (const auto& [method, args, lane] : std::to_array<Case>({
+           // Everything that answers with the state shares one lane, so the last reply holds the last change.
+           {"setExtra", R"(["resH", 1080])", "settings"},
+           {"renameProfile", R"(["a", "b"])", "settings"},
+           {"selectAccount", R"(["u"])", "settings"},
+           {"setModEnabled", R"(["pvp", "x.jar", "", true])", "mods\npvp"},
+           {"setModEnabled", R"(["survival", "x.jar", "", true])", "mods\nsurvival"},
+           {"state", "null", ""},
+           {"launch", "null", ""},
+           {"noSuchMethod", "null", ""},
+       })) {
+    EXPECT_EQ(request_lane(method, Arguments(json(args))), lane) << method;
+  }
+}
+
 }  // namespace
 }  // namespace mirn

@@ -1,5 +1,7 @@
 #include "api/page_ipc.h"
 
+#include <future>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/clock.h"
@@ -176,6 +178,48 @@ TEST_F(PageIpcTest, RedactsTheErrorBeforeItIsReplied) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : answer.items()) keys.push_back(key);
   EXPECT_EQ(keys, std::vector<std::string>({"id", "ok", "error", "diagnostic"}));
+}
+
+// Lane "a" holds back its first request until released; "b" is another lane and "c" has none.
+struct HeldLane {
+  static inline std::promise<void> release;
+  static inline std::mutex mutex;
+  static inline std::vector<std::string> ran;
+
+  static Reply dispatch(std::string_view method, const Arguments& arguments) {
+    const auto name = fmt::format("{}{}", method, as_integer(arguments.value(0)));
+    if (name == "a1") release.get_future().wait();
+    const std::scoped_lock lock(mutex);
+    ran.push_back(name);
+    return Json(name);
+  }
+
+  static std::string lane(std::string_view method, const Arguments& /*arguments*/) {
+    return method == "c" ? "" : fmt::format("test-{}", method);
+  }
+};
+
+TEST_F(PageIpcTest, ARequestWaitsForTheEarlierOnesOfItsLaneAlone) {
+  const auto send = [](std::int64_t id, std::string_view method, int number) {
+    ASSERT_TRUE(start_page_request(IpcCall{id, std::string(method), json(fmt::format("[{}]", number))},
+                                   HeldLane::dispatch, HeldLane::lane));
+  };
+  send(1, "a", 1);
+  send(2, "a", 2);
+  send(3, "b", 1);
+  send(4, "c", 1);
+  // Another lane and no lane go by while the first of "a" is held.
+  EXPECT_TRUE(reply(3));
+  EXPECT_TRUE(reply(4));
+  HeldLane::release.set_value();
+  ASSERT_TRUE(reply(2));
+  std::vector<std::int64_t> order;
+  for (const auto& data : replies()) order.push_back(as_integer(data["id"]));
+  std::erase_if(order, [](std::int64_t id) { return id > 2; });
+  EXPECT_EQ(order, std::vector<std::int64_t>({1, 2}));
+  const std::scoped_lock lock(HeldLane::mutex);
+  std::erase_if(HeldLane::ran, [](const std::string& name) { return !name.starts_with('a'); });
+  EXPECT_EQ(HeldLane::ran, std::vector<std::string>({"a1", "a2"}));
 }
 
 TEST_F(PageIpcTest, AFailureInsideAHandlerIsAnInternalError) {

@@ -160,6 +160,18 @@ TEST_F(SettingsChanges, SetExtraTakesOnlyTheListedValues) {
   EXPECT_EQ(extra_setting(on_disk(), "gcPreset"), "zgc");
 }
 
+TEST_F(SettingsChanges, SetExtrasTakesAllOrNone) {
+  must(request("setExtras", R"([{"resW": 1920, "resH": 1080}])"));
+  for (const auto* refused : {R"([{"resW": 1280, "resH": 100}])", R"([{"resW": 1280, "uiZoom": 1.0}])"}) {
+    EXPECT_THAT(error_of(request("setExtras", refused)), testing::StartsWith("invalid setting ")) << refused;
+  }
+  for (const auto* unreadable : {"[]", R"([{}])", R"([[1920, 1080]])"}) {
+    EXPECT_EQ(error_of(request("setExtras", unreadable)), "invalid settings") << unreadable;
+  }
+  EXPECT_EQ(extra_setting(on_disk(), "resW"), 1920);
+  EXPECT_EQ(extra_setting(on_disk(), "resH"), 1080);
+}
+
 TEST_F(SettingsChanges, SetZoomStoresAFloatWithinItsRange) {
   const struct {
     std::string_view args;

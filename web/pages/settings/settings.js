@@ -464,17 +464,22 @@ const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
 const REPLAY_CHOICES = ['irFps', 'irSeconds'];
 
 // The reply is kept without a redraw, so that what is typed elsewhere on the page stays until Save.
-async function setExtra(key, value) {
+async function changeExtras(method, ...args) {
   try {
-    const reply = await call('setExtra', key, value);
+    const reply = await call(method, ...args);
     if (reply?.config) setSnapshot(reply);
-    if (REPLAY_CHOICES.includes(key)) {
-      toast(pick('Saved', 'Gespeichert'), 'ok');
-      refreshReplayCard();
-    }
+    return true;
   } catch (error) {
     toast(error.message, 'error');
     renderSettings();
+    return false;
+  }
+}
+
+async function setExtra(key, value) {
+  if ((await changeExtras('setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
+    toast(pick('Saved', 'Gespeichert'), 'ok');
+    refreshReplayCard();
   }
 }
 
@@ -494,8 +499,8 @@ async function resolution() {
     );
     return;
   }
-  await setExtra('resW', w);
-  await setExtra('resH', h);
+  // One change for both, so that a width saved with the height still empty cannot land after the whole size.
+  await changeExtras('setExtras', { resW: w, resH: h });
 }
 
 async function showReply(method, title, describe) {
