@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint32_t kPanel = 0x96050508;   // 10, 10, 14 at 150, premultiplied
 constexpr std::uint32_t kAccent = 0xe18e4ee1;  // #a259ff at 225, premultiplied
 constexpr std::uint32_t kWhite = 0xffffffff;
+constexpr std::uint32_t kBanner = 0xdc110a1b;  // 20, 12, 32 at 220, premultiplied
 
 class OverlayScene : public testing::Test {
  protected:
@@ -159,6 +160,16 @@ TEST_F(OverlayScene, EditModeOutlinesTheWidgetsAndOffersDone) {
   EXPECT_GT(scene.done.w, 28);
   EXPECT_EQ(scene.done.y + scene.done.h, 600 - 40 + 14) << "40 above the bottom, plus the button's padding";
   EXPECT_EQ(surface.at(scene.done.x + 3, scene.done.y + scene.done.h / 2), kAccent);
+}
+
+TEST_F(OverlayScene, OnANarrowFrameTheDoneButtonLiesBeyondTheRightEdgeAndOnlyTheBannerShows) {
+  inputs.edit = true;
+  inputs.width = 150;
+  const auto scene = draw(1);
+  EXPECT_GE(scene.done.x, 150);
+  // The banner, wider than the frame, covers it from edge to edge: above its text and after it.
+  EXPECT_EQ(surface.at(0, scene.done.y + 2), kBanner);
+  EXPECT_EQ(surface.at(149, scene.done.y + scene.done.h / 2), kBanner);
 }
 
 TEST_F(OverlayScene, ARedrawShowsWhatAFreshFrameWouldWhereWidgetsMovedOrWent) {
