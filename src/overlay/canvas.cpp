@@ -108,6 +108,8 @@ void fill_round_rect(Frame frame, int x, int y, int w, int h, int r, Colour colo
   const int last_row = std::min(h, frame.height - y);
   const int first_column = std::max(0, -x);
   const int last_column = std::min(w, frame.width - x);
+  // Wholly beside the frame on one axis: the straight part's bounds below would cross.
+  if (first_row >= last_row || first_column >= last_column) return;
   mark_drawn(frame, x + first_column, y + first_row, x + last_column, y + last_row);
   // Over a cleared pixel, which most are, full coverage gives the same value every time.
   std::uint32_t solid = 0;

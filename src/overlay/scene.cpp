@@ -94,22 +94,6 @@ struct Painter {
     }
   }
 
-  // The longest beginning of `text` that fits, with an ellipsis; the whole text when not even one character does.
-  std::shared_ptr<const platform::TextMask> fitted(const std::string& text, int size, int room) {
-    auto mask = masks.get(text, size);
-    if (mask->width <= room) return mask;
-    // Where each character starts, found in one pass: `first_chars` for each length would walk the text each time.
-    std::vector<std::size_t> starts;
-    for (std::string_view rest = text; !rest.empty(); rest.remove_prefix(first_chars(rest, 1).size())) {
-      starts.push_back(text.size() - rest.size());
-    }
-    for (auto k = starts.size(); k-- > 1;) {
-      auto shorter = masks.get(fmt::format("{}\u2026", std::string_view(text).substr(0, starts[k])), size);
-      if (shorter->width <= room) return shorter;
-    }
-    return masks.get(text, size);
-  }
-
   void notes() {
     auto rows = in.notes;
     if (rows.empty()) {
@@ -124,7 +108,7 @@ struct Painter {
       const int row_y = box.y + static_cast<int>(i) * (rh + gap);
       fill_round_rect(frame, box.x, row_y, width, rh, px(8), kPanel);
       fill_round_rect(frame, box.x, row_y + px(6), px(3), rh - px(12), 1, accent(255));
-      const auto mask = fitted(rows[i], px(14), width - px(26));
+      const auto mask = masks.fitted(rows[i], px(14), width - px(26));
       blend_mask(frame, *mask, box.x + px(14), row_y + (rh - mask->height) / 2, kWhite);
     }
   }
@@ -206,12 +190,48 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
+std::shared_ptr<const platform::TextMask> TextMasks::find(const Key& key) {
+  const auto found = masks_.find(key);
+  if (found == masks_.end()) return nullptr;
+  found->second.used = ++uses_;
+  return found->second.mask;
+}
+
+void TextMasks::keep(Key key, std::shared_ptr<const platform::TextMask> mask) {
+  // Only on a miss, which costs a rendering anyway: a scan of the kept masks is nothing beside it.
+  if (masks_.size() >= kMostMasks) {
+    masks_.erase(std::ranges::min_element(masks_, {}, [](const auto& kept) { return kept.second.used; }));
+  }
+  masks_.insert_or_assign(std::move(key), Entry{std::move(mask), ++uses_});
+}
+
 std::shared_ptr<const platform::TextMask> TextMasks::get(std::string_view text, int size) {
-  const auto key = std::pair<int, std::string>(size, text);
-  if (const auto found = masks_.find(key); found != masks_.end()) return found->second;
-  if (masks_.size() > kMostMasks) masks_.clear();
+  Key key(size, -1, text);
+  if (auto mask = find(key)) return mask;
   auto mask = std::make_shared<const platform::TextMask>(surface_.render_text(text, size));
-  masks_.emplace(key, mask);
+  keep(std::move(key), mask);
+  return mask;
+}
+
+std::shared_ptr<const platform::TextMask> TextMasks::fitted(std::string_view text, int size, int room) {
+  auto whole = get(text, size);
+  if (whole->width <= room) return whole;
+  Key key(size, room, text);
+  if (auto mask = find(key)) return mask;
+  // Where each character starts, found in one pass: `first_chars` for each length would walk the text each time.
+  std::vector<std::size_t> starts;
+  for (std::string_view rest = text; !rest.empty(); rest.remove_prefix(first_chars(rest, 1).size())) {
+    starts.push_back(text.size() - rest.size());
+  }
+  auto mask = whole;
+  for (auto k = starts.size(); k-- > 1;) {
+    auto shorter = surface_.render_text(fmt::format("{}\u2026", text.substr(0, starts[k])), size);
+    if (shorter.width <= room) {
+      mask = std::make_shared<const platform::TextMask>(std::move(shorter));
+      break;
+    }
+  }
+  keep(std::move(key), mask);
   return mask;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,16 +17,30 @@
 
 namespace mirn {
 
-/// Text masks by (size, text), so the same labels are rendered once. Emptied on a miss beyond 400 masks.
+/// Text masks, so the same labels are rendered once: the 400 used last are kept, far more than a frame shows.
 class TextMasks {
  public:
   explicit TextMasks(platform::OverlaySurface& surface) : surface_(surface) {}
   std::shared_ptr<const platform::TextMask> get(std::string_view text, int size);
+  /// The longest beginning of `text` that fits `room` pixels, with an ellipsis; the whole text when it fits or
+  /// when not even one character does. Only the result is kept: the tries on the way are not.
+  std::shared_ptr<const platform::TextMask> fitted(std::string_view text, int size, int room);
   std::size_t size() const { return masks_.size(); }
 
  private:
+  /// Size, room (-1 for the whole text), text.
+  using Key = std::tuple<int, int, std::string>;
+  struct Entry {
+    std::shared_ptr<const platform::TextMask> mask;
+    std::uint64_t used = 0;
+  };
+
+  std::shared_ptr<const platform::TextMask> find(const Key& key);
+  void keep(Key key, std::shared_ptr<const platform::TextMask> mask);
+
   platform::OverlaySurface& surface_;
-  std::map<std::pair<int, std::string>, std::shared_ptr<const platform::TextMask>, std::less<>> masks_;
+  std::map<Key, Entry> masks_;
+  std::uint64_t uses_ = 0;
 };
 
 /// A widget as drawn, in client pixels; the Done button also takes this form.

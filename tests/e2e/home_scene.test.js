@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { withGame } from './kit/game.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The home scene in Chromium against the real core, drawn from a game jar of our own pixel textures.
 
@@ -237,6 +237,67 @@ test('a page whose process ended draws no more WebGL and comes back where the pl
     true,
     false,
   ]);
+});
+
+test('a page without a snapshot makes no WebGL context, and its first snapshot starts the scene and the stages', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({
+    page: true,
+    appData: await withGame(),
+    environment: services.env,
+    pageScript: COUNT_WEBGL,
+  });
+  const page = await bootedPage(launcher);
+  const { answer, calls } = await standIn(page, { beforeLoad: true, replies: { state: [{ error: 'not now' }] } });
+  await page.reload();
+  await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
+  expect(await calls('state')).toHaveLength(1);
+  expect(await page.evaluate(() => window.S)).toBe(null);
+
+  // Whether this page is one loaded again after a failure is not known yet: everything that asks hears no.
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect(page.locator('#wdStage.unsupported')).toHaveCount(1);
+  const made = await page.evaluate(async () => [
+    await window.SkinStage.create(document.createElement('div')),
+    window.SkinStage.supported,
+  ]);
+  expect(made).toEqual([null, false]);
+  // The setups guess the tier without reading the adapter; the dialog closes at once.
+  await page.evaluate(async () => (await window.Setups.open('tier'))());
+  expect(await page.evaluate(() => window.__webglCanvases)).toBe(0);
+
+  await answer({ state: undefined });
+  await page.evaluate(() => window.refreshState());
+  await expect(page.locator('#wdStage canvas')).toHaveCount(1);
+  await expect(page.locator('#wdStage.unsupported')).toHaveCount(0);
+  await page.evaluate(() => window.go('home'));
+  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await expect(page.locator('body.bstatic')).toHaveCount(0);
+});
+
+// A computer with WebGL 1 alone, whose every context is kept for the test to look at.
+const WEBGL1_ONLY = `(() => {
+  window.__contexts = [];
+  const own = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    if (type === 'webgl2') return null;
+    const context = own.call(this, type, ...rest);
+    if (context && String(type).includes('webgl')) window.__contexts.push(context);
+    return context;
+  };
+})();`;
+
+test('without WebGL 2 the setups still name the adapter through WebGL 1, and keep no context', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env, pageScript: WEBGL1_ONLY });
+  const page = await bootedPage(launcher);
+  await page.evaluate(() => window.Setups.open('tier'));
+  const pc = page.locator('.modal .su p.muted').first();
+  await expect(pc).toContainText(' threads ');
+  expect(await pc.textContent()).not.toContain('Graphics unknown');
+  expect(await page.evaluate(() => window.__contexts.map((context) => context.isContextLost()))).toEqual([true]);
 });
 
 test('game modes get pictures from the item textures, two items as one picture, and only known modes', async ({

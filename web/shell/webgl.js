@@ -1,5 +1,7 @@
 // The one check before the page makes a WebGL context. Once the page's process has failed, the page runs for the rest
 // of the run as on a computer without WebGL: every context is drawn by the same renderer, which may be what failed.
+// Only a state snapshot says which page this is, so until the first one has come the answer is no; the features that
+// asked start once it is there (each redraws on the snapshot).
 import { S } from './state.js';
 
 let present = null;
@@ -15,9 +17,15 @@ function probe() {
   }
 }
 
-/** Whether the page may make a WebGL context: never after its process failed, else when WebGL 2 is there. */
+/** Whether the page may make a WebGL context of any version: once a snapshot says it is no page loaded again after
+ * its process failed. */
+export function webglPermitted() {
+  return !!S && !S.pageRecovered;
+}
+
+/** Whether the page may make a WebGL context and WebGL 2 is there. */
 export function webglAllowed() {
-  if (S?.pageRecovered) return false;
+  if (!webglPermitted()) return false;
   present ??= probe();
   return present;
 }

@@ -52,6 +52,22 @@ TEST(OverlayCanvas, BlendsOverWhatIsThereAndSkipsWhatIsOutside) {
   EXPECT_EQ(pixels.at(3, 3), 0u);
 }
 
+TEST(OverlayCanvas, RoundRectWhollyBesideTheFrameDrawsNothing) {
+  // Each lies beyond one edge while some of its rows or columns are level with the frame.
+  const struct {
+    const char* where;
+    int x, y;
+  } cases[] = {
+      {"left", -30, 2}, {"left, touching", -12, 2},  {"right", 25, 2}, {"right, touching", 20, 2}, {"above", 3, -30},
+      {"below", 3, 25}, {"left and below", -30, 25},
+  };
+  for (const auto& [where, x, y] : cases) {
+    Pixels pixels{20, 20};
+    fill_round_rect(pixels.frame(), x, y, 12, 12, 4, rgba(255, 255, 255, 255));
+    EXPECT_EQ(std::ranges::count(pixels.data, 0u), 20 * 20) << where;
+  }
+}
+
 TEST(OverlayCanvas, MaskUsesItsCoverageAsAlpha) {
   Pixels pixels{3, 1};
   const platform::TextMask mask{2, 1, {255, 0}};

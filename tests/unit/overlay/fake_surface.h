@@ -23,6 +23,7 @@ class FakeSurface : public platform::OverlaySurface {
   int height = 0;
   int presents = 0;
   int searches = 0;
+  int renders = 0;
   bool shown = false;
   bool click_through = true;
   bool captured = false;
@@ -56,6 +57,7 @@ class FakeSurface : public platform::OverlaySurface {
   void set_click_through(bool through) override { click_through = through; }
   void capture_mouse(bool capture) override { captured = capture; }
   platform::TextMask render_text(std::string_view text, int size) override {
+    ++renders;
     if (text.empty() || size <= 0) return {};
     platform::TextMask mask{static_cast<int>(text.size()) * 7 + 2, size, {}};
     mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 255);

@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint32_t kPanel = 0x96050508;   // 10, 10, 14 at 150, premultiplied
 constexpr std::uint32_t kAccent = 0xe18e4ee1;  // #a259ff at 225, premultiplied
 constexpr std::uint32_t kWhite = 0xffffffff;
+constexpr std::uint32_t kBanner = 0xdc110a1b;  // 20, 12, 32 at 220, premultiplied
 
 class OverlayScene : public testing::Test {
  protected:
@@ -161,6 +162,16 @@ TEST_F(OverlayScene, EditModeOutlinesTheWidgetsAndOffersDone) {
   EXPECT_EQ(surface.at(scene.done.x + 3, scene.done.y + scene.done.h / 2), kAccent);
 }
 
+TEST_F(OverlayScene, OnANarrowFrameTheDoneButtonLiesBeyondTheRightEdgeAndOnlyTheBannerShows) {
+  inputs.edit = true;
+  inputs.width = 150;
+  const auto scene = draw(1);
+  EXPECT_GE(scene.done.x, 150);
+  // The banner, wider than the frame, covers it from edge to edge: above its text and after it.
+  EXPECT_EQ(surface.at(0, scene.done.y + 2), kBanner);
+  EXPECT_EQ(surface.at(149, scene.done.y + scene.done.h / 2), kBanner);
+}
+
 TEST_F(OverlayScene, ARedrawShowsWhatAFreshFrameWouldWhereWidgetsMovedOrWent) {
   inputs.edit = true;
   inputs.status = "Quarlix · 4 online";
@@ -205,16 +216,35 @@ TEST_F(OverlayScene, ARedrawShowsWhatAFreshFrameWouldWhereWidgetsMovedOrWent) {
   EXPECT_EQ(std::ranges::count(surface.pixels, 0u), 800 * 600) << "nothing left to show";
 }
 
-TEST(OverlayTextMasks, AreCachedAndEmptiedBeyondFourHundred) {
+TEST_F(OverlayScene, ARedrawOfLongNotesRendersNoTextAgain) {
+  inputs.edit = true;
+  inputs.status = "Quarlix · 4 online";
+  // Each is fitted by trying ever shorter beginnings, hundreds of them together.
+  inputs.notes = {std::string(300, 'a'), std::string(300, 'b'), "Alex: hi " + std::string(300, 'c')};
+  draw(2);
+  const int renders = surface.renders;
+  draw(2);
+  EXPECT_EQ(surface.renders, renders);
+  EXPECT_LT(masks.size(), 20u) << "the tries are not kept";
+}
+
+TEST(OverlayTextMasks, AreCachedAndTheOneUsedLeastRecentlyGoesBeyondFourHundred) {
   FakeSurface surface;
   TextMasks masks(surface);
   const auto first = masks.get("a", 15);
   EXPECT_EQ(masks.get("a", 15), first);
   EXPECT_NE(masks.get("a", 16), first);
-  for (int i = 0; i < 399; ++i) masks.get(std::to_string(i), 15);
-  EXPECT_EQ(masks.size(), 401u);
+  for (int i = 0; i < 398; ++i) masks.get(std::to_string(i), 15);
+  ASSERT_EQ(masks.size(), 400u);
+  EXPECT_EQ(masks.get("a", 15), first);
   masks.get("one more", 15);
-  EXPECT_EQ(masks.size(), 1u);
+  EXPECT_EQ(masks.size(), 400u);
+  const int renders = surface.renders;
+  EXPECT_EQ(masks.get("a", 15), first) << "used again just before";
+  masks.get("0", 15);
+  EXPECT_EQ(surface.renders, renders) << "newer than the one that went";
+  masks.get("a", 16);
+  EXPECT_EQ(surface.renders, renders + 1) << "the one used least recently went";
   EXPECT_EQ(masks.get("", 15)->height, 0);
 }
 

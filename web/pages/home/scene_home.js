@@ -105,12 +105,14 @@ async function skinOf(name) {
 
 /** Starts the scene for the current player unless one runs for them, one is starting, or none can run. */
 export async function startScene() {
+  // Without a snapshot the page does not know yet whether it may draw: the first one's redraw starts the scene.
+  if (!S) return;
   if (!wanted()) {
     if (!staticShown) showStatic();
     return;
   }
   const name = playerName();
-  if (starting || !S || (scene && sceneName === name)) return;
+  if (starting || (scene && sceneName === name)) return;
   starting = true;
   let handle = null;
   try {

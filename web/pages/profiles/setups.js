@@ -7,7 +7,7 @@ import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, icon, pick } from '#shell/util.js';
-import { webglAllowed } from '#shell/webgl.js';
+import { webglPermitted } from '#shell/webgl.js';
 import { openLogin } from '../accounts/accounts.js';
 import { games, playOrLogin } from '../play/play.js';
 import { openPack } from './editor.js';
@@ -73,11 +73,14 @@ const write = (key, value) => {
 /** The adapter as the page sees it, with the threads and memory of `sysInfo` (the page's own where that failed). */
 export function detect(info) {
   let adapter = '';
+  let gl = null;
   try {
-    const gl = webglAllowed() ? document.createElement('canvas').getContext('webgl') : null;
+    // WebGL 1, which names the adapter also where WebGL 2 is missing.
+    gl = webglPermitted() ? document.createElement('canvas').getContext('webgl') : null;
     const debug = gl?.getExtension('WEBGL_debug_renderer_info');
     adapter = adapterName(gl?.getParameter(debug ? debug.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   } catch {}
+  gl?.getExtension('WEBGL_lose_context')?.loseContext();
   const figures = pcFigures(info, { threads: navigator.hardwareConcurrency, memoryGb: navigator.deviceMemory });
   return { adapter, ...figures, tier: guessTier(adapter, figures.threads) };
 }

@@ -184,6 +184,9 @@ export async function ensurePreview() {
   const host = $('#wdStage');
   if (!wardrobe.stageMade && host) {
     wardrobe.stageMade = true;
+    // What a try before the first snapshot said goes.
+    host.classList.remove('unsupported');
+    host.replaceChildren();
     const stage = await SkinStage.create(host, { zoom: 0.85, autoWave: false, angle: 0, turn: 0.4 });
     // Left while the stage was being made: it goes at once.
     if (!active() || !wardrobe.stageMade) {
@@ -192,6 +195,8 @@ export async function ensurePreview() {
     }
     wardrobe.previewStage = stage;
     if (!stage) showNoStage(host);
+    // Before the first snapshot no stage may be made yet: that snapshot's redraw tries again.
+    if (!stage && !S) wardrobe.stageMade = false;
   }
   const stage = wardrobe.previewStage;
   stage?.setEmote(wardrobe.view === 'emotes' ? Closet.emote : 'idle');
@@ -284,5 +289,5 @@ registerRenderer((snapshot) => {
   }
   if (!active()) return;
   redraw();
-  if (changed) ensurePreview();
+  if (changed || !wardrobe.stageMade) ensurePreview();
 });
