@@ -44,6 +44,11 @@ std::optional<BackendLogin> community_login();
 /// Stores the login, or removes it with none. The process uses the new state even when the file fails.
 Result<void> save_community_login(const std::optional<BackendLogin>& login);
 
+/// Stores a login that the account `asked_by` (a uuid; empty when none was active) asked for, only while that is still
+/// the active account and the login is its player's. A sign-out changes the account before it removes the login, so
+/// a login that arrives after it is dropped: "the account changed while the login was on its way".
+Result<void> keep_community_login(const BackendLogin& login, std::string_view asked_by);
+
 /// Whether a login's `url` names the built-in backend or the configured https one.
 bool is_known_backend_url(std::string_view url);
 
