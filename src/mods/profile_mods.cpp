@@ -133,6 +133,8 @@ Result<void> install_pack_file(const Profile& profile, const std::string& slug, 
   if (!(path_exists(target) && !sha1.empty() && file_is_verified(target, sha1, 0))) {
     TRY(download_file(file->url, target, sha1));
   }
+  // Installs of other packs into the same folder change the same record: each reads and writes it in its turn.
+  const PathLock turn(folder / ".mirn-projects.json");
   auto files = read_project_files(folder);
   if (const auto old = files.find(slug); old != files.end() && old->second != name.text()) {
     if (const auto old_file = folder.child(old->second)) std::ignore = remove_file_if_present(*old_file);
