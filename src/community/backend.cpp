@@ -83,22 +83,6 @@ Result<void> store_login(LoginCache& cache, const std::optional<BackendLogin>& l
   return removed;
 }
 
-// A 401 that arrives after the player logged in anew speaks of the old token only.
-void forget_login_with_token(std::string_view token) {
-  auto& cache = login_cache();
-  {
-    const std::lock_guard guard(cache.lock);
-    if (!cache.login) {
-      const auto stored = read_login_file();
-      if (!stored || stored->token != token) return;
-    } else if (cache.login->token != token) {
-      return;
-    }
-    std::ignore = store_login(cache, std::nullopt);
-  }
-  announce_chat_login_in_background();
-}
-
 Result<Json> read_answer(const HttpHead& head, const std::string& body) {
   if (head.status >= 400) {
     const auto parsed = parse_json(body);
@@ -114,6 +98,22 @@ Result<Json> read_answer(const HttpHead& head, const std::string& body) {
 }
 
 }  // namespace
+
+// A 401 that arrives after the player logged in anew speaks of the old token only.
+void forget_login_with_token(std::string_view token) {
+  auto& cache = login_cache();
+  {
+    const std::lock_guard guard(cache.lock);
+    if (!cache.login) {
+      const auto stored = read_login_file();
+      if (!stored || stored->token != token) return;
+    } else if (cache.login->token != token) {
+      return;
+    }
+    std::ignore = store_login(cache, std::nullopt);
+  }
+  announce_chat_login_in_background();
+}
 
 Result<Json> through_offline_cache(const std::string& key, const std::function<Result<Json>()>& fetch) {
   auto answer = fetch();

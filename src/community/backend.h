@@ -49,6 +49,10 @@ Result<void> save_community_login(const std::optional<BackendLogin>& login);
 /// a login that arrives after it is dropped: "the account changed while the login was on its way".
 Result<void> keep_community_login(const BackendLogin& login, std::string_view asked_by);
 
+/// Removes the stored login after a 401, only while it is still the one with this token: the comparison and the
+/// removal are one step, so a login stored meanwhile stays. Then tries a new login, or tells the page of none.
+void forget_login_with_token(std::string_view token);
+
 /// Whether a login's `url` names the built-in backend or the configured https one.
 bool is_known_backend_url(std::string_view url);
 
