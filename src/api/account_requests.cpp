@@ -21,9 +21,11 @@ Reply with_new_community_login(Reply reply) {
   return reply;
 }
 
+// The account goes first: a community login that is still on its way then finds it gone and is not kept.
 Reply logout() {
+  auto signed_out = set_active_account(std::nullopt);
   forget_community_login();
-  return state_after(set_active_account(std::nullopt));
+  return state_after(std::move(signed_out));
 }
 
 // The launch reads the account while it prepares; a change then would start the game with another one.

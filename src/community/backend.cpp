@@ -73,24 +73,14 @@ Result<void> write_login_file(const BackendLogin& login) {
 
 Result<void> remove_login_file() { return remove_file_if_present(community_login_path()); }
 
-// A 401 that arrives after the player logged in anew speaks of the old token only.
-void forget_login_with_token(std::string_view token) {
-  auto& cache = login_cache();
-  {
-    const std::lock_guard guard(cache.lock);
-    if (!cache.login) {
-      const auto stored = read_login_file();
-      if (!stored || stored->token != token) return;
-    } else if (cache.login->token != token) {
-      return;
-    }
-    cache.login.reset();
-  }
-  if (!remove_login_file()) {
-    const std::lock_guard guard(cache.lock);
-    if (!cache.login) cache.logged_out = true;
-  }
-  announce_chat_login_in_background();
+// The caller holds the cache's lock.
+Result<void> store_login(LoginCache& cache, const std::optional<BackendLogin>& login) {
+  cache.login = login;
+  cache.logged_out = false;
+  if (login) return write_login_file(*login);
+  auto removed = remove_login_file();
+  if (!removed) cache.logged_out = true;
+  return removed;
 }
 
 Result<Json> read_answer(const HttpHead& head, const std::string& body) {
@@ -108,6 +98,22 @@ Result<Json> read_answer(const HttpHead& head, const std::string& body) {
 }
 
 }  // namespace
+
+// A 401 that arrives after the player logged in anew speaks of the old token only.
+void forget_login_with_token(std::string_view token) {
+  auto& cache = login_cache();
+  {
+    const std::lock_guard guard(cache.lock);
+    if (!cache.login) {
+      const auto stored = read_login_file();
+      if (!stored || stored->token != token) return;
+    } else if (cache.login->token != token) {
+      return;
+    }
+    std::ignore = store_login(cache, std::nullopt);
+  }
+  announce_chat_login_in_background();
+}
 
 Result<Json> through_offline_cache(const std::string& key, const std::function<Result<Json>()>& fetch) {
   auto answer = fetch();
@@ -143,19 +149,25 @@ std::optional<BackendLogin> community_login() {
 
 Result<void> save_community_login(const std::optional<BackendLogin>& login) {
   auto& cache = login_cache();
+  Result<void> stored;
   {
+    // The file changes under the lock too, so that a store and a removal reach it in the order they took the lock.
     const std::lock_guard guard(cache.lock);
-    cache.login = login;
-    cache.logged_out = false;
+    stored = store_login(cache, login);
   }
-  if (login) return write_login_file(*login);
-  reset_chat_cursors();
-  auto removed = remove_login_file();
-  if (!removed) {
-    const std::lock_guard guard(cache.lock);
-    if (!cache.login) cache.logged_out = true;
+  if (!login) reset_chat_cursors();
+  return stored;
+}
+
+Result<void> keep_community_login(const BackendLogin& login, std::string_view asked_by) {
+  auto& cache = login_cache();
+  const std::lock_guard guard(cache.lock);
+  const auto account = active_account();
+  const bool still_active = asked_by.empty() ? !account : account && same_uuid(account->uuid, asked_by);
+  if (!still_active || (!asked_by.empty() && !same_uuid(login.uuid, asked_by))) {
+    return fail("the account changed while the login was on its way");
   }
-  return removed;
+  return store_login(cache, login);
 }
 
 bool is_known_backend_url(std::string_view url) {

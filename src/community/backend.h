@@ -44,6 +44,15 @@ std::optional<BackendLogin> community_login();
 /// Stores the login, or removes it with none. The process uses the new state even when the file fails.
 Result<void> save_community_login(const std::optional<BackendLogin>& login);
 
+/// Stores a login that the account `asked_by` (a uuid; empty when none was active) asked for, only while that is still
+/// the active account and the login is its player's. A sign-out changes the account before it removes the login, so
+/// a login that arrives after it is dropped: "the account changed while the login was on its way".
+Result<void> keep_community_login(const BackendLogin& login, std::string_view asked_by);
+
+/// Removes the stored login after a 401, only while it is still the one with this token: the comparison and the
+/// removal are one step, so a login stored meanwhile stays. Then tries a new login, or tells the page of none.
+void forget_login_with_token(std::string_view token);
+
 /// Whether a login's `url` names the built-in backend or the configured https one.
 bool is_known_backend_url(std::string_view url);
 

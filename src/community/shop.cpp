@@ -8,7 +8,6 @@
 #include "community/backend.h"
 #include "community/sign_in.h"
 #include "core/deployment.h"
-#include "core/ui_events.h"
 #include "net/net_state.h"
 #include "net/offline_cache.h"
 #include "platform/clock.h"
@@ -315,10 +314,7 @@ Result<Json> service_request_with_login(std::string_view method, std::string_vie
   const auto answer = TRY(send_limited(request, kShopBodyLimit));
 
   if (answer.status == 401) {
-    if (const auto login = community_login(); login && login->token == token) {
-      std::ignore = save_community_login(std::nullopt);
-      emit_page_event("chatAuth", Json{{"loggedIn", false}});
-    }
+    forget_login_with_token(token);
     // A certificate token that the backend refuses would otherwise stay in use for the rest of its 25 minutes.
     forget_certificate_token(token);
     return status_failure(std::string(kExpired), 401);

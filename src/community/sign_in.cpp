@@ -29,12 +29,17 @@ std::atomic<bool> background_logins = true;
 
 std::string text_member(const Json& value, std::string_view key) { return as_text(member(value, key)); }
 
-// Every login stored here must be one that `community_login` will give back: a token, for the active player.
-Result<BackendLogin> issued_login(const Json& reply) {
+// The player that asked, taken when an attempt starts: what the reply is checked against when it arrives.
+std::string active_uuid() {
+  const auto account = active_account();
+  return account ? account->uuid : std::string();
+}
+
+// Every login stored here must be one that `community_login` will give back: a token, for the player that asked.
+Result<BackendLogin> issued_login(const Json& reply, std::string_view asked_by) {
   BackendLogin login{text_member(reply, "token"), text_member(reply, "uuid"), text_member(reply, "name"),
                      unix_time_ms() + kLoginLifetimeMs, ""};
-  const auto account = active_account();
-  if (login.token.empty() || login.uuid.empty() || (account && !uuid_equals(login.uuid, account->uuid)))
+  if (login.token.empty() || login.uuid.empty() || (!asked_by.empty() && !uuid_equals(login.uuid, asked_by)))
     return fail("{}", kNotAccepted);
   return login;
 }
@@ -43,9 +48,8 @@ Result<BackendLogin> login_with_account(const Account& account) {
   const auto session = TRY(valid_session());
   const auto reply = TRY(community_http(community_base_url(), "POST", "/auth/launcher",
                                         Json{{"accessToken", session.access_token}}, std::nullopt, false));
-  auto login = TRY(issued_login(reply));
-  if (!uuid_equals(login.uuid, account.uuid)) return fail("{}", kNotAccepted);
-  TRY(save_community_login(login));
+  auto login = TRY(issued_login(reply, account.uuid));
+  TRY(keep_community_login(login, account.uuid));
   return login;
 }
 
@@ -91,9 +95,8 @@ std::optional<BackendLogin> saved_client_login(const Path& folder, const Account
   return login;
 }
 
-std::vector<BackendLogin> client_login_candidates() {
+std::vector<BackendLogin> client_login_candidates(const std::optional<Account>& account) {
   std::vector<BackendLogin> candidates;
-  const auto account = active_account();
   if (!account) return candidates;
   for (const auto& folder : game_folders()) {
     auto login = saved_client_login(folder, *account);
@@ -108,7 +111,8 @@ std::vector<BackendLogin> client_login_candidates() {
 }  // namespace
 
 Result<BackendLogin> import_client_login() {
-  const auto candidates = client_login_candidates();
+  const auto account = active_account();
+  const auto candidates = client_login_candidates(account);
   if (candidates.empty())
     return fail("no saved login found - start Quarlix once with the client, or use a code from /zorvapp");
   std::string last_error;
@@ -122,7 +126,7 @@ Result<BackendLogin> import_client_login() {
       continue;
     }
     login.name = as_text(member(member(*reply, "self"), "name"));
-    TRY(save_community_login(login));
+    TRY(keep_community_login(login, account->uuid));
     start_chat_sync();
     return login;
   }
@@ -132,10 +136,11 @@ Result<BackendLogin> import_client_login() {
 Result<BackendLogin> pair_with_code(std::string_view typed) {
   const auto code = replace_all(trim(typed), " ", "");
   if (count_chars(code) != 6) return fail("the code has 6 digits - type /zorvapp in game to get one");
+  const auto asked_by = active_uuid();
   const auto reply =
       TRY(community_http(community_base_url(), "POST", "/app/pair", Json{{"code", code}}, std::nullopt, false));
-  auto login = TRY(issued_login(reply));
-  TRY(save_community_login(login));
+  auto login = TRY(issued_login(reply, asked_by));
+  TRY(keep_community_login(login, asked_by));
   start_chat_sync();
   return login;
 }

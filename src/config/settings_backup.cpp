@@ -6,7 +6,6 @@
 #include "base/names.h"
 #include "base/text.h"
 #include "config/config_json.h"
-#include "config/settings_changes.h"
 #include "config/settings_store.h"
 #include "core/files.h"
 #include "core/paths.h"
@@ -99,7 +98,9 @@ Result<Json> read_settings_backup(const Path& file) {
 }
 
 Result<std::size_t> restore_settings_backup(Json settings) {
-  auto here = TRY(current_settings());
+  // What stays of this PC is read and the result written under one hold, so a change made meanwhile is not undone.
+  auto stored = lock_settings();
+  auto here = config_to_value(*stored);
   if (!here.is_object()) here = Json::object();
   for (auto& [key, value] : here.items()) {
     if (std::ranges::find(kKeptLocally, key) != kKeptLocally.end() || is_sensitive_key(key)) settings[key] = value;
@@ -110,7 +111,8 @@ Result<std::size_t> restore_settings_backup(Json settings) {
   TRY(check_game_versions(config).map_error(prefixed("the backup could not be read: ")));
   repair_settings(config);
   const auto profiles = config.profiles.size();
-  TRY(replace_config(std::move(config)));
+  *stored = std::move(config);
+  TRY(save_config(*stored));
   return profiles;
 }
 

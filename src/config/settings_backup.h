@@ -7,7 +7,8 @@
 
 // Settings backups carry the whole settings to another PC or installation. Secrets never travel: sensitive keys are
 // removed when writing and when reading, and the importing PC keeps its own, with its own paths and addresses.
-// Any thread; the settings lock is taken only to read or replace the settings, never across file work.
+// Any thread; the settings lock is taken only to read the settings, or to merge and replace them and save
+// config.json, never across other file work.
 
 namespace mirn {
 

@@ -99,9 +99,10 @@ Result<Json> create_hosted_server(std::string_view name, std::string_view type, 
 }
 
 Result<Json> delete_hosted_server(const std::string& id) {
-  if (!server_state(id).empty()) return fail("stop the server first");
   {
+    // A start finds the record and registers under this lock too: it is seen here, or it finds no record.
     auto settings = lock_settings();
+    if (!server_state(id).empty()) return fail("stop the server first");
     if (std::erase_if(settings->servers, [&id](const HostedServer& server) { return server.id == id; }) == 0)
       return fail("unknown server");
     TRY(save_config(*settings));

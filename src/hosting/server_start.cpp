@@ -122,6 +122,26 @@ Result<void> run_start(const HostedServer& server, const FileName& jar_name) {
   return {};
 }
 
+struct ClaimedServer {
+  HostedServer server;
+  FileName jar_name;
+  CancelToken token;
+};
+
+// The record is found and the start registered under the settings lock, as a deletion checks and removes under it:
+// the deletion sees this start, or the start finds no record.
+Result<ClaimedServer> claim_server(const std::string& id) {
+  const auto settings = lock_settings();
+  const auto found = std::ranges::find(settings->servers, id, &HostedServer::id);
+  if (found == settings->servers.end()) return fail("unknown server");
+  // The type names the jar's file, and a restored backup may carry anything.
+  if (!is_hosted_server_type(found->type)) return fail("unknown server type");
+  auto jar_name = TRY(FileName::check(fmt::format("{}-server.jar", found->type)));
+  auto token = register_starting_server(id);
+  if (!token) return fail("the server is already running");
+  return ClaimedServer{*found, std::move(jar_name), std::move(*token)};
+}
+
 }  // namespace
 
 void start_server_in_background(const std::string& id) {
@@ -131,16 +151,10 @@ void start_server_in_background(const std::string& id) {
 }
 
 Result<void> start_hosted_server(const std::string& id) {
-  const auto server = find_hosted_server(id);
-  if (!server) return fail("unknown server");
-  // The type names the jar's file, and a restored backup may carry anything.
-  if (!is_hosted_server_type(server->type)) return fail("unknown server type");
-  const auto jar_name = TRY(FileName::check(fmt::format("{}-server.jar", server->type)));
-  const auto token = register_starting_server(id);
-  if (!token) return fail("the server is already running");
+  const auto [server, jar_name, token] = TRY(claim_server(id));
   emit_server_state(id);
-  const CancelScope scope(*token);
-  const auto started = run_start(*server, jar_name);
+  const CancelScope scope(token);
+  const auto started = run_start(server, jar_name);
   if (started) return {};
   // Whatever a stage made of it, a start that the player stopped ends as a stop does.
   if (server_state(id) == "stopping") {

@@ -92,6 +92,8 @@ Result<Json> rename_clip(std::string_view id, std::string_view title) {
   const auto clip = TRY(resolve_clip_id(id));
   const auto trimmed = check_title(title);
   if (!trimmed) return fail("title must be 1 - 48 characters");
+  // A deletion removes the side file in this turn, so a title is never written into a deleted clip.
+  const PathLock turn(clip.side_file);
   const auto meta = read_side_file_for_change(clip.side_file);
   if (!meta || (meta->is_null() && !is_file(clip.side_file))) return fail("clip info missing");
   TRY(write_title(clip.side_file, *meta, *trimmed));
@@ -101,7 +103,7 @@ Result<Json> rename_clip(std::string_view id, std::string_view title) {
 Result<Json> delete_clip(std::string_view id) {
   const auto clip = TRY(resolve_clip_id(id));
   // The videos and the recording go first: one that is open elsewhere stops the rest, and the clip stays whole.
-  TRY(delete_media_files(clip.folder, clip.name, {".mp4", ".avi", ".zclip", ".json", ".png"}));
+  TRY(delete_media_files(clip.folder, clip.name, {".mp4", ".avi", ".zclip", ".png"}));
   return clips_list();
 }
 

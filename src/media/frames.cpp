@@ -57,13 +57,13 @@ Json frames_list() {
 
 Result<Json> rename_frame(std::string_view id, std::string_view title) {
   const auto frame = TRY(frame_file_path(id));
-  TRY(retitle_side_file(frame.file(".json"), title));
+  TRY(retitle_side_file(frame.file(".json"), frame.file(".mp4"), title));
   return frames_list();
 }
 
 Result<Json> delete_frame(std::string_view id) {
   const auto frame = TRY(frame_file_path(id));
-  TRY(delete_media_files(frame.folder, frame.name, {".mp4", ".json", ".jpg"}));
+  TRY(delete_media_files(frame.folder, frame.name, {".mp4", ".jpg"}));
   return frames_list();
 }
 

@@ -58,8 +58,11 @@ Result<void> write_title(const Path& path, Json meta, std::string_view title) {
   return write_side_file(path, meta);
 }
 
-Result<void> retitle_side_file(const Path& path, std::string_view title) {
+Result<void> retitle_side_file(const Path& path, const Path& recording, std::string_view title) {
   const auto checked = TRY(check_title(title));
+  const PathLock turn(path);
+  // A deletion takes the recording before the side file: without it, this would write a side file of nothing.
+  if (!is_file(recording)) return fail("{} is gone", recording.name());
   return write_title(path, TRY(read_side_file_for_change(path)), checked);
 }
 
@@ -108,12 +111,16 @@ void sort_media_list(Json& list) {
 
 Result<void> delete_media_files(const Path& folder, std::string_view name,
                                 std::initializer_list<FixedName> extensions) {
-  for (const auto extension : extensions) {
-    const auto file = folder / media_file(name, extension);
+  const auto remove = [](const Path& file) -> Result<void> {
     if (const auto removed = remove_file_if_present(file); !removed)
       return fail("could not delete {}: {}", file.name(), removed.error().text);
-  }
-  return {};
+    return {};
+  };
+  for (const auto extension : extensions) TRY(remove(folder / media_file(name, extension)));
+  // In the turn of the side file's changes, so that a rename writes before it goes or finds it gone.
+  const auto side_file = folder / media_file(name, ".json");
+  const PathLock turn(side_file);
+  return remove(side_file);
 }
 
 }  // namespace mirn

@@ -49,7 +49,9 @@ Result<Json> read_side_file_for_change(const Path& path);
 Result<void> write_title(const Path& path, Json meta, std::string_view title);
 
 /// Checks the title, then sets it in the side file as `write_title` does, over what `read_side_file_for_change` read.
-Result<void> retitle_side_file(const Path& path, std::string_view title);
+/// Fails with "{recording} is gone" once the recording has been deleted. Takes turns with `delete_media_files`
+/// through the side file's `PathLock`, which whoever else changes a side file holds across its read and write.
+Result<void> retitle_side_file(const Path& path, const Path& recording, std::string_view title);
 
 /// Pretty-printed with two blanks, through a temporary sibling.
 Result<void> write_side_file(const Path& path, const Json& meta);
@@ -66,7 +68,8 @@ std::int64_t modified_ms(const platform::FileInfo& info);
 /// Newest `created` first, stable; elements without an integer `created` last.
 void sort_media_list(Json& list);
 
-/// Deletes these siblings in order and stops at the first that exists but cannot be deleted, with its error.
+/// Deletes these siblings in order, then the side file ("{name}.json") in its turn, and stops at the first that
+/// exists but cannot be deleted, with its error. The recording goes among the siblings, before its side file.
 Result<void> delete_media_files(const Path& folder, std::string_view name, std::initializer_list<FixedName> extensions);
 
 }  // namespace mirn

@@ -88,14 +88,14 @@ Json replays_list() {
 
 Result<Json> rename_replay(std::string_view id, std::string_view title) {
   const auto replay = TRY(resolve_replay_id(id));
-  TRY(retitle_side_file(replay.file(".json"), title));
+  TRY(retitle_side_file(replay.file(".json"), replay.file(".zclip"), title));
   return replays_list();
 }
 
 Result<Json> delete_replay(std::string_view id) {
   const auto replay = TRY(resolve_replay_id(id));
   // The videos and the recording go first: one that is open elsewhere stops the rest, and the replay stays whole.
-  TRY(delete_media_files(replay.folder, replay.name, {".mp4", ".avi", ".zclip", ".json", ".png"}));
+  TRY(delete_media_files(replay.folder, replay.name, {".mp4", ".avi", ".zclip", ".png"}));
   return replays_list();
 }
 

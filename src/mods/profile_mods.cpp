@@ -1,7 +1,6 @@
 #include "mods/profile_mods.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "base/lists.h"
 #include "base/text.h"
@@ -152,12 +151,6 @@ std::string display_name(const ModMetadata& metadata, std::string_view file) {
   return std::string(name);
 }
 
-/// The pack folders' records are read, changed and written whole; this keeps two installs from losing an entry.
-std::mutex& pack_records_lock() {
-  static std::mutex lock;
-  return lock;
-}
-
 Result<void> install_pack_file(const Profile& profile, const std::string& slug, const std::string& kind) {
   const auto folder = instance_dir(profile.id) / (kind == "shader" ? FixedName("shaderpacks") : "resourcepacks");
   const auto version = TRY(resolve_mod_version(slug, kind, profile.mc_version));
@@ -173,7 +166,8 @@ Result<void> install_pack_file(const Profile& profile, const std::string& slug, 
   if (!(path_exists(target) && !sha1.empty() && file_is_verified(target, sha1, 0))) {
     TRY(download_file(file->url, target, sha1));
   }
-  const std::scoped_lock records(pack_records_lock());
+  // Installs of other packs into the same folder change the same record: each reads and writes it in its turn.
+  const PathLock turn(folder / ".mirn-projects.json");
   auto files = read_project_files(folder);
   if (const auto old = files.find(slug); old != files.end() && old->second != name.text()) {
     if (const auto old_file = folder.child(old->second)) std::ignore = remove_file_if_present(*old_file);

@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -253,6 +253,50 @@ test('a pairing code keeps a good login unless it is one for this player, and a 
     unpin();
   }
 });
+
+// Each way to a login, held back by the backend until the player has signed out of the account that asked for it.
+const heldLogins = [
+  { way: 'the Microsoft account', path: '/auth/launcher', ask: () => ['chatAuto'] },
+  {
+    way: 'a pairing code',
+    path: '/app/pair',
+    ask: () => ['chatPair', [services.community.chat.pairingCode(ADA, 'AdaBuilds')]],
+  },
+  {
+    way: "the client mod's saved login",
+    path: '/sync',
+    ask: (data) => {
+      const token = services.community.issueToken(ADA, 'AdaBuilds');
+      const folder = join(data, 'instances', 'quarlix', 'config');
+      mkdirSync(folder, { recursive: true });
+      writeFileSync(
+        join(folder, 'quarlix-backend.json'),
+        JSON.stringify({ token, uuid: ADA, expires: Date.now() + 3_600_000 }),
+      );
+      return ['chatImport'];
+    },
+  },
+];
+for (const { way, path, ask } of heldLogins) {
+  test(`a login through ${way} that arrives after the sign-out is not kept`, async ({ startLauncher }) => {
+    const launcher = await start(startLauncher);
+    await signIn(launcher, services, 'ada@example.test');
+    const main = await launcher.document('main');
+    await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
+    await launcher.call('chatLogout');
+    const data = join(launcher.appData, '.quarlix-launcher');
+
+    const held = services.fault(path, { stall: true, times: 1 });
+    const [method, args] = ask(data);
+    const asked = launcher.request(method, args);
+    await held.reached;
+    expect((await launcher.call('logout')).account).toBeNull();
+    held.release();
+    expect((await asked).ok).toBe(false);
+    expect(await launcher.call('chatState')).toMatchObject({ loggedIn: false });
+    expect(existsSync(join(data, 'backend.dat'))).toBe(false);
+  });
+}
 
 test('crash and bug reports reach the backend without tokens or paths, and the chat can log out', async ({
   startLauncher,

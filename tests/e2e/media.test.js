@@ -1,5 +1,6 @@
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { open } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { bootedPage } from './kit/page.js';
@@ -401,3 +402,55 @@ test('in the page a failed Frame or MP4 gives its button back with its own label
     await page.keyboard.press('Escape');
   }
 });
+
+// Each kind's rename holds its side file open, through a Linux named pipe, while a delete of the same recording runs.
+const heldRenames = [
+  {
+    kind: 'clip',
+    at: ['quarlix', 'clips'],
+    id: 'alpha/held',
+    files: ['held.zclip', 'held.png'],
+    gone: 'clip info missing',
+  },
+  {
+    kind: 'replay',
+    at: ['mirn', 'replays'],
+    id: 'alpha/r/held',
+    files: ['held.zclip', 'held.png'],
+    gone: 'held.zclip is gone',
+  },
+  {
+    kind: 'frame',
+    at: ['mirn', 'frames'],
+    id: 'alpha/held',
+    files: ['held.mp4', 'held.jpg'],
+    gone: 'held.mp4 is gone',
+  },
+];
+for (const { kind, at, id, files, gone } of heldRenames) {
+  test(`a ${kind} renamed while it is deleted leaves no side file behind`, async ({ startLauncher, project }) => {
+    test.skip(project.platform !== 'linux', 'the side file is held open through a Linux named pipe');
+    const launcher = await startWithProfile(startLauncher);
+    const folder = join(folders(launcher).alpha, ...at);
+    for (const name of files) put(join(folder, name), 'x');
+    const sideFile = join(folder, 'held.json');
+    expect(spawnSync('mkfifo', [sideFile]).status).toBe(0);
+    const method = `${kind}s`;
+
+    const renamed = launcher.request(`${method}Rename`, [id, 'New']);
+    // Opening the pipe waits for the rename to read it; the rename then waits for what the test writes.
+    const writer = await open(sideFile, 'w');
+    const deleted = launcher.request(`${method}Delete`, [id]);
+    // The last file before the side file: once it is gone, the delete has done all it may without the rename.
+    await expect.poll(() => existsSync(join(folder, files[1]))).toBe(false);
+    await writer.writeFile('{"title": "Old"}');
+    await writer.close();
+    expect((await renamed).ok).toBe(true);
+    expect((await deleted).ok).toBe(true);
+    expect(readdirSync(folder)).toEqual([]);
+
+    // Once deleted, a rename has nothing to name.
+    expect((await launcher.request(`${method}Rename`, [id, 'Later'])).error).toBe(gone);
+    expect(readdirSync(folder)).toEqual([]);
+  });
+}

@@ -113,7 +113,9 @@ TEST_F(CrashReportTest, TheHookLogsEveryFailureAndReportsTheFirst) {
   open_log_file(log_file);
   log_line("");
   log_line("before\nwithout stamp");
-  if (!contains(must(read_file(log_file)), "before")) GTEST_SKIP() << "another test opened the log first";
+  // The log opens once per process; a repeated run finds it in the folder of the first, which is gone.
+  if (const auto text = read_file(log_file); !text || !contains(*text, "before"))
+    GTEST_SKIP() << "another test opened the log first";
 
   open_log_file(folder / "second.log");  // the first log stays
   EXPECT_FALSE(path_exists(folder / "second.log"));

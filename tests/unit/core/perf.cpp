@@ -1,5 +1,7 @@
 #include "core/perf.h"
 
+#include <utility>
+
 #include "core/paths.h"
 #include "core/threads.h"
 #include "support/support.h"
@@ -91,6 +93,8 @@ TEST(TimingStats, TakesTheUpperMiddleOfTheUsableSamples) {
 
 // The once-flag is the process's own, so this is the one test that marks the start.
 TEST_F(PerfTest, TheLauncherMarkIsTakenOncePerProcess) {
+  static bool first_run = true;
+  if (!std::exchange(first_run, false)) GTEST_SKIP() << "the mark was taken in an earlier run of this process";
   set_process_start_instant(steady_now() - 1500ms);
   mark_ui_ready();
   mark_ui_ready();

@@ -6,6 +6,7 @@
 #include "community/sign_in.h"
 #include "launch/warm_up.h"
 #include "platform/environment.h"
+#include "support/stand_ins.h"
 
 int main(int argc, char** argv) {
   // A game started by a test opens its console window with this program, which must not run the tests again.
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   // So would a community login after a game's end, an account change or a 401, with the account active then.
   mirn::allow_background_logins(false);
   testing::InitGoogleMock(&argc, argv);
+  // The deployment and the proxy are read once per process: were the stand-ins started by the first test that needs
+  // them, whichever test ran before would have fixed the values without them.
+  mirn::StandIns::shared();
   const int status = RUN_ALL_TESTS();
   std::fflush(nullptr);
   mirn::platform::exit_process(status);
