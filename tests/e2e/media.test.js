@@ -403,54 +403,53 @@ test('in the page a failed Frame or MP4 gives its button back with its own label
   }
 });
 
-// Each kind's rename holds its side file open, through a Linux named pipe, while a delete of the same recording runs.
+// Each kind's rename holds its side file open, through a Linux named pipe, while the page deletes the same recording
+// and renames a recording of a kind whose list does not read that pipe.
+const clips = { kind: 'clip', at: ['quarlix', 'clips'], id: 'alpha/', files: ['zclip', 'png'] };
+const replays = { kind: 'replay', at: ['mirn', 'replays'], id: 'alpha/r/', files: ['zclip', 'png'] };
+const frames = { kind: 'frame', at: ['mirn', 'frames'], id: 'alpha/', files: ['mp4', 'jpg'] };
 const heldRenames = [
-  {
-    kind: 'clip',
-    at: ['quarlix', 'clips'],
-    id: 'alpha/held',
-    files: ['held.zclip', 'held.png'],
-    gone: 'clip info missing',
-  },
-  {
-    kind: 'replay',
-    at: ['mirn', 'replays'],
-    id: 'alpha/r/held',
-    files: ['held.zclip', 'held.png'],
-    gone: 'held.zclip is gone',
-  },
-  {
-    kind: 'frame',
-    at: ['mirn', 'frames'],
-    id: 'alpha/held',
-    files: ['held.mp4', 'held.jpg'],
-    gone: 'held.mp4 is gone',
-  },
+  { held: clips, other: frames, gone: 'clip info missing' },
+  { held: replays, other: frames, gone: 'held.zclip is gone' },
+  { held: frames, other: clips, gone: 'held.mp4 is gone' },
 ];
-for (const { kind, at, id, files, gone } of heldRenames) {
-  test(`a ${kind} renamed while it is deleted leaves no side file behind`, async ({ startLauncher, project }) => {
+for (const { held, other, gone } of heldRenames) {
+  test(`a ${held.kind}'s rename and delete take turns and leave nothing; a ${other.kind}'s rename goes on`, async ({
+    startLauncher,
+    project,
+  }) => {
     test.skip(project.platform !== 'linux', 'the side file is held open through a Linux named pipe');
     const launcher = await startWithProfile(startLauncher);
-    const folder = join(folders(launcher).alpha, ...at);
-    for (const name of files) put(join(folder, name), 'x');
+    const folder = join(folders(launcher).alpha, ...held.at);
+    const otherFolder = join(folders(launcher).alpha, ...other.at);
+    for (const extension of held.files) put(join(folder, `held.${extension}`), 'x');
+    for (const name of [`other.${other.files[0]}`, 'other.json']) put(join(otherFolder, name), '{}');
     const sideFile = join(folder, 'held.json');
     expect(spawnSync('mkfifo', [sideFile]).status).toBe(0);
-    const method = `${kind}s`;
+    const method = `${held.kind}s`;
+    const listed = () => readdirSync(folder).sort();
 
-    const renamed = launcher.request(`${method}Rename`, [id, 'New']);
+    const renamed = launcher.request(`${method}Rename`, [`${held.id}held`, 'New']);
     // Opening the pipe waits for the rename to read it; the rename then waits for what the test writes.
     const writer = await open(sideFile, 'w');
-    const deleted = launcher.request(`${method}Delete`, [id]);
-    // The last file before the side file: once it is gone, the delete has done all it may without the rename.
-    await expect.poll(() => existsSync(join(folder, files[1]))).toBe(false);
+    const before = listed();
+    const deleted = launcher.request(`${method}Delete`, [`${held.id}held`]);
+    // Another recording has a turn of its own; the delete waits for the rename of its recording.
+    expect((await launcher.request(`${other.kind}sRename`, [`${other.id}other`, 'Other'])).ok).toBe(true);
+    expect(JSON.parse(readFileSync(join(otherFolder, 'other.json'), 'utf8')).title).toBe('Other');
+    expect(listed()).toEqual(before);
     await writer.writeFile('{"title": "Old"}');
     await writer.close();
-    expect((await renamed).ok).toBe(true);
-    expect((await deleted).ok).toBe(true);
-    expect(readdirSync(folder)).toEqual([]);
+    const replies = [await renamed, await deleted];
+    expect(replies.map((reply) => reply.ok)).toEqual([true, true]);
+    const ids = replies.map((reply) => reply.id);
+    const document = await launcher.document('main');
+    const arrived = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+    expect(arrived.map((event) => event.data.id)).toEqual(ids);
+    expect(listed()).toEqual([]);
 
     // Once deleted, a rename has nothing to name.
-    expect((await launcher.request(`${method}Rename`, [id, 'Later'])).error).toBe(gone);
-    expect(readdirSync(folder)).toEqual([]);
+    expect((await launcher.request(`${method}Rename`, [`${held.id}held`, 'Later'])).error).toBe(gone);
+    expect(listed()).toEqual([]);
   });
 }

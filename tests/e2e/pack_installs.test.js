@@ -1,6 +1,6 @@
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { writeFile } from 'node:fs/promises';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { open } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
@@ -16,26 +16,46 @@ test.afterEach(async () => {
   await services.stop();
 });
 
-test('two packs installed at once are both kept in the record', async ({ startLauncher, project }) => {
+const OTHER = { id: 'other', name: 'Other', mcVersion: '1.21.11', loader: 'vanilla', memoryMb: 0, created: 1 };
+
+test('packs installed at once into one profile take turns and are both kept, while another profile goes on', async ({
+  startLauncher,
+  project,
+}) => {
   test.skip(project.platform !== 'linux', 'the record is held back through a Linux named pipe');
   const { modrinth } = services;
   modrinth.addProject({ slug: 'bare-bones', title: 'Bare Bones', type: 'resourcepack', loaders: ['minecraft'] });
   modrinth.addVersion('bare-bones', { number: '1.0', loaders: ['minecraft'], fileName: 'bare-bones-1.0.zip' });
-  const launcher = await startLauncher({ environment: deployedEnvironment(services) });
-  const folder = join(launcher.appData, '.quarlix-launcher', 'instances', 'quarlix', 'resourcepacks');
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  mkdirSync(join(appData, '.quarlix-launcher'), { recursive: true });
+  writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), JSON.stringify({ profiles: [OTHER] }));
+  const launcher = await startLauncher({ appData, environment: deployedEnvironment(services) });
+  const instances = join(appData, '.quarlix-launcher', 'instances');
+  const folder = join(instances, 'quarlix', 'resourcepacks');
   mkdirSync(folder, { recursive: true });
-  // A pipe in place of the record: whoever reads it waits until the test writes, so both installs get that far.
+  // A pipe in place of the record: whoever reads it waits until the test writes.
   const record = join(folder, '.mirn-projects.json');
   expect(spawnSync('mkfifo', [record]).status).toBe(0);
 
-  const installs = ['fresh-animations', 'bare-bones'].map((slug) =>
-    launcher.request('installProject', ['quarlix', slug, 'resourcepack']),
-  );
-  await expect
-    .poll(() => ['fresh-animations-5.0.zip', 'bare-bones-1.0.zip'].every((name) => existsSync(join(folder, name))))
-    .toBe(true);
-  await writeFile(record, '{}');
-  for (const install of await Promise.all(installs)) expect(install.ok).toBe(true);
+  const first = launcher.request('installProject', ['quarlix', 'fresh-animations', 'resourcepack']);
+  // Opening the pipe waits for the first install to read it.
+  const writer = await open(record, 'w');
+  const second = launcher.request('installProject', ['quarlix', 'bare-bones', 'resourcepack']);
+  // Another profile's install has a lane of its own; the second install of this one waits for the first.
+  expect((await launcher.request('installProject', ['other', 'bare-bones', 'resourcepack'])).ok).toBe(true);
+  expect(JSON.parse(readFileSync(join(instances, 'other', 'resourcepacks', '.mirn-projects.json'), 'utf8'))).toEqual({
+    'bare-bones': 'bare-bones-1.0.zip',
+  });
+  expect(existsSync(join(folder, 'bare-bones-1.0.zip'))).toBe(false);
+
+  await writer.writeFile('{}');
+  await writer.close();
+  const replies = [await first, await second];
+  expect(replies.map((reply) => reply.ok)).toEqual([true, true]);
+  const ids = replies.map((reply) => reply.id);
+  const document = await launcher.document('main');
+  const arrived = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+  expect(arrived.map((event) => event.data.id)).toEqual(ids);
   expect(JSON.parse(readFileSync(record, 'utf8'))).toEqual({
     'bare-bones': 'bare-bones-1.0.zip',
     'fresh-animations': 'fresh-animations-5.0.zip',

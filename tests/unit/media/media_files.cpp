@@ -1,9 +1,18 @@
 #include "media/media_files.h"
 
+#include <functional>
+
 #include "core/files.h"
+#include "core/paths.h"
+#include "core/threads.h"
+#include "media/clips.h"
 #include "media/frame_making.h"
+#include "media/frames.h"
+#include "media/replays.h"
 #include "media/screenshots.h"
+#include "platform/clock.h"
 #include "server/media_routes.h"
+#include "support/named_pipe.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -79,6 +88,79 @@ TEST_F(FrameNames, CleanTheWantedNameAndSkipTakenAndReservedOnes) {
   const FrameNameReservation first(folder, "clip-cut");
   EXPECT_EQ(first.name(), "clip-cut-3") << "a leftover picture does not block a name";
   EXPECT_EQ(FrameNameReservation(folder, "clip-cut").name(), "clip-cut-4") << "while the first is still being made";
+}
+
+class MediaChangesAtOnce : public TempFolderTest {
+ protected:
+  static std::vector<std::string> names(const Path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : entries_of(folder)) found.push_back(entry.name);
+    return found;
+  }
+};
+
+// Each kind's rename holds its side file, a named pipe, open while a delete of the same recording runs.
+TEST_F(MediaChangesAtOnce, ARenameDuringADeleteLeavesNoSideFileBehind) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::string_view kind;
+    Path folder;
+    std::string id;
+    std::vector<std::string> files;  // in the delete's order; the side file goes after them
+    std::function<Result<Json>(std::string_view, std::string_view)> rename;
+    std::function<Result<Json>(std::string_view)> remove;
+    std::string gone;
+  };
+  const auto game = base_dir() / ".minecraft";
+  const Case cases[] = {
+      {"clip",
+       game / "quarlix" / "clips",
+       "_minecraft/held",
+       {"held.zclip", "held.png"},
+       rename_clip,
+       delete_clip,
+       "clip info missing"},
+      {"replay",
+       game / "mirn" / "replays",
+       "_minecraft/r/held",
+       {"held.zclip", "held.png"},
+       rename_replay,
+       delete_replay,
+       "held.zclip is gone"},
+      {"frame",
+       game / "mirn" / "frames",
+       "_minecraft/held",
+       {"held.mp4", "held.jpg"},
+       rename_frame,
+       delete_frame,
+       "held.mp4 is gone"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.kind);
+    must(create_directories(test.folder));
+    for (const auto& name : test.files) must(write_file(must(test.folder.child(name)), "x"));
+    const auto side_file = test.folder / "held.json";
+    if (!make_named_pipe(side_file)) GTEST_SKIP() << "named pipes are needed";
+
+    Result<Json> renamed = fail("not run");
+    Result<Json> deleted = fail("not run");
+    {
+      auto renaming = must(start_thread([&] { renamed = test.rename(test.id, "New"); }));
+      // Opening the pipe waits for the rename to read it; the rename then waits for what the test writes.
+      auto writer = must(platform::File::open(side_file, platform::OpenMode::kTruncate));
+      auto deleting = must(start_thread([&] { deleted = test.remove(test.id); }));
+      // Once the last file before the side file is gone, the delete has done all it may without the rename.
+      const auto last = must(test.folder.child(test.files.back()));
+      EXPECT_TRUE(poll_until([&] { return !path_exists(last); }, 20s, 1ms));
+      must(writer.write(R"({"title": "Old"})"));
+      writer.close();
+    }
+    ASSERT_TRUE(renamed) << renamed.error().text;
+    ASSERT_TRUE(deleted) << deleted.error().text;
+    EXPECT_THAT(names(test.folder), testing::IsEmpty());
+    EXPECT_EQ(error_of(test.rename(test.id, "Later")), test.gone) << "a deleted recording has nothing to name";
+    EXPECT_THAT(names(test.folder), testing::IsEmpty());
+  }
 }
 
 }  // namespace

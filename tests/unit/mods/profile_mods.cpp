@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/environment.h"
+#include "support/named_pipe.h"
 #include "support/stand_ins.h"
 #include "support/ui_recorder.h"
 #include "support/zip_fixture.h"
@@ -325,6 +326,39 @@ TEST_F(ModRequestsAtOnceTest, AFailedInstallTakesBackOnlyItsOwnChange) {
   EXPECT_TRUE(is_file(must(mods.child(mod + "-1.0.jar"))));
 }
 
+TEST_F(ModRequestsAtOnceTest, TwoPacksInstalledAtOnceAreBothKeptInTheRecord) {
+  const auto folder = instance_dir("pack") / "resourcepacks";
+  must(create_directories(folder));
+  // A pipe in place of the record: whoever reads it waits until the test writes, so both installs get that far.
+  const auto record = folder / ".mirn-projects.json";
+  if (!make_named_pipe(record)) GTEST_SKIP() << "named pipes are needed";
+  const std::string slugs[] = {"first-" + suffix, "second-" + suffix};
+  for (const auto& slug : slugs) {
+    call("addProject",
+         Json::array({{{"slug", slug}, {"type", "resourcepack"}, {"loaders", Json::array({"minecraft"})}}}));
+    call("addVersion", {slug, {{"number", "1.0"}, {"fileName", slug + ".zip"}}});
+  }
+
+  Result<void> installed[] = {fail("not run"), fail("not run")};
+  {
+    std::vector<std::jthread> installs;
+    for (std::size_t index = 0; index < 2; ++index) {
+      installs.push_back(
+          must(start_thread([&, index] { installed[index] = install_project("pack", slugs[index], "resourcepack"); })));
+    }
+    const auto downloaded = [&] {
+      return std::ranges::all_of(slugs,
+                                 [&](const std::string& slug) { return is_file(must(folder.child(slug + ".zip"))); });
+    };
+    EXPECT_TRUE(poll_until(downloaded, 20s, 1ms));
+    // The writer goes before the installs are waited for: a reader ends at its close.
+    auto writer = must(platform::File::open(record, platform::OpenMode::kTruncate));
+    must(writer.write("{}"));
+  }
+  for (const auto& install : installed) EXPECT_TRUE(install) << error_of(install);
+  EXPECT_EQ(read_project_files(folder), (ProjectFiles{{slugs[0], slugs[0] + ".zip"}, {slugs[1], slugs[1] + ".zip"}}));
+}
+
 TEST_F(ProfileModsTest, AModThatCannotBeInstalledGetsItsPlacesBack) {
   NEED_STAND_INS();
   const auto missing = "missing-" + to_hex(platform::random_bytes(4));
@@ -341,11 +375,8 @@ TEST_F(ProfileModsTest, AModThatCannotBeInstalledGetsItsPlacesBack) {
 
 /// The first file of the export, a named pipe: the export stops there until the test opens it.
 std::optional<Path> make_gate(const Path& mods) {
-  const Path mkfifo("/usr/bin/mkfifo");
-  if (!is_file(mkfifo)) return std::nullopt;
   const auto gate = must(mods.child("0-gate"));
-  auto made = must(platform::spawn({.program = mkfifo, .arguments = {gate.text()}}));
-  if (made.process->wait() != 0) return std::nullopt;
+  if (!make_named_pipe(gate)) return std::nullopt;
   return gate;
 }
 
