@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "api/game_activity.h"
 #include "api/request.h"
+#include "api/settings_restore.h"
 #include "api/state_snapshot.h"
 #include "base/text.h"
 #include "config/brand_and_shop_files.h"
@@ -50,15 +50,6 @@ Result<Json> settings_export_request() {
   std::ignore = platform::reveal_in_explorer(file);
   Json reply = Json::object();
   reply["file"] = file.text();
-  return reply;
-}
-
-Result<Json> import_settings_backup(const Path& file) {
-  auto settings = TRY(read_settings_backup(file));
-  if (game_active()) return fail("close Minecraft first");
-  const auto profiles = TRY(restore_settings_backup(std::move(settings)));
-  Json reply = Json::object();
-  reply["profiles"] = profiles;
   return reply;
 }
 

@@ -97,7 +97,7 @@ Result<Json> read_settings_backup(const Path& file) {
   return settings;
 }
 
-Result<std::size_t> restore_settings_backup(Json settings) {
+Result<std::size_t> restore_settings_backup(Json settings, const RestoreCheck& may_replace) {
   // What stays of this PC is read and the result written under one hold, so a change made meanwhile is not undone.
   auto stored = lock_settings();
   auto here = config_to_value(*stored);
@@ -111,6 +111,7 @@ Result<std::size_t> restore_settings_backup(Json settings) {
   TRY(check_game_versions(config).map_error(prefixed("the backup could not be read: ")));
   repair_settings(config);
   const auto profiles = config.profiles.size();
+  TRY(may_replace());
   *stored = std::move(config);
   TRY(save_config(*stored));
   return profiles;

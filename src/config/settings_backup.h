@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/json.h"
@@ -24,9 +25,12 @@ Result<Path> export_settings_backup();
 /// The settings of a backup file, without their sensitive keys. Refuses what is too big or no backup.
 Result<Json> read_settings_backup(const Path& file);
 
+/// Asked under the settings lock, just before the settings are replaced; its failure refuses the restore.
+using RestoreCheck = std::function<Result<void>()>;
+
 /// Replaces the settings with those of a backup, keeping this PC's own paths, addresses and sensitive keys, after
-/// the load's repairs; the record is refused whole when any value of it is unusable. Gives the number of profiles.
-/// The caller has made sure that no game is being prepared or running.
-Result<std::size_t> restore_settings_backup(Json settings);
+/// the load's repairs; the record is refused whole when any value of it is unusable, or when `may_replace` fails.
+/// Gives the number of profiles. The caller has made sure that no game is being prepared or running.
+Result<std::size_t> restore_settings_backup(Json settings, const RestoreCheck& may_replace);
 
 }  // namespace mirn

@@ -11,9 +11,11 @@
 namespace mirn {
 namespace {
 
-// Its own lock, never taken while the registry lock is held, so that the bridge can hold it across registry calls.
+// Its own lock, taken before the registry's and the settings lock and never while either is held, so that the
+// bridge can hold it across registry calls and a settings read.
 std::mutex launch_flag_mutex;
 bool launch_flag = false;
+int launch_holds = 0;
 
 void end_launch(const std::string& profile) {
   if (game_state_is(profile, "starting") && !game_has_process(profile)) set_game_state(profile, "idle", "");
@@ -81,6 +83,7 @@ Result<void> accept_launch(const std::string& profile_id) {
   if (launch_flag || !game_state_is(profile_id, "idle")) {
     return fail("a game is already being prepared or this profile is running");
   }
+  if (launch_holds > 0) return fail("the settings are being restored - try again in a moment");
   if (!find_profile(settings_snapshot(), profile_id)) return fail("unknown profile");
   launch_flag = true;
   register_launch(profile_id);
@@ -89,6 +92,20 @@ Result<void> accept_launch(const std::string& profile_id) {
 }
 
 void abandon_launch(const std::string& profile_id) { end_launch(profile_id); }
+
+LaunchHold::~LaunchHold() {
+  if (!held_) return;
+  const std::lock_guard lock(launch_flag_mutex);
+  --launch_holds;
+}
+
+Result<LaunchHold> hold_off_launches() {
+  const std::lock_guard lock(launch_flag_mutex);
+  // A game that runs without a launch in progress is active in the registry.
+  if (launch_flag || !any_game_in_state("idle")) return fail("close Minecraft first");
+  ++launch_holds;
+  return LaunchHold();
+}
 
 Result<void> run_launch_request(const LaunchRequest& request) {
   // Declared first, so that it runs last: after the token is put back.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/record.h"
 
@@ -33,12 +34,33 @@ LaunchRequest with_selected_profile(LaunchRequest request);
 /// prepared at a time, whichever the profile.
 bool launch_in_progress();
 
-/// The bridge's test on the UI thread, before the request goes to a worker. Refuses while a launch is prepared or
-/// the profile's game is not idle, and a profile that the settings lack; otherwise marks the launch in progress and
-/// the profile "starting". An accepted launch ends with `run_launch_request`, or `abandon_launch` when that never
-/// runs.
+/// The bridge's test on the UI thread, before the request goes to a worker. Refuses while a launch is prepared, a
+/// `LaunchHold` is held or the profile's game is not idle, and a profile that the settings lack; otherwise marks the
+/// launch in progress and the profile "starting". An accepted launch ends with `run_launch_request`, or
+/// `abandon_launch` when that never runs.
 Result<void> accept_launch(const std::string& profile_id);
 void abandon_launch(const std::string& profile_id);
+
+/// While it lives, no game of any profile is being prepared or running and no launch is accepted, so that work on
+/// every profile cannot pull them from under a game. The holder may take the settings lock; it must not wait for a
+/// launch or a game. Several holds may live at once.
+class [[nodiscard]] LaunchHold {
+ public:
+  LaunchHold(LaunchHold&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+  LaunchHold(const LaunchHold&) = delete;
+  LaunchHold& operator=(const LaunchHold&) = delete;
+  LaunchHold& operator=(LaunchHold&&) = delete;
+  ~LaunchHold();
+
+ private:
+  friend Result<LaunchHold> hold_off_launches();
+  LaunchHold() = default;
+  bool held_ = true;
+};
+
+/// Fails with "close Minecraft first" while a launch is prepared or any game is active. Any thread; the check and
+/// the hold are one step against `accept_launch`.
+Result<LaunchHold> hold_off_launches();
 
 /// Prepares the instance and starts the game, on the request's worker thread with the game's cancel token installed.
 /// Returns once the game's process runs. Fails with "profile \"{}\" not found", "{} is already running - ...",

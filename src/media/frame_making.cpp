@@ -107,7 +107,8 @@ Result<void> make_thumbnail(const Path& video, double seconds, const Path& pictu
     if (!run) return Failure(run.error());
     return fail("the video has no picture at {} s", encoder_time(seconds));
   }
-  return platform::rename_replacing(made, picture);
+  // The video's deletion may have come while the encoder ran: then no cover may stay of it.
+  return replace_sibling_in_turn(picture.with_extension(".json"), video, made, picture);
 }
 
 Result<Json> replay_to_frame(std::string_view replay_id) {

@@ -28,8 +28,9 @@ class [[nodiscard]] FrameNameReservation {
   std::string name_;
 };
 
-/// One picture of the video at `seconds`, 640 pixels wide, replacing `picture` only once the encoder has made one.
-/// Fails with the encoder's errors, or when the video has no picture at that time.
+/// One picture of the video at `seconds`, 640 pixels wide, replacing `picture` only once the encoder has made one
+/// and in the turn of the side file beside it. Fails with the encoder's errors, when the video has no picture at that
+/// time, or with "{video} is gone" once the video has been deleted.
 Result<void> make_thumbnail(const Path& video, double seconds, const Path& picture);
 
 /// {id} of a new Frame made from the replay's MP4 (copied) or AVI (encoded).

@@ -66,6 +66,16 @@ Result<void> retitle_side_file(const Path& path, const Path& recording, std::str
   return write_title(path, TRY(read_side_file_for_change(path)), checked);
 }
 
+Result<void> replace_sibling_in_turn(const Path& side_file, const Path& recording, const Path& made,
+                                     const Path& sibling) {
+  const PathLock turn(side_file);
+  if (!is_file(recording)) {
+    std::ignore = remove_file_if_present(made);
+    return fail("{} is gone", recording.name());
+  }
+  return platform::rename_replacing(made, sibling);
+}
+
 Result<void> write_side_file(const Path& path, const Json& meta) {
   return replace_file(path, to_pretty_json_text(meta), {.durability = Durability::kCached});
 }
@@ -116,10 +126,11 @@ Result<void> delete_media_files(const Path& folder, std::string_view name,
       return fail("could not delete {}: {}", file.name(), removed.error().text);
     return {};
   };
-  for (const auto extension : extensions) TRY(remove(folder / media_file(name, extension)));
-  // In the turn of the side file's changes, so that a rename writes before it goes or finds it gone.
+  // In the turn of the side file's changes, so that a rename or a new cover is written before its file goes, or
+  // finds the recording gone.
   const auto side_file = folder / media_file(name, ".json");
   const PathLock turn(side_file);
+  for (const auto extension : extensions) TRY(remove(folder / media_file(name, extension)));
   return remove(side_file);
 }
 

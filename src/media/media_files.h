@@ -53,6 +53,11 @@ Result<void> write_title(const Path& path, Json meta, std::string_view title);
 /// through the side file's `PathLock`, which whoever else changes a side file holds across its read and write.
 Result<void> retitle_side_file(const Path& path, const Path& recording, std::string_view title);
 
+/// Moves `made` over `sibling` of the recording, in the side file's turn as `retitle_side_file` writes. Fails with
+/// "{recording} is gone", and removes `made`, once the recording has been deleted.
+Result<void> replace_sibling_in_turn(const Path& side_file, const Path& recording, const Path& made,
+                                     const Path& sibling);
+
 /// Pretty-printed with two blanks, through a temporary sibling.
 Result<void> write_side_file(const Path& path, const Json& meta);
 
@@ -68,8 +73,8 @@ std::int64_t modified_ms(const platform::FileInfo& info);
 /// Newest `created` first, stable; elements without an integer `created` last.
 void sort_media_list(Json& list);
 
-/// Deletes these siblings in order, then the side file ("{name}.json") in its turn, and stops at the first that
-/// exists but cannot be deleted, with its error. The recording goes among the siblings, before its side file.
+/// Deletes these siblings in order, then the side file ("{name}.json"), all in the side file's turn, and stops at the
+/// first that exists but cannot be deleted, with its error. The recording goes first among the siblings.
 Result<void> delete_media_files(const Path& folder, std::string_view name, std::initializer_list<FixedName> extensions);
 
 }  // namespace mirn

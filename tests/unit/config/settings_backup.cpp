@@ -48,7 +48,7 @@ class SettingsBackup : public TempFolderTest {
 
   static Result<std::size_t> import_file(const Path& file) {
     auto settings = TRY(read_settings_backup(file));
-    return restore_settings_backup(std::move(settings));
+    return restore_settings_backup(std::move(settings), [] { return Result<void>(); });
   }
 };
 

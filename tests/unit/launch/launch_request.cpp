@@ -45,6 +45,25 @@ TEST_F(AcceptLaunch, OneLaunchAtATimeAndNoneForARunningOrUnknownProfile) {
   EXPECT_TRUE(game_state_is("accept-a", "running"));
 }
 
+// Work on every profile holds launches off: the hold and a launch refuse each other, whichever comes first.
+TEST_F(AcceptLaunch, AHoldAndALaunchRefuseEachOther) {
+  {
+    const auto hold = must(hold_off_launches());
+    const auto second = must(hold_off_launches());
+    EXPECT_EQ(error_of(accept_launch("accept-a")), "the settings are being restored - try again in a moment");
+    EXPECT_FALSE(launch_in_progress());
+    EXPECT_TRUE(game_state_is("accept-a", "idle"));
+  }
+  must(accept_launch("accept-a"));
+  EXPECT_EQ(error_of(hold_off_launches()), "close Minecraft first") << "while the launch is prepared";
+  abandon_launch("accept-a");
+
+  set_game_state("accept-b", "running", "Minecraft is running");
+  EXPECT_EQ(error_of(hold_off_launches()), "close Minecraft first") << "while a game runs";
+  set_game_state("accept-b", "idle", "");
+  EXPECT_TRUE(hold_off_launches()) << "once the game has ended";
+}
+
 TEST_F(AcceptLaunch, AnEmptyProfileMeansTheSelectedOne) {
   EXPECT_EQ(with_selected_profile({}).profile_id, "accept-b");
   EXPECT_EQ(with_selected_profile({.profile_id = "accept-a"}).profile_id, "accept-a");
