@@ -149,9 +149,10 @@ TEST_F(MediaChangesAtOnce, ARenameDuringADeleteLeavesNoSideFileBehind) {
       // Opening the pipe waits for the rename to read it; the rename then waits for what the test writes.
       auto writer = must(platform::File::open(side_file, platform::OpenMode::kTruncate));
       auto deleting = must(start_thread([&] { deleted = test.remove(test.id); }));
-      // Once the last file before the side file is gone, the delete has done all it may without the rename.
+      // A delete that takes its turn waits for the rename and removes nothing meanwhile; one that does not is done
+      // with the recording's files within a moment. Either way the rename is released after that moment.
       const auto last = must(test.folder.child(test.files.back()));
-      EXPECT_TRUE(poll_until([&] { return !path_exists(last); }, 20s, 1ms));
+      std::ignore = poll_until([&] { return !path_exists(last); }, 300ms, 1ms);
       must(writer.write(R"({"title": "Old"})"));
       writer.close();
     }
