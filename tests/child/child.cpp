@@ -58,9 +58,10 @@ void noise(std::size_t bytes) {
 }
 
 void report_fault(std::string_view description) {
-  // Unsafe in general, since stdio locks; this program has only the one thread.
-  const auto line = "fault: " + std::string(description) + '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // Unsafe in general, since stdio locks; this program has only the one thread. Nothing is allocated here.
+  std::fputs("fault: ", stdout);
+  std::fwrite(description.data(), 1, description.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
@@ -74,6 +75,9 @@ int recurse(int depth) {
 }
 
 void fault(const std::string& kind) {
+  // The output's buffer is there before the handler's first write, which would otherwise allocate it.
+  static std::array<char, BUFSIZ> buffer;
+  std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
   if (kind != "unhandled") platform::on_fatal_fault(report_fault);
   if (kind == "abort") std::abort();
   // Just above null, which the sanitizers would catch before the system does.
@@ -127,6 +131,12 @@ void fault(const std::string& kind) {
 }
 
 }  // namespace
+
+#ifdef __SANITIZE_THREAD__
+// The crash is the point: it goes to the handler under test, or to the system, as in any other build, rather than
+// into a report that would fail the sanitised run.
+extern "C" const char* __tsan_default_options() { return "handle_segv=0"; }  // NOLINT(bugprone-reserved-identifier)
+#endif
 
 int main() {
   platform::prepare_process("Quarlix.MirnClient.TestChild");

@@ -117,20 +117,32 @@ test('the real window opens on a display, with its class and title', async ({ st
   expect(Number(colours)).toBeGreaterThan(1);
 });
 
-test('the real window keeps its place and size across a restart', async ({ startClient, project }) => {
+// The window manager moves and sizes the window while the launcher is stopped, so the launcher handles the quit
+// before it has heard of either, as after a change in the last moment before a log-off.
+test('the real window keeps its place and size across a restart, even when changed just before quitting', async ({
+  startClient,
+  project,
+}) => {
   test.skip(project.platform !== 'linux', 'the GTK program is Linux only');
   const appData = freshFolder();
+  const geometry = async (client, window) =>
+    (await client.run('xdotool', ['getwindowgeometry', '--shell', window])).stdout;
+  const placed = /X=200\nY=150\nWIDTH=1200\nHEIGHT=700/;
   try {
     const first = await startClient({ appData });
     const [window] = await first.waitForWindow();
-    await first.run('xdotool', ['windowsize', '--sync', window, 1200, 700]);
-    await first.run('xdotool', ['windowmove', '--sync', window, 200, 150]);
-    expect(await first.quit()).toBe(0);
+    process.kill(first.pid, 'SIGSTOP');
+    // Not xdotool's --sync, which takes a move that ends within 50 px of the old y as done at once.
+    await first.run('xdotool', ['windowsize', window, 1200, 700]);
+    await first.run('xdotool', ['windowmove', window, 200, 150]);
+    await expect.poll(() => geometry(first, window)).toMatch(placed);
+    const quitting = first.quit();
+    process.kill(first.pid, 'SIGCONT');
+    expect(await quitting).toBe(0);
 
     const second = await startClient({ appData });
     const [again] = await second.waitForWindow();
-    const { stdout } = await second.run('xdotool', ['getwindowgeometry', '--shell', again]);
-    expect(stdout).toMatch(/X=200\nY=150\nWIDTH=1200\nHEIGHT=700/);
+    expect(await geometry(second, again)).toMatch(placed);
   } finally {
     rmSync(appData, { recursive: true, force: true });
   }

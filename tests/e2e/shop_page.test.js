@@ -268,6 +268,14 @@ test('the account menu shows the balance, which opens the store, and changes the
   await expect(menu.locator('.am-coins')).toHaveText(/1,500\s+Mirn Credits/);
   await expect(menu.locator('[data-am="signin"]')).toHaveCount(0);
 
+  // The core's answer is held back a second, as on a busy machine: the menu that comes back shows the new status.
+  await page.evaluate(() => {
+    const real = window.rpc;
+    window.rpc = (method, args) =>
+      method === 'setStatus'
+        ? new Promise((resolve) => setTimeout(resolve, 1000)).then(() => real(method, args))
+        : real(method, args);
+  });
   await expect(menu.locator('.am-status')).toContainText('Online');
   await menu.locator('.am-status').click();
   await expect(menu.locator('.am-status')).toContainText('Away');

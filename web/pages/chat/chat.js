@@ -272,7 +272,8 @@ function paintPill() {
   pill.setAttribute('tabindex', '0');
 }
 
-async function cycleStatus() {
+/** The next status, asked of the core; resolves once the pill shows what the core answered. */
+export async function cycleStatus() {
   const next = nextStatus(S?.config?.onlineStatus || 'ONLINE');
   try {
     const status = await call('setStatus', next);

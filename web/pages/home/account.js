@@ -7,6 +7,7 @@ import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
 import { $, head, icon, packLogo, pick, playerName } from '#shell/util.js';
 import { accountMenuClick, accountMenuMarkup, openLogin, openManager } from '../accounts/accounts.js';
+import { cycleStatus } from '../chat/chat.js';
 import { statusLabel } from '../chat/rules.js';
 import { takeState } from '../profiles/profiles.js';
 import { grouped, shop } from '../shop/shop.js';
@@ -125,8 +126,9 @@ function showMenu() {
     else if (t.dataset.am === 'switch') openManager();
     else if (t.dataset.am === 'signin') openLogin();
     else if (t.dataset.am === 'status') {
-      $('#statusPill')?.click();
-      setTimeout(showMenu, 250);
+      // Back once the core has answered, so that the menu shows the new status and not the one it had.
+      await cycleStatus();
+      if (!openMenu) showMenu();
     } else if (t.dataset.am === 'folder') call('openFolder', 'data').catch((e) => toast(e.message, 'error'));
     else if (t.dataset.quick) {
       const key = t.dataset.quick;

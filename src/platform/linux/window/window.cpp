@@ -134,10 +134,17 @@ class GtkHostWindow final : public Window {
     return scaled_rect(frame, scale);
   }
 
+  // Asked of the display server, as outer_bounds is: GTK's own size waits for a configure event that a quit
+  // right after a resize never handles.
   LogicalSize client_size() const override {
     int width = 0;
     int height = 0;
-    gtk_window_get_size(window_, &width, &height);
+    auto* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (surface && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+      gdk_window_get_geometry(surface, nullptr, nullptr, &width, &height);
+    } else {
+      gtk_window_get_size(window_, &width, &height);
+    }
     return {static_cast<double>(width), static_cast<double>(height)};
   }
 
