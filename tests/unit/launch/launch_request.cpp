@@ -23,7 +23,11 @@ class AcceptLaunch : public TempFolderTest {
     must(replace_config(std::move(config)));
   }
   ~AcceptLaunch() override {
-    for (const auto* id : {"accept-a", "accept-b"}) set_game_state(id, "idle", "");
+    // Also ends a launch that a failing test left prepared, which would refuse the next test's.
+    for (const auto* id : {"accept-a", "accept-b"}) {
+      set_game_state(id, "idle", "");
+      abandon_launch(id);
+    }
   }
 };
 
