@@ -5,7 +5,7 @@
 #include "catalogue/install_markers.h"
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
-#include "game/registry.h"
+#include "launch/launch_request.h"
 #include "net/download.h"
 #include "platform/machine.h"
 
@@ -45,7 +45,9 @@ std::int64_t wanted_memory_mb(std::uint64_t total_bytes) {
 
 Result<Json> apply_fix(const std::string& code, const std::string& profile_id) {
   if (!find_profile(settings_snapshot(), profile_id)) return fail("unknown profile");
-  if (!game_state_is(profile_id, "idle")) return fail("Stop Minecraft before applying this fix");
+  // Held while the fix changes what the profile's next start reads.
+  const auto hold = hold_off_launches_of(profile_id);
+  if (!hold) return fail("Stop Minecraft before applying this fix");
   if (code == "java") return use_managed_java();
   if (code == "memory") return raise_memory(profile_id);
   if (code == "verify") return verify_on_next_start();

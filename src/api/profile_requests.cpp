@@ -1,10 +1,10 @@
-#include "api/game_activity.h"
 #include "api/request.h"
 #include "api/state_snapshot.h"
 #include "base/text.h"
 #include "config/client_mod.h"
 #include "config/settings_changes.h"
 #include "config/settings_store.h"
+#include "launch/launch_request.h"
 
 namespace mirn {
 namespace {
@@ -28,8 +28,9 @@ Result<void> check_client_mod_fits(std::string_view profile_id) {
 
 Reply set_profile_vanilla_request(const std::string& profile_id, bool vanilla) {
   if (vanilla && is_locked_profile(profile_id)) return fail("the Quarlix profile always plays with the Quarlix mods");
-  // Not while the settings lock is held: the game registry has a lock of its own.
-  if (game_active(profile_id)) return fail("stop this game first");
+  // Taken before the settings lock, as the launch's own lock comes first; held until the change is saved.
+  const auto hold = hold_off_launches_of(profile_id);
+  if (!hold) return fail("stop this game first");
   if (!vanilla) TRY(check_client_mod_fits(profile_id));
   return state_after(set_profile_vanilla(profile_id, vanilla));
 }
@@ -54,7 +55,9 @@ Reply create_pack_request(const std::string& name, const std::string& mc_version
 }
 
 Reply delete_profile_request(const std::string& profile_id) {
-  if (game_active(profile_id)) return fail("stop Minecraft first");
+  // A launch accepted between a check and the delete would start on a profile that is gone.
+  const auto hold = hold_off_launches_of(profile_id);
+  if (!hold) return fail("stop Minecraft first");
   return state_after(delete_profile(profile_id));
 }
 

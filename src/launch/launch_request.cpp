@@ -1,5 +1,6 @@
 #include "launch/launch_request.h"
 
+#include <map>
 #include <mutex>
 
 #include "config/settings_store.h"
@@ -15,12 +16,15 @@ namespace {
 // bridge can hold it across registry calls and a settings read.
 std::mutex launch_flag_mutex;
 bool launch_flag = false;
+std::string launching_profile;
 int launch_holds = 0;
+std::map<std::string, int, std::less<>> profile_holds;
 
 void end_launch(const std::string& profile) {
   if (game_state_is(profile, "starting") && !game_has_process(profile)) set_game_state(profile, "idle", "");
   const std::lock_guard lock(launch_flag_mutex);
   launch_flag = false;
+  launching_profile.clear();
 }
 
 // Clears the flag on every way out of a launch, also when a step throws.
@@ -84,8 +88,10 @@ Result<void> accept_launch(const std::string& profile_id) {
     return fail("a game is already being prepared or this profile is running");
   }
   if (launch_holds > 0) return fail("the settings are being restored - try again in a moment");
+  if (profile_holds.contains(profile_id)) return fail("this profile is being changed - try again in a moment");
   if (!find_profile(settings_snapshot(), profile_id)) return fail("unknown profile");
   launch_flag = true;
+  launching_profile = profile_id;
   register_launch(profile_id);
   set_game_state(profile_id, "starting", "Preparing");
   return {};
@@ -96,7 +102,13 @@ void abandon_launch(const std::string& profile_id) { end_launch(profile_id); }
 LaunchHold::~LaunchHold() {
   if (!held_) return;
   const std::lock_guard lock(launch_flag_mutex);
-  --launch_holds;
+  if (every_) {
+    --launch_holds;
+    return;
+  }
+  if (const auto found = profile_holds.find(profile_); found != profile_holds.end() && --found->second == 0) {
+    profile_holds.erase(found);
+  }
 }
 
 Result<LaunchHold> hold_off_launches() {
@@ -104,7 +116,20 @@ Result<LaunchHold> hold_off_launches() {
   // A game that runs without a launch in progress is active in the registry.
   if (launch_flag || !any_game_in_state("idle")) return fail("close Minecraft first");
   ++launch_holds;
-  return LaunchHold();
+  return LaunchHold({}, true);
+}
+
+std::optional<LaunchHold> hold_off_launches_of(const std::string& profile_id) {
+  const std::lock_guard lock(launch_flag_mutex);
+  // A failed start turns idle a moment before its launch has ended.
+  if ((launch_flag && launching_profile == profile_id) || !game_state_is(profile_id, "idle")) return std::nullopt;
+  ++profile_holds[profile_id];
+  return LaunchHold(profile_id, false);
+}
+
+bool launches_held() {
+  const std::lock_guard lock(launch_flag_mutex);
+  return launch_holds > 0 || !profile_holds.empty();
 }
 
 Result<void> run_launch_request(const LaunchRequest& request) {

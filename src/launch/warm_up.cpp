@@ -48,7 +48,7 @@ struct PassTurn {
 };
 
 bool profile_is_idle(const std::string& id) {
-  return !launch_in_progress() && game_state_is(id, "idle") && !game_has_process(id);
+  return !launch_in_progress() && !launches_held() && game_state_is(id, "idle") && !game_has_process(id);
 }
 
 // Within a day the launch finds the assets fresh, well inside its own three days.
@@ -116,7 +116,7 @@ std::optional<Path> jvm_folder(const Path& home) {
 
 }  // namespace
 
-bool warm_up_gate() { return launch_in_progress() || !game_running_or_starting().empty(); }
+bool warm_up_gate() { return launch_in_progress() || launches_held() || !game_running_or_starting().empty(); }
 
 void build_java_class_cache(const Path& java) {
   const auto home = java.parent().parent();

@@ -3,8 +3,8 @@
 #include "base/path.h"
 
 // Prepares the selected profile's next start in the background: the session, the version, the Fabric profile, the
-// assets, the Java runtime and its class-data archive. Gives way to any launch or running game, and writes only
-// "[Warm-up] " lines to the launcher log. One pass at a time in the process.
+// assets, the Java runtime and its class-data archive. Gives way to any launch, launch hold or running game, and
+// writes only "[Warm-up] " lines to the launcher log. One pass at a time in the process.
 
 namespace mirn {
 
@@ -24,7 +24,8 @@ void allow_scheduled_warm_up(bool allowed);
 /// Starts `warm_up_loop` on a detached thread the first time it is called in the process. Any thread.
 void start_warm_up_thread();
 
-/// True while a launch is prepared or a game with a process starts or runs: the warm-up then stops.
+/// True while a launch is prepared, a `LaunchHold` lives or a game with a process starts or runs: the warm-up then
+/// stops.
 bool warm_up_gate();
 
 /// Has the managed runtime of `java` (its bin/ program) write its class-data archive, unless it has one, an earlier

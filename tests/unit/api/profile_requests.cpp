@@ -5,6 +5,7 @@
 #include "config/settings_store.h"
 #include "core/paths.h"
 #include "game/registry.h"
+#include "launch/launch_request.h"
 #include "support/support.h"
 
 namespace mirn {
@@ -94,6 +95,21 @@ TEST_F(ProfileRequests, DeleteProfile) {
   EXPECT_THAT(error_of(request("deleteProfile", R"(["quarlix"])")),
               testing::Not(testing::HasSubstr("can't be deleted")))
       << "a failed save wins";
+}
+
+// A failed start turns idle a moment before its launch has ended: the profile stays until then.
+TEST_F(ProfileRequests, DeleteAndVanillaWaitUntilTheProfilesLaunchHasEnded) {
+  must(create_profile("One", false));
+  must(accept_launch("one"));
+  set_game_state("one", "idle", "");
+  EXPECT_EQ(error_of(request("deleteProfile", R"(["one"])")), "stop Minecraft first");
+  EXPECT_EQ(error_of(request("setProfileVanilla", R"(["one", true])")), "stop this game first");
+  EXPECT_FALSE(find_profile(on_disk(), "one")->vanilla);
+
+  abandon_launch("one");
+  must(request("setProfileVanilla", R"(["one", true])"));
+  must(request("deleteProfile", R"(["one"])"));
+  EXPECT_THAT(ids(on_disk()), ElementsAre("quarlix"));
 }
 
 TEST_F(ProfileRequests, MemoryAndOptionalMods) {
