@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { inTurns, lowest } from '../turns.js';
 
 const run = promisify(execFile);
 
@@ -41,18 +42,15 @@ export default async function measure({ build }) {
     const large = join(work, 'App Daten 500');
     fill(small, 50);
     fill(large, 500);
-    // Taken in turns and the fastest kept, so that a busy moment of the machine weighs on neither side alone.
-    let reference = Number.POSITIVE_INFINITY;
-    let value = Number.POSITIVE_INFINITY;
-    for (let round = 0; round < 5; round++) {
-      reference = Math.min(reference, await listing(build, small, 50));
-      value = Math.min(value, await listing(build, large, 500));
-    }
+    const samples = await inTurns(5, {
+      reference: () => listing(build, small, 50),
+      value: () => listing(build, large, 500),
+    });
     return [
       {
         name: 'replaysList, 500 replays and 500 Frames',
-        value,
-        reference,
+        value: lowest(samples.value),
+        reference: lowest(samples.reference),
         unit: 'ms',
         limit: 12,
         note: 'vs 50 and 50',

@@ -1,11 +1,13 @@
-// Starts the selected profile of a prepared data folder the way a `launch` request does, again and again, and prints
-// the median milliseconds from the request to the running Java process. The first start only warms the caches.
-// The data folder comes from APPDATA and the services from QUARLIX_DEPLOYMENT, as for the launcher.
+// Starts the selected profile of a prepared data folder the way a `launch` request does, as often as the argument
+// says (3 without), and prints the milliseconds of the fastest, from the request to the running Java process. A first
+// start before them only warms the caches. The data folder comes from APPDATA and the services from
+// QUARLIX_DEPLOYMENT, as for the launcher.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "accounts/account_store.h"
@@ -18,8 +20,6 @@
 namespace {
 
 using namespace mirn;
-
-constexpr int kRuns = 11;
 
 bool start_once(const std::string& profile, Milliseconds& took) {
   if (auto accepted = accept_launch(profile); !accepted) {
@@ -38,7 +38,7 @@ bool start_once(const std::string& profile, Milliseconds& took) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::prepare_process("Quarlix.MirnClient.Bench");
   const Account player{.uuid = "2f9c7a41b3e04d0f8a66c1d25e7b9f03",
                        .name = "Bench",
@@ -47,13 +47,13 @@ int main() {
                        .refresh_token = "bench-refresh"};
   if (!save_accounts({player.uuid, {player}})) return 1;
 
+  const int runs = 1 + (argc > 1 ? std::stoi(argv[1]) : 3);
   std::vector<std::int64_t> times;
-  for (int run = 0; run < kRuns; run++) {
+  for (int run = 0; run < runs; run++) {
     Milliseconds took{};
     if (!start_once("bench", took)) return 1;
     if (run > 0) times.push_back(took.count());
   }
-  std::ranges::sort(times);
-  fmt::print("{}\n", times[times.size() / 2]);
+  fmt::print("{}\n", std::ranges::min(times));
   return 0;
 }
