@@ -11,7 +11,7 @@ import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const ROUNDS = 7;
+const ROUNDS = 9;
 
 async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {

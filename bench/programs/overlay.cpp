@@ -112,9 +112,9 @@ int main() {
   overlay_tick(state);
   const auto drawn_before = surface.frames;
   // The redraw's own tiles keep the tick's frame apart from its drawing, so the tick still finds nothing changed.
-  const auto fastest = bench::lowest_in_turns(10, {[&] { return bench::fastest_of(3, memset); },
-                                                   [&] { return bench::fastest_of(3, redraw); },
-                                                   [&] { return bench::fastest_of(20, [&] { overlay_tick(state); }); }});
+  const auto fastest = bench::lowest_in_turns(
+      10, {[&] { return bench::fastest_of(3, memset); }, [&] { return bench::fastest_of(3, redraw); },
+           [&] { return bench::fastest_of(20, [&] { overlay_tick(state); }); }});
   // The session seconds change once a second; a run this short sees at most one such frame.
   const auto drawn = surface.frames - drawn_before;
 
