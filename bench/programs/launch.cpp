@@ -12,6 +12,7 @@
 
 #include "accounts/account_store.h"
 #include "accounts/minecraft_session.h"
+#include "community/sign_in.h"
 #include "game/registry.h"
 #include "launch/launch_request.h"
 #include "platform/clock.h"
@@ -40,6 +41,9 @@ bool start_once(const std::string& profile, Milliseconds& took) {
 
 int main(int argc, char** argv) {
   platform::prepare_process("Quarlix.MirnClient.Bench");
+  // A game's end starts a login to the community in the background, which has no backend here: it would take the
+  // account's session from the next start, and still run when this program ends and its statics go.
+  allow_background_logins(false);
   const Account player{.uuid = "2f9c7a41b3e04d0f8a66c1d25e7b9f03",
                        .name = "Bench",
                        .access_token = "bench-token",
