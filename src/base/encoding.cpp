@@ -74,7 +74,9 @@ std::string encode_base64(std::string_view bytes) {
   // Eight bytes read, the first six used.
   for (; at + 8 <= bytes.size(); at += 6, out += 8) {
     std::uint64_t word = 0;
-    for (std::size_t byte = 0; byte < 8; ++byte) word = word << 8U | in[at + byte];
+    std::memcpy(&word, in + at, sizeof word);
+    // Read in the machine's little-endian order, turned so that the first byte comes first.
+    word = __builtin_bswap64(word);
     std::memcpy(out, kBase64Pairs[word >> 52U].data(), 2);
     std::memcpy(out + 2, kBase64Pairs[word >> 40U & 0xFFFU].data(), 2);
     std::memcpy(out + 4, kBase64Pairs[word >> 28U & 0xFFFU].data(), 2);
