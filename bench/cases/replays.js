@@ -28,8 +28,11 @@ function fill(appData, count) {
   }
 }
 
-async function listing(build, appData, count) {
-  const { stdout } = await run(join(build, 'bench-replays'), ['15'], { env: { ...process.env, APPDATA: appData } });
+/** One listing's milliseconds, in the fastest of 15 rounds of `listings` each. */
+async function listing(build, appData, count, listings) {
+  const { stdout } = await run(join(build, 'bench-replays'), ['15', String(listings)], {
+    env: { ...process.env, APPDATA: appData },
+  });
   const [ms, listed] = stdout.trim().split(' ').map(Number);
   if (listed !== count) throw new Error(`listed ${listed} of ${count} replays`);
   return ms;
@@ -43,8 +46,10 @@ export default async function measure({ build }) {
     fill(small, 50);
     fill(large, 500);
     const samples = await inTurns(5, {
-      reference: () => listing(build, small, 50),
-      value: () => listing(build, large, 500),
+      // Ten listings of the small folder take as long as one of the large, so that a round of either side is as
+      // likely to meet a quiet moment of the machine.
+      reference: () => listing(build, small, 50, 10),
+      value: () => listing(build, large, 500, 1),
     });
     return [
       {

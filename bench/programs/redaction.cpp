@@ -1,5 +1,5 @@
-// Times the redaction of hostile texts from 1 KB to 1 MB. Each line: kind, bytes, microseconds (the fastest of the
-// rounds, the sizes taken in turns), nanoseconds per byte. Linear time shows as a steady last column.
+// Times the redaction of hostile texts from 1 KB to 1 MB. Each line: kind, bytes, microseconds per text (of the
+// fastest round, the sizes taken in turns), nanoseconds per byte. Linear time shows as a steady last column.
 
 #include <fmt/format.h>
 
@@ -35,6 +35,9 @@ const std::vector<Kind> kKinds = {
 
 // Each size is one side: a round times every size once, so that a slow moment falls on one sample, not one size.
 constexpr int kRounds = 15;
+// Each sample covers a megabyte, a small text redacted again and again: a sample as short as one small text would
+// often fall between two busy moments of the machine, which one of a megabyte never does.
+constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -49,7 +52,13 @@ int main() {
     }
     std::vector<std::function<double()>> sides;
     for (const auto& text : texts) {
-      sides.emplace_back([&text] { return mirn::bench::microseconds_of([&] { (void)mirn::redact_secrets(text); }); });
+      sides.emplace_back([&text] {
+        const auto repeats = kSampleBytes / text.size();
+        const auto all = mirn::bench::microseconds_of([&] {
+          for (std::size_t repeat = 0; repeat < repeats; ++repeat) (void)mirn::redact_secrets(text);
+        });
+        return all / static_cast<double>(repeats);
+      });
     }
     const auto fastest = mirn::bench::lowest_in_turns(kRounds, sides);
     for (std::size_t size = 0; size < texts.size(); ++size) {
