@@ -12,6 +12,8 @@ import { inTurns, lowest, median, timed } from '../turns.js';
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ROUNDS = 9;
+// The window's start swings most with the machine's load, so it gets more rounds to find the quiet moments.
+const WINDOW_ROUNDS = 15;
 
 async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
@@ -92,7 +94,7 @@ export default async function measure({ build }) {
   const rows = [];
   const screen = await startDisplay();
   try {
-    const windows = await inTurns(ROUNDS, {
+    const windows = await inTurns(WINDOW_ROUNDS, {
       bare: () => timeToWindow(screen.display, join(build, 'bench-window-bare')),
       ours: () => timeToWindow(screen.display, join(build, 'mirn-client')),
     });
