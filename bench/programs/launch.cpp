@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,27 +38,35 @@ bool start_once(const std::string& profile, Milliseconds& took) {
   return poll_until([&] { return game_state_is(profile, "idle"); }, 60s, 5ms);
 }
 
+// The end of the last game still has work on threads of its own, such as its exit's record, which would meet the
+// statics going away: the program ends without them.
+[[noreturn]] void end(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::prepare_process("Quarlix.MirnClient.Bench");
   // A game's end starts a login to the community in the background, which has no backend here: it would take the
-  // account's session from the next start, and still run when this program ends and its statics go.
+  // account's session from the next start.
   allow_background_logins(false);
   const Account player{.uuid = "2f9c7a41b3e04d0f8a66c1d25e7b9f03",
                        .name = "Bench",
                        .access_token = "bench-token",
                        .expires_at = now_in_seconds() + 86'400,
                        .refresh_token = "bench-refresh"};
-  if (!save_accounts({player.uuid, {player}})) return 1;
+  if (!save_accounts({player.uuid, {player}})) end(1);
 
   const int runs = 1 + (argc > 1 ? std::stoi(argv[1]) : 3);
   std::vector<std::int64_t> times;
   for (int run = 0; run < runs; run++) {
     Milliseconds took{};
-    if (!start_once("bench", took)) return 1;
+    if (!start_once("bench", took)) end(1);
     if (run > 0) times.push_back(took.count());
   }
   fmt::print("{}\n", std::ranges::min(times));
-  return 0;
+  end(0);
 }
