@@ -1,6 +1,8 @@
 // Runs the benchmarks (bench/cases/<name>.js), each beside its reference in the same run, and prints the ratios.
 // A case's default export takes { build } (the optimised Linux build folder) and resolves to rows:
 //   { name, value, reference, unit, limit, note }  — `limit` is the largest acceptable value / reference.
+// A case takes both sides of a row in turns, several times, through bench/turns.js (bench/programs/turns.h for the
+// sides that one program times itself), so that no single slow moment decides a ratio.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { removeFreshFolders } from '../tests/e2e/kit/launcher.js';

@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { trustedAuthority } from '../../tests/services/kit/authority.js';
 import { cachedFolder } from '../../tests/services/kit/cache.js';
 import { benchEnvironment, startNginx } from '../nginx.js';
+import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const WORKERS = 16;
@@ -38,12 +39,6 @@ async function objects(index) {
 
 const requestsServed = (work) => readFileSync(join(work, 'access.log'), 'utf8').split('\n').length - 1;
 
-async function timed(action) {
-  const start = process.hrtime.bigint();
-  const result = await action();
-  return { ms: Number(process.hrtime.bigint() - start) / 1e6, result };
-}
-
 export default async function measure({ build }) {
   const index = assetIndex();
   if (!index) {
@@ -69,46 +64,56 @@ export default async function measure({ build }) {
       join(work, 'tasks.txt'),
       list.map((object) => `${url(object)}\t${path(object)}\t${object.sha1}\t${object.size}\n`).join(''),
     );
-    const curl = await timed(() =>
-      run(
-        'curl',
-        [
-          '--parallel',
-          '--parallel-max',
-          `${WORKERS}`,
-          '--create-dirs',
-          '--fail',
-          '--cacert',
-          caFile,
-          '-sS',
-          '-K',
-          join(work, 'curl.conf'),
-        ],
-        { env },
-      ),
-    );
-    rmSync(join(work, 'curl'), { recursive: true });
-
+    const curlOnce = async () => {
+      const { ms } = await timed(() =>
+        run(
+          'curl',
+          [
+            '--parallel',
+            '--parallel-max',
+            `${WORKERS}`,
+            '--create-dirs',
+            '--fail',
+            '--cacert',
+            caFile,
+            '-sS',
+            '-K',
+            join(work, 'curl.conf'),
+          ],
+          { env },
+        ),
+      );
+      rmSync(join(work, 'curl'), { recursive: true });
+      return ms;
+    };
     const ours = () =>
       run(join(build, 'bench-downloads'), [join(work, 'tasks.txt'), join(work, 'objects'), `${WORKERS}`], { env });
-    const cold = await timed(ours);
-    const [, peakKib] = cold.result.stdout.trim().split(' ').map(Number);
-    const before = requestsServed(work);
-    const warm = await timed(ours);
-    const repeated = requestsServed(work) - before;
+    // One round of ours installs into an empty folder with an empty data folder, then checks the same files again.
+    const oursOnce = async () => {
+      rmSync(join(work, 'objects'), { recursive: true, force: true });
+      rmSync(join(work, 'app data'), { recursive: true, force: true });
+      const cold = await timed(ours);
+      const [, peakKib] = cold.result.stdout.trim().split(' ').map(Number);
+      const before = requestsServed(work);
+      const warm = await timed(ours);
+      return { cold: cold.ms, peakKib, warm: warm.ms, repeated: requestsServed(work) - before };
+    };
+    const samples = await inTurns(3, { curl: curlOnce, ours: oursOnce });
+    const curl = lowest(samples.curl);
+    const repeated = samples.ours.reduce((sum, sample) => sum + sample.repeated, 0);
 
     return [
       {
         name: `cold install of ${list.length} objects`,
-        value: cold.ms,
-        reference: curl.ms,
+        value: lowest(samples.ours, 'cold'),
+        reference: curl,
         unit: 'ms',
         limit: 1,
         note: `reference: curl --parallel-max ${WORKERS}`,
       },
       {
         name: 'peak memory of the cold install',
-        value: peakKib / 1024,
+        value: median(samples.ours, 'peakKib') / 1024,
         reference: MEMORY_LIMIT_MIB,
         unit: 'MiB',
         limit: 1,
@@ -116,8 +121,8 @@ export default async function measure({ build }) {
       },
       {
         name: 'checking the same files again',
-        value: warm.ms,
-        reference: curl.ms,
+        value: lowest(samples.ours, 'warm'),
+        reference: curl,
         unit: 'ms',
         limit: repeated === 0 ? 0.1 : 0,
         note: `${repeated} requests; reference: the curl install`,

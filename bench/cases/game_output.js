@@ -3,49 +3,45 @@
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const LINES = 100_000;
 
-async function timed(command, args) {
-  const start = process.hrtime.bigint();
-  await run(command, args, { maxBuffer: 1 << 20 });
-  return Number(process.hrtime.bigint() - start) / 1e6;
-}
-
 export default async function measure({ build }) {
   const program = join(build, 'bench-game_output');
-  const best = (values) => Math.min(...values);
-  const piped = [];
-  const watched = [];
-  for (let round = 0; round < 5; round++) {
-    piped.push(await timed('sh', ['-c', `"$0" print ${LINES} | cat > /dev/null`, program]));
-    const { stdout } = await run(program, ['watch', String(LINES)]);
-    watched.push(stdout.trim().split(' ').map(Number));
-  }
-  const fastest = watched.reduce((a, b) => (a[0] <= b[0] ? a : b));
-  const [, earlyKb, endKb, idleState, slowestState] = fastest;
+  const samples = await inTurns(5, {
+    piped: async () =>
+      (await timed(() => run('sh', ['-c', `"$0" print ${LINES} | cat > /dev/null`, program], { maxBuffer: 1 << 20 })))
+        .ms,
+    watched: async () => {
+      const { stdout } = await run(program, ['watch', String(LINES)]);
+      const [ms, earlyKb, endKb, idleState, slowestState] = stdout.trim().split(' ').map(Number);
+      return { ms, earlyKb, endKb, idleState, slowestState };
+    },
+  });
+  const { watched } = samples;
   return [
     {
       name: '100,000 game lines through the reader',
-      value: best(watched.map((row) => row[0])),
-      reference: best(piped),
+      value: lowest(watched, 'ms'),
+      reference: lowest(samples.piped),
       unit: 'ms',
       limit: 1.5,
       note: 'reference: the same lines piped to cat',
     },
     {
       name: 'resident memory after all lines',
-      value: endKb,
-      reference: earlyKb,
+      value: median(watched, 'endKb'),
+      reference: median(watched, 'earlyKb'),
       unit: 'KiB',
       limit: 1.2,
       note: 'reference: after the first tenth',
     },
     {
       name: 'slowest state snapshot while lines flow',
-      value: slowestState,
-      reference: idleState,
+      value: median(watched, 'slowestState'),
+      reference: lowest(watched, 'idleState'),
       unit: 'µs',
       limit: 50,
       note: 'reference: the same when idle',

@@ -9,10 +9,11 @@ import { promisify } from 'node:util';
 import { jar, sha1 } from '../../tests/services/kit/content.js';
 import { compileJava } from '../../tests/services/kit/java.js';
 import { clientJar } from '../../tests/services/mojang/programs.js';
+import { inTurns, lowest, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const VERSION = '1.21.1';
-const RUNS = 11;
+const ROUNDS = 5;
 
 function write(path, content) {
   mkdirSync(dirname(path), { recursive: true });
@@ -52,18 +53,13 @@ async function prepare(real, data) {
   write(join(data, 'config.json'), JSON.stringify(config));
 }
 
+/** A compiled hello-world, given as the timing of one run of it. */
 async function helloWorld(folder) {
   const classes = await compileJava({
     'Hello.java': 'public class Hello { public static void main(String[] a) { System.out.println("hello"); } }',
   });
   for (const [path, bytes] of Object.entries(classes)) write(join(folder, path), bytes);
-  const times = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = performance.now();
-    await run('java', ['-cp', folder, 'Hello']);
-    times.push(performance.now() - start);
-  }
-  return times.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
+  return async () => (await timed(() => run('java', ['-cp', folder, 'Hello']))).ms;
 }
 
 export default async function measure({ build }) {
@@ -82,13 +78,16 @@ export default async function measure({ build }) {
     const keys = ['versionManifestUrl', 'javaRuntimesUrl', 'assetsUrl', 'librariesUrl', 'minecraftServicesUrl'];
     writeFileSync(deployment, JSON.stringify(Object.fromEntries(keys.map((key) => [key, unreachable]))));
     const env = { ...process.env, APPDATA: work, QUARLIX_DEPLOYMENT: deployment };
-    const { stdout } = await run(join(build, 'bench-launch'), [], { env });
     const hello = await helloWorld(join(work, 'hello'));
+    const samples = await inTurns(ROUNDS, {
+      value: async () => Number((await run(join(build, 'bench-launch'), ['2'], { env })).stdout.trim()),
+      reference: hello,
+    });
     return [
       {
         name: `warm launch of ${VERSION}, request to Java`,
-        value: Number(stdout.trim()),
-        reference: hello,
+        value: lowest(samples.value),
+        reference: lowest(samples.reference),
         unit: 'ms',
         limit: 1,
         note: 'reference: java running a hello-world',

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { jar } from '../../tests/services/kit/content.js';
+import { inTurns, lowest, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const JARS = 300;
@@ -32,12 +33,6 @@ function modJar(i) {
   return jar(entries);
 }
 
-async function timed(action) {
-  const start = process.hrtime.bigint();
-  await action();
-  return Number(process.hrtime.bigint() - start) / 1e6;
-}
-
 export default async function measure({ build }) {
   const work = mkdtempSync(join(tmpdir(), 'bench-mod-check '));
   try {
@@ -49,14 +44,30 @@ export default async function measure({ build }) {
       paths.push(join(mods, `mod-${i}.jar`));
       writeFileSync(paths.at(-1), modJar(i));
     }
-    const reference = await timed(async () => {
-      for (const path of paths) await run('unzip', ['-p', path, 'fabric.mod.json'], { maxBuffer: 1 << 20 });
+    // Each run of the program starts with its caches empty.
+    const samples = await inTurns(3, {
+      reference: async () => {
+        const { ms } = await timed(async () => {
+          for (const path of paths) await run('unzip', ['-p', path, 'fabric.mod.json'], { maxBuffer: 1 << 20 });
+        });
+        return ms;
+      },
+      value: async () => {
+        const { stdout } = await run(join(build, 'bench-mod-check'), [], { env: { ...process.env, APPDATA: appData } });
+        const [ms, problems] = stdout.trim().split(' ').map(Number);
+        if (problems !== 0) throw new Error(`the bench jars fit together, yet the check found ${problems} problems`);
+        return ms;
+      },
     });
-    const { stdout } = await run(join(build, 'bench-mod-check'), [], { env: { ...process.env, APPDATA: appData } });
-    const [ms, problems] = stdout.trim().split(' ').map(Number);
-    if (problems !== 0) throw new Error(`the bench jars fit together, yet the check found ${problems} problems`);
     return [
-      { name: `modCheck over ${JARS} jars, cold`, value: ms, reference, unit: 'ms', limit: 0.25, note: 'vs unzip -p' },
+      {
+        name: `modCheck over ${JARS} jars, cold`,
+        value: lowest(samples.value),
+        reference: lowest(samples.reference),
+        unit: 'ms',
+        limit: 0.25,
+        note: 'vs unzip -p',
+      },
     ];
   } finally {
     rmSync(work, { recursive: true, force: true });

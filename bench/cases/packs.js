@@ -6,6 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const MEMORY_LIMIT_MIB = 64;
@@ -25,12 +26,6 @@ function makePack(work) {
   return tree;
 }
 
-async function timed(action) {
-  const start = process.hrtime.bigint();
-  await action();
-  return Number(process.hrtime.bigint() - start) / 1e6;
-}
-
 export default async function measure({ build }) {
   const work = mkdtempSync(join(tmpdir(), 'bench-packs '));
   try {
@@ -39,18 +34,40 @@ export default async function measure({ build }) {
     await run('zip', ['-q', '-r', '-n', '.jar', pack, 'zpack.json', 'overrides'], { cwd: tree });
     rmSync(tree, { recursive: true });
 
-    const reference = await timed(() => run('unzip', ['-q', '-o', pack, '-d', join(work, 'unzipped')]));
-    rmSync(join(work, 'unzipped'), { recursive: true });
-
-    const appData = join(work, 'App Daten');
-    mkdirSync(appData);
-    const { stdout } = await run(join(build, 'bench-packs'), [pack, 'Bench Pack.zpack'], {
-      env: { ...process.env, APPDATA: appData },
+    // Each side writes into a folder of its own, gone before the next round, so the disk holds one copy at a time.
+    const samples = await inTurns(3, {
+      reference: async () => {
+        const { ms } = await timed(() => run('unzip', ['-q', '-o', pack, '-d', join(work, 'unzipped')]));
+        rmSync(join(work, 'unzipped'), { recursive: true });
+        return ms;
+      },
+      value: async () => {
+        const appData = join(work, 'App Daten');
+        mkdirSync(appData);
+        const { stdout } = await run(join(build, 'bench-packs'), [pack, 'Bench Pack.zpack'], {
+          env: { ...process.env, APPDATA: appData },
+        });
+        rmSync(appData, { recursive: true });
+        const [ms, peakKib] = stdout.trim().split(' ').map(Number);
+        return { ms, peakKib };
+      },
     });
-    const [ms, peakKib] = stdout.trim().split(' ').map(Number);
     return [
-      { name: 'upload and import of a 1 GiB pack', value: ms, reference, unit: 'ms', limit: 1, note: 'vs unzip' },
-      { name: 'peak memory', value: peakKib / 1024, reference: MEMORY_LIMIT_MIB, unit: 'MiB', limit: 1 },
+      {
+        name: 'upload and import of a 1 GiB pack',
+        value: lowest(samples.value, 'ms'),
+        reference: lowest(samples.reference),
+        unit: 'ms',
+        limit: 1,
+        note: 'vs unzip',
+      },
+      {
+        name: 'peak memory',
+        value: median(samples.value, 'peakKib') / 1024,
+        reference: MEMORY_LIMIT_MIB,
+        unit: 'MiB',
+        limit: 1,
+      },
     ];
   } finally {
     rmSync(work, { recursive: true, force: true });

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
 import { withGame } from '../../tests/e2e/kit/game.js';
 import { freshFolder } from '../../tests/e2e/kit/launcher.js';
+import { inTurns, lowest } from '../turns.js';
 
 const MEASURED_MS = 10_000;
 // Long enough for the boot screen to go and for anything that a page change sets moving to come to rest.
@@ -108,28 +109,35 @@ async function pageTime(build, page, moving, { failOnce = false } = {}) {
   }
 }
 
-const ROWS = [
-  { name: 'mods page', page: 'mods', limit: 2 },
-  { name: 'home page', page: 'home', note: ' (the scene draws on the home)' },
-  // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
-  { name: 'recovered home page', page: 'home', limit: 2, failOnce: true },
-];
+const ROUNDS = 2;
+const still = { aurora: false, hero3d: false };
+const moving = { aurora: true, hero3d: true };
+
+const row = (name, value, reference, limit, note = '') => ({
+  name: `${name} left alone for 10 s`,
+  // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
+  value: Math.max(value, IDLE_MS),
+  reference: Math.max(reference, IDLE_MS),
+  unit: 'ms',
+  limit,
+  note: `reference: the aurora and the 3D scene off${note}`,
+});
 
 export default async function measure({ build }) {
-  const references = {};
-  const rows = [];
-  for (const { name, page, limit, note = '', failOnce } of ROWS) {
-    references[page] ??= await pageTime(build, page, { aurora: false, hero3d: false });
-    const value = await pageTime(build, page, { aurora: true, hero3d: true }, { failOnce });
-    rows.push({
-      name: `${name} left alone for 10 s`,
-      // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
-      value: Math.max(value, IDLE_MS),
-      reference: Math.max(references[page], IDLE_MS),
-      unit: 'ms',
-      limit,
-      note: `reference: the aurora and the 3D scene off${note}`,
-    });
-  }
-  return rows;
+  const mods = await inTurns(ROUNDS, {
+    reference: () => pageTime(build, 'mods', still),
+    value: () => pageTime(build, 'mods', moving),
+  });
+  const home = await inTurns(ROUNDS, {
+    reference: () => pageTime(build, 'home', still),
+    value: () => pageTime(build, 'home', moving),
+    // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
+    recovered: () => pageTime(build, 'home', moving, { failOnce: true }),
+  });
+  const homeReference = lowest(home.reference);
+  return [
+    row('mods page', lowest(mods.value), lowest(mods.reference), 2),
+    row('home page', lowest(home.value), homeReference, undefined, ' (the scene draws on the home)'),
+    row('recovered home page', lowest(home.recovered), homeReference, 2),
+  ];
 }

@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { inTurns, lowest } from '../turns.js';
 
 const run = promisify(execFile);
 
@@ -27,8 +28,11 @@ function fill(appData, count) {
   }
 }
 
-async function listing(build, appData, count) {
-  const { stdout } = await run(join(build, 'bench-replays'), ['15'], { env: { ...process.env, APPDATA: appData } });
+/** One listing's milliseconds, in the fastest of 15 rounds of `listings` each. */
+async function listing(build, appData, count, listings) {
+  const { stdout } = await run(join(build, 'bench-replays'), ['15', String(listings)], {
+    env: { ...process.env, APPDATA: appData },
+  });
   const [ms, listed] = stdout.trim().split(' ').map(Number);
   if (listed !== count) throw new Error(`listed ${listed} of ${count} replays`);
   return ms;
@@ -41,18 +45,17 @@ export default async function measure({ build }) {
     const large = join(work, 'App Daten 500');
     fill(small, 50);
     fill(large, 500);
-    // Taken in turns and the fastest kept, so that a busy moment of the machine weighs on neither side alone.
-    let reference = Number.POSITIVE_INFINITY;
-    let value = Number.POSITIVE_INFINITY;
-    for (let round = 0; round < 5; round++) {
-      reference = Math.min(reference, await listing(build, small, 50));
-      value = Math.min(value, await listing(build, large, 500));
-    }
+    const samples = await inTurns(5, {
+      // Ten listings of the small folder take as long as one of the large, so that a round of either side is as
+      // likely to meet a quiet moment of the machine.
+      reference: () => listing(build, small, 50, 10),
+      value: () => listing(build, large, 500, 1),
+    });
     return [
       {
         name: 'replaysList, 500 replays and 500 Frames',
-        value,
-        reference,
+        value: lowest(samples.value),
+        reference: lowest(samples.reference),
         unit: 'ms',
         limit: 12,
         note: 'vs 50 and 50',

@@ -1,6 +1,7 @@
 // What one frame of the home scene costs, per world, in Chromium against the real core:
 // - draw calls beside the scene's drawable objects (one mesh per texture keeps them equal);
 // - triangles beside drawing every face of every block (hidden faces never being built keeps it far below).
+// Counts, not times: one frame of each world gives them exactly, so nothing here is taken in turns.
 import { join } from 'node:path';
 import { withGame } from '../../tests/e2e/kit/game.js';
 import { freshFolder, startLauncher } from '../../tests/e2e/kit/launcher.js';

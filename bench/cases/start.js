@@ -7,15 +7,13 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { freshFolder, startLauncher } from '../../tests/e2e/kit/launcher.js';
+import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const ROUNDS = 7;
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
+const ROUNDS = 9;
+// The window's start swings most with the machine's load, so it gets more rounds to find the quiet moments.
+const WINDOW_ROUNDS = 15;
 
 async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
@@ -71,11 +69,7 @@ async function javaHelloWorld() {
   );
   await run('javac', ['-d', folder, join(folder, 'Hello.java')]);
   return {
-    async time() {
-      const started = performance.now();
-      await run('java', ['-Xshare:auto', '-cp', folder, 'Hello']);
-      return performance.now() - started;
-    },
+    time: async () => (await timed(() => run('java', ['-Xshare:auto', '-cp', folder, 'Hello']))).ms,
     remove: () => rmSync(folder, { recursive: true, force: true }),
   };
 }
@@ -100,16 +94,14 @@ export default async function measure({ build }) {
   const rows = [];
   const screen = await startDisplay();
   try {
-    const bare = [];
-    const ours = [];
-    for (let round = 0; round < ROUNDS; round++) {
-      bare.push(await timeToWindow(screen.display, join(build, 'bench-window-bare')));
-      ours.push(await timeToWindow(screen.display, join(build, 'mirn-client')));
-    }
+    const windows = await inTurns(WINDOW_ROUNDS, {
+      bare: () => timeToWindow(screen.display, join(build, 'bench-window-bare')),
+      ours: () => timeToWindow(screen.display, join(build, 'mirn-client')),
+    });
     rows.push({
       name: 'start to window shown',
-      value: median(ours),
-      reference: median(bare),
+      value: lowest(windows.ours),
+      reference: lowest(windows.bare),
       unit: 'ms',
       limit: 1.5,
       note: 'reference: a bare window of the same host with an empty page',
@@ -120,26 +112,18 @@ export default async function measure({ build }) {
 
   const java = await javaHelloWorld();
   try {
-    const javaTimes = [];
-    const replies = [];
-    const memory = [];
-    for (let round = 0; round < ROUNDS; round++) {
-      javaTimes.push(await java.time());
-      const { toReply, residentMb } = await headlessRound(build);
-      replies.push(toReply);
-      memory.push(residentMb);
-    }
+    const headless = await inTurns(ROUNDS, { java: java.time, ours: () => headlessRound(build) });
     rows.push({
       name: 'headless start to first reply',
-      value: median(replies),
-      reference: median(javaTimes),
+      value: lowest(headless.ours, 'toReply'),
+      reference: lowest(headless.java),
       unit: 'ms',
       limit: 1,
       note: 'reference: a Java hello-world from start to exit',
     });
     rows.push({
       name: 'headless resident memory, idle',
-      value: median(memory),
+      value: median(headless.ours, 'residentMb'),
       reference: 20,
       unit: 'MB',
       limit: 1,

@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { trustedAuthority } from '../../tests/services/kit/authority.js';
 import { cachedFolder } from '../../tests/services/kit/cache.js';
 import { benchEnvironment, startNginx } from '../nginx.js';
+import { inTurns, lowest, median, timed } from '../turns.js';
 
 const run = promisify(execFile);
 const SIZE = 200 * 1024 * 1024;
@@ -24,47 +25,52 @@ const release = () =>
     writeFileSync(join(folder, 'release.sha256'), createHash('sha256').update(content).digest('hex'));
   });
 
-async function timed(action) {
-  const start = process.hrtime.bigint();
-  const result = await action();
-  return { ms: Number(process.hrtime.bigint() - start) / 1e6, result };
-}
-
 export default async function measure({ build }) {
   const root = await release();
   const digest = readFileSync(join(root, 'release.sha256'), 'utf8');
   const work = join(tmpdir(), `mirn-bench-update-${process.pid}`);
   rmSync(work, { recursive: true, force: true });
-  mkdirSync(join(work, 'app'), { recursive: true });
+  mkdirSync(work, { recursive: true });
   const server = await startNginx(work, root);
   const env = await benchEnvironment(join(work, 'app data'));
   try {
     const url = `${server.url}/release.exe`;
     const { caFile } = await trustedAuthority();
-    const curl = await timed(() =>
-      run('curl', ['--fail', '-sS', '--cacert', caFile, '-o', join(work, 'curl.exe'), url], { env }),
-    );
-    rmSync(join(work, 'curl.exe'));
-    const ours = await timed(() =>
-      run(join(build, 'bench-update'), ['download', url, digest, String(SIZE), join(work, 'app')], { env }),
-    );
-    const [, idleKib, peakKib] = ours.result.stdout.trim().split(' ').map(Number);
-    const staged = readFileSync(join(work, 'app', 'MirnClient.staged.json'), 'utf8');
-    if (JSON.parse(staged).size !== SIZE) throw new Error(`staged something else: ${staged}`);
-
-    const start = await run(join(build, 'bench-update'), ['start'], { env });
-    const [read, own] = start.stdout.trim().split(' ').map(Number);
+    const samples = await inTurns(3, {
+      curl: async () => {
+        const { ms } = await timed(() =>
+          run('curl', ['--fail', '-sS', '--cacert', caFile, '-o', join(work, 'curl.exe'), url], { env }),
+        );
+        rmSync(join(work, 'curl.exe'));
+        return ms;
+      },
+      ours: async () => {
+        // Each round stages into an empty folder, as the first update of an installed launcher does.
+        rmSync(join(work, 'app'), { recursive: true, force: true });
+        mkdirSync(join(work, 'app'));
+        const { ms, result } = await timed(() =>
+          run(join(build, 'bench-update'), ['download', url, digest, String(SIZE), join(work, 'app')], { env }),
+        );
+        const [, idleKib, peakKib] = result.stdout.trim().split(' ').map(Number);
+        const staged = readFileSync(join(work, 'app', 'MirnClient.staged.json'), 'utf8');
+        if (JSON.parse(staged).size !== SIZE) throw new Error(`staged something else: ${staged}`);
+        const start = await run(join(build, 'bench-update'), ['start'], { env });
+        const [read, own] = start.stdout.trim().split(' ').map(Number);
+        return { ms, aboveIdleKib: peakKib - idleKib, read, own };
+      },
+    });
+    const { ours } = samples;
     return [
       {
         name: 'download, hash and stage of 200 MiB',
-        value: ours.ms,
-        reference: curl.ms,
+        value: lowest(ours, 'ms'),
+        reference: lowest(samples.curl),
         unit: 'ms',
         note: 'reference: curl writing the file unchecked',
       },
       {
         name: 'memory above idle while updating',
-        value: ((peakKib - idleKib) * 1024) / 1e6,
+        value: (median(ours, 'aboveIdleKib') * 1024) / 1e6,
         reference: BUDGET_MB,
         unit: 'MB',
         limit: 1,
@@ -72,11 +78,11 @@ export default async function measure({ build }) {
       },
       {
         name: 'bytes an ordinary start reads of itself',
-        value: read,
+        value: median(ours, 'read'),
         reference: TRAILER,
         unit: 'B',
         limit: 1,
-        note: `reference: the trailer; the executable has ${(own / 1e6).toFixed(1)} MB`,
+        note: `reference: the trailer; the executable has ${(ours[0].own / 1e6).toFixed(1)} MB`,
       },
     ];
   } finally {

@@ -1,15 +1,12 @@
 // Times the overlay's frames at 3840 x 2160 beside a memset of the same buffer. Each line: what, microseconds (the
-// best of many runs). "redraw" clears the last frame and draws every widget, the crosshair and the edit decorations
-// at scale 2, as the tick does, with the widgets in the other of two places each time; "unchanged" is a tick whose
-// scene has not changed, which must draw nothing.
+// fastest of many runs, the three taken in turns). "redraw" clears the last frame and draws every widget, the
+// crosshair and the edit decorations at scale 2, as the tick does, with the widgets in the other of two places each
+// time; "unchanged" is a tick whose scene has not changed, which must draw nothing.
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "base/encoding.h"
@@ -18,6 +15,7 @@
 #include "overlay/tick.h"
 #include "platform/crypto.h"
 #include "platform/environment.h"
+#include "turns.h"
 
 namespace {
 
@@ -52,16 +50,6 @@ class BenchSurface : public platform::OverlaySurface {
   }
 };
 
-double best_microseconds(int runs, const std::function<void()>& work) {
-  double best = 1e18;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 SceneInputs busy_scene() {
   SceneInputs inputs;
   inputs.left_pressed = true;
@@ -95,11 +83,11 @@ int main() {
   BenchSurface surface;
   auto* pixels = surface.pixels.data();
   const auto bytes = surface.pixels.size() * sizeof(std::uint32_t);
-  const auto memset_us = best_microseconds(30, [&] {
+  const auto memset = [&] {
     std::memset(pixels, 0, bytes);
     // Keeps the store from being dropped as dead.
     asm volatile("" : : "r"(pixels) : "memory");
-  });
+  };
 
   TextMasks masks(surface);
   DrawnTiles tiles;
@@ -115,7 +103,6 @@ int main() {
   };
   // A new frame is cleared whole once, as the overlay's first frame at each size is.
   redraw();
-  const auto redraw_us = best_microseconds(30, redraw);
 
   OverlayConfig settings;
   settings.enabled = settings.crosshair = true;
@@ -124,14 +111,17 @@ int main() {
       surface, [] { return std::set<platform::ProcessId>{1}; }, settings, default_overlay_layout(), unix_time_ms());
   overlay_tick(state);
   const auto drawn_before = surface.frames;
-  const auto unchanged_us = best_microseconds(200, [&] { overlay_tick(state); });
+  // The redraw's own tiles keep the tick's frame apart from its drawing, so the tick still finds nothing changed.
+  const auto fastest = bench::lowest_in_turns(
+      10, {[&] { return bench::fastest_of(3, memset); }, [&] { return bench::fastest_of(3, redraw); },
+           [&] { return bench::fastest_of(20, [&] { overlay_tick(state); }); }});
   // The session seconds change once a second; a run this short sees at most one such frame.
   const auto drawn = surface.frames - drawn_before;
 
   fmt::print("what microseconds\n");
-  fmt::print("memset {:.1f}\n", memset_us);
-  fmt::print("redraw {:.1f}\n", redraw_us);
-  fmt::print("unchanged {:.1f}\n", unchanged_us);
+  fmt::print("memset {:.1f}\n", fastest[0]);
+  fmt::print("redraw {:.1f}\n", fastest[1]);
+  fmt::print("unchanged {:.1f}\n", fastest[2]);
   fmt::print("unchanged-frames {}\n", drawn);
   std::ignore = remove_tree(folder);
 }

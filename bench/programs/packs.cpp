@@ -1,10 +1,12 @@
-// Hands a pack to the launcher as the page does, in base64 pieces of 3 MiB, and imports it. Prints
-// "{milliseconds} {peak KiB}". Arguments: the pack file and its name. The data folder comes from APPDATA.
+// Hands a pack to the launcher as the page does, in base64 pieces of 3 MiB, the next read while the last is taken, and
+// imports it. Prints "{milliseconds} {peak KiB}". Arguments: the pack file and its name. The data folder comes from
+// APPDATA.
 
 #include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -27,21 +29,29 @@ std::string peak_kib() {
   return "0";
 }
 
+// One piece as the page reads it: up to 3 MiB of the file in base64, empty at its end.
+Result<std::string> read_piece(platform::File& file) {
+  std::vector<char> piece(3 << 20);
+  std::size_t filled = 0;
+  while (filled < piece.size()) {
+    const auto read = TRY(file.read(std::span(piece.data() + filled, piece.size() - filled)));
+    if (read == 0) break;
+    filled += read;
+  }
+  return encode_base64(std::string_view(piece.data(), filled));
+}
+
 Result<std::string> upload_and_import(const Path& pack, const std::string& name) {
   auto file = TRY(platform::File::open(pack, platform::OpenMode::kRead));
   const auto size = TRY(file.size());
   const auto token = TRY(begin_import(name, static_cast<std::int64_t>(size)));
-  std::vector<char> piece(3 << 20);
+  // The page reads the next piece while the launcher takes the last one.
+  auto next = std::async(std::launch::async, [&file] { return read_piece(file); });
   for (;;) {
-    std::size_t filled = 0;
-    while (filled < piece.size()) {
-      const auto read = TRY(file.read(std::span(piece.data() + filled, piece.size() - filled)));
-      if (read == 0) break;
-      filled += read;
-    }
-    if (filled == 0) break;
-    TRY(append_import_chunk(token, encode_base64(std::string_view(piece.data(), filled))));
-    if (filled < piece.size()) break;
+    auto piece = TRY(next.get());
+    if (piece.empty()) break;
+    next = std::async(std::launch::async, [&file] { return read_piece(file); });
+    TRY(append_import_chunk(token, piece));
   }
   return finish_import(token, "");
 }

@@ -1,14 +1,14 @@
-// Times the redaction of hostile texts from 1 KB to 1 MB. Each line: kind, bytes, microseconds, nanoseconds per byte.
-// Linear time shows as a steady last column.
+// Times the redaction of hostile texts from 1 KB to 1 MB. Each line: kind, bytes, microseconds per text (of the
+// fastest round, the sizes taken in turns), nanoseconds per byte. Linear time shows as a steady last column.
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/redaction.h"
+#include "turns.h"
 
 namespace {
 
@@ -33,27 +33,37 @@ const std::vector<Kind> kKinds = {
     {"non-ascii", "é€ü\u00a0"},           // characters that are masked before matching
 };
 
-double microseconds_of(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
+// Each size is one side: a round times every size once, so that a slow moment falls on one sample, not one size.
+constexpr int kRounds = 15;
+// Each sample covers a megabyte, a small text redacted again and again: a sample as short as one small text would
+// often fall between two busy moments of the machine, which one of a megabyte never does.
+constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
 
 }  // namespace
 
 int main() {
   fmt::print("kind bytes microseconds ns-per-byte\n");
   for (const auto& kind : kKinds) {
+    std::vector<std::string> texts;
     for (std::size_t bytes = 1024; bytes <= std::size_t{1} << 20; bytes *= 4) {
-      std::string text;
+      auto& text = texts.emplace_back();
       while (text.size() < bytes) text += kind.piece;
       text.resize(bytes);
-      // The best of a few runs, so that a busy machine disturbs the figure less.
-      double best = 1e18;
-      for (int run = 0; run < 3; ++run) {
-        best = std::min(best, microseconds_of([&] { (void)mirn::redact_secrets(text); }));
-      }
-      fmt::print("{} {} {:.0f} {:.1f}\n", kind.name, bytes, best, best * 1000 / static_cast<double>(bytes));
+    }
+    std::vector<std::function<double()>> sides;
+    for (const auto& text : texts) {
+      sides.emplace_back([&text] {
+        const auto repeats = kSampleBytes / text.size();
+        const auto all = mirn::bench::microseconds_of([&] {
+          for (std::size_t repeat = 0; repeat < repeats; ++repeat) (void)mirn::redact_secrets(text);
+        });
+        return all / static_cast<double>(repeats);
+      });
+    }
+    const auto fastest = mirn::bench::lowest_in_turns(kRounds, sides);
+    for (std::size_t size = 0; size < texts.size(); ++size) {
+      const auto bytes = static_cast<double>(texts[size].size());
+      fmt::print("{} {} {:.0f} {:.1f}\n", kind.name, texts[size].size(), fastest[size], fastest[size] * 1000 / bytes);
     }
   }
 }

@@ -1,5 +1,6 @@
-// Lists the replays of the data folder that APPDATA names, which the caller filled, as often as asked, and prints
-// "{fastest milliseconds} {replays listed}".
+// Lists the replays of the data folder that APPDATA names, which the caller filled, and prints "{milliseconds}
+// {replays listed}": the milliseconds of one listing in the fastest of the rounds (5 without an argument), each round
+// listing as often as the second argument says (once without).
 
 #include <fmt/format.h>
 
@@ -26,12 +27,13 @@ int main() {
     std::fputs(saved.error().text.c_str(), stderr);
     return 1;
   }
+  const int listings = arguments.size() > 2 ? std::stoi(arguments[2]) : 1;
   auto fastest = std::chrono::nanoseconds::max();
   std::size_t listed = 0;
   for (int round = 0; round < rounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
-    listed = replays_list().size();
-    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    for (int listing = 0; listing < listings; ++listing) listed = replays_list().size();
+    fastest = std::min(fastest, (std::chrono::steady_clock::now() - start) / listings);
   }
   fmt::print("{} {}\n", std::chrono::duration<double, std::milli>(fastest).count(), listed);
   return 0;

@@ -1,10 +1,9 @@
 // Times the state snapshot with 20 and with 200 profiles, in a data folder of its own. Each line: profiles,
-// microseconds (the best of many runs).
+// microseconds (the fastest of many runs, the two counts taken in turns).
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdlib>
 
 #include "api/state_snapshot.h"
 #include "base/encoding.h"
@@ -13,6 +12,7 @@
 #include "core/files.h"
 #include "platform/crypto.h"
 #include "platform/environment.h"
+#include "turns.h"
 
 namespace {
 
@@ -35,14 +35,12 @@ Config settings_with(int profiles) {
   return config;
 }
 
-double best_microseconds(int runs) {
-  double best = 1e18;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    (void)build_state_snapshot();
-    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+// One sample of a side: its settings in place, the caches and the allocator warm, then the fastest of a few.
+double sample_with(int profiles) {
+  if (!replace_config(settings_with(profiles))) std::exit(1);
+  const auto snapshot = [] { (void)build_state_snapshot(); };
+  (void)bench::fastest_of(5, snapshot);
+  return bench::fastest_of(20, snapshot);
 }
 
 }  // namespace
@@ -50,11 +48,9 @@ double best_microseconds(int runs) {
 int main() {
   const auto folder = platform::temp_directory().child("mirn-bench-state-" + to_hex(platform::random_bytes(8))).value();
   platform::set_environment_variable("APPDATA", folder.text());
+  const auto fastest = bench::lowest_in_turns(10, {[] { return sample_with(20); }, [] { return sample_with(200); }});
   fmt::print("profiles microseconds\n");
-  for (const int profiles : {20, 200}) {
-    if (!replace_config(settings_with(profiles))) return 1;
-    (void)best_microseconds(5);  // Warm the caches and the allocator.
-    fmt::print("{} {:.1f}\n", profiles, best_microseconds(200));
-  }
+  fmt::print("20 {:.1f}\n", fastest[0]);
+  fmt::print("200 {:.1f}\n", fastest[1]);
   std::ignore = remove_tree(folder);
 }

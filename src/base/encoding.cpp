@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "base/text.h"
 
@@ -19,6 +21,15 @@ constexpr auto kBase64Values = [] {
     values[static_cast<unsigned char>(kBase64Digits[value])] = static_cast<std::uint8_t>(value);
   }
   return values;
+}();
+
+// Two digits for each 12 bits, so that a group of three bytes takes two look-ups.
+constexpr auto kBase64Pairs = [] {
+  std::array<std::array<char, 2>, 4096> pairs{};
+  for (std::size_t value = 0; value < pairs.size(); ++value) {
+    pairs[value] = {kBase64Digits[value >> 6U], kBase64Digits[value & 0x3FU]};
+  }
+  return pairs;
 }();
 
 int hex_value(char digit) { return is_ascii_digit(digit) ? digit - '0' : (digit | 0x20) - 'a' + 10; }
@@ -54,18 +65,27 @@ std::string percent_encode(std::string_view text) {
 // A blank is the only byte that percent_encode writes as %20; a '%' of the text itself becomes %25.
 std::string url_encode_component(std::string_view text) { return replace_all(percent_encode(text), "%20", "+"); }
 
-// Whole groups of three bytes at a time: uploads pass through here by the gigabyte.
+// Two groups of three bytes at a time: uploads pass through here by the gigabyte.
 std::string encode_base64(std::string_view bytes) {
   std::string text((bytes.size() + 2) / 3 * 4, '=');
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   auto* out = text.data();
   std::size_t at = 0;
+  // Eight bytes read, the first six used.
+  for (; at + 8 <= bytes.size(); at += 6, out += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, in + at, sizeof word);
+    // Read in the machine's little-endian order, turned so that the first byte comes first.
+    word = __builtin_bswap64(word);
+    std::memcpy(out, kBase64Pairs[word >> 52U].data(), 2);
+    std::memcpy(out + 2, kBase64Pairs[word >> 40U & 0xFFFU].data(), 2);
+    std::memcpy(out + 4, kBase64Pairs[word >> 28U & 0xFFFU].data(), 2);
+    std::memcpy(out + 6, kBase64Pairs[word >> 16U & 0xFFFU].data(), 2);
+  }
   for (; at + 3 <= bytes.size(); at += 3, out += 4) {
     const std::uint32_t group = in[at] << 16U | in[at + 1] << 8U | in[at + 2];
-    out[0] = kBase64Digits[group >> 18U];
-    out[1] = kBase64Digits[group >> 12U & 0x3FU];
-    out[2] = kBase64Digits[group >> 6U & 0x3FU];
-    out[3] = kBase64Digits[group & 0x3FU];
+    std::memcpy(out, kBase64Pairs[group >> 12U].data(), 2);
+    std::memcpy(out + 2, kBase64Pairs[group & 0xFFFU].data(), 2);
   }
   if (const auto rest = bytes.size() - at; rest > 0) {
     const std::uint32_t group = in[at] << 16U | (rest == 2 ? in[at + 1] << 8U : 0U);
@@ -110,12 +130,26 @@ std::optional<std::string> decode_base64(std::string_view text) {
   return bytes;
 }
 
-Result<std::string> decode_base64_strictly(std::string_view text) {
-  const auto padding_at = std::min(text.find('='), text.size());
+namespace {
+
+// The first symbol that is no digit before the padding or no '=' within it, with its place.
+std::optional<Failure> misplaced_symbol(std::string_view text, std::size_t padding_at) {
   for (std::size_t at = 0; at < text.size(); at++) {
     const auto byte = static_cast<unsigned char>(text[at]);
     const bool valid = at < padding_at ? kBase64Values[byte] != kNotADigit : byte == '=';
     if (!valid) return fail("Invalid symbol {}, offset {}.", byte, at);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::string> decode_base64_strictly(std::string_view text) {
+  const auto padding_at = std::min(text.find('='), text.size());
+  // Decoding checks every digit, so a good text costs one pass; only a bad one is searched for what is wrong.
+  auto bytes = decode_base64(text.substr(0, padding_at));
+  if (!bytes || text.find_first_not_of('=', padding_at) != std::string_view::npos) {
+    if (auto misplaced = misplaced_symbol(text, padding_at)) return std::move(*misplaced);
   }
   const auto digits = padding_at;
   const auto padding = text.size() - padding_at;
@@ -127,7 +161,7 @@ Result<std::string> decode_base64_strictly(std::string_view text) {
     const auto unused = digits % 4 == 2 ? 0x0FU : 0x03U;
     if ((kBase64Values[last] & unused) != 0) return fail("Invalid last symbol {}, offset {}.", last, digits - 1);
   }
-  return decode_base64(text.substr(0, digits)).value_or("");
+  return std::move(bytes).value_or("");
 }
 
 std::string decode_url_path(std::string_view path) {

@@ -95,14 +95,25 @@ async function importOne(file, target) {
     token = await call('importBegin', file.name, file.size);
     let read = 0;
     const totalMb = Math.max(1, Math.ceil(file.size / MB));
-    for (const [offset, length] of slices(file.size)) {
+    const pieces = slices(file.size);
+    // The next piece is read while the launcher writes the last one; a failed call leaves it unread, not unhandled.
+    const readPiece = (index) => {
+      const [offset, length] = pieces[index] ?? [0, 0];
+      const reading = index < pieces.length ? base64Of(file.slice(offset, offset + length)) : null;
+      reading?.catch(() => {});
+      return reading;
+    };
+    let next = readPiece(0);
+    for (const [index, [, length]] of pieces.entries()) {
       progress(
         pick(`Reading ${file.name}`, `${file.name} wird gelesen`),
         Math.floor(read / MB),
         totalMb,
         `${megabytes(read)} / ${megabytes(file.size)} MB`,
       );
-      await call('importChunk', token, await base64Of(file.slice(offset, offset + length)));
+      const data = await next;
+      next = readPiece(index + 1);
+      await call('importChunk', token, data);
       read += length;
     }
     progress(pick(`Importing ${file.name}`, `${file.name} wird importiert`));
