@@ -148,9 +148,15 @@ test('the console answers its page alone, by its own rules', async ({ startLaunc
   await launcher.message('{not json', undefined, 'console');
   await launcher.message(JSON.stringify({ id: 77, method: 'consoleInfo' }), 'https://evil.example/', 'console');
   await launcher.message(JSON.stringify({ id: 78, method: 'nothing' }), undefined, 'console');
-  await page.waitForEvent('rpc', (data) => data.id === 78);
-  const replies = page.events.lines.slice(from).filter((e) => e.type === 'rpc');
-  expect(replies.map((e) => e.data)).toEqual([
+  // Each request of the console runs on a thread of its own, so the two replies may come in either order.
+  const replies = () =>
+    page.events.lines
+      .slice(from)
+      .filter((e) => e.type === 'rpc')
+      .map((e) => e.data)
+      .sort((a, b) => a.id - b.id);
+  await expect.poll(() => replies().length).toBeGreaterThanOrEqual(2);
+  expect(replies()).toEqual([
     { id: 0, ok: false, data: null, error: 'unknown call' },
     { id: 78, ok: false, data: null, error: 'unknown call' },
   ]);
