@@ -102,10 +102,24 @@ async function pageTime(build, page, moving, { failOnce = false } = {}) {
     if (pids.length === 0) throw new Error('the window has no web process');
     const before = pids.map(ticks);
     await pause(MEASURED_MS);
-    return pids.map(ticks).reduce((sum, after, index) => sum + after - before[index], 0) * 10;
+    const spent = pids.map(ticks).reduce((sum, after, index) => sum + after - before[index], 0) * 10;
+    // A page loaded again draws no WebGL: that sample measured the recovered page, not the one it names.
+    const reloaded = !failOnce && logHas(client, 'loading it again');
+    return reloaded ? undefined : spent;
   } finally {
     await client.stop();
     rmSync(appData, { recursive: true, force: true });
+  }
+}
+
+const ATTEMPTS = 4;
+
+/** The page's time, started again while Mesa's renderer ends the page's process by itself. */
+async function restingTime(build, page, moving, options) {
+  for (let attempt = 1; ; attempt++) {
+    const spent = await pageTime(build, page, moving, options);
+    if (spent !== undefined) return spent;
+    if (attempt === ATTEMPTS) throw new Error(`the ${page} page's process ended by itself in ${ATTEMPTS} starts`);
   }
 }
 
@@ -125,14 +139,14 @@ const row = (name, value, reference, limit, note = '') => ({
 
 export default async function measure({ build }) {
   const mods = await inTurns(ROUNDS, {
-    reference: () => pageTime(build, 'mods', still),
-    value: () => pageTime(build, 'mods', moving),
+    reference: () => restingTime(build, 'mods', still),
+    value: () => restingTime(build, 'mods', moving),
   });
   const home = await inTurns(ROUNDS, {
-    reference: () => pageTime(build, 'home', still),
-    value: () => pageTime(build, 'home', moving),
+    reference: () => restingTime(build, 'home', still),
+    value: () => restingTime(build, 'home', moving),
     // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
-    recovered: () => pageTime(build, 'home', moving, { failOnce: true }),
+    recovered: () => restingTime(build, 'home', moving, { failOnce: true }),
   });
   const homeReference = lowest(home.reference);
   return [
