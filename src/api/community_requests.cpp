@@ -49,7 +49,7 @@ RequestTable community_requests() {
       {"chatImport", chat_import, kCommunityLoginLane},
       {"chatPair", chat_pair, kCommunityLoginLane},
       {"chatLogout", chat_logout, kCommunityLoginLane},
-      {"chat", chat, {"chat", true}},
+      {"chat", chat, {"chat", true, chat_action_lane}},
       {"chatVisible", chat_visible, {"chatVisible"}},
       {"setStatus", set_online_status, {"onlineStatus"}},
       {"crashSend", send_crash_report},

@@ -44,7 +44,11 @@ std::string request_lane(std::string_view method, const Arguments& arguments) {
   if (!request || request->lane.name.empty()) return {};
   std::string lane(request->lane.name);
   // A separator that no lane name holds, so "mods" of profile "a" is never another lane's name.
-  if (request->lane.per_first_argument) lane += '\n' + arguments.read<std::string>(0);
+  if (request->lane.per_first_argument) {
+    const auto& first = arguments.read<std::string>(0);
+    lane += '\n';
+    lane += request->lane.group ? request->lane.group(first) : first;
+  }
   return lane;
 }
 

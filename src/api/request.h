@@ -89,9 +89,11 @@ Reply call_handler(Returned (*handler)(Parameters...), [[maybe_unused]] const Ar
 /// Requests of one lane run one after another, in the order that the page sent them, so that a later change of a
 /// stored thing is never undone by an earlier one. Requests without a lane run at once. With `per_first_argument`,
 /// each value of the first argument has a lane of its own: one profile's mods wait for nothing of another's.
+/// `group`, where given, names that lane from the first argument, so that values acting on one thing share it.
 struct Lane {
   std::string_view name;
   bool per_first_argument = false;
+  std::string_view (*group)(std::string_view first) = nullptr;
 };
 
 /// The quick changes of config.json. They answer with the state, whose replies then arrive in order too.

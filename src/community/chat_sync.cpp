@@ -217,6 +217,12 @@ std::optional<Planned> plan(std::string_view action, const Json& body) {
 
 }  // namespace
 
+std::string_view chat_action_lane(std::string_view action) {
+  if (std::ranges::find(kNameActions, action) != kNameActions.end()) return "people";
+  if (action == "read" || action == "unread") return "reading";
+  return action;
+}
+
 void start_chat_sync() {
   bool start = false;
   {

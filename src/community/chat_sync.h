@@ -19,6 +19,10 @@ void set_chat_visible(bool visible);
 /// One of the page's chat actions ("send", "history", "friends/add", ...) with its body.
 Result<Json> chat_action(std::string_view action, const Json& body);
 
+/// Which of the chat's lanes an action takes: the actions on one person by name share one, as do a conversation's read
+/// and unread, so that a quick block and unblock end as the player left them.
+std::string_view chat_action_lane(std::string_view action);
+
 /// Forgets how far the sync got. A logout calls it, so the next login starts from the beginning.
 void reset_chat_cursors();
 

@@ -40,6 +40,13 @@ TEST(Dispatcher, GivesTheLaneOfARequest) {
            {"selectAccount", R"(["u"])", "settings"},
            {"setModEnabled", R"(["pvp", "x.jar", "", true])", "mods\npvp"},
            {"setModEnabled", R"(["survival", "x.jar", "", true])", "mods\nsurvival"},
+           // The chat's actions on one person, or on one conversation's reading, keep their order; the rest are apart.
+           {"chat", R"(["block", {"name": "Ann"}])", "chat\npeople"},
+           {"chat", R"(["unblock", {"name": "Ann"}])", "chat\npeople"},
+           {"chat", R"(["friends/remove", {"name": "Ann"}])", "chat\npeople"},
+           {"chat", R"(["unread", {"conv": "c"}])", "chat\nreading"},
+           {"chat", R"(["read", {"conv": "c"}])", "chat\nreading"},
+           {"chat", R"(["send", {"to": "Ann"}])", "chat\nsend"},
            {"state", "null", ""},
            {"launch", "null", ""},
            {"noSuchMethod", "null", ""},
