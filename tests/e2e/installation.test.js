@@ -1,24 +1,17 @@
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { homedir, tmpdir } from 'node:os';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 import { windowsPath } from './kit/programs.js';
 
 // A download that carries the setup program runs it, but only when the setup is whole; an installation under the
 // former executable name moves to the current one with its uninstall entry and shortcuts.
 
-const folders = [];
-test.afterEach(() => {
-  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
-});
-
-function freshFolder() {
-  const folder = mkdtempSync(join(tmpdir(), 'mirn-install-'));
-  folders.push(folder);
-  return folder;
-}
+// The kit removes its fresh folders once the launchers that ran in them have ended.
+const installFolder = () => freshFolder('mirn-install-');
 
 const exe = (project) => (project.platform === 'wine' ? '.exe' : '');
 const built = (project, name) => join(project.build, `${name}${exe(project)}`);
@@ -90,7 +83,7 @@ test('a download that carries a whole setup runs it and ends; a damaged one says
   startLauncher,
   project,
 }) => {
-  const folder = freshFolder();
+  const folder = installFolder();
   const record = join(folder, 'setup-ran.txt');
   const payload = readFileSync(built(project, 'stand-in-setup'));
   const environment = { MIRN_SETUP_RECORD: seen(project, record) };
@@ -118,7 +111,7 @@ test('an installation under the former name moves to the current one, with its e
   project,
 }) => {
   test.setTimeout(120_000);
-  const root = freshFolder();
+  const root = installFolder();
   const folder = join(root, 'Quarlix Launcher');
   mkdirSync(folder);
   const former = join(folder, 'Quarlix Launcher.exe');

@@ -1,5 +1,4 @@
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
@@ -11,14 +10,13 @@ import { signIn } from './kit/stand_ins.js';
 // The launcher finds a newer build of itself, stages it beside its executable, restarts through the updater into
 // it, and can go back. Whatever fails, the executable that starts is a whole launcher.
 
+// The folders are fresh ones of the kit, removed once the launchers have ended: a warm-up may still be writing.
 let services;
-const folders = [];
 test.beforeEach(async () => {
   services = await startServices();
 });
 test.afterEach(async () => {
   await services.stop();
-  for (const folder of folders.splice(0)) rmSync(join(folder, '..'), { recursive: true, force: true });
 });
 
 /** Whole executables are compared by digest: a byte-wise comparison of 30 MB would take minutes. */
@@ -28,9 +26,8 @@ const exe = (project) => (project.platform === 'wine' ? '.exe' : '');
 
 /** A copy of this build (A) in a folder of its own, so that it may replace itself; and the next build's bytes (B). */
 function install(project) {
-  const folder = join(mkdtempSync(join(tmpdir(), 'mirn-update-')), 'app');
+  const folder = join(freshFolder('mirn-update-'), 'app');
   mkdirSync(folder);
-  folders.push(folder);
   const program = join(folder, `MirnClient${exe(project)}`);
   copyFileSync(join(project.build, `mirn-headless${exe(project)}`), program);
   return { folder, program, next: readFileSync(join(project.build, `mirn-headless-next${exe(project)}`)) };
@@ -38,8 +35,7 @@ function install(project) {
 
 /** The stand-ins' deployment, in a file of its own beside the program's folder (or anywhere for the build's). */
 function environmentFor(program) {
-  const folder = program === undefined ? mkdtempSync(join(tmpdir(), 'mirn-update-')) : join(program, '..', '..');
-  if (program === undefined) folders.push(join(folder, 'app'));
+  const folder = program === undefined ? freshFolder('mirn-update-') : join(program, '..', '..');
   const file = join(folder, `deployment-${Math.random().toString(36).slice(2)}.json`);
   writeFileSync(file, JSON.stringify(services.deployment));
   return { ...services.env, QUARLIX_DEPLOYMENT: file };

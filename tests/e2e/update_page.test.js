@@ -1,8 +1,8 @@
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
@@ -14,11 +14,11 @@ let services;
 let folder;
 test.beforeEach(async () => {
   services = await startServices();
-  folder = mkdtempSync(join(tmpdir(), 'mirn-update-page-'));
+  // The kit removes it once the launcher has ended.
+  folder = freshFolder('mirn-update-page-');
 });
 test.afterEach(async () => {
   await services.stop();
-  rmSync(folder, { recursive: true, force: true });
 });
 
 /** The page of a copy of this build that may update itself, against the stand-ins. */
