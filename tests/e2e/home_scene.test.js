@@ -160,15 +160,14 @@ const COUNT_WEBGL = `(() => {
   }
 })();`;
 
+/** A page launcher with a game jar whose page counts the WebGL contexts that it is given. */
+const countingWebgl = async (startLauncher) =>
+  startLauncher({ page: true, appData: await withGame(), environment: services.env, pageScript: COUNT_WEBGL });
+
 test('a page whose process ended draws no more WebGL and comes back where the player was, in its own frame', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({
-    page: true,
-    appData: await withGame(),
-    environment: services.env,
-    pageScript: COUNT_WEBGL,
-  });
+  const launcher = await countingWebgl(startLauncher);
   const first = await bootedPage(launcher);
   await expect(first.locator('canvas.b-scene.on')).toHaveCount(1);
   expect(await first.evaluate(() => window.__webglCanvases)).toBeGreaterThan(0);
@@ -242,12 +241,7 @@ test('a page whose process ended draws no more WebGL and comes back where the pl
 test('a page without a snapshot makes no WebGL context, and its first snapshot starts the scene and the stages', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({
-    page: true,
-    appData: await withGame(),
-    environment: services.env,
-    pageScript: COUNT_WEBGL,
-  });
+  const launcher = await countingWebgl(startLauncher);
   const page = await bootedPage(launcher);
   const { answer, calls } = await standIn(page, { beforeLoad: true, replies: { state: [{ error: 'not now' }] } });
   await page.reload();

@@ -444,7 +444,7 @@ for (const { held, other, gone } of heldRenames) {
     expect(replies.map((reply) => reply.ok)).toEqual([true, true]);
     const ids = replies.map((reply) => reply.id);
     const document = await launcher.document('main');
-    const arrived = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+    const arrived = document.answersTo(ids);
     expect(arrived.map((event) => event.data.id)).toEqual(ids);
     expect(listed()).toEqual([]);
 

@@ -54,7 +54,7 @@ test('packs installed at once into one profile take turns and are both kept, whi
   expect(replies.map((reply) => reply.ok)).toEqual([true, true]);
   const ids = replies.map((reply) => reply.id);
   const document = await launcher.document('main');
-  const arrived = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+  const arrived = document.answersTo(ids);
   expect(arrived.map((event) => event.data.id)).toEqual(ids);
   expect(JSON.parse(readFileSync(record, 'utf8'))).toEqual({
     'bare-bones': 'bare-bones-1.0.zip',

@@ -113,7 +113,7 @@ test('changes sent in a burst take effect and answer in the order sent', async (
     const ids = [];
     for (const size of sizes) ids.push(await document.sendRequest('setExtra', ['resH', size]));
     await Promise.all(ids.map((id) => document.waitForEvent('rpc', (data) => data.id === id)));
-    const answers = document.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+    const answers = document.answersTo(ids);
     expect(answers.map((event) => event.data.id)).toEqual(ids);
     // A page that keeps the state of each reply ends on the last change, as the file does.
     expect(answers.at(-1).data.data.config.resH).toBe(sizes.at(-1));

@@ -42,6 +42,11 @@ class Document {
     return reply.data;
   }
 
+  /** The `rpc` replies to these request ids that have come, in the order that they came. */
+  answersTo(ids) {
+    return this.events.lines.filter((event) => event.type === 'rpc' && ids.includes(event.data.id));
+  }
+
   /** Its process has gone: what the document still waits for will not come. */
   processEnded() {
     this.events.end('the process of this document has ended');
