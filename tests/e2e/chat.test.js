@@ -81,6 +81,59 @@ test('a sign-in logs the chat in; syncs raise their cursors, a send shows up, an
   await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('AFK');
 });
 
+// The backend takes the first post late. A launcher that posts the next ones beside it lets them arrive first, so the
+// test waits for them before the backend takes the first; one that keeps them back says so in its activity log.
+const statusRounds = [
+  { chosen: ['AFK', 'ONLINE'], taken: ['AFK', 'ONLINE'] },
+  // Of the statuses chosen while a post travels, only the last goes out after it.
+  { chosen: ['AFK', 'ONLINE', 'DO_NOT_DISTURB'], taken: ['AFK', 'DO_NOT_DISTURB'] },
+];
+for (const { chosen, taken } of statusRounds) {
+  test(`statuses chosen quickly (${chosen.join(', ')}) leave the backend at the last one`, async ({
+    startLauncher,
+  }) => {
+    const launcher = await start(startLauncher);
+    const main = await launcher.document('main');
+    await signIn(launcher, services, 'ada@example.test');
+    await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
+    const posts = () => services.requestsTo('/presence').length;
+    const before = posts();
+
+    const held = services.community.chat.holdPresence();
+    const [first, ...later] = chosen;
+    expect(await launcher.call('setStatus', [first])).toBe(first);
+    await held.reached;
+    for (const status of later) expect(await launcher.call('setStatus', [status])).toBe(status);
+    const kept = (status) =>
+      main.events.lines.some(
+        (event) => event.type === 'log' && String(event.data).includes(`Online status: ${status}`),
+      );
+    await expect.poll(() => posts() - before >= chosen.length || kept(chosen.at(-1))).toBe(true);
+    held.release();
+
+    await expect.poll(() => services.community.presence.get(ADA)?.status).toBe(chosen.at(-1));
+    await expect.poll(() => services.community.chat.statuses).toEqual(taken);
+    expect((await launcher.call('state')).config.onlineStatus).toBe(chosen.at(-1));
+  });
+}
+
+test('a status that the backend refuses is told as not sent, and the next one goes out', async ({ startLauncher }) => {
+  const launcher = await start(startLauncher);
+  const main = await launcher.document('main');
+  await signIn(launcher, services, 'ada@example.test');
+  await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA);
+  services.fault('/presence', { status: 503, times: 1 });
+  const toasts = main.events.lines.length;
+  expect(await launcher.call('setStatus', ['AFK'])).toBe('AFK');
+  const told = await main.events.waitFor(
+    (event) => event.type === 'toast' && String(event.data.text).startsWith('Your friends may still see'),
+    { from: toasts },
+  );
+  expect(told.data.kind).toBe('error');
+  expect(await launcher.call('setStatus', ['DO_NOT_DISTURB'])).toBe('DO_NOT_DISTURB');
+  await expect.poll(() => services.community.presence.get(ADA)?.status).toBe('DO_NOT_DISTURB');
+});
+
 test('a start without network shows the saved chat until a sync succeeds', async ({ startLauncher }) => {
   const launcher = await start(startLauncher);
   await signIn(launcher, services, 'ada@example.test');

@@ -45,6 +45,23 @@ export default function chat(host, state, { signedIn, strict, body, refuse, serv
         release();
       };
     },
+    /**
+     * Holds the next /presence post, before the backend takes it, until `release` is called; `reached` once it came.
+     * Every status taken is kept in `statuses`, in the order taken.
+     */
+    holdPresence() {
+      let release;
+      let arrived;
+      const hold = new Promise((resolve) => {
+        release = resolve;
+      });
+      const reached = new Promise((resolve) => {
+        arrived = resolve;
+      });
+      chat.presenceHold = { hold, arrived };
+      return { reached, release };
+    },
+    statuses: [],
     /** A message from `name` into the conversation `conv`, as if that player had sent it. */
     say(conv, name, text) {
       const found = chat.conversations.get(conv);
@@ -351,10 +368,17 @@ export default function chat(host, state, { signedIn, strict, body, refuse, serv
     )
     .post(
       '/presence',
-      signedIn((request, login) => {
+      signedIn(async (request, login) => {
         const { status, server } = body(request);
         if (!['ONLINE', 'AFK', 'DO_NOT_DISTURB', 'OFFLINE'].includes(status) || server !== 'Mirn Client')
           refuse(request, 'status and server');
+        const held = chat.presenceHold;
+        if (held) {
+          chat.presenceHold = null;
+          held.arrived();
+          await held.hold;
+        }
+        chat.statuses.push(status);
         state.presence.set(login.uuid, { status, server, at: Date.now() });
         return { ok: true };
       }),
