@@ -1,13 +1,16 @@
 #include "accounts/player_skins.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/encoding.h"
 #include "base/record.h"
 #include "base/text.h"
 #include "config/settings_store.h"
+#include "core/action_order.h"
 #include "core/deployment.h"
 #include "core/files.h"
 #include "core/paths.h"
@@ -97,6 +100,24 @@ Result<SkinMeta> fetch_fresh(std::string_view name, const Path& skin, const Path
 
 Path saved_skin_folder(std::string_view profile_id) { return instance_dir(profile_id) / "quarlix"; }
 
+// Which of the player's actions on the saved skins came last, by `action_order`: a save fetches before it writes, and
+// an equip that the player chose after it cleared them meanwhile must not get its saved skin back.
+struct SavedSkinTurns {
+  std::mutex mutex;
+  std::uint64_t cleared = 0;  ///< The last clear of every profile's saved skin.
+  std::unordered_map<std::string, std::uint64_t> saved;
+};
+
+SavedSkinTurns& saved_skin_turns() {
+  static auto& turns = *new SavedSkinTurns;
+  return turns;
+}
+
+void remove_saved_skin(std::string_view profile_id) {
+  (void)remove_file_if_present(saved_skin_meta_path(profile_id));
+  (void)remove_file_if_present(saved_skin_image_path(profile_id));
+}
+
 }  // namespace
 
 bool is_player_name(std::string_view name) {
@@ -157,6 +178,7 @@ Path saved_skin_meta_path(std::string_view profile_id) { return saved_skin_folde
 Path saved_skin_image_path(std::string_view profile_id) { return saved_skin_folder(profile_id) / "skin.png"; }
 
 Result<void> save_player_skin(std::string_view profile_id, std::string_view name) {
+  const auto order = action_order();
   {
     const auto settings = lock_settings();
     const auto& profiles = settings->profiles;
@@ -165,6 +187,11 @@ Result<void> save_player_skin(std::string_view profile_id, std::string_view name
     }
   }
   TRY(fetch_player_skin(name));
+  auto& turns = saved_skin_turns();
+  const std::scoped_lock lock(turns.mutex);
+  // Saved, and then cleared by the equip that came after it.
+  if (order < turns.cleared) return {};
+  turns.saved[std::string(profile_id)] = order;
   TRY(create_directories(saved_skin_folder(profile_id)));
   TRY(copy_file_atomic(TRY(skin_cache_file(name, ".png")), saved_skin_image_path(profile_id)));
   return write_file(saved_skin_meta_path(profile_id), to_json_text(Json{{"player", std::string(name)}}));
@@ -179,8 +206,22 @@ Result<std::optional<std::string>> saved_skin_player(std::string_view profile_id
 }
 
 void clear_saved_skin(std::string_view profile_id) {
-  (void)remove_file_if_present(saved_skin_meta_path(profile_id));
-  (void)remove_file_if_present(saved_skin_image_path(profile_id));
+  auto& turns = saved_skin_turns();
+  const std::scoped_lock lock(turns.mutex);
+  turns.saved[std::string(profile_id)] = action_order();
+  remove_saved_skin(profile_id);
+}
+
+void clear_saved_skins(const std::vector<std::string>& profile_ids) {
+  const auto order = action_order();
+  auto& turns = saved_skin_turns();
+  const std::scoped_lock lock(turns.mutex);
+  turns.cleared = std::max(turns.cleared, order);
+  for (const auto& profile_id : profile_ids) {
+    // A save that the player chose after this clear stands.
+    if (const auto found = turns.saved.find(profile_id); found != turns.saved.end() && found->second > order) continue;
+    remove_saved_skin(profile_id);
+  }
 }
 
 }  // namespace mirn

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "base/path.h"
@@ -39,9 +40,13 @@ Json decode_textures_property(const Json& profile);
 
 Path saved_skin_meta_path(std::string_view profile_id);
 Path saved_skin_image_path(std::string_view profile_id);
+/// Fetches the player's skin and keeps it as the profile's saved skin, unless the saved skins were cleared by an
+/// action that came after this one (`action_order`), which then stands.
 Result<void> save_player_skin(std::string_view profile_id, std::string_view name);
 /// Nothing when the profile saved no skin; an empty name when the file names none.
 Result<std::optional<std::string>> saved_skin_player(std::string_view profile_id);
 void clear_saved_skin(std::string_view profile_id);
+/// Clears the saved skins of these profiles, but not one saved by an action that came after this one.
+void clear_saved_skins(const std::vector<std::string>& profile_ids);
 
 }  // namespace mirn

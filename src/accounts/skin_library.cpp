@@ -364,8 +364,12 @@ Result<Json> skin_equip(const std::string& id, const std::string& variant) {
   }
   TRY(save_skin_index(index));
   if (!wears_it) {
-    const auto settings = lock_settings();
-    for (const auto& profile : settings->profiles) clear_saved_skin(profile.id);
+    std::vector<std::string> profiles;
+    {
+      const auto settings = lock_settings();
+      for (const auto& profile : settings->profiles) profiles.push_back(profile.id);
+    }
+    clear_saved_skins(profiles);
   }
   return skin_library_list(index);
 }

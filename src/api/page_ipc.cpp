@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "api/lanes.h"
+#include "core/action_order.h"
 #include "core/diagnostics.h"
 #include "core/local_ui.h"
 #include "core/log.h"
@@ -112,7 +113,11 @@ void handle_page_ipc(std::uint16_t port, std::string_view source_url, std::strin
 bool start_page_request(const IpcCall& call, Dispatcher dispatch, LaneOf lane_of) {
   // A request without a lane gets its own thread, so that a slow one (a download, a game start) holds up nothing
   // else; one with a lane waits for the earlier requests of its lane, so that changes take effect in the order sent.
-  auto run = [call, dispatch] { run_page_request(call, dispatch); };
+  // Its number is taken here, on the UI thread, so that requests of different lanes still compare in that order.
+  auto run = [call, dispatch, order = next_action_order()] {
+    const ActionOrderScope scope(order);
+    run_page_request(call, dispatch);
+  };
   const auto lane = lane_of(call.method, Arguments(call.args));
   if (lane.empty() ? start_detached(std::move(run)) : run_in_lane(lane, std::move(run))) return true;
   emit_page_event("rpc", page_reply(call, fail("internal error")));

@@ -27,7 +27,8 @@ using Dispatcher = Reply (*)(std::string_view method, const Arguments& arguments
 using LaneOf = std::string (*)(std::string_view method, const Arguments& arguments);
 
 /// Runs the request on a thread of its own, or behind the earlier requests of its lane (`run_in_lane`), so its
-/// reply follows theirs too. UI thread, whose order of calls is the order of a lane. False when no thread could be
+/// reply follows theirs too, with its `action_order` taken at the call. UI thread, whose order of calls is the order
+/// of a lane and of the actions. False when no thread could be
 /// started: the page has heard "internal error" then.
 bool start_page_request(const IpcCall& call, Dispatcher dispatch = dispatch_request, LaneOf lane_of = request_lane);
 

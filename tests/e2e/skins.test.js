@@ -164,6 +164,39 @@ test('a start through the official launcher puts the waiting skin on the account
   expect(await launcher.call('skinLibrary', [false])).toMatchObject({ current: id, pending: null });
 });
 
+// A save fetches the player's skin before it writes it into the profile; an equip clears every profile's saved skin.
+// Kestrel's lookup is held until every step has been sent: the later of them, as the player chose them, stands.
+const savedSkinRounds = [
+  { steps: ['save Kestrel', 'equip'], saved: '' },
+  { steps: ['save Kestrel', 'save Brindle', 'equip'], saved: '' },
+  { steps: ['equip', 'save Kestrel'], saved: 'Kestrel' },
+];
+for (const { steps, saved } of savedSkinRounds) {
+  test(`of a saved skin and an equip (${steps.join(', ')}) the later one stands`, async ({ startLauncher }) => {
+    const launcher = await startWithProfile(startLauncher);
+    await signIn(launcher, services, 'ada@example.test');
+    const { id } = await launcher.call('skinAddFile', [dataUrl(await skinPicture(7)), 'Knight.png', 'classic']);
+    const held = services.fault('/users/profiles/minecraft/Kestrel', { stall: true, times: 1 });
+    const saves = [];
+    for (const step of steps) {
+      if (step === 'equip') {
+        expect((await launcher.call('skinEquip', [id, ''])).pending).toEqual({ id, variant: 'classic' });
+        continue;
+      }
+      const player = step.replace('save ', '');
+      saves.push(launcher.request('saveSkin', [PROFILE.id, player]));
+      if (player === 'Kestrel') await held.reached;
+    }
+    held.release();
+    for (const reply of await Promise.all(saves)) expect(reply).toMatchObject({ ok: true });
+
+    expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: saved });
+    const image = join(launcher.appData, '.quarlix-launcher', 'instances', PROFILE.id, 'quarlix', 'skin.png');
+    expect(existsSync(image)).toBe(saved !== '');
+    expect((await launcher.call('skinLibrary', [false])).pending).toEqual({ id, variant: 'classic' });
+  });
+}
+
 test('the Skins view lists skins with card art for each layout, shows names as text, and looks right in both languages', async ({
   startLauncher,
 }) => {
