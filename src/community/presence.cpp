@@ -69,7 +69,7 @@ void announce(const std::string& status) {
       return;
     }
   }
-  log_and_show(fmt::format("Online status: {} goes to your friends once the backend has taken the one before", status));
+  log_line("online status {} waits for the post under way", status);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ test('a sign-in logs the chat in; syncs raise their cursors, a send shows up, an
 });
 
 // The backend takes the first post late. A launcher that posts the next ones beside it lets them arrive first, so the
-// test waits for them before the backend takes the first; one that keeps them back says so in its activity log.
+// test waits for them before the backend takes the first; one that keeps them back says so in its log.
 const statusRounds = [
   { chosen: ['AFK', 'ONLINE'], taken: ['AFK', 'ONLINE'] },
   // Of the statuses chosen while a post travels, only the last goes out after it.
@@ -104,11 +104,9 @@ for (const { chosen, taken } of statusRounds) {
     expect(await launcher.call('setStatus', [first])).toBe(first);
     await held.reached;
     for (const status of later) expect(await launcher.call('setStatus', [status])).toBe(status);
-    const kept = (status) =>
-      main.events.lines.some(
-        (event) => event.type === 'log' && String(event.data).includes(`Online status: ${status}`),
-      );
-    await expect.poll(() => posts() - before >= chosen.length || kept(chosen.at(-1))).toBe(true);
+    const log = join(launcher.appData, '.quarlix-launcher', 'logs', 'launcher.log');
+    const waits = () => readFileSync(log, 'utf8').includes(`online status ${chosen.at(-1)} waits`);
+    await expect.poll(() => posts() - before >= chosen.length || waits()).toBe(true);
     held.release();
 
     await expect.poll(() => services.community.presence.get(ADA)?.status).toBe(chosen.at(-1));
