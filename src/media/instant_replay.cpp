@@ -257,13 +257,14 @@ std::int64_t read_number_setting(std::string_view key, std::int64_t fallback) {
 }
 
 void ir_start(const std::string& profile, platform::ProcessId process) {
-  const auto serial = ++last_serial;
+  std::uint64_t serial = 0;
   auto stop = std::make_shared<std::atomic<bool>>(false);
   {
     // The setting is read under the recorders' lock: a switch-off saves first and then stops what is registered, so
     // a start that still read "on" is registered before that stop looks.
     auto map = recorders().lock();
     if (!ir_enabled() || map->contains(profile)) return;
+    serial = ++last_serial;
     map->emplace(profile, Recorder{.serial = serial, .stop = stop});
   }
   if (start_detached([=] { start_thread(profile, process, serial, stop); })) return;
