@@ -35,7 +35,8 @@ void post_presence(const std::string& status) {
   const auto posted = community_request("POST", "/presence", Json{{"status", status}, {"server", "Mirn Client"}}, true);
   if (posted) return;
   log_line("online status {} not posted: {}", status, posted.error().text);
-  show_toast("error", fmt::format("Your friends may still see your last status: {}", posted.error().text));
+  // The page puts a technical reason into plain words that would no longer say what failed.
+  show_toast("error", "Your friends may still see your last status - the Mirn backend did not take the new one");
 }
 
 void post_in_turn() {
