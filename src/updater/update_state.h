@@ -7,8 +7,9 @@
 #include "base/path.h"
 #include "base/result.h"
 
-// The last update state, told to the page as the `update` event, and the two flags that keep update checks apart.
-// Any thread; the store's lock is held only for single reads and writes, never together with the settings lock.
+// The last update state, told to the page as the `update` event, and the flags that keep update checks apart and away
+// from a rollback. Any thread; the store's lock is held only for single reads and writes, never together with the
+// settings lock.
 
 namespace mirn {
 

@@ -384,7 +384,7 @@ test('an updater killed after the swap leaves the new launcher, which starts and
   expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toEqual([]);
 });
 
-/** A copy of this build that keeps the next build as its previous version, with a release on offer. */
+/** A copy of this build that keeps the next build as its previous version, with a release newer than both on offer. */
 async function withKeptVersion(startLauncher, project, environment = () => ({})) {
   const { program, next } = install(project);
   const appData = join(program, '..', '..', 'App Daten');
@@ -397,7 +397,7 @@ async function withKeptVersion(startLauncher, project, environment = () => ({}))
     appData,
     environment: { ...environmentFor(program), ...environment(program) },
   });
-  services.community.setLauncherRelease('release', { version: '0.3.124', bytes: Buffer.from('a release on its way') });
+  services.community.setLauncherRelease('release', { version: '0.3.125', bytes: Buffer.from('a release on its way') });
   return { program, original, kept: sha256(next), keptSize: next.length, launcher };
 }
 
@@ -451,10 +451,10 @@ test('a rollback asked while an update downloads is refused, and one after it dr
   });
   expect(digest(program)).toBe(original);
   stall.release();
-  expect((await check).data).toMatchObject({ state: 'ready', version: '0.3.124' });
+  expect((await check).data).toMatchObject({ state: 'ready', version: '0.3.125' });
   expect(existsSync(`${program}.staged`)).toBe(true);
 
-  // Going back now replaces the executable, and the kept version does not start into the staged update.
+  // Going back now replaces the executable and drops the staged update, so the kept version starts as itself.
   await launcher.call('rollback');
   expect(digest(program)).toBe(kept);
   for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${program}${suffix}`)).toBe(false);
