@@ -5,8 +5,10 @@
 #include "accounts/account_store.h"
 #include "accounts/minecraft_session.h"
 #include "base/encoding.h"
+#include "base/guarded.h"
 #include "base/text.h"
 #include "config/settings_changes.h"
+#include "core/cancel.h"
 #include "core/deployment.h"
 #include "core/diagnostics.h"
 #include "core/redaction.h"
@@ -17,15 +19,30 @@ namespace mirn {
 namespace {
 
 constexpr std::string_view kCancelled = "Microsoft sign-in was cancelled";
+constexpr std::string_view kTooLate = "too late to cancel: the Microsoft account was already added";
+
+// The latest sign-in, which a cancel ends until its account is stored. Its token cuts the steps short, but the check
+// before storing, under this lock, decides: a cancel is either ahead of the store or too late.
+struct SignInRun {
+  CancelToken token;
+  bool stored = false;
+};
+
+Guarded<SignInRun> latest_run;
 
 int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
 }
 
-Result<std::string> wait_for_redirect(const std::string& url) {
+Result<std::string> wait_for_redirect(const std::string& url, const CancelToken& token) {
   auto result = expect_sign_in_result();
-  send_ui_command(OpenSignInWindow{url});
+  {
+    // Under the lock a cancel's own result reaches the UI thread after the window, which it then closes.
+    const auto run = latest_run.lock();
+    if (token.is_cancelled()) return fail("{}", kCancelled);
+    send_ui_command(OpenSignInWindow{url});
+  }
   try {
     return result.get().redirect;
   } catch (const std::future_error&) {
@@ -48,18 +65,29 @@ Result<std::string> exchange_code(const std::string& client_id, const std::strin
   return fail("Microsoft token exchange failed (HTTP {}): {}", reply.status, why);
 }
 
-Result<Account> sign_in() {
+Result<Account> sign_in_steps(const CancelToken& token) {
   const auto client_id = TRY(sign_in_client_id());
   const auto state = new_sign_in_state();
-  const auto redirect = TRY(wait_for_redirect(TRY(authorize_url(state))));
+  const auto redirect = TRY(wait_for_redirect(TRY(authorize_url(state)), token));
   const auto code = TRY(code_of_redirect(redirect, state));
   std::string refresh_token;
   const auto microsoft_token = TRY(exchange_code(client_id, code, refresh_token));
   auto account = TRY(xbox_to_minecraft_login(microsoft_token, refresh_token));
   {
     const std::lock_guard session(session_lock());
+    const auto run = latest_run.lock();
+    if (token.is_cancelled()) return fail("{}", kCancelled);
     TRY(set_active_account(account));
+    run->stored = true;
   }
+  return account;
+}
+
+Result<Account> sign_in(const CancelToken& token) {
+  const CancelScope scope(token);
+  auto account = sign_in_steps(token);
+  // A step that a cancel cut short fails with a text of its own; the page hears of the cancel.
+  if (!account && token.is_cancelled()) return fail("{}", kCancelled);
   return account;
 }
 
@@ -142,8 +170,15 @@ Result<std::string> code_of_redirect(std::string_view address, std::string_view 
   return fail("Microsoft sign-in failed: {}", why);
 }
 
-bool sign_in_with_microsoft(const std::function<void()>& after_stored) {
-  const auto account = sign_in();
+CancelToken begin_sign_in() {
+  const auto run = latest_run.lock();
+  run->token.cancel();
+  *run = SignInRun{};
+  return run->token;
+}
+
+bool sign_in_with_microsoft(const CancelToken& token, const std::function<void()>& after_stored) {
+  const auto account = sign_in(token);
   if (!account) {
     report_failure(account.error());
     return false;
@@ -155,6 +190,12 @@ bool sign_in_with_microsoft(const std::function<void()>& after_stored) {
   return true;
 }
 
-void cancel_sign_in() { send_ui_command(SignInResult{fail("{}", kCancelled)}); }
+Result<void> cancel_sign_in() {
+  const auto run = latest_run.lock();
+  if (run->stored) return fail("{}", kTooLate);
+  run->token.cancel();
+  send_ui_command(SignInResult{fail("{}", kCancelled)});
+  return {};
+}
 
 }  // namespace mirn

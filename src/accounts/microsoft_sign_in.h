@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "core/cancel.h"
 
 // Signing in with a Microsoft account in a window of its own. The worker asks the UI thread for the window, waits
 // for the redirect address, and turns the code into a stored, active Minecraft account.
@@ -30,12 +31,17 @@ std::optional<std::string> query_value(std::string_view address, std::string_vie
 /// The authorization code of a redirect, checked against the state that was sent.
 Result<std::string> code_of_redirect(std::string_view address, std::string_view state);
 
+/// Makes a new sign-in the latest, the one that a cancel ends, and gives its token; the one before it is cancelled.
+/// Called on the request's thread, before the worker starts, so that a cancel right after the start reaches it.
+CancelToken begin_sign_in();
+
 /// The worker: runs on its own thread until the one `login` page event that reports the outcome. True when an
 /// account was signed in. `after_stored` runs once the new account is stored and active, before the page hears of
 /// it: there the caller drops what belonged to the account before.
-bool sign_in_with_microsoft(const std::function<void()>& after_stored = {});
+bool sign_in_with_microsoft(const CancelToken& token, const std::function<void()>& after_stored = {});
 
-/// Ends the waiting sign-in as cancelled, through the UI thread, which closes the window.
-void cancel_sign_in();
+/// Ends the latest sign-in as cancelled, with nothing stored, and closes its window through the UI thread. Fails with
+/// "too late to cancel: the Microsoft account was already added" once that sign-in has stored its account.
+Result<void> cancel_sign_in();
 
 }  // namespace mirn

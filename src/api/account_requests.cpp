@@ -56,9 +56,9 @@ Reply login_start() {
   TRY(no_launch_in_progress());
   // Without the deployment's values no window opens and no host is called.
   TRY(sign_in_client_id());
-  TRY(start_detached([] {
+  TRY(start_detached([token = begin_sign_in()] {
     // The page asks for the chat's state when it hears of the sign-in, and must not find the account before.
-    if (!sign_in_with_microsoft(forget_community_login)) return;
+    if (!sign_in_with_microsoft(token, forget_community_login)) return;
     community_auto_login();
   }));
   return Json{{"started", true}};

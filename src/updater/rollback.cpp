@@ -8,6 +8,8 @@
 #include "game/registry.h"
 #include "platform/clock.h"
 #include "updater/executable.h"
+#include "updater/update_download.h"
+#include "updater/update_state.h"
 
 namespace mirn {
 
@@ -45,27 +47,42 @@ Json rollback_info() {
   return Json{{"version", version}, {"at", record->contains("at") ? member(*record, "at") : Json()}, {"skip", skip}};
 }
 
+namespace {
+
+Result<void> put_kept_version_in_place(const Path& exe) {
+  const auto fresh = beside_exe(exe, ".new");
+  const auto aside = beside_exe(exe, ".old");
+  TRY(copy_file(backup_dir() / "previous.exe", fresh));
+  std::ignore = remove_file_if_present(aside);
+  if (path_exists(exe)) {
+    if (auto moved = platform::rename_replacing(exe, aside); !moved) {
+      std::ignore = remove_file_if_present(fresh);
+      return Failure(moved.error());
+    }
+  }
+  if (auto placed = platform::rename_replacing(fresh, exe); !placed) {
+    std::ignore = platform::rename_replacing(aside, exe);
+    return Failure(placed.error());
+  }
+  std::ignore = platform::make_executable(exe);
+  // A staged newer version would be applied as the kept one starts, and undo the way back.
+  remove_staged_update();
+  return {};
+}
+
+}  // namespace
+
 Result<Json> roll_back() {
   if (!any_game_in_state("idle")) return fail("stop Minecraft first");
   auto info = rollback_info();
   if (info.is_null()) return fail("no previous version kept");
   const auto exe = exe_dir_writable();
   if (!exe) return fail("this copy of the launcher cannot replace itself (dev build)");
-  const auto fresh = beside_exe(*exe, ".new");
-  const auto aside = beside_exe(*exe, ".old");
-  TRY(copy_file(backup_dir() / "previous.exe", fresh));
-  std::ignore = remove_file_if_present(aside);
-  if (path_exists(*exe)) {
-    if (auto moved = platform::rename_replacing(*exe, aside); !moved) {
-      std::ignore = remove_file_if_present(fresh);
-      return Failure(moved.error());
-    }
-  }
-  if (auto placed = platform::rename_replacing(fresh, *exe); !placed) {
-    std::ignore = platform::rename_replacing(aside, *exe);
-    return Failure(placed.error());
-  }
-  std::ignore = platform::make_executable(*exe);
+  // An update download writes `{exe}.new` too, and its file must never take the executable's place.
+  TRY(begin_rollback());
+  const auto placed = put_kept_version_in_place(*exe);
+  end_rollback(placed.has_value());
+  TRY(placed);
   {
     auto settings = lock_settings();
     set_extra_setting_value(*settings, "updateSkip", launcher_version());

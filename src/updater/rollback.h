@@ -15,9 +15,10 @@ void keep_previous_version(const Path& exe);
 /// {version, at, skip} of a kept version that differs from the running one, else null.
 Json rollback_info();
 
-/// Puts the kept version in place of the executable, makes automatic checks skip this version and starts the kept
-/// one, which closes this launcher. Fails with "stop Minecraft first", "no previous version kept", "this copy of the
-/// launcher cannot replace itself (dev build)" or the system's text.
+/// Puts the kept version in place of the executable, drops a staged update, makes automatic checks skip this version
+/// and starts the kept one, which closes this launcher; no update check of this run follows. Fails with "stop
+/// Minecraft first", "no previous version kept", "this copy of the launcher cannot replace itself (dev build)", the
+/// refusals of `begin_rollback` (an update check or download runs) or the system's text.
 Result<Json> roll_back();
 
 }  // namespace mirn

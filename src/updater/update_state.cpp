@@ -13,6 +13,9 @@ struct UpdaterStore {
   std::mutex lock;
   Json state = Json::object();
   bool running = false;
+  // A rollback replaces the executable through `{exe}.new`, the file that a download streams into.
+  bool rolling_back = false;
+  bool rolled_back = false;
   std::optional<Path> staged;
 };
 
@@ -59,7 +62,7 @@ Json update_state() {
 bool begin_update_check() {
   auto& cell = store();
   const std::lock_guard guard(cell.lock);
-  if (cell.running || cell.staged) return false;
+  if (cell.running || cell.staged || cell.rolling_back || cell.rolled_back) return false;
   cell.running = true;
   return true;
 }
@@ -68,6 +71,22 @@ void end_update_check() {
   auto& cell = store();
   const std::lock_guard guard(cell.lock);
   cell.running = false;
+}
+
+Result<void> begin_rollback() {
+  auto& cell = store();
+  const std::lock_guard guard(cell.lock);
+  if (cell.running) return fail("wait until the update check or download has ended");
+  if (cell.rolling_back) return fail("the launcher is already going back");
+  cell.rolling_back = true;
+  return {};
+}
+
+void end_rollback(bool done) {
+  auto& cell = store();
+  const std::lock_guard guard(cell.lock);
+  cell.rolling_back = false;
+  cell.rolled_back = cell.rolled_back || done;
 }
 
 void mark_update_staged(const Path& exe) {

@@ -39,7 +39,7 @@ async function accountPage(startLauncher, { appData, answers = {} } = {}) {
   const { answer, calls, send } = await standIn(page);
   const planned = Object.entries(answers).map(([method, data]) => [method, { data }]);
   await answer({ launch: 'hold', ...Object.fromEntries(planned) });
-  return { launcher, page, calls, send };
+  return { launcher, page, answer, calls, send };
 }
 
 test('a sign-in from a Play button starts that game; a cancelled one drops it, a failed one offers another try', async ({
@@ -133,4 +133,27 @@ test('the menu switches accounts and logs out to the next one, and the game may 
   await expect(page.locator('input[name="accChoice"]:checked')).toHaveValue(ADA.uuid);
   await page.locator('[data-acc="use"]').click();
   await expect(page.locator('body > .toast')).toHaveText('Account selected for next launch');
+});
+
+test('a cancel that the core refuses as too late says so, in German too, and the sign-in then reports the account', async ({
+  startLauncher,
+}) => {
+  const tooLate = 'too late to cancel: the Microsoft account was already added';
+  const { page, answer, send } = await accountPage(startLauncher, { answers: { loginStart: { started: true } } });
+  await answer({ loginCancel: { error: tooLate } });
+  const cases = [
+    ['en', tooLate, 'Signed in as AdaBuilds'],
+    ['de', 'Zu spät zum Abbrechen: Das Microsoft-Konto wurde schon hinzugefügt', 'Angemeldet als AdaBuilds'],
+  ];
+  for (const [lang, refused, signedIn] of cases) {
+    await page.evaluate((l) => window.I18N.set(l), lang);
+    await page.evaluate(() => window.go('settings'));
+    await page.locator('[data-entry="Account"]').click();
+    await page.locator('#setLogin').click();
+    await expect(page.locator('#loginWait')).toBeVisible();
+    await page.locator('[data-login="cancel"]').click();
+    await expect(page.locator('body > .toast.error'), lang).toHaveText(refused);
+    await send('login', { ok: true, ...ADA });
+    await expect(page.locator('body > .toast'), lang).toHaveText(signedIn);
+  }
 });

@@ -1,5 +1,7 @@
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { open } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
 import { startServices } from '../services/index.js';
 import { sha256 } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
@@ -379,5 +381,83 @@ test('an updater killed after the swap leaves the new launcher, which starts and
   const launcher = await start(startLauncher, program);
   expect((await launcher.call('state')).version).toBe('0.3.124');
   await until(() => !existsSync(`${program}.old`), 'the clean-up of the old version');
+  expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toEqual([]);
+});
+
+/** A copy of this build that keeps the next build as its previous version, with a release newer than both on offer. */
+async function withKeptVersion(startLauncher, project, environment = () => ({})) {
+  const { program, next } = install(project);
+  const appData = join(program, '..', '..', 'App Daten');
+  const backup = join(appData, '.quarlix-launcher', 'launcher-backup');
+  mkdirSync(backup, { recursive: true });
+  writeFileSync(join(backup, 'previous.exe'), next);
+  writeFileSync(join(backup, 'previous.json'), JSON.stringify({ version: '0.3.122', at: 1 }));
+  const original = digest(program);
+  const launcher = await start(startLauncher, program, {
+    appData,
+    environment: { ...environmentFor(program), ...environment(program) },
+  });
+  services.community.setLauncherRelease('release', { version: '0.3.125', bytes: Buffer.from('a release on its way') });
+  return { program, original, kept: sha256(next), keptSize: next.length, launcher };
+}
+
+const downloads = () => services.requestsTo('/launcher/files/');
+
+test('an update check asked while a rollback replaces the executable downloads nothing beside it', async ({
+  startLauncher,
+  project,
+}) => {
+  test.skip(project.platform !== 'linux', 'the rollback is held through a preloaded library and a named pipe');
+  const hold = join(freshFolder('mirn-hold-'), 'hold');
+  expect(spawnSync('mkfifo', [hold]).status).toBe(0);
+  // The rollback waits just before it renames its copy of the kept version over the executable.
+  const { program, kept, keptSize, launcher } = await withKeptVersion(startLauncher, project, (program) => ({
+    LD_PRELOAD: resolve(project.build, 'file-faults.so'),
+    MIRN_FAULTS_HOLD: hold,
+    MIRN_FAULTS_HOLD_RENAME: `${program}.new`,
+  }));
+  const stall = services.fault('/launcher/files/', { stall: true, times: 1 });
+  const rollback = launcher.request('rollback');
+  const held = await open(hold, 'w');
+  const check = launcher.request('checkUpdate');
+  const first = await Promise.race([check.then(() => 'answered'), stall.reached.then(() => 'downloading')]);
+  // A download would truncate the rollback's `{exe}.new` and write into it: the rollback goes on only after that.
+  if (first === 'downloading') {
+    await until(() => statSync(`${program}.new`).size < keptSize, 'the download to open that file');
+  }
+  await held.close();
+  const rolled = await rollback;
+  stall.release();
+  await check;
+
+  expect(digest(program)).toBe(kept);
+  expect(rolled.ok).toBe(true);
+  expect(downloads()).toEqual([]);
+  for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${program}${suffix}`)).toBe(false);
+  await shown(await processWith(launcher, (args) => args.length === 1, { after: 1, timeout: 60_000 }));
+});
+
+test('a rollback asked while an update downloads is refused, and one after it drops the staged update', async ({
+  startLauncher,
+  project,
+}) => {
+  const { program, original, kept, launcher } = await withKeptVersion(startLauncher, project);
+  const stall = services.fault('/launcher/files/', { stall: true, times: 1 });
+  const check = launcher.request('checkUpdate');
+  await stall.reached;
+  expect(await launcher.request('rollback')).toMatchObject({
+    ok: false,
+    error: 'wait until the update check or download has ended',
+  });
+  expect(digest(program)).toBe(original);
+  stall.release();
+  expect((await check).data).toMatchObject({ state: 'ready', version: '0.3.125' });
+  expect(existsSync(`${program}.staged`)).toBe(true);
+
+  // Going back now replaces the executable and drops the staged update, so the kept version starts as itself.
+  await launcher.call('rollback');
+  expect(digest(program)).toBe(kept);
+  for (const suffix of ['.new', '.staged', '.staged.json']) expect(existsSync(`${program}${suffix}`)).toBe(false);
+  await shown(await processWith(launcher, (args) => args.length === 1, { after: 1, timeout: 60_000 }));
   expect(launcher.processes.filter((p) => p.arguments?.[1] === '--updater')).toEqual([]);
 });

@@ -162,3 +162,33 @@ test('without a sign-in client id no window opens and no service is asked', asyn
   expect((await launcher.connected()).lines.some((line) => line.window === 'sign-in')).toBe(false);
   expect(services.requests).toEqual([]);
 });
+
+test('a cancel before the account is stored ends the sign-in with nothing changed, and one after it is too late', async ({
+  startLauncher,
+}) => {
+  const launcher = await startSignedOut(startLauncher);
+  await launcher.call('saveSettings', [{ launchMode: 'official' }]);
+  // Each call after the redirect, held back while the page cancels: the code exchange, XSTS and the profile.
+  for (const step of ['/oauth20_token.srf', '/xsts/authorize', '/minecraft/profile']) {
+    const held = services.fault(step, { stall: true, times: 1 });
+    const { main, open, events } = await openSignIn(launcher);
+    await launcher.send({ window: 'sign-in', navigate: services.microsoft.authorize(open.open, 'ada@example.test') });
+    await held.reached;
+    expect(await launcher.request('loginCancel'), step).toMatchObject({ ok: true });
+    held.release();
+    expect(await nextLogin(main, events), step).toEqual({ ok: false, cancelled: true });
+    expect(await launcher.call('state'), step).toMatchObject({
+      account: null,
+      accounts: { active: '', accounts: [] },
+      config: { launchMode: 'official' },
+    });
+  }
+
+  expect(await signInAs(launcher, 'ada@example.test')).toEqual({ ok: true, ...ADA });
+  expect(await launcher.request('loginCancel')).toMatchObject({
+    ok: false,
+    error: 'too late to cancel: the Microsoft account was already added',
+  });
+  expect(await launcher.call('state')).toMatchObject({ account: ADA, config: { launchMode: 'direct' } });
+  expect(services.microsoft.violations).toEqual([]);
+});

@@ -35,7 +35,7 @@ async function updatePage(startLauncher, project) {
     .poll(async () => (await launcher.call('updateState')).state, { timeout: 20_000 })
     .toMatch(/^(latest|error|dev|ready)$/);
   const restarts = async () => (await calls('restartUpdate')).length;
-  return { launcher, page, send, calls: restarts };
+  return { launcher, page, answer, send, calls: restarts };
 }
 
 // Without a network the launcher shows toasts of its own.
@@ -78,4 +78,25 @@ test('a failure while the update screen is open says so and closes it', async ({
   await expect(toast(page, 'Update failed')).toHaveText(`Update failed: ${damaged}`);
   await expect(page.locator('#updScreen')).toHaveClass(/hidden/);
   await expect(page.locator('#tbUpdate')).toBeHidden();
+});
+
+test('going back while an update is checked or downloaded says why it waits, in German too', async ({
+  startLauncher,
+  project,
+}) => {
+  const { page, answer } = await updatePage(startLauncher, project);
+  const refused = 'wait until the update check or download has ended';
+  await answer({ rollbackInfo: { data: { version: '0.3.122', at: 1, skip: null } }, rollback: { error: refused } });
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Updates"]').click();
+  const back = page.locator('#rbGo');
+  // The first press only asks again.
+  await back.click();
+  await back.click();
+  await expect(toast(page, refused)).toBeVisible();
+  await expect(back).toBeEnabled();
+  await page.evaluate(() => window.I18N.set('de'));
+  await expect(page.locator('body > .toast.error')).toHaveText(
+    'Warte, bis die Update-Suche oder der Download fertig ist',
+  );
 });

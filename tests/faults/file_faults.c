@@ -4,6 +4,8 @@
 // count so far is kept in MIRN_FAULTS_COUNT, so that a first run can learn how many there are. With
 // MIRN_FAULTS_PROCESS, only a process with that word among its arguments counts.
 //   MIRN_FAULTS_AT=N (0 only counts), MIRN_FAULTS_MODE=fail|kill
+// Apart from that, MIRN_FAULTS_HOLD_RENAME names a file and MIRN_FAULTS_HOLD a named pipe: the first rename of that
+// file waits until a writer has opened the pipe and closed it again, so that a test can act between two steps.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -94,6 +96,21 @@ static int strikes(void) {
   return 1;
 }
 
+static atomic_bool held;
+
+static void hold_before_rename(const char* from) {
+  const char* file = setting("MIRN_FAULTS_HOLD_RENAME");
+  const char* pipe = setting("MIRN_FAULTS_HOLD");
+  if (!file || !pipe || !from || strcmp(file, from) != 0 || atomic_exchange(&held, 1)) return;
+  // Opening the pipe for reading waits for the writer; reading to the end waits until it closes.
+  const int in = (int)syscall(SYS_openat, AT_FDCWD, pipe, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  char byte;
+  while (syscall(SYS_read, in, &byte, 1) > 0) {
+  }
+  syscall(SYS_close, in);
+}
+
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 static int writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
@@ -176,16 +193,19 @@ int fdatasync(int fd) {
 }
 
 int rename(const char* from, const char* to) {
+  hold_before_rename(from);
   if ((is_watched_path(from) || is_watched_path(to)) && strikes()) return refuse(EIO);
   return NEXT(rename)(from, to);
 }
 
 int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  hold_before_rename(from);
   if ((is_watched_path(from) || is_watched_path(to)) && strikes()) return refuse(EIO);
   return NEXT(renameat)(from_folder, from, to_folder, to);
 }
 
 int renameat2(int from_folder, const char* from, int to_folder, const char* to, unsigned int flags) {
+  hold_before_rename(from);
   if ((is_watched_path(from) || is_watched_path(to)) && strikes()) return refuse(EIO);
   return NEXT(renameat2)(from_folder, from, to_folder, to, flags);
 }

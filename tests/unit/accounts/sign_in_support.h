@@ -23,7 +23,8 @@ inline Json sign_in_as(StandIns& services, std::string_view email, std::optional
                        std::function<void()> after_stored = {}) {
   UiRecorder recorder;
   recorder.take();
-  auto worker = must(start_thread([after_stored] { sign_in_with_microsoft(after_stored); }));
+  auto worker =
+      must(start_thread([after_stored, token = begin_sign_in()] { sign_in_with_microsoft(token, after_stored); }));
   std::string url;
   std::vector<std::string> scripts;
   poll_until(

@@ -278,6 +278,12 @@ async function beginLogin() {
   }
 }
 
+// A cancel that comes once the account is stored is refused, and the sign-in's own "Signed in" follows: the player
+// must not believe that nothing was added.
+function cancelLogin() {
+  call('loginCancel').catch((error) => toast(error.message, 'error'));
+}
+
 function closeLogin() {
   if (loginBox?.isConnected) closeModal();
   loginBox = null;
@@ -312,7 +318,7 @@ export function openLogin(pending = null, reason = '') {
         const what = event.target.closest('[data-login]')?.dataset.login;
         if (what === 'retry') beginLogin();
         if (what === 'cancel') {
-          if (loginOpen) call('loginCancel').catch(() => {});
+          if (loginOpen) cancelLogin();
           loginOpen = false;
           pendingStart = null;
           closeLogin();
@@ -320,7 +326,7 @@ export function openLogin(pending = null, reason = '') {
         if (what === 'official') {
           const waiting = pendingStart;
           pendingStart = null;
-          if (loginOpen) call('loginCancel').catch(() => {});
+          if (loginOpen) cancelLogin();
           loginOpen = false;
           closeLogin();
           start(waiting, 'official');

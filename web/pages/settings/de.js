@@ -107,4 +107,7 @@ export default {
   'Game start': 'Spielstart',
   'No crash report. The last run ended normally.': 'Kein Absturzbericht. Der letzte Lauf endete normal.',
   'Add account': 'Konto hinzufügen',
+  // The core's refusals of going back while an update is checked or downloaded, or already going back.
+  'wait until the update check or download has ended': 'Warte, bis die Update-Suche oder der Download fertig ist',
+  'the launcher is already going back': 'Der Launcher geht schon zurück',
 };
