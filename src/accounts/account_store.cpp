@@ -149,8 +149,9 @@ Result<void> replace_stored_account(const Account& account) {
   return {};
 }
 
+// Without the session lock, which a session check holds across its calls to the services. A check or refresh of
+// the account before still ends well: it stores that account's tokens by its uuid and leaves the mark alone.
 Result<void> select_account(std::string_view uuid) {
-  const std::lock_guard session(session_lock());
   const auto cache = accounts_cache.lock();
   auto copy = *TRY(loaded(cache));
   const auto* account = first_matching(copy, uuid);

@@ -44,8 +44,9 @@ struct Accounts {
   }
 };
 
-/// Serialises every decision about which account and token are current. Taken before the accounts lock, never while
-/// it is held, and may be held across network requests.
+/// Serialises the checks, refreshes and sign-ins that decide an account's tokens, so parallel callers share one
+/// refresh. Taken before the accounts lock, never while it is held, and held across network requests: a quick
+/// change such as a switch of the active account must not take it.
 std::mutex& session_lock();
 
 Path accounts_file_path();
@@ -76,7 +77,7 @@ Result<void> set_active_account(const std::optional<Account>& account);
 /// After a refresh: replaces the account with the same uuid, byte for byte. A cancel does not stop it: what it
 /// stores may be a refresh token that Microsoft has already rotated.
 Result<void> replace_stored_account(const Account& account);
-/// Takes the session lock itself.
+/// Makes the stored account active. Quick: it waits for no session check or refresh of another account.
 Result<void> select_account(std::string_view uuid);
 Result<void> remove_account(std::string_view uuid);
 

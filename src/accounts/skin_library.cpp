@@ -46,6 +46,11 @@ SkinEntry* find_entry(SkinIndex& index, std::string_view id) {
   return found == index.entries.end() ? nullptr : &*found;
 }
 
+SkinEntry* find_entry_by_url(SkinIndex& index, std::string_view url) {
+  const auto found = std::ranges::find(index.entries, url, &SkinEntry::url);
+  return found == index.entries.end() ? nullptr : &*found;
+}
+
 void delete_image(std::string_view id) {
   if (const auto path = skin_file_path(id)) (void)remove_file_if_present(*path);
 }
@@ -169,29 +174,49 @@ Result<HttpResponse> get_limited(const HttpRequest& request) {
   return response;
 }
 
-void import_account_skin(SkinIndex& index) {
+// The skin that the account wears, as the services tell it, with its image unless the library has it already.
+struct AccountSkin {
+  std::string uuid;
+  std::string name;
+  WornSkin worn;
+  std::optional<std::string> image;
+};
+
+// Without the library's lock: the session check and the fetches may take as long as the services do.
+std::optional<AccountSkin> fetch_account_skin() {
   const auto account = valid_session();
-  if (!account) return;
+  if (!account) return std::nullopt;
   const auto url = services_url("/minecraft/profile");
-  if (!url) return;
+  if (!url) return std::nullopt;
   const auto reply =
       get_limited({.url = *url, .headers = {{"Authorization", fmt::format("Bearer {}", account->access_token)}}});
-  if (!reply || reply->status != 200 || !is_valid_utf8(reply->body)) return;
+  if (!reply || reply->status != 200 || !is_valid_utf8(reply->body)) return std::nullopt;
   const auto profile = parse_json(reply->body);
-  if (!profile) return;
-  const auto worn = active_profile_skin(*profile);
-  if (!worn || worn->url.empty()) return;
-  set_current_skin(index, account->uuid, worn->url);
-  if (const auto known = std::ranges::find(index.entries, worn->url, &SkinEntry::url); known != index.entries.end()) {
-    known->variant = normalize_skin_variant(worn->variant);
+  if (!profile) return std::nullopt;
+  auto worn = active_profile_skin(*profile);
+  if (!worn || worn->url.empty()) return std::nullopt;
+  AccountSkin skin{account->uuid, account->name, std::move(*worn), std::nullopt};
+  if (auto library = peek_skin_index(); !find_entry_by_url(library, skin.worn.url)) {
+    if (const auto image = get_limited({.url = skin.worn.url}); image && image->status == 200) skin.image = image->body;
+  }
+  return skin;
+}
+
+void keep_account_skin(SkinIndex& index, const AccountSkin& skin) {
+  set_current_skin(index, skin.uuid, skin.worn.url);
+  if (auto* known = find_entry_by_url(index, skin.worn.url)) {
+    known->variant = normalize_skin_variant(skin.worn.variant);
     return;
   }
-  const auto image = get_limited({.url = worn->url});
-  if (!image || image->status != 200) return;
-  const auto id = check_and_store_skin_png(index, image->body, fmt::format("{} (account)", account->name),
-                                           worn->variant, "account", worn->url);
+  if (!skin.image) return;
+  const auto id = check_and_store_skin_png(index, *skin.image, fmt::format("{} (account)", skin.name),
+                                           skin.worn.variant, "account", skin.worn.url);
   if (!id) return;
   if (auto* entry = find_entry(index, *id)) entry->used = std::max(entry->used, unix_time_ms());
+}
+
+bool same_pending(const PendingSkin& a, const PendingSkin& b) {
+  return a.uuid == b.uuid && a.id == b.id && a.variant == b.variant && a.at == b.at;
 }
 
 std::string multipart_body(std::string_view boundary, std::string_view variant, std::string_view image) {
@@ -413,27 +438,37 @@ Result<Json> skin_cancel_pending() {
 }
 
 Result<Json> load_skin_library(bool sync) {
+  if (!sync) {
+    const std::scoped_lock lock(skin_library_lock());
+    return skin_library_list(peek_skin_index());
+  }
+  const auto worn = fetch_account_skin();
   const std::scoped_lock lock(skin_library_lock());
-  if (!sync) return skin_library_list(peek_skin_index());
   auto index = TRY(load_skin_index());
   import_other_launcher(index);
   import_saved_skins(index);
-  import_account_skin(index);
+  if (worn) keep_account_skin(index, *worn);
   TRY(save_skin_index(index));
   return skin_library_list(index);
 }
 
+// The upload runs without the library's lock, so that its quick changes go on meanwhile; what it found is written
+// into the index as it stands afterwards, and a change equipped or altered meanwhile stays pending for the next start.
 Result<std::optional<std::string>> upload_skin(const Account& account) {
-  const std::scoped_lock lock(skin_library_lock());
-  auto index = TRY(load_skin_index());
-  if (!index.pending || !uuid_equals(index.pending->uuid, account.uuid)) return std::optional<std::string>();
-  const auto pending = *index.pending;
-  if (!find_entry(index, pending.id)) {
-    index.pending.reset();
-    TRY(save_skin_index(index));
-    return std::optional<std::string>();
+  PendingSkin pending;
+  std::string image;
+  {
+    const std::scoped_lock lock(skin_library_lock());
+    auto index = TRY(load_skin_index());
+    if (!index.pending || !uuid_equals(index.pending->uuid, account.uuid)) return std::optional<std::string>();
+    pending = *index.pending;
+    if (!find_entry(index, pending.id)) {
+      index.pending.reset();
+      TRY(save_skin_index(index));
+      return std::optional<std::string>();
+    }
+    image = TRY(read_file(TRY(skin_file_path(pending.id))));
   }
-  const auto image = TRY(read_file(TRY(skin_file_path(pending.id))));
   const auto boundary = fmt::format("----QuarlixSkin{}", unix_time_ms());
   const auto reply =
       TRY(get_limited({.method = "POST",
@@ -448,15 +483,19 @@ Result<std::optional<std::string>> upload_skin(const Account& account) {
     return fail("Mojang refused the skin: {}",
                 message.is_string() ? as_text(message) : fmt::format("HTTP {}", reply.status));
   }
+  const std::scoped_lock lock(skin_library_lock());
+  auto index = TRY(load_skin_index());
+  const auto worn = active_profile_skin(body ? *body : Json());
+  if (worn && !worn->url.empty()) set_current_skin(index, account.uuid, worn->url);
+  const bool unchanged = index.pending && same_pending(*index.pending, pending);
   auto* entry = find_entry(index, pending.id);
-  if (const auto worn = active_profile_skin(body ? *body : Json()); worn && !worn->url.empty()) {
-    set_current_skin(index, account.uuid, worn->url);
-    entry->url = worn->url;
+  if (entry) {
+    if (worn && !worn->url.empty()) entry->url = worn->url;
+    entry->used = unix_time_ms();
+    if (unchanged) entry->variant = pending.variant;
   }
-  entry->used = unix_time_ms();
-  entry->variant = pending.variant;
-  const auto name = entry->name;
-  index.pending.reset();
+  if (unchanged) index.pending.reset();
+  const auto name = entry ? entry->name : std::string("Skin");
   TRY(save_skin_index(index));
   return std::optional<std::string>(name);
 }

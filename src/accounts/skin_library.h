@@ -13,7 +13,8 @@
 
 // The player's own skins: skin-library/index.json and one PNG per skin, named by its SHA-1. Equipping records one
 // pending change, which `upload_skin` puts on the account at the next game start. Every change of the index holds
-// `skin_library_lock` from loading to saving, and takes the settings lock only after it.
+// `skin_library_lock` from loading to saving, and takes the settings lock only after it. No call to the services
+// runs under it, so a quick change of the library never waits for one.
 
 namespace mirn {
 

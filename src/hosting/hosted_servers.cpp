@@ -70,17 +70,17 @@ Result<Json> create_hosted_server(std::string_view name, std::string_view type, 
   if (cut.empty()) return fail("please enter a name");
   if (!is_hosted_server_type(type)) return fail("unknown server type");
   if (!eula_accepted) return fail("you have to accept the Minecraft EULA to host a server");
-  if (port < 1) {
-    std::vector<std::int64_t> taken;
-    {
-      const auto settings = lock_settings();
-      for (const auto& server : settings->servers) taken.push_back(server.port);
-    }
-    port = first_free_server_port(taken);
-  }
-  if (port < kLowestPort || port > kHighestPort) return fail("the port must be between 1024 and 65535");
+  if (port >= 1 && (port < kLowestPort || port > kHighestPort)) return fail("the port must be between 1024 and 65535");
   {
+    // The free port is found under the lock that adds the record, so a restore or another change between the two
+    // cannot hand it out twice.
     auto settings = lock_settings();
+    if (port < 1) {
+      std::vector<std::int64_t> taken;
+      for (const auto& server : settings->servers) taken.push_back(server.port);
+      port = first_free_server_port(taken);
+      if (port < kLowestPort || port > kHighestPort) return fail("the port must be between 1024 and 65535");
+    }
     HostedServer server;
     server.id = new_hosted_server_id(cut, settings->servers);
     server.name = std::move(cut);

@@ -55,7 +55,7 @@ Result<void> prepare_and_launch(const Profile& profile, const Config& settings, 
   emit_status("Checking mods", 0, 1);
   const auto mods_start = steady_now();
   {
-    const ModTurn turn;
+    const ModTurn turn(profile.id);
     TRY(sync_profile_mods(turn, profile.id, kLaunchModWindowSeconds, log_and_show,
                           [](std::uint64_t done, std::uint64_t total) { emit_status("Checking mods", done, total); }));
   }

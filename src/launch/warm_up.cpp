@@ -63,7 +63,7 @@ void run_pass(const Profile& profile, const Config& settings) {
   std::ignore = valid_session();
   const auto loader = normalize_loader(profile.loader);
   // A sync that holds the turn already brings the mods up to date; the warm-up does not queue behind it.
-  if (const auto turn = loader == "vanilla" ? std::nullopt : ModTurn::try_take()) {
+  if (const auto turn = loader == "vanilla" ? std::nullopt : ModTurn::try_take(profile.id)) {
     // A launch may have begun since the pass started; it syncs for itself.
     if (!profile_is_idle(profile.id)) return;
     if (auto synced =

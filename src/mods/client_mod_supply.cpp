@@ -184,9 +184,9 @@ Result<void> install_release(const ClientRelease& release, const Path& mods, Man
 // After an announcement the next start of those profiles must not skip its sync, or the new jar never comes. In a
 // turn: a sync that runs now would write its marker after this and claim the old jar current.
 void forget_recent_syncs(std::string_view game_version) {
-  const ModTurn turn;
   for (const auto& profile : settings_snapshot().profiles) {
     if (profile.mc_version == game_version) {
+      const ModTurn turn(profile.id);
       std::ignore = remove_file_if_present(instance_dir(profile.id) / ".mirn-mods-sync.json");
     }
   }

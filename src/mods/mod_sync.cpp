@@ -1,7 +1,9 @@
 #include "mods/mod_sync.h"
 
+#include <map>
 #include <thread>
 
+#include "base/guarded.h"
 #include "base/lists.h"
 #include "base/text.h"
 #include "config/client_mod.h"
@@ -226,21 +228,23 @@ void write_marker(const Profile& profile, const std::string& key) {
   std::ignore = write_file(marker_path(profile), to_json_text(marker));
 }
 
-std::mutex& mod_turn_lock() {
-  static std::mutex lock;
-  return lock;
+// One lock per profile id, kept for the run: there are only as many as profiles were changed.
+std::mutex& mod_turn_lock(std::string_view profile_id) {
+  static Guarded<std::map<std::string, std::mutex, std::less<>>> locks;
+  auto all = locks.lock();
+  return all->try_emplace(std::string(profile_id)).first->second;
 }
 
 }  // namespace
 
-ModTurn::ModTurn() : lock_(mod_turn_lock(), std::try_to_lock) {
+ModTurn::ModTurn(std::string_view profile_id) : lock_(mod_turn_lock(profile_id), std::try_to_lock) {
   if (lock_.owns_lock()) return;
   log_and_show("Mods: waiting for the mod change that is already running");
   lock_.lock();
 }
 
-std::optional<ModTurn> ModTurn::try_take() {
-  std::unique_lock lock(mod_turn_lock(), std::try_to_lock);
+std::optional<ModTurn> ModTurn::try_take(std::string_view profile_id) {
+  std::unique_lock lock(mod_turn_lock(profile_id), std::try_to_lock);
   if (!lock.owns_lock()) return std::nullopt;
   return ModTurn(std::move(lock));
 }

@@ -27,15 +27,16 @@ struct ModSyncMarker {
   std::int64_t at = 0;  ///< Unix milliseconds.
 };
 
-/// The right to change any instance's mods: the jars, `.quarlix-launcher-mods.json` and the marker. Every sync, every
-/// change of a mods folder from the page and every pack export holds one for its whole work, so that none of them
-/// acts on what another one is halfway through. Not re-entrant. Waiting for one is said in the activity log, since a
-/// click may then take as long as the sync that runs.
+/// The right to change one instance's mods: its jars, `.quarlix-launcher-mods.json` and the marker. Every sync, every
+/// change of a mods folder from the page and every pack export holds the turn of its profile for its whole work, so
+/// that none of them acts on what another one is halfway through; another profile's turn waits for none of them, as a
+/// sync may download for as long as the network takes. Not re-entrant. Waiting for one is said in the activity log,
+/// since a click may then take as long as the sync that runs.
 class ModTurn {
  public:
-  ModTurn();
-  /// A turn only when none is held now.
-  static std::optional<ModTurn> try_take();
+  explicit ModTurn(std::string_view profile_id);
+  /// A turn only when none of this profile is held now.
+  static std::optional<ModTurn> try_take(std::string_view profile_id);
 
  private:
   explicit ModTurn(std::unique_lock<std::mutex> lock) : lock_(std::move(lock)) {}

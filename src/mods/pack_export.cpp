@@ -129,7 +129,7 @@ void collect_export_files(const Path& folder, const Path& base, std::vector<Expo
 
 Result<Json> export_profile(std::string_view profile_id) {
   // Held until the pack is whole: a sync that replaced a jar meanwhile would leave it out of the pack.
-  const ModTurn turn;
+  const ModTurn turn(profile_id);
   Profile profile;
   {
     const auto settings = lock_settings();

@@ -19,7 +19,7 @@ struct ExportFile {
 };
 
 /// {path, name, size, files} of the new file in Downloads (else Desktop, home, or the temporary folder). Holds a
-/// `ModTurn` throughout, so it waits for a running sync and a sync waits for it.
+/// the profile's `ModTurn` throughout, so it waits for a running sync of that profile and such a sync waits for it.
 Result<Json> export_profile(std::string_view profile_id);
 
 /// Appends the folder's files below `base`, depth first, without links and skipped files.

@@ -42,8 +42,8 @@ std::string_view without_extension(std::string_view name) {
 
 Result<std::string> import_jar_mod(const Path& path, std::string_view name, std::string_view target) {
   // A sync of this profile reads the folder's jars; it finds this one whole or not at all.
-  const ModTurn turn;
   const auto profile = TRY(receiving_profile(target));
+  const ModTurn turn(profile.id);
   const auto jar = ZipReader::open(path);
   if (!jar) return fail("this .jar is broken");
   if (!jar->find("fabric.mod.json")) return fail("this .jar is not a Fabric mod");

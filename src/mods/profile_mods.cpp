@@ -124,7 +124,7 @@ enum class GameRule { kAny, kIdle };
 /// would fail on it; the reply stays the sync's error.
 template <class Change>
 Result<void> install_and_sync(std::string_view profile_id, const std::string& slug, GameRule rule, Change change) {
-  const ModTurn turn;
+  const ModTurn turn(profile_id);
   // Asked inside the turn: a launch that begins now waits at its own sync.
   if (rule == GameRule::kIdle) TRY(need_idle_game(profile_id));
   Profile before;
@@ -308,7 +308,7 @@ Result<Json> remove_mod(std::string_view profile_id, std::string_view file) {
   TRY(find_profile(profile_id));
   const auto name = TRY(last_component(file));
   // A sync that still wants the mod would bring it back or write its older record over this change.
-  const ModTurn turn;
+  const ModTurn turn(profile_id);
   TRY(need_idle_game(profile_id));
   const auto folder = mods_folder(profile_id);
   auto managed = read_managed_mods(folder);
@@ -333,7 +333,7 @@ Result<Json> remove_mod(std::string_view profile_id, std::string_view file) {
 }
 
 Result<Json> set_mod_enabled(std::string_view profile_id, std::string_view file, std::string_view given_slug, bool on) {
-  const ModTurn turn;
+  const ModTurn turn(profile_id);
   const auto profile = TRY(find_profile(profile_id));
   TRY(need_idle_game(profile_id));
   const auto folder = mods_folder(profile_id);

@@ -5,9 +5,9 @@
 #include "base/json.h"
 
 // The page's requests on one profile's mods, resource packs and shader packs. Each runs on its request's thread.
-// Every change of mods holds a `ModTurn` from its first look at the folder to its last write: installs and updates
-// change the profile and sync in one turn; switching and removing change only lists and files, and the next sync
-// does the rest. A request that finds a sync running waits for it.
+// Every change of mods holds its profile's `ModTurn` from its first look at the folder to its last write: installs and
+// updates change the profile and sync in one turn; switching and removing change only lists and files, and the next
+// sync does the rest. A request that finds a sync running waits for it.
 
 namespace mirn {
 

@@ -6,7 +6,8 @@ import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
-// Resource packs installed from the catalogue into a profile's folder, each named in the folder's record.
+// Resource packs installed from the catalogue into a profile's folder, each named in the folder's record, and mod
+// changes of one profile beside another's.
 
 let services;
 test.beforeEach(async () => {
@@ -60,4 +61,26 @@ test('packs installed at once into one profile take turns and are both kept, whi
     'bare-bones': 'bare-bones-1.0.zip',
     'fresh-animations': 'fresh-animations-5.0.zip',
   });
+});
+
+test("a mod removal in one profile answers while another profile's install waits for its download", async ({
+  startLauncher,
+}) => {
+  const other = { ...OTHER, loader: 'fabric' };
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  const otherMods = join(appData, '.quarlix-launcher', 'instances', other.id, 'mods');
+  mkdirSync(otherMods, { recursive: true });
+  writeFileSync(join(otherMods, 'old-tool.jar'), 'not a mod of the launcher');
+  writeFileSync(join(appData, '.quarlix-launcher', 'config.json'), JSON.stringify({ profiles: [other] }));
+  const launcher = await startLauncher({ appData, environment: deployedEnvironment(services) });
+
+  const held = services.fault(/cdn\.modrinth\.com\/data\/.*\/sodium-/, { stall: true });
+  const installing = launcher.request('installProject', ['quarlix', 'sodium', 'mod']);
+  await held.reached;
+  await launcher.call('removeMod', [other.id, 'old-tool.jar']);
+  expect(existsSync(join(otherMods, 'old-tool.jar'))).toBe(false);
+  held.release();
+  expect((await installing).ok).toBe(true);
+  const record = join(appData, '.quarlix-launcher', 'instances', 'quarlix', '.quarlix-launcher-mods.json');
+  expect(JSON.parse(readFileSync(record, 'utf8'))).toHaveProperty('sodium');
 });

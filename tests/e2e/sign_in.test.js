@@ -192,3 +192,49 @@ test('a cancel before the account is stored ends the sign-in with nothing change
   expect(await launcher.call('state')).toMatchObject({ account: ADA, config: { launchMode: 'direct' } });
   expect(services.microsoft.violations).toEqual([]);
 });
+
+// The session lock is held across the calls to the services; a switch of the account and the settings behind it in
+// their lane must not wait for it.
+const heldChecks = [
+  { step: 'the profile check', path: '/minecraft/profile', before: () => {} },
+  {
+    step: 'a refresh',
+    path: '/authentication/login_with_xbox',
+    before: () => services.microsoft.expireMinecraftTokens(),
+  },
+];
+for (const { step, path, before } of heldChecks) {
+  test(`an account switch and a setting answer at once while ${step} of the account before is held`, async ({
+    startLauncher,
+  }) => {
+    const launcher = await startSignedOut(startLauncher);
+    const main = await launcher.document('main');
+    expect(await signInAs(launcher, 'ada@example.test')).toMatchObject({ ok: true });
+    await main.waitForEvent('chatSync', (data) => data.self?.uuid === ADA.uuid);
+    expect(await signInAs(launcher, 'bo@example.test')).toMatchObject({ ok: true });
+    // Bo's session is the one checked last, so Ada's is checked again once she is active.
+    await main.waitForEvent('chatSync', (data) => data.self?.uuid === BO.uuid);
+
+    before();
+    const held = services.fault(path, { stall: true });
+    // Ada's community login checks her session in the background, and the capes wait for that check.
+    expect(await launcher.call('selectAccount', [ADA.uuid])).toMatchObject({ account: ADA });
+    await held.reached;
+    const capes = launcher.request('mcCapes');
+    const switched = launcher.request('selectAccount', [BO.uuid]);
+    const saved = await launcher.call('setExtra', ['fullscreen', true]);
+    expect(saved).toMatchObject({ account: BO, config: { fullscreen: true } });
+    expect((await switched).data).toMatchObject({ account: BO });
+    const config = JSON.parse(readFileSync(join(dataDir(launcher), 'config.json'), 'utf8'));
+    expect(config.fullscreen).toBe(true);
+
+    held.release();
+    // They ask for the capes of whichever account is active once the lock is theirs, and may end either way.
+    await capes;
+    // The check or refresh that ends after the switch stores Ada's tokens and leaves Bo active.
+    expect(await launcher.call('state')).toMatchObject({
+      account: BO,
+      accounts: { active: BO.uuid, accounts: [ADA, BO] },
+    });
+  });
+}

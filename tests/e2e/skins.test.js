@@ -93,6 +93,48 @@ test('an equipped skin goes on its own account at the next start, a refusal keep
   expect(Buffer.compare(readFileSync(applied), readFileSync(saved))).toBe(0);
 });
 
+// The library's quick changes take its lock; the calls to the services of a sync or an upload run without it, and
+// what those bring is written into the library as it stands once they end.
+test('a library sync or an upload held at the services holds up no rename or equip, and the later change stands', async ({
+  startLauncher,
+}) => {
+  const launcher = await startWithProfile(startLauncher);
+  await signIn(launcher, services, 'ada@example.test');
+  const knight = await skinPicture(7);
+  const { id } = await launcher.call('skinAddFile', [dataUrl(knight), 'Knight.png', 'slim']);
+  services.microsoft.dress('ada@example.test', {
+    skins: [{ id: 's', state: 'ACTIVE', url: 'http://textures.minecraft.net/texture/worn', variant: 'CLASSIC' }],
+  });
+  services.microsoft.textures.set('https://textures.minecraft.net/texture/worn', await skinPicture(9));
+
+  const checked = services.fault('/minecraft/profile', { stall: true });
+  const synced = launcher.request('skinLibrary', [true]);
+  await checked.reached;
+  await launcher.call('skinRename', [id, 'Night']);
+  checked.release();
+  const library = (await synced).data;
+  expect(library.items.map((item) => item.name).sort()).toEqual(['AdaBuilds (account)', 'Night']);
+
+  await launcher.call('skinEquip', [id, '']);
+  const uploading = services.fault('/minecraft/profile/skins', { stall: true });
+  const main = await launcher.document('main');
+  const from = main.events.lines.length;
+  const launched = launcher.request('launch', { profileId: PROFILE.id });
+  await uploading.reached;
+  const { id: other } = await launcher.call('skinAddFile', [dataUrl(await skinPicture(8)), 'Other.png', 'classic']);
+  await launcher.call('skinRename', [id, 'Knight']);
+  await launcher.call('skinEquip', [other, '']);
+  uploading.release();
+  expect((await launched).ok).toBe(true);
+  await main.events.waitFor((event) => event.type === 'gameExit', { from, timeout: main.timeout });
+  expect(services.microsoft.uploads).toHaveLength(1);
+  expect(Buffer.compare(services.microsoft.uploads[0].image, knight)).toBe(0);
+  // The skin equipped during the upload waits for the next start, and the rename during it stays.
+  const view = await launcher.call('skinLibrary', [false]);
+  expect(view).toMatchObject({ current: id, pending: { id: other, variant: 'classic' } });
+  expect(view.items.find((item) => item.id === id).name).toBe('Knight');
+});
+
 /** The real page, not signed in. */
 async function skinPage(startLauncher) {
   const launcher = await startWithProfile(startLauncher, { page: true });

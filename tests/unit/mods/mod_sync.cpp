@@ -93,7 +93,7 @@ class ModSyncTest : public TempFolderTest {
     auto config = settings_snapshot();
     config.profiles = {default_profile(), profile};
     must(replace_config(std::move(config)));
-    const ModTurn turn;
+    const ModTurn turn(profile.id);
     return sync_profile_mods(
         turn, profile.id, window, [&](std::string_view text) { messages.emplace_back(text); },
         [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); });
