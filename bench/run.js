@@ -3,6 +3,7 @@
 //   { name, value, reference, unit, limit, note }  — `limit` is the largest acceptable value / reference.
 // A row that could not be measured gives `unmeasured` (the reason) in place of its figures. The run goes on past it,
 // and past a case that throws; it fails when a ratio passes its limit or a row with a limit has no figure.
+// MIRN_BENCH_CASES names another folder of cases, as the runner's own test does.
 // A case takes both sides of a row in turns, several times, through bench/turns.js (bench/programs/turns.h for the
 // sides that one program times itself), so that no single slow moment decides a ratio.
 import { readdirSync } from 'node:fs';
@@ -11,7 +12,8 @@ import { removeFreshFolders } from '../tests/e2e/kit/launcher.js';
 
 const here = import.meta.dirname;
 const build = process.env.MIRN_BENCH_BUILD ?? join(here, '..', 'build', 'linux');
-const available = readdirSync(join(here, 'cases'))
+const cases = process.env.MIRN_BENCH_CASES ?? join(here, 'cases');
+const available = readdirSync(cases)
   .filter((file) => file.endsWith('.js'))
   .map((file) => file.replace(/\.js$/, ''))
   .sort();
@@ -55,7 +57,7 @@ function report(name, row) {
 for (const name of wanted.length ? wanted : available) {
   console.log(`\n${name}`);
   try {
-    const { default: measure } = await import(join(here, 'cases', `${name}.js`));
+    const { default: measure } = await import(join(cases, `${name}.js`));
     for (const row of await measure({ build })) report(name, row);
   } catch (error) {
     // Every case has rows with a limit, and none of them has a figure now.
