@@ -501,12 +501,12 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   // scene its chat's friends on its own, after each chat sync and every 20 s, and the last list wins: so the chat
   // gives these friends from the moment they are handed over, and a refresh of the page's, here one that comes while
   // their skins load, asks for the same list and supersedes nothing.
-  let loaded;
-  const skinsHeld = new Promise((resolve) => {
-    loaded = resolve;
+  let releaseSkin;
+  const skinHeld = new Promise((resolve) => {
+    releaseSkin = resolve;
   });
   await page.route('**/skin/Nia.png', async (route) => {
-    await skinsHeld;
+    await skinHeld;
     await route.continue();
   });
   await page.evaluate(() => {
@@ -533,7 +533,7 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
     window.__launcherEvent({ type: 'chatSync', data: { friends: chat } });
   });
   await page.waitForFunction(() => window.__pageSets > 0);
-  loaded();
+  releaseSkin();
   const friends = await page.evaluate(async () => {
     const scene = window.__mirnScene;
     const list = window.__friendList;
