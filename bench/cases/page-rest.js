@@ -133,11 +133,11 @@ async function restingTime(build, page, moving, options) {
   }
 }
 
-/** The lowest time of a side's samples, or why it has none. */
+/** The lowest time of a side's samples, or why it has none; and how many rounds gave none. */
 function figure(samples) {
   const times = samples.map(({ spent }) => spent).filter((spent) => spent !== undefined);
   const starts = samples.reduce((sum, sample) => sum + sample.starts, 0);
-  if (times.length) return { ms: lowest(times), of: times.length };
+  if (times.length) return { ms: lowest(times), missed: samples.length - times.length };
   return { why: `the renderer ended the page's process by itself in each of its ${starts} starts` };
 }
 
@@ -149,7 +149,10 @@ function row(name, value, reference, limit, note = '') {
   const common = { name: `${name} left alone for 10 s`, unit: 'ms', limit };
   const why = value.why ?? (reference.why && `its reference has none: ${reference.why}`);
   if (why) return { ...common, unmeasured: `${why}${note}` };
-  const partly = [value, reference].some((side) => side.of < ROUNDS) ? ', some rounds without a sample' : '';
+  const missed = value.missed + reference.missed;
+  const partly = missed
+    ? `; ${missed} of ${2 * ROUNDS} samples missing (the renderer ended the page in each of ${ATTEMPTS} starts)`
+    : '';
   return {
     ...common,
     // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
