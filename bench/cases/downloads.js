@@ -42,8 +42,13 @@ const requestsServed = (work) => readFileSync(join(work, 'access.log'), 'utf8').
 export default async function measure({ build }) {
   const index = assetIndex();
   if (!index) {
-    console.log('  skipped: QUARLIX_TEST_DATA holds no asset index 32');
-    return [];
+    // Each of the rows has a limit, so a run without the index fails rather than passing them by.
+    const unmeasured = 'QUARLIX_TEST_DATA holds no asset index 32';
+    return [
+      { name: 'cold install of the objects', unmeasured, limit: 1 },
+      { name: 'peak memory of the cold install', unmeasured, limit: 1 },
+      { name: 'checking the same files again', unmeasured, limit: 0.1 },
+    ];
   }
   const root = await objects(index);
   const list = JSON.parse(readFileSync(join(root, 'list.json')));

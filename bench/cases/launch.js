@@ -65,8 +65,9 @@ async function helloWorld(folder) {
 export default async function measure({ build }) {
   const real = process.env.QUARLIX_TEST_DATA && join(process.env.QUARLIX_TEST_DATA, 'mojang');
   if (!real || !existsSync(join(real, 'versions', `${VERSION}.json`))) {
-    console.log('  skipped: QUARLIX_TEST_DATA names no folder with the real version files');
-    return [];
+    // The row has a limit, so a run without the files fails rather than passing it by.
+    const unmeasured = 'QUARLIX_TEST_DATA names no folder with the real version files';
+    return [{ name: `warm launch of ${VERSION}, request to Java`, unmeasured, limit: 1 }];
   }
   const work = mkdtempSync(join(tmpdir(), 'mirn bench ü '));
   try {

@@ -2,6 +2,8 @@
 // process, under Xvfb) over 10 s, with the default theme, beside the same page with the aurora and the home's 3D
 // scene switched off. The data folder holds a game jar, as a player's does, so the scene exists behind every page.
 // The last row ends the page's process once before it measures, as a crash of the renderer does.
+// Mesa's software renderer ends the page's process by itself in some starts of the home with its scene, on some
+// machines in every one; MIRN_BENCH_SCENE_ENDS_PAGE=1 ends it so in every such start, to see how the run goes there.
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startClient } from '../../tests/e2e/kit/display.js';
@@ -75,8 +77,9 @@ async function endPageProcessOnce(client) {
     if (waited > 30_000) throw new Error('the page did not come back after its process ended');
     await pause(250);
   }
-  await pause(SETTLE_MS);
 }
+
+const sceneEndsPage = process.env.MIRN_BENCH_SCENE_ENDS_PAGE === '1';
 
 async function pageTime(build, page, moving, { failOnce = false } = {}) {
   const appData = await withGame(join(freshFolder('mirn bench '), 'App Daten'));
@@ -96,16 +99,21 @@ async function pageTime(build, page, moving, { failOnce = false } = {}) {
   const client = await startClient({ platform: 'linux', root, build, timeout: 30_000 }, { appData });
   try {
     await client.waitForWindow();
+    if (sceneEndsPage && page === 'home' && moving.hero3d) await endPageProcessOnce(client);
     await pause(SETTLE_MS);
-    if (failOnce) await endPageProcessOnce(client);
+    if (failOnce) {
+      await endPageProcessOnce(client);
+      await pause(SETTLE_MS);
+    }
+    // A page loaded again draws no WebGL: that sample would measure the recovered page, not the one it names.
+    const reloaded = () => !failOnce && logHas(client, 'loading it again');
+    if (reloaded()) return undefined;
     const pids = webProcesses(client.pid);
     if (pids.length === 0) throw new Error('the window has no web process');
     const before = pids.map(ticks);
     await pause(MEASURED_MS);
     const spent = pids.map(ticks).reduce((sum, after, index) => sum + after - before[index], 0) * 10;
-    // A page loaded again draws no WebGL: that sample measured the recovered page, not the one it names.
-    const reloaded = !failOnce && logHas(client, 'loading it again');
-    return reloaded ? undefined : spent;
+    return reloaded() ? undefined : spent;
   } finally {
     await client.stop();
     rmSync(appData, { recursive: true, force: true });
@@ -114,28 +122,45 @@ async function pageTime(build, page, moving, { failOnce = false } = {}) {
 
 const ATTEMPTS = 4;
 
-/** The page's time, started again while Mesa's renderer ends the page's process by itself. */
+/**
+ * The page's time, started again while Mesa's renderer ends the page's process by itself, with the starts it took;
+ * no time when it ended so in every one of them.
+ */
 async function restingTime(build, page, moving, options) {
-  for (let attempt = 1; ; attempt++) {
+  for (let starts = 1; ; starts++) {
     const spent = await pageTime(build, page, moving, options);
-    if (spent !== undefined) return spent;
-    if (attempt === ATTEMPTS) throw new Error(`the ${page} page's process ended by itself in ${ATTEMPTS} starts`);
+    if (spent !== undefined || starts === ATTEMPTS) return { spent, starts };
   }
+}
+
+/** The lowest time of a side's samples, or why it has none; and how many rounds gave none. */
+function figure(samples) {
+  const times = samples.map(({ spent }) => spent).filter((spent) => spent !== undefined);
+  const starts = samples.reduce((sum, sample) => sum + sample.starts, 0);
+  if (times.length) return { ms: lowest(times), missed: samples.length - times.length };
+  return { why: `the renderer ended the page's process by itself in each of its ${starts} starts` };
 }
 
 const ROUNDS = 2;
 const still = { aurora: false, hero3d: false };
 const moving = { aurora: true, hero3d: true };
 
-const row = (name, value, reference, limit, note = '') => ({
-  name: `${name} left alone for 10 s`,
-  // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
-  value: Math.max(value, IDLE_MS),
-  reference: Math.max(reference, IDLE_MS),
-  unit: 'ms',
-  limit,
-  note: `reference: the aurora and the 3D scene off${note}`,
-});
+function row(name, value, reference, limit, note = '') {
+  const common = { name: `${name} left alone for 10 s`, unit: 'ms', limit };
+  const why = value.why ?? (reference.why && `its reference has none: ${reference.why}`);
+  if (why) return { ...common, unmeasured: `${why}${note}` };
+  const missed = value.missed + reference.missed;
+  const partly = missed
+    ? `; ${missed} of ${2 * ROUNDS} samples missing (the renderer ended the page in each of ${ATTEMPTS} starts)`
+    : '';
+  return {
+    ...common,
+    // The system counts in ticks of 10 ms; below five of them a ratio would compare rounding, not drawing.
+    value: Math.max(value.ms, IDLE_MS),
+    reference: Math.max(reference.ms, IDLE_MS),
+    note: `reference: the aurora and the 3D scene off${note}${partly}`,
+  };
+}
 
 export default async function measure({ build }) {
   const mods = await inTurns(ROUNDS, {
@@ -148,10 +173,10 @@ export default async function measure({ build }) {
     // Loaded again, the page draws no WebGL at all, so the home rests as it does with the scene off.
     recovered: () => restingTime(build, 'home', moving, { failOnce: true }),
   });
-  const homeReference = lowest(home.reference);
+  const homeReference = figure(home.reference);
   return [
-    row('mods page', lowest(mods.value), lowest(mods.reference), 2),
-    row('home page', lowest(home.value), homeReference, undefined, ' (the scene draws on the home)'),
-    row('recovered home page', lowest(home.recovered), homeReference, 2),
+    row('mods page', figure(mods.value), figure(mods.reference), 2),
+    row('home page', figure(home.value), homeReference, undefined, ' (the scene draws on the home)'),
+    row('recovered home page', figure(home.recovered), homeReference, 2),
   ];
 }

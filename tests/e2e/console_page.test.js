@@ -31,12 +31,14 @@ async function consolePage(startLauncher, { language = 'en', log = '', startedAf
   const launcher = await startLauncher({ page: true, appData, args });
   const { page } = await launcher.document('console');
   await page.addInitScript((lang) => localStorage.setItem('quarlix.lang', lang), language);
-  const { answer, calls, send } = await standIn(page, { beforeLoad: true });
+  // The page asks for the game's figures every 2 s; each answer waits for a test to give it, so that none comes
+  // from the core and the next cannot replace one that the test has not read yet.
+  const { answer, calls, release, send } = await standIn(page, { beforeLoad: true, replies: { procStats: 'hold' } });
   await page.reload();
   await expect(page.locator('#cwTitle')).toHaveText(
     language === 'de' ? 'Alpha Welt - Mirn-Konsole' : 'Alpha Welt - Mirn Console',
   );
-  return { launcher, page, send, answer, calls, log: join(logs, 'latest.log') };
+  return { launcher, page, send, answer, release, calls, log: join(logs, 'latest.log') };
 }
 
 const rows = (page) =>
@@ -170,19 +172,16 @@ test("a failed page is loaded again, framed on a second failure, and logged in t
 });
 
 test('the numbers read as the game runs, and its end shows how it went', async ({ startLauncher }) => {
-  const { page, send, answer } = await consolePage(startLauncher);
+  const { page, send, release } = await consolePage(startLauncher);
   // -since lay 65 s before the start.
-  await expect(page.locator('#cwTime')).toHaveText(/^00:01:0\d$/);
-  await answer({
-    procStats: [
-      { data: { cpu: -1, mem: 1610612736, bridge: 'External' } },
-      { data: { cpu: 12.6, mem: 524288000, bridge: 'External' } },
-    ],
-  });
-  await expect(page.locator('#cwMem')).toHaveText('1.5 GB', { timeout: 5000 });
+  await expect(page.locator('#cwTime')).toHaveText(/^00:01:[0-5]\d$/);
+  const figures = (data) => expect.poll(() => release('procStats', data)).toBe(true);
+  await figures({ cpu: -1, mem: 1610612736, bridge: 'External' });
+  await expect(page.locator('#cwMem')).toHaveText('1.5 GB');
   await expect(page.locator('#cwCpu')).toHaveText('--');
   await expect(page.locator('#cwBridge')).toHaveText('External');
-  await expect(page.locator('#cwMem')).toHaveText('500 MB', { timeout: 5000 });
+  await figures({ cpu: 12.6, mem: 524288000, bridge: 'External' });
+  await expect(page.locator('#cwMem')).toHaveText('500 MB');
   await expect(page.locator('#cwCpu')).toHaveText('13%');
   expect(await page.locator('#cwCpu .cw-percent').count()).toBe(1);
 

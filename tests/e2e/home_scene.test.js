@@ -497,15 +497,47 @@ test('the own figure is picked up, dragged, dropped and walks back; the sign blo
   });
   expect(after).toEqual({ sign: null, mode: 'home' });
 
-  // Friends: one without a skin of its own stands in the default one; a called one runs up and waves.
-  const friends = await page.evaluate(async () => {
-    const scene = window.__mirnScene;
+  // Friends without skins of their own stand in the default one; a called one runs up and waves. The page hands the
+  // scene its chat's friends on its own, after each chat sync and every 20 s, and the last list wins: so the chat
+  // gives these friends from the moment they are handed over, and a refresh of the page's, here one that comes while
+  // their skins load, asks for the same list and supersedes nothing.
+  let releaseSkin;
+  const skinHeld = new Promise((resolve) => {
+    releaseSkin = resolve;
+  });
+  await page.route('**/skin/Nia.png', async (route) => {
+    await skinHeld;
+    await route.continue();
+  });
+  await page.evaluate(() => {
+    const chat = [
+      { name: 'Nia', online: true, server: 'play.quarlix.net' },
+      { name: 'Oskar', online: true },
+      { name: 'Pim', online: false },
+    ];
+    window.Chat.friends = () => chat;
     const list = ['Nia', 'Oskar', 'Pim'].map((name, i) => ({
       name,
-      skin: i ? 'alex.png' : 'skin/none.png',
-      status: ['online', 'ingame', 'offline'][i],
+      skin: `skin/${name}.png`,
+      status: ['ingame', 'online', 'offline'][i],
     }));
-    const built = await scene.setFriends(list);
+    const scene = window.__mirnScene;
+    window.__friendList = list;
+    window.__built = scene.setFriends(list);
+    const set = scene.setFriends;
+    window.__pageSets = 0;
+    scene.setFriends = (next) => {
+      window.__pageSets++;
+      return set(next);
+    };
+    window.__launcherEvent({ type: 'chatSync', data: { friends: chat } });
+  });
+  await page.waitForFunction(() => window.__pageSets > 0);
+  releaseSkin();
+  const friends = await page.evaluate(async () => {
+    const scene = window.__mirnScene;
+    const list = window.__friendList;
+    const built = await window.__built;
     const again = await scene.setFriends(list.map((f) => ({ ...f })));
     scene.step(30);
     const spot = scene.friendScreen(1, 1);
