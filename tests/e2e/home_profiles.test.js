@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The home, the profile pages and the settings page in Chromium against the real core: what the user makes and
 // changes there is in config.json and on the page again after a restart. The catalogues that the pages ask for are
@@ -102,6 +102,98 @@ test('the built-in profile takes a new name in its editor and still offers no de
   await page.locator('#pkSave').click();
   await expect(page.locator('.pk-name')).toHaveText('Mein Mirn');
   expect(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').name).toBe('Mein Mirn');
+});
+
+// Each case types into fields of a form, has the page drawn again from new snapshots while the core changed
+// something else, and saves: typed fields keep value, focus and caret, the others show the new state, and Save sends
+// what was typed. The editor's list of mods comes late, as a slow core answers it.
+const typedForms = [
+  {
+    form: 'the profile editor',
+    open: async (page, core) => {
+      await core.answer({ packMods: 'hold' });
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+    },
+    typed: [['#pkName', 'Mein Mirn']],
+    redraws: async (page, core) => {
+      expect(await core.release('packMods', [])).toBe(true);
+      await expect(page.locator('.pk-facts')).toContainText('No mods');
+    },
+    meanwhile: ['setProfileMemory', ['quarlix', 6144]],
+    shown: [
+      ['#pkMem', 'value', '6144'],
+      ['.pk-facts', 'text', /6\.0 GB/],
+    ],
+    save: '#pkSave',
+    stored: (config) => config.profiles.find((p) => p.id === 'quarlix'),
+    expected: { name: 'Mein Mirn', memoryMb: 6144 },
+  },
+  {
+    form: 'the settings of Java',
+    open: (page) =>
+      page.evaluate(() => window.go('settings')).then(() => page.locator('[data-entry="Memory & Java"]').click()),
+    typed: [
+      ['#setJava', '/opt/java 21/bin/java'],
+      ['#setJvmArgs', '-XX:+UseZGC -Xss2m'],
+    ],
+    meanwhile: ['saveSettings', [{ memoryMb: 6144 }]],
+    shown: [
+      ['#setMemory', 'value', '6144'],
+      ['#setMemoryText', 'text', '6.0 GB'],
+    ],
+    save: '#setSave',
+    stored: ({ javaPath, jvmArgs, memoryMb }) => ({ javaPath, jvmArgs, memoryMb }),
+    expected: { javaPath: '/opt/java 21/bin/java', jvmArgs: '-XX:+UseZGC -Xss2m', memoryMb: 6144 },
+  },
+  {
+    form: 'the size of the game window',
+    open: (page) =>
+      page.evaluate(() => window.go('settings')).then(() => page.locator('[data-entry="Game window"]').click()),
+    typed: [['#setResW', '1280']],
+    meanwhile: ['setExtra', ['fullscreen', true]],
+    shown: [['#setFullscreen', 'checked']],
+    save: '#setSave',
+    stored: ({ resW, resH, fullscreen }) => ({ resW, resH, fullscreen }),
+    expected: { resW: 1280, resH: 0, fullscreen: true },
+  },
+];
+
+test('a redraw keeps what the player typed with its focus and caret, and Save sends it', async ({ startLauncher }) => {
+  for (const form of typedForms) {
+    await test.step(form.form, async () => {
+      const launcher = await startLauncher({ page: true, environment: services.env });
+      const page = await shownPage(launcher);
+      const core = await standIn(page);
+      await form.open(page, core);
+      for (const [field, text] of form.typed) await page.locator(field).fill(text);
+      // A selection of two characters, one from the start of the last field.
+      const last = page.locator(form.typed.at(-1)[0]);
+      await last.press('Home');
+      for (const key of ['ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowRight']) await last.press(key);
+      await form.redraws?.(page, core);
+      await launcher.call(...form.meanwhile);
+      await page.evaluate(() => window.refreshState());
+
+      for (const [field, text] of form.typed) await expect(page.locator(field)).toHaveValue(text);
+      for (const [field, kind, shown] of form.shown) {
+        const el = page.locator(field);
+        if (kind === 'checked') await expect(el).toBeChecked();
+        else if (kind === 'value') await expect(el).toHaveValue(shown);
+        else await expect(el).toContainText(shown);
+      }
+      const caret = () => {
+        const el = document.activeElement;
+        return [`#${el.id}`, el.selectionStart, el.selectionEnd];
+      };
+      expect(await page.evaluate(caret)).toEqual([form.typed.at(-1)[0], 1, 3]);
+
+      await page.locator(form.save).click();
+      await expect.poll(async () => form.stored((await launcher.call('state')).config)).toMatchObject(form.expected);
+      expect(form.stored(onDisk(launcher))).toMatchObject(form.expected);
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
 });
 
 test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {

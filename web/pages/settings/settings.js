@@ -1,6 +1,7 @@
 // The settings page: one card at a time, chosen from a side menu or found by a search; the form saves as a whole,
 // the extra settings and the zoom at once.
 import { modal, notify, toast } from '#shell/feedback.js';
+import { sentFields } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
@@ -395,6 +396,7 @@ export function renderSettings() {
   $('#sxMenu').scrollTop = menuScroll;
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
+  showDerived();
   showCards(search);
   renderRollback();
   refreshReplayCard();
@@ -416,6 +418,33 @@ export function renderSettings() {
     );
   }
 }
+
+// What shows beside a field follows the field, which a redraw may have kept as the player set it.
+function showDerived() {
+  const zoom = $('#setZoom');
+  if (zoom) $('#setZoomText').textContent = `${Math.round(Number(zoom.value) * 100)}%`;
+  const memory = $('#setMemory');
+  const auto = !!$('#setRamAuto')?.checked;
+  if (!memory) return;
+  memory.disabled = auto;
+  $('#setMemoryText').textContent = auto ? pick('Automatic', 'Automatisch') : gb(Number(memory.value));
+}
+
+// The fields that Save sends.
+const FORM_FIELDS = [
+  'setMemory',
+  'setJava',
+  'setJvmArgs',
+  'setCloseOnLaunch',
+  'setConsoleWindow',
+  'setMinimizePlay',
+  'setDiscord',
+  'setModJar',
+  'setLegacy',
+  'setModUpdate',
+  'setNewsUrl',
+  'setBackend',
+];
 
 function form() {
   const value = (id) => $(`#${id}`)?.value ?? '';
@@ -442,9 +471,12 @@ function form() {
 
 async function save() {
   const frameBefore = S.config.windowFrame ?? 'custom';
+  const settle = sentFields(FORM_FIELDS.map((id) => $(`#${id}`)));
   const sent = form();
   try {
-    takeState(await call('saveSettings', sent));
+    const reply = await call('saveSettings', sent);
+    settle();
+    takeState(reply);
     for (const key of Object.keys(pending)) pending[key] = null;
     toast(
       sent.windowFrame !== frameBefore
@@ -463,21 +495,25 @@ async function save() {
 const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
 const REPLAY_CHOICES = ['irFps', 'irSeconds'];
 
-// The reply is kept without a redraw, so that what is typed elsewhere on the page stays until Save.
-async function changeExtras(method, ...args) {
+// The reply is kept without a redraw; a refused change draws the page again, and the fields that sent it show the
+// stored state.
+async function changeExtras(fields, method, ...args) {
+  const settle = sentFields(fields);
   try {
     const reply = await call(method, ...args);
+    settle();
     if (reply?.config) setSnapshot(reply);
     return true;
   } catch (error) {
+    settle();
     toast(error.message, 'error');
     renderSettings();
     return false;
   }
 }
 
-async function setExtra(key, value) {
-  if ((await changeExtras('setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
+async function setExtra(key, value, field = null) {
+  if ((await changeExtras([field], 'setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
     toast(pick('Saved', 'Gespeichert'), 'ok');
     refreshReplayCard();
   }
@@ -500,7 +536,7 @@ async function resolution() {
     return;
   }
   // One change for both, so that a width saved with the height still empty cannot land after the whole size.
-  await changeExtras('setExtras', { resW: w, resH: h });
+  await changeExtras([$('#setResW'), $('#setResH')], 'setExtras', { resW: w, resH: h });
 }
 
 async function showReply(method, title, describe) {
@@ -555,7 +591,12 @@ function wire() {
     } else if (t.id === 'setPickJar') {
       try {
         const path = await call('pickJar');
-        if (path) $('#setModJar').value = path;
+        const field = $('#setModJar');
+        // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
+        if (path && field) {
+          field.value = path;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
       } catch (error) {
         toast(error.message, 'error');
       }
@@ -604,17 +645,18 @@ function wire() {
   root.addEventListener('input', (event) => {
     const t = event.target;
     if (t.id === 'setSearch') showCards(t.value);
-    else if (t.id === 'setZoom') $('#setZoomText').textContent = `${Math.round(Number(t.value) * 100)}%`;
-    else if (t.id === 'setMemory') $('#setMemoryText').textContent = gb(Number(t.value));
+    else if (t.id === 'setZoom' || t.id === 'setMemory') showDerived();
   });
   root.addEventListener('change', (event) => {
     const t = event.target;
     if (t.id === 'setLang') I18N.set(t.value);
     else if (t.id === 'setStartPage') setPref('startPage', t.value);
-    else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked);
+    else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked, t);
     else if (t.id === 'setAutostart') switchAutostart(t);
-    else if (t.id === 'setRamAuto') setExtra('ramAuto', t.checked);
-    else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked);
+    else if (t.id === 'setRamAuto') {
+      showDerived();
+      setExtra('ramAuto', t.checked, t);
+    } else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked, t);
     else if (t.id === 'setReplay') switchReplay(t);
     else if (t.id === 'setResW' || t.id === 'setResH') resolution();
     else if (t.id === 'setZoom')
