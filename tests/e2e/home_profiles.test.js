@@ -104,9 +104,10 @@ test('the built-in profile takes a new name in its editor and still offers no de
   expect(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').name).toBe('Mein Mirn');
 });
 
-// Each case types into fields of a form, has the page drawn again from new snapshots while the core changed
-// something else, and saves: typed fields keep value, focus and caret, the others show the new state, and Save sends
-// what was typed. The editor's list of mods comes late, as a slow core answers it.
+// Each case sets and types fields of a form, has the page drawn again from new snapshots while the core changed
+// something else, and saves: what the player set keeps its value, and the last field its focus and caret, while the
+// rest shows the new state; Save sends what was typed. A switch that acts at once follows the new state. The
+// editor's list of mods comes late, as a slow core answers it.
 const typedForms = [
   {
     form: 'the profile editor',
@@ -114,47 +115,55 @@ const typedForms = [
       await core.answer({ packMods: 'hold' });
       await page.evaluate(() => window.openPack('quarlix', 'settings'));
     },
+    set: [['#pkAuto', false]],
     typed: [['#pkName', 'Mein Mirn']],
     redraws: async (page, core) => {
       expect(await core.release('packMods', [])).toBe(true);
       await expect(page.locator('.pk-facts')).toContainText('No mods');
     },
-    meanwhile: ['setProfileMemory', ['quarlix', 6144]],
-    shown: [
-      ['#pkMem', 'value', '6144'],
-      ['.pk-facts', 'text', /6\.0 GB/],
+    meanwhile: ['renameProfile', ['quarlix', 'Anderer Name']],
+    after: [
+      ['.pk-name', 'text', 'Anderer Name'],
+      ['#pkMem', 'enabled'],
     ],
     save: '#pkSave',
     stored: (config) => config.profiles.find((p) => p.id === 'quarlix'),
-    expected: { name: 'Mein Mirn', memoryMb: 6144 },
+    expected: { name: 'Mein Mirn', memoryMb: 4096 },
   },
   {
     form: 'the settings of Java',
-    open: (page) =>
-      page.evaluate(() => window.go('settings')).then(() => page.locator('[data-entry="Memory & Java"]').click()),
+    open: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Memory & Java"]').click();
+    },
+    set: [['#setMemory', '8192']],
     typed: [
       ['#setJava', '/opt/java 21/bin/java'],
       ['#setJvmArgs', '-XX:+UseZGC -Xss2m'],
     ],
-    meanwhile: ['saveSettings', [{ memoryMb: 6144 }]],
-    shown: [
-      ['#setMemory', 'value', '6144'],
-      ['#setMemoryText', 'text', '6.0 GB'],
+    meanwhile: ['setExtra', ['gcPreset', 'zgc']],
+    after: [
+      ['#setMemoryText', 'text', '8.0 GB'],
+      ['[data-choice="gcPreset"] .seg.active', 'text', 'ZGC'],
     ],
     save: '#setSave',
-    stored: ({ javaPath, jvmArgs, memoryMb }) => ({ javaPath, jvmArgs, memoryMb }),
-    expected: { javaPath: '/opt/java 21/bin/java', jvmArgs: '-XX:+UseZGC -Xss2m', memoryMb: 6144 },
+    stored: ({ javaPath, jvmArgs, memoryMb, gcPreset }) => ({ javaPath, jvmArgs, memoryMb, gcPreset }),
+    expected: { javaPath: '/opt/java 21/bin/java', jvmArgs: '-XX:+UseZGC -Xss2m', memoryMb: 8192, gcPreset: 'zgc' },
   },
   {
     form: 'the size of the game window',
-    open: (page) =>
-      page.evaluate(() => window.go('settings')).then(() => page.locator('[data-entry="Game window"]').click()),
+    open: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Game window"]').click();
+    },
+    set: [['#setFullscreen', true]],
+    settled: (config) => config.fullscreen === true,
     typed: [['#setResW', '1280']],
-    meanwhile: ['setExtra', ['fullscreen', true]],
-    shown: [['#setFullscreen', 'checked']],
+    meanwhile: ['setExtra', ['fullscreen', false]],
+    after: [['#setFullscreen', 'unchecked']],
     save: '#setSave',
     stored: ({ resW, resH, fullscreen }) => ({ resW, resH, fullscreen }),
-    expected: { resW: 1280, resH: 0, fullscreen: true },
+    expected: { resW: 1280, resH: 0, fullscreen: false },
   },
 ];
 
@@ -165,6 +174,12 @@ test('a redraw keeps what the player typed with its focus and caret, and Save se
       const page = await shownPage(launcher);
       const core = await standIn(page);
       await form.open(page, core);
+      for (const [field, value] of form.set) {
+        if (value === true) await page.locator(field).check();
+        else if (value === false) await page.locator(field).uncheck();
+        else await page.locator(field).fill(value);
+      }
+      if (form.settled) await expect.poll(async () => form.settled((await launcher.call('state')).config)).toBe(true);
       for (const [field, text] of form.typed) await page.locator(field).fill(text);
       // A selection of two characters, one from the start of the last field.
       const last = page.locator(form.typed.at(-1)[0]);
@@ -175,11 +190,15 @@ test('a redraw keeps what the player typed with its focus and caret, and Save se
       await page.evaluate(() => window.refreshState());
 
       for (const [field, text] of form.typed) await expect(page.locator(field)).toHaveValue(text);
-      for (const [field, kind, shown] of form.shown) {
+      for (const [field, value] of form.set) {
+        if (value === false) await expect(page.locator(field)).not.toBeChecked();
+        else if (value !== true) await expect(page.locator(field)).toHaveValue(value);
+      }
+      for (const [field, kind, text] of form.after) {
         const el = page.locator(field);
-        if (kind === 'checked') await expect(el).toBeChecked();
-        else if (kind === 'value') await expect(el).toHaveValue(shown);
-        else await expect(el).toContainText(shown);
+        if (kind === 'enabled') await expect(el).toBeEnabled();
+        else if (kind === 'unchecked') await expect(el).not.toBeChecked();
+        else await expect(el).toHaveText(text);
       }
       const caret = () => {
         const el = document.activeElement;

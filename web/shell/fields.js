@@ -1,7 +1,9 @@
 // What the player has typed outlives a redraw. A page draws itself anew from every snapshot, which replaces its
 // fields; `render` notes the fields that the player has edited and the one in focus, and puts their values, focus,
 // caret and scroll back into the fields of the same key in the new markup. A field counts as edited from its input
-// event until a redraw draws the same value, or a save that sent it has its reply (`sentFields`).
+// event until a redraw draws the same value, or a save that sent it has its reply (`sentFields`). A choice (a
+// switch, a list, a slider) acts as it changes, so its edit ends with its change event, unless it waits for a
+// Save button (`data-until-save` on the field or around it).
 
 const FIELDS = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
 // Attributes that the language layer rewrites after a draw, so they cannot tell a field.
@@ -11,6 +13,11 @@ const UNSTABLE = new Set(['data-tip', 'data-no-i18n']);
 const edits = new WeakMap();
 let count = 0;
 let listening = false;
+
+const TEXTS = new Set(['', 'text', 'search', 'email', 'url', 'tel', 'password', 'number']);
+const isText = (el) =>
+  el instanceof HTMLTextAreaElement ||
+  (el instanceof HTMLInputElement ? TEXTS.has(el.getAttribute('type') ?? '') : isHost(el));
 
 function listen() {
   if (listening || typeof document === 'undefined') return;
@@ -24,6 +31,16 @@ function listen() {
       edit.at = ++count;
       edit.open = true;
       edits.set(field, edit);
+    },
+    true,
+  );
+  document.addEventListener(
+    'change',
+    (event) => {
+      const field = event.target;
+      if (!(field instanceof Element) || isText(field) || field.closest('[data-until-save]')) return;
+      const edit = edits.get(field);
+      if (edit) edit.open = false;
     },
     true,
   );

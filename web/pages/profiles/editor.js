@@ -70,8 +70,8 @@ function settingsTab(p) {
       <input class="input" id="pkName" maxlength="32" value="${p.name}" data-no-i18n /></label>
     <div class="field-row"><span>Memory</span>
       <div class="pk-memory">
-        <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} /><span>Automatic</span></label>
-        <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} />
+        <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} data-until-save /><span>Automatic</span></label>
+        <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} data-until-save />
         <output id="pkMemText" ${auto ? 'hidden' : ''}>${memoryText(auto ? 0 : value)}</output>
       </div>
     </div>

@@ -67,9 +67,26 @@ const seg = (name, value, options) =>
       html`<button type="button" class="seg ${v === value ? 'active' : ''}" role="radio" aria-checked="${v === value ? 'true' : 'false'}" data-value="${v}">${label}</button>`,
   )}</div>`;
 
+// The fields that Save sends.
+const FORM_FIELDS = [
+  'setMemory',
+  'setJava',
+  'setJvmArgs',
+  'setCloseOnLaunch',
+  'setConsoleWindow',
+  'setMinimizePlay',
+  'setDiscord',
+  'setModJar',
+  'setLegacy',
+  'setModUpdate',
+  'setNewsUrl',
+  'setBackend',
+];
+
+// A switch that Save sends waits for it; the others act as they change.
 const toggle = (id, label, on, hint = '') =>
   html`<label class="switch-row"><span>${label}${hint ? html`<small class="muted">${hint}</small>` : ''}</span>
-    <input type="checkbox" class="switch" id="${id}" ${on ? 'checked' : ''} /></label>`;
+    <input type="checkbox" class="switch" id="${id}" ${on ? 'checked' : ''} ${FORM_FIELDS.includes(id) ? 'data-until-save' : ''} /></label>`;
 
 const textField = (id, label, value, placeholder = '') =>
   html`<label class="field-row"><span>${label}</span><input class="input" id="${id}" value="${value ?? ''}" placeholder="${placeholder}" spellcheck="false" data-no-i18n /></label>`;
@@ -140,7 +157,7 @@ function cards(c) {
       'cpu',
       html`${toggle('setRamAuto', 'Automatic memory', ramAuto, S.sysInfo?.autoMb ? pick(`${gb(S.sysInfo.autoMb)} on this computer`, `${gb(S.sysInfo.autoMb)} auf diesem Computer`) : '')}
         <div class="field-row"><span>Memory</span>
-          <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
+          <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} data-until-save /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
         <p class="muted sx-sys" id="setSys"></p>
         <div class="field-row"><span>Garbage collector</span>${seg('gcPreset', extra('gcPreset', 'g1'), [
           ['g1', 'G1'],
@@ -429,22 +446,6 @@ function showDerived() {
   memory.disabled = auto;
   $('#setMemoryText').textContent = auto ? pick('Automatic', 'Automatisch') : gb(Number(memory.value));
 }
-
-// The fields that Save sends.
-const FORM_FIELDS = [
-  'setMemory',
-  'setJava',
-  'setJvmArgs',
-  'setCloseOnLaunch',
-  'setConsoleWindow',
-  'setMinimizePlay',
-  'setDiscord',
-  'setModJar',
-  'setLegacy',
-  'setModUpdate',
-  'setNewsUrl',
-  'setBackend',
-];
 
 function form() {
   const value = (id) => $(`#${id}`)?.value ?? '';
