@@ -5,7 +5,7 @@
 // switch, a list, a slider) acts as it changes, so its edit ends with its change event, unless it waits for a
 // Save button (`data-until-save` on the field or around it).
 
-const FIELDS = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
+const FIELDS = 'input:not([type="file"]), textarea, select, [contenteditable]:not([contenteditable="false"])';
 // Attributes that the language layer rewrites after a draw, so they cannot tell a field.
 const UNSTABLE = new Set(['data-tip', 'data-no-i18n']);
 
@@ -172,10 +172,7 @@ function focusAgain(one, field) {
 export function replaceKeepingFields(target, nodes) {
   listen();
   const kept = note(target);
-  // A select whose options are drawn again keeps its choice itself.
-  const own = target.matches?.('select') && edits.get(target)?.open ? target.value : null;
   target.replaceChildren(nodes);
-  if (own !== null && [...target.options].some((o) => o.value === own)) target.value = own;
   if (kept.length) restore(target, kept);
 }
 
