@@ -107,7 +107,7 @@ test('the built-in profile takes a new name in its editor and still offers no de
 // Each case sets and types fields of a form, has the page drawn again from new snapshots while the core changed
 // something else, and saves: what the player set keeps its value, and the last field its focus and caret, while the
 // rest shows the new state; Save sends what was typed. A switch that acts at once follows the new state. The
-// editor's list of mods comes late, as a slow core answers it.
+// editor's list of mods comes late, as a slow core answers it; the settings search has no Save.
 const typedForms = [
   {
     form: 'the profile editor',
@@ -165,6 +165,14 @@ const typedForms = [
     stored: ({ resW, resH, fullscreen }) => ({ resW, resH, fullscreen }),
     expected: { resW: 1280, resH: 0, fullscreen: false },
   },
+  {
+    form: 'the settings search',
+    open: (page) => page.evaluate(() => window.go('settings')),
+    set: [],
+    typed: [['#setSearch', 'memory']],
+    meanwhile: ['setExtra', ['gcPreset', 'zgc']],
+    after: [['[data-choice="gcPreset"] .seg.active', 'text', 'ZGC']],
+  },
 ];
 
 test('a redraw keeps what the player typed with its focus and caret, and Save sends it', async ({ startLauncher }) => {
@@ -206,9 +214,11 @@ test('a redraw keeps what the player typed with its focus and caret, and Save se
       };
       expect(await page.evaluate(caret)).toEqual([form.typed.at(-1)[0], 1, 3]);
 
-      await page.locator(form.save).click();
-      await expect.poll(async () => form.stored((await launcher.call('state')).config)).toMatchObject(form.expected);
-      expect(form.stored(onDisk(launcher))).toMatchObject(form.expected);
+      if (form.save) {
+        await page.locator(form.save).click();
+        await expect.poll(async () => form.stored((await launcher.call('state')).config)).toMatchObject(form.expected);
+        expect(form.stored(onDisk(launcher))).toMatchObject(form.expected);
+      }
       await launcher.endSession();
       await launcher.waitForExit();
     });

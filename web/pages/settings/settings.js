@@ -92,8 +92,12 @@ const textField = (id, label, value, placeholder = '') =>
   html`<label class="field-row"><span>${label}</span><input class="input" id="${id}" value="${value ?? ''}" placeholder="${placeholder}" spellcheck="false" data-no-i18n /></label>`;
 
 // The card's frame stays whole in the room it has; what does not fit scrolls inside it (`.sx-body`).
-const card = (title, name, content) =>
-  html`<section class="card sx-card" data-card="${title}"><div class="sx-body"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</div></section>`;
+// The titles of the cards drawn last, which the side menu lists.
+let titles = [];
+const card = (title, name, content) => {
+  titles.push(title);
+  return html`<section class="card sx-card" data-card="${title}"><div class="sx-body"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</div></section>`;
+};
 
 function cards(c) {
   const frame = pending.windowFrame ?? c.windowFrame ?? 'custom';
@@ -368,11 +372,11 @@ export function groupOf(title) {
   return MENU.find(([, entries]) => entries.includes(title))?.[0] ?? 'More';
 }
 
-function menuMarkup(titles) {
+function menuMarkup(shown) {
   const groups = [...MENU.map(([g]) => g), 'More'];
   return html`<label class="sx-search">${icon('search')}<input class="input" id="setSearch" type="search" placeholder="Search settings" /></label>
     ${groups.map((g) => {
-      const mine = titles.filter((t) => groupOf(t) === g);
+      const mine = shown.filter((t) => groupOf(t) === g);
       return mine.length
         ? html`<p class="sx-group">${g}</p>${mine.map((t) => html`<button class="sx-entry ${t === chosen ? 'active' : ''}" data-entry="${t}">${t}</button>`)}`
         : '';
@@ -395,21 +399,22 @@ export function renderSettings() {
   const c = S.config ?? {};
   const search = $('#setSearch')?.value ?? '';
   const menuScroll = $('#sxMenu')?.scrollTop ?? 0;
+  titles = [];
+  const drawn = cards(c);
+  // One draw for the menu and the cards, so that the search field and its caret are kept as any other field.
   render(
     root,
     html`<div class="sx">
-      <nav class="sx-menu card" id="sxMenu" aria-label="Settings"></nav>
+      <nav class="sx-menu card" id="sxMenu" aria-label="Settings">${menuMarkup(titles)}</nav>
       <div class="sx-cards">
         <div class="sx-scroll" id="sxScroll">
-          ${cards(c)}
+          ${drawn}
           <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
         </div>
         <div class="sx-save"><button class="btn accent" id="setSave">${icon('check')}<span>Save</span></button></div>
       </div>
     </div>`,
   );
-  const titles = $$('.sx-card', root).map((el) => el.dataset.card);
-  render($('#sxMenu'), menuMarkup(titles));
   $('#sxMenu').scrollTop = menuScroll;
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
