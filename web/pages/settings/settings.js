@@ -91,9 +91,9 @@ const toggle = (id, label, on, hint = '') =>
 const textField = (id, label, value, placeholder = '') =>
   html`<label class="field-row"><span>${label}</span><input class="input" id="${id}" value="${value ?? ''}" placeholder="${placeholder}" spellcheck="false" data-no-i18n /></label>`;
 
-// The card's frame stays whole in the room it has; what does not fit scrolls inside it (`.sx-body`).
 // The titles of the cards drawn last, which the side menu lists.
 let titles = [];
+// The card's frame stays whole in the room it has; what does not fit scrolls inside it (`.sx-body`).
 const card = (title, name, content) => {
   titles.push(title);
   return html`<section class="card sx-card" data-card="${title}"><div class="sx-body"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</div></section>`;
