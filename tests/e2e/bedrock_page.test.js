@@ -61,6 +61,26 @@ test('without the apps both cards offer the Store, and the list filters the vers
   await shoot(page, 'bedrock-1100-de');
 });
 
+test('an overlay change that waits to be sent outlives a new snapshot, and is what is saved', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, answer, calls } = await bedrockPage(startLauncher);
+  await page.evaluate(() => window.go('bedrock'));
+  await expect(page.locator('#ovScaleL')).toHaveText('100%');
+  // A snapshot from before the change, answered at once, lands while the change still waits for its turn.
+  await answer({ state: { data: await launcher.call('state') } });
+  await page.evaluate(async () => {
+    const scale = document.getElementById('ovScale');
+    scale.value = '1.5';
+    scale.dispatchEvent(new Event('input', { bubbles: true }));
+    await window.refreshState();
+  });
+  await answer({ state: undefined });
+  await expect.poll(() => calls('saveOverlay')).toHaveLength(1);
+  await expect.poll(() => launcher.call('state').then((state) => state.config.overlay?.scale)).toBe(1.5);
+  await expect(page.locator('#ovScaleL')).toHaveText('150%');
+});
+
 test('installed editions start through their scheme; a failed list or start says why', async ({ startLauncher }) => {
   services.bedrock.status = 503;
   const { page, answer, calls } = await bedrockPage(startLauncher);

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The home, the profile pages and the settings page in Chromium against the real core: what the user makes and
 // changes there is in config.json and on the page again after a restart. The catalogues that the pages ask for are
@@ -102,6 +102,127 @@ test('the built-in profile takes a new name in its editor and still offers no de
   await page.locator('#pkSave').click();
   await expect(page.locator('.pk-name')).toHaveText('Mein Mirn');
   expect(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').name).toBe('Mein Mirn');
+});
+
+// Each case sets and types fields of a form, has the page drawn again from new snapshots while the core changed
+// something else, and saves: what the player set keeps its value, and the last field its focus and caret, while the
+// rest shows the new state; Save sends what was typed. A switch that acts at once follows the new state. The
+// editor's list of mods comes late, as a slow core answers it; the settings search has no Save.
+const typedForms = [
+  {
+    form: 'the profile editor',
+    open: async (page, core) => {
+      await core.answer({ packMods: 'hold' });
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+    },
+    set: [['#pkAuto', false]],
+    typed: [['#pkName', 'Mein Mirn']],
+    redraws: async (page, core) => {
+      expect(await core.release('packMods', [])).toBe(true);
+      await expect(page.locator('.pk-facts')).toContainText('No mods');
+    },
+    meanwhile: ['renameProfile', ['quarlix', 'Anderer Name']],
+    after: [
+      ['.pk-name', 'text', 'Anderer Name'],
+      ['#pkMem', 'enabled'],
+    ],
+    save: '#pkSave',
+    stored: (config) => config.profiles.find((p) => p.id === 'quarlix'),
+    expected: { name: 'Mein Mirn', memoryMb: 4096 },
+  },
+  {
+    form: 'the settings of Java',
+    open: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Memory & Java"]').click();
+    },
+    set: [['#setMemory', '8192']],
+    typed: [
+      ['#setJava', '/opt/java 21/bin/java'],
+      ['#setJvmArgs', '-XX:+UseZGC -Xss2m'],
+    ],
+    meanwhile: ['setExtra', ['gcPreset', 'zgc']],
+    after: [
+      ['#setMemoryText', 'text', '8.0 GB'],
+      ['[data-choice="gcPreset"] .seg.active', 'text', 'ZGC'],
+    ],
+    save: '#setSave',
+    stored: ({ javaPath, jvmArgs, memoryMb, gcPreset }) => ({ javaPath, jvmArgs, memoryMb, gcPreset }),
+    expected: { javaPath: '/opt/java 21/bin/java', jvmArgs: '-XX:+UseZGC -Xss2m', memoryMb: 8192, gcPreset: 'zgc' },
+  },
+  {
+    form: 'the size of the game window',
+    open: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Game window"]').click();
+    },
+    set: [['#setFullscreen', true]],
+    settled: (config) => config.fullscreen === true,
+    typed: [['#setResW', '1280']],
+    meanwhile: ['setExtra', ['fullscreen', false]],
+    after: [['#setFullscreen', 'unchecked']],
+    save: '#setSave',
+    stored: ({ resW, resH, fullscreen }) => ({ resW, resH, fullscreen }),
+    expected: { resW: 1280, resH: 0, fullscreen: false },
+  },
+  {
+    form: 'the settings search',
+    open: (page) => page.evaluate(() => window.go('settings')),
+    set: [],
+    typed: [['#setSearch', 'memory']],
+    meanwhile: ['setExtra', ['gcPreset', 'zgc']],
+    after: [['[data-choice="gcPreset"] .seg.active', 'text', 'ZGC']],
+  },
+];
+
+test('a redraw keeps what the player typed with its focus and caret, and Save sends it', async ({ startLauncher }) => {
+  for (const form of typedForms) {
+    await test.step(form.form, async () => {
+      const launcher = await startLauncher({ page: true, environment: services.env });
+      const page = await shownPage(launcher);
+      const core = await standIn(page);
+      await form.open(page, core);
+      for (const [field, value] of form.set) {
+        if (value === true) await page.locator(field).check();
+        else if (value === false) await page.locator(field).uncheck();
+        else await page.locator(field).fill(value);
+      }
+      if (form.settled) await expect.poll(async () => form.settled((await launcher.call('state')).config)).toBe(true);
+      for (const [field, text] of form.typed) await page.locator(field).fill(text);
+      // A selection of two characters, one from the start of the last field.
+      const last = page.locator(form.typed.at(-1)[0]);
+      await last.press('Home');
+      for (const key of ['ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowRight']) await last.press(key);
+      await form.redraws?.(page, core);
+      await launcher.call(...form.meanwhile);
+      await page.evaluate(() => window.refreshState());
+
+      for (const [field, text] of form.typed) await expect(page.locator(field)).toHaveValue(text);
+      for (const [field, value] of form.set) {
+        if (value === false) await expect(page.locator(field)).not.toBeChecked();
+        else if (value !== true) await expect(page.locator(field)).toHaveValue(value);
+      }
+      for (const [field, kind, text] of form.after) {
+        const el = page.locator(field);
+        if (kind === 'enabled') await expect(el).toBeEnabled();
+        else if (kind === 'unchecked') await expect(el).not.toBeChecked();
+        else await expect(el).toHaveText(text);
+      }
+      const caret = () => {
+        const el = document.activeElement;
+        return [`#${el.id}`, el.selectionStart, el.selectionEnd];
+      };
+      expect(await page.evaluate(caret)).toEqual([form.typed.at(-1)[0], 1, 3]);
+
+      if (form.save) {
+        await page.locator(form.save).click();
+        await expect.poll(async () => form.stored((await launcher.call('state')).config)).toMatchObject(form.expected);
+        expect(form.stored(onDisk(launcher))).toMatchObject(form.expected);
+      }
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
 });
 
 test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {

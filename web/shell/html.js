@@ -1,5 +1,6 @@
 // Every piece of markup goes through `html`: values are escaped unless they are markup made by `html` itself,
 // because names, news and paths come from outside and the page can change the Java path.
+import { replaceKeepingFields } from './fields.js';
 
 const MARKUP = Symbol('markup');
 
@@ -50,9 +51,9 @@ function fragment(markup) {
   return nodes;
 }
 
-/** Fills an element with markup; the one place where markup meets the document. */
+/** Fills an element with markup, keeping what the player typed there; the one place where markup meets the document. */
 export function render(target, markup) {
-  if (target) target.replaceChildren(fragment(markup));
+  if (target) replaceKeepingFields(target, fragment(markup));
 }
 
 /** Appends markup to an element. */

@@ -24,11 +24,10 @@ const STYLES = [
 const SAVE_DELAY = 300;
 
 let pending = null;
+// The changes not sent yet, held apart from the snapshot, which a reply or a game's end replaces meanwhile.
+let unsent = {};
 
-const overlay = () => {
-  if (S?.config && !S.config.overlay) S.config.overlay = {};
-  return S?.config?.overlay ?? {};
-};
+const overlay = () => ({ ...(S?.config?.overlay ?? {}), ...unsent });
 
 export function overlayCard() {
   return html`<section class="card ov-card" id="ovCard">
@@ -91,12 +90,15 @@ export function renderOverlay() {
 }
 
 export function saveOverlay(change, now = false) {
-  if (S?.config) S.config.overlay = { ...overlay(), ...change };
+  unsent = { ...unsent, ...change };
   renderOverlay();
   clearTimeout(pending);
   const send = () => {
     pending = null;
-    call('saveOverlay', overlay()).catch((error) => toast(error, 'error'));
+    const whole = overlay();
+    unsent = {};
+    if (S?.config) S.config.overlay = whole;
+    call('saveOverlay', whole).catch((error) => toast(error, 'error'));
   };
   if (now) send();
   else pending = setTimeout(send, SAVE_DELAY);

@@ -1,5 +1,6 @@
 // The editor of one profile: its contents, its worlds and its own settings.
 import { toast } from '#shell/feedback.js';
+import { sentFields } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
@@ -69,8 +70,8 @@ function settingsTab(p) {
       <input class="input" id="pkName" maxlength="32" value="${p.name}" data-no-i18n /></label>
     <div class="field-row"><span>Memory</span>
       <div class="pk-memory">
-        <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} /><span>Automatic</span></label>
-        <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} />
+        <label class="switch-row"><input type="checkbox" class="switch" id="pkAuto" ${auto ? 'checked' : ''} data-until-save /><span>Automatic</span></label>
+        <input type="range" id="pkMem" min="1024" max="16384" step="512" value="${value}" ${auto ? 'disabled' : ''} data-until-save />
         <output id="pkMemText" ${auto ? 'hidden' : ''}>${memoryText(auto ? 0 : value)}</output>
       </div>
     </div>
@@ -86,6 +87,17 @@ function settingsTab(p) {
       ${p.locked ? '' : html`<button class="btn danger" id="pkDelete">${icon('trash')}<span>Delete profile</span></button>`}
     </div>
   </div>`;
+}
+
+// From the fields, which a redraw may have kept as the player set them.
+function showMemory() {
+  const auto = $('#pkAuto');
+  const text = $('#pkMemText');
+  if (!auto || !text) return;
+  $('#pkMem').disabled = auto.checked;
+  // The switch already says "Automatic"; the size shows only once it is chosen.
+  text.hidden = auto.checked;
+  text.textContent = memoryText(auto.checked ? 0 : Number($('#pkMem').value));
 }
 
 function tabBody(p) {
@@ -130,6 +142,7 @@ export function renderPack() {
     </div>`,
   );
   paintArt(root);
+  showMemory();
   if (packTab === 'worlds' && worldsFor !== p.id) showWorlds(p.id);
 }
 
@@ -158,11 +171,14 @@ export function openPack(id, tab = 'content') {
 
 async function save() {
   const p = profile(packId);
+  const saved = sentFields(['#pkName', '#pkAuto', '#pkMem'].map((selector) => $(selector)));
   const name = $('#pkName').value.trim();
   const memory = $('#pkAuto').checked ? 0 : Number($('#pkMem').value);
   try {
     if (name !== p.name) takeState(await call('renameProfile', packId, name));
-    takeState(await call('setProfileMemory', packId, memory));
+    const reply = await call('setProfileMemory', packId, memory);
+    saved();
+    takeState(reply);
     toast(pick('Saved', 'Gespeichert'), 'ok');
   } catch (error) {
     toast(error.message, 'error');
@@ -239,19 +255,15 @@ function wire() {
     else if (t.id === 'pkDelete') remove(t);
   });
   root?.addEventListener('input', (event) => {
-    if (event.target.id === 'pkMem') $('#pkMemText').textContent = memoryText(Number(event.target.value));
+    if (event.target.id === 'pkMem') showMemory();
     else if (event.target.id === 'pkQuery') {
       content.query = event.target.value.trim().toLowerCase();
       render($('.pc-body', root), contentList(packId));
     }
   });
   root?.addEventListener('change', (event) => {
-    if (event.target.id === 'pkAuto') {
-      $('#pkMem').disabled = event.target.checked;
-      // The switch already says "Automatic"; the size shows only once it is chosen.
-      $('#pkMemText').hidden = event.target.checked;
-      $('#pkMemText').textContent = memoryText(event.target.checked ? 0 : Number($('#pkMem').value));
-    } else if (event.target.id === 'pkClient') switchClient(event.target);
+    if (event.target.id === 'pkAuto') showMemory();
+    else if (event.target.id === 'pkClient') switchClient(event.target);
     else if (event.target.dataset.modFile !== undefined) switchMod(packId, event.target, renderPack);
   });
 }

@@ -1,6 +1,7 @@
 // The settings page: one card at a time, chosen from a side menu or found by a search; the form saves as a whole,
 // the extra settings and the zoom at once.
 import { modal, notify, toast } from '#shell/feedback.js';
+import { sentFields } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
@@ -66,16 +67,37 @@ const seg = (name, value, options) =>
       html`<button type="button" class="seg ${v === value ? 'active' : ''}" role="radio" aria-checked="${v === value ? 'true' : 'false'}" data-value="${v}">${label}</button>`,
   )}</div>`;
 
+// The fields that Save sends.
+const FORM_FIELDS = [
+  'setMemory',
+  'setJava',
+  'setJvmArgs',
+  'setCloseOnLaunch',
+  'setConsoleWindow',
+  'setMinimizePlay',
+  'setDiscord',
+  'setModJar',
+  'setLegacy',
+  'setModUpdate',
+  'setNewsUrl',
+  'setBackend',
+];
+
+// A switch that Save sends waits for it; the others act as they change.
 const toggle = (id, label, on, hint = '') =>
   html`<label class="switch-row"><span>${label}${hint ? html`<small class="muted">${hint}</small>` : ''}</span>
-    <input type="checkbox" class="switch" id="${id}" ${on ? 'checked' : ''} /></label>`;
+    <input type="checkbox" class="switch" id="${id}" ${on ? 'checked' : ''} ${FORM_FIELDS.includes(id) ? 'data-until-save' : ''} /></label>`;
 
 const textField = (id, label, value, placeholder = '') =>
   html`<label class="field-row"><span>${label}</span><input class="input" id="${id}" value="${value ?? ''}" placeholder="${placeholder}" spellcheck="false" data-no-i18n /></label>`;
 
+// The titles of the cards drawn last, which the side menu lists.
+let titles = [];
 // The card's frame stays whole in the room it has; what does not fit scrolls inside it (`.sx-body`).
-const card = (title, name, content) =>
-  html`<section class="card sx-card" data-card="${title}"><div class="sx-body"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</div></section>`;
+const card = (title, name, content) => {
+  titles.push(title);
+  return html`<section class="card sx-card" data-card="${title}"><div class="sx-body"><h2 class="section-title">${icon(name)}<span>${title}</span></h2>${content}</div></section>`;
+};
 
 function cards(c) {
   const frame = pending.windowFrame ?? c.windowFrame ?? 'custom';
@@ -139,7 +161,7 @@ function cards(c) {
       'cpu',
       html`${toggle('setRamAuto', 'Automatic memory', ramAuto, S.sysInfo?.autoMb ? pick(`${gb(S.sysInfo.autoMb)} on this computer`, `${gb(S.sysInfo.autoMb)} auf diesem Computer`) : '')}
         <div class="field-row"><span>Memory</span>
-          <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
+          <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} data-until-save /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
         <p class="muted sx-sys" id="setSys"></p>
         <div class="field-row"><span>Garbage collector</span>${seg('gcPreset', extra('gcPreset', 'g1'), [
           ['g1', 'G1'],
@@ -350,11 +372,11 @@ export function groupOf(title) {
   return MENU.find(([, entries]) => entries.includes(title))?.[0] ?? 'More';
 }
 
-function menuMarkup(titles) {
+function menuMarkup(shown) {
   const groups = [...MENU.map(([g]) => g), 'More'];
   return html`<label class="sx-search">${icon('search')}<input class="input" id="setSearch" type="search" placeholder="Search settings" /></label>
     ${groups.map((g) => {
-      const mine = titles.filter((t) => groupOf(t) === g);
+      const mine = shown.filter((t) => groupOf(t) === g);
       return mine.length
         ? html`<p class="sx-group">${g}</p>${mine.map((t) => html`<button class="sx-entry ${t === chosen ? 'active' : ''}" data-entry="${t}">${t}</button>`)}`
         : '';
@@ -377,24 +399,26 @@ export function renderSettings() {
   const c = S.config ?? {};
   const search = $('#setSearch')?.value ?? '';
   const menuScroll = $('#sxMenu')?.scrollTop ?? 0;
+  titles = [];
+  const drawn = cards(c);
+  // One draw for the menu and the cards, so that the search field and its caret are kept as any other field.
   render(
     root,
     html`<div class="sx">
-      <nav class="sx-menu card" id="sxMenu" aria-label="Settings"></nav>
+      <nav class="sx-menu card" id="sxMenu" aria-label="Settings">${menuMarkup(titles)}</nav>
       <div class="sx-cards">
         <div class="sx-scroll" id="sxScroll">
-          ${cards(c)}
+          ${drawn}
           <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
         </div>
         <div class="sx-save"><button class="btn accent" id="setSave">${icon('check')}<span>Save</span></button></div>
       </div>
     </div>`,
   );
-  const titles = $$('.sx-card', root).map((el) => el.dataset.card);
-  render($('#sxMenu'), menuMarkup(titles));
   $('#sxMenu').scrollTop = menuScroll;
   $('#setSearch').value = search;
   $('#setLang').value = I18N.setting;
+  showDerived();
   showCards(search);
   renderRollback();
   refreshReplayCard();
@@ -415,6 +439,17 @@ export function renderSettings() {
       () => {},
     );
   }
+}
+
+// What shows beside a field follows the field, which a redraw may have kept as the player set it.
+function showDerived() {
+  const zoom = $('#setZoom');
+  if (zoom) $('#setZoomText').textContent = `${Math.round(Number(zoom.value) * 100)}%`;
+  const memory = $('#setMemory');
+  const auto = !!$('#setRamAuto')?.checked;
+  if (!memory) return;
+  memory.disabled = auto;
+  $('#setMemoryText').textContent = auto ? pick('Automatic', 'Automatisch') : gb(Number(memory.value));
 }
 
 function form() {
@@ -442,9 +477,12 @@ function form() {
 
 async function save() {
   const frameBefore = S.config.windowFrame ?? 'custom';
+  const settle = sentFields(FORM_FIELDS.map((id) => $(`#${id}`)));
   const sent = form();
   try {
-    takeState(await call('saveSettings', sent));
+    const reply = await call('saveSettings', sent);
+    settle();
+    takeState(reply);
     for (const key of Object.keys(pending)) pending[key] = null;
     toast(
       sent.windowFrame !== frameBefore
@@ -463,21 +501,25 @@ async function save() {
 const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
 const REPLAY_CHOICES = ['irFps', 'irSeconds'];
 
-// The reply is kept without a redraw, so that what is typed elsewhere on the page stays until Save.
-async function changeExtras(method, ...args) {
+// The reply is kept without a redraw; a refused change draws the page again, and the fields that sent it show the
+// stored state.
+async function changeExtras(fields, method, ...args) {
+  const settle = sentFields(fields);
   try {
     const reply = await call(method, ...args);
+    settle();
     if (reply?.config) setSnapshot(reply);
     return true;
   } catch (error) {
+    settle();
     toast(error.message, 'error');
     renderSettings();
     return false;
   }
 }
 
-async function setExtra(key, value) {
-  if ((await changeExtras('setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
+async function setExtra(key, value, field = null) {
+  if ((await changeExtras([field], 'setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
     toast(pick('Saved', 'Gespeichert'), 'ok');
     refreshReplayCard();
   }
@@ -500,7 +542,7 @@ async function resolution() {
     return;
   }
   // One change for both, so that a width saved with the height still empty cannot land after the whole size.
-  await changeExtras('setExtras', { resW: w, resH: h });
+  await changeExtras([$('#setResW'), $('#setResH')], 'setExtras', { resW: w, resH: h });
 }
 
 async function showReply(method, title, describe) {
@@ -555,7 +597,12 @@ function wire() {
     } else if (t.id === 'setPickJar') {
       try {
         const path = await call('pickJar');
-        if (path) $('#setModJar').value = path;
+        const field = $('#setModJar');
+        // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
+        if (path && field) {
+          field.value = path;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
       } catch (error) {
         toast(error.message, 'error');
       }
@@ -604,17 +651,18 @@ function wire() {
   root.addEventListener('input', (event) => {
     const t = event.target;
     if (t.id === 'setSearch') showCards(t.value);
-    else if (t.id === 'setZoom') $('#setZoomText').textContent = `${Math.round(Number(t.value) * 100)}%`;
-    else if (t.id === 'setMemory') $('#setMemoryText').textContent = gb(Number(t.value));
+    else if (t.id === 'setZoom' || t.id === 'setMemory') showDerived();
   });
   root.addEventListener('change', (event) => {
     const t = event.target;
     if (t.id === 'setLang') I18N.set(t.value);
     else if (t.id === 'setStartPage') setPref('startPage', t.value);
-    else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked);
+    else if (t.id === 'setStartMin') setExtra('startMinimized', t.checked, t);
     else if (t.id === 'setAutostart') switchAutostart(t);
-    else if (t.id === 'setRamAuto') setExtra('ramAuto', t.checked);
-    else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked);
+    else if (t.id === 'setRamAuto') {
+      showDerived();
+      setExtra('ramAuto', t.checked, t);
+    } else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked, t);
     else if (t.id === 'setReplay') switchReplay(t);
     else if (t.id === 'setResW' || t.id === 'setResH') resolution();
     else if (t.id === 'setZoom')
