@@ -3,7 +3,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { open } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // Screenshots, clips, replays and Frames of every game folder: the lists, the addresses they hand out, and the
 // Frames that the real video encoder makes from them.
@@ -374,6 +374,47 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
   expect(side).toMatchObject({ cutFrom: 'alpha/clip', title: 'Clutch', highlight: 'clutch' });
   expect(side.seconds).toBeCloseTo(2, 0);
   expect(Number(probe(join(frames, 'clip-cut.mp4')).format.duration)).toBeCloseTo(2, 0);
+});
+
+// A player's press lasts several frames, and the editor paints every frame while it is open.
+test('in the page the Frame editor takes a press held across its frames on each of its buttons', async ({
+  startLauncher,
+}) => {
+  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
+  put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
+  const frames = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'frames');
+  media(join(frames, 'clip.mp4'), 'testsrc=size=320x240:rate=25:duration=4', '-pix_fmt', 'yuv420p', '-c:v', 'libx264');
+  put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4 });
+  const launcher = await startLauncher({ appData, page: true });
+  const page = await bootedPage(launcher);
+  const rpc = await standIn(page, { replies: { framesCut: 'hold' } });
+  await page.evaluate(() => window.go('replays'));
+  await page.locator('[data-open-frame="alpha/clip"]').click();
+  const video = page.locator('.rp-video');
+  await expect.poll(() => video.evaluate((v) => v.duration)).toBeCloseTo(4, 0);
+  const press = async (selector) => {
+    const box = await page.locator(selector).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await page.mouse.up();
+  };
+
+  const toggle = '.rp-controls [data-ed="toggle"]';
+  for (const [selector, paused] of [
+    [toggle, false],
+    [toggle, true],
+  ]) {
+    await press(selector);
+    await expect.poll(() => video.evaluate((v) => v.paused)).toBe(paused);
+  }
+  await video.evaluate((v) => {
+    v.currentTime = 2;
+  });
+  await page.locator('[data-ed="end"]').click();
+  await expect(page.locator('.rp-main')).toHaveText('Save cut as new Frame');
+  await press('.rp-main');
+  await expect.poll(() => rpc.calls('framesCut')).toHaveLength(1);
 });
 
 test('in the page a failed Frame or MP4 gives its button back with its own label', async ({ startLauncher }) => {

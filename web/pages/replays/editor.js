@@ -72,6 +72,16 @@ export function openEditor(record, hooks) {
     const duration = () => (known() ? video.duration : Number(record.seconds) > 0 ? Number(record.seconds) : 1);
     E.video = video;
 
+    // Paint runs every frame, so a button is drawn again only when what it shows changes: a press whose label is
+    // replaced before the release gives no click.
+    const drawn = new WeakMap();
+    const redraw = (button, key, markup) => {
+      const shown = `${key}:${lang()}`;
+      if (drawn.get(button) === shown) return;
+      drawn.set(button, shown);
+      render(button, markup());
+    };
+
     const paint = () => {
       const total = duration();
       const at = (time) => `${(Math.min(Math.max(time / total, 0), 1) * 100).toFixed(3)}%`;
@@ -89,17 +99,16 @@ export function openEditor(record, hooks) {
       const whole = wholeVideo(E, total);
       const main = $('.rp-main', box);
       main.disabled = E.working || (whole && E.cover === null);
-      render(
-        main,
-        E.working
+      const label = E.working ? 'working' : whole ? 'cover' : 'cut';
+      redraw(main, label, () =>
+        label === 'working'
           ? html`${icon('clock')}<span>${pick(' Working…', ' Arbeite…')}</span>`
-          : whole
+          : label === 'cover'
             ? html`${icon('image')}<span>${pick('Save cover', 'Cover speichern')}</span>`
             : html`${icon('film')}<span>${pick('Save cut as new Frame', 'Schnitt als neuen Frame speichern')}</span>`,
       );
-      for (const toggle of box.querySelectorAll('[data-ed="toggle"]')) {
-        render(toggle, icon(video.paused ? 'play' : 'stop'));
-      }
+      const face = video.paused ? 'play' : 'stop';
+      for (const toggle of box.querySelectorAll('[data-ed="toggle"]')) redraw(toggle, face, () => icon(face));
       box.querySelector('.rp-big-play').hidden = !video.paused;
     };
 
