@@ -31,9 +31,11 @@ TEST_F(ConfigRepair, ZeroFilledFilesAtAnyDepthAreMovedAsideAndReported) {
   EXPECT_TRUE(is_file(kept));
   EXPECT_TRUE(is_file(aside));
   EXPECT_FALSE(path_exists(aside.with_suffix(".broken")));
-  const auto scripts = page.take_scripts();
-  ASSERT_EQ(scripts.size(), 1);
-  EXPECT_THAT(scripts[0], testing::HasSubstr(R"x("Repaired a broken config file: mod.json (the mod writes it new)")x"));
+  // Counted among every script, as a thread that an earlier test left may still tell the page something meanwhile.
+  EXPECT_THAT(page.take_scripts(),
+              testing::AllOf(testing::Contains(testing::HasSubstr("Repaired a broken config file")).Times(1),
+                             testing::Contains(testing::HasSubstr(
+                                 R"x("Repaired a broken config file: mod.json (the mod writes it new)")x"))));
 }
 
 TEST_F(ConfigRepair, OnlyFilesOfOneByteToFourMebibytesCount) {
