@@ -321,14 +321,20 @@ test('new recordings and videos are reported once, after the next look', async (
   expect(main.events.lines.slice(from).filter((line) => line.type === 'replays')).toHaveLength(1);
 });
 
-test('in the page the Frame editor plays a real Frame, and its handles send the cut they show', async ({
-  startLauncher,
-}) => {
+/** A data folder whose profile alpha holds one real four-second Frame, clip.mp4, with these extra side-file keys. */
+function withClip(extra = {}) {
   const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
   put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
   const frames = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'frames');
   media(join(frames, 'clip.mp4'), 'testsrc=size=320x240:rate=25:duration=4', '-pix_fmt', 'yuv420p', '-c:v', 'libx264');
-  put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4, highlight: 'clutch' });
+  put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4, ...extra });
+  return { appData, frames };
+}
+
+test('in the page the Frame editor plays a real Frame, and its handles send the cut they show', async ({
+  startLauncher,
+}) => {
+  const { appData, frames } = withClip({ highlight: 'clutch' });
   put(join(frames, 'older.mp4'), 'x');
   put(join(frames, 'older.json'), { title: 'Older', created: 1_600_000_000_000, seconds: 2 });
   const launcher = await startLauncher({ appData, page: true });
@@ -380,11 +386,7 @@ test('in the page the Frame editor plays a real Frame, and its handles send the 
 test('in the page the Frame editor takes a press held across its frames on each of its buttons', async ({
   startLauncher,
 }) => {
-  const appData = test.info().outputPath(`App Daten ${Math.random().toString(36).slice(2)} ü`);
-  put(join(appData, '.quarlix-launcher', 'config.json'), { profiles: PROFILES, selectedProfile: 'alpha' });
-  const frames = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'frames');
-  media(join(frames, 'clip.mp4'), 'testsrc=size=320x240:rate=25:duration=4', '-pix_fmt', 'yuv420p', '-c:v', 'libx264');
-  put(join(frames, 'clip.json'), { title: 'Clutch', created: 1_700_000_000_000, seconds: 4 });
+  const { appData } = withClip();
   const launcher = await startLauncher({ appData, page: true });
   const page = await bootedPage(launcher);
   const rpc = await standIn(page, { replies: { framesCut: 'hold' } });
