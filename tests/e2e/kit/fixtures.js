@@ -2,7 +2,7 @@ import { test as base } from '@playwright/test';
 import { startClient } from './display.js';
 import { removeFreshFolders, startLauncher } from './launcher.js';
 import { endLeftovers, leftoverError } from './leftovers.js';
-import { projectOf } from './programs.js';
+import { enterKeptWineSession, projectOf } from './programs.js';
 
 export { expect } from '@playwright/test';
 
@@ -27,6 +27,15 @@ export const test = base.extend({
     async ({}, use) => {
       await use();
       removeFreshFolders();
+    },
+    { auto: true },
+  ],
+
+  // An earlier test may have begun Wine's session on a display of its own, which has gone with it.
+  wineSession: [
+    async ({ project }, use) => {
+      if (project.platform === 'wine') await enterKeptWineSession(project);
+      await use();
     },
     { auto: true },
   ],

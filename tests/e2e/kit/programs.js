@@ -1,4 +1,4 @@
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { homedir } from 'node:os';
@@ -40,6 +40,8 @@ export function programCommand(project, program, args, variables) {
     else env[name] = value;
   }
   if (project.platform === 'wine') {
+    if (env.DISPLAY === undefined) env.DISPLAY = wineDisplay();
+    else if (env.DISPLAY !== wineDisplay()) sessionElsewhere = true;
     const file = isAbsolute(program) ? program : join(project.build, `${program}.exe`);
     if (!existsSync(file)) throw new Error(`${file} is missing: build it with ./dev debug windows`);
     const appData = env.APPDATA === undefined ? undefined : windowsPath(env.APPDATA);
@@ -54,20 +56,76 @@ export function programCommand(project, program, args, variables) {
   return { command: file, commandArgs: args, env };
 }
 
-/**
- * Waits until the Wine session of this checkout has ended. A session keeps the display of the program that began it,
- * and the earlier tests' displays are gone; windows of a new session land on the caller's. The prefix is the tests'
- * own and its tests run one at a time, so whatever still runs in it is a leftover of an earlier test, and may end.
- */
-export async function endWineSession(project) {
-  const run = promisify(execFile);
+// A Wine session keeps the display of the program that began it, and its desktop closes a moment after the last
+// program has left it: a program that starts meanwhile may put its windows on the closing desktop, where nobody
+// else finds them. So this worker keeps one session: its Wine programs that name no display are on one that lasts
+// as long as the worker, and a keeper holds the session and its desktop open between tests. A test that needs a
+// session on a display of its own ends this one first, and the next test begins the kept one again.
+let sharedDisplay;
+let keeper;
+// Until the first test has looked, a session of an earlier run may linger on a display that has gone.
+let sessionElsewhere = true;
+
+/** The display of this worker's Wine programs: the one there is, else an Xvfb that ends with the worker. */
+export function wineDisplay() {
+  sharedDisplay ??=
+    process.env.DISPLAY ||
+    execFileSync(join(root, 'tools/lasting-display.sh'), [String(process.pid)], { encoding: 'utf8' }).trim();
+  return sharedDisplay;
+}
+
+function prefixEnvironment(project) {
   const cache = join(process.env.XDG_CACHE_HOME ?? join(homedir(), '.cache'), 'mirn', 'wine');
   const checkout = createHash('md5').update(project.root.replace(/\/$/, '')).digest('hex').slice(0, 16);
-  const env = { ...process.env, WINEPREFIX: join(cache, 'prefixes', checkout) };
+  return { ...process.env, WINEPREFIX: join(cache, 'prefixes', checkout) };
+}
+
+async function awaitSessionEnd(project) {
+  if (keeper) {
+    const ended = new Promise((done) => keeper.once('exit', done));
+    if (keeper.exitCode === null && keeper.signalCode === null) {
+      try {
+        process.kill(-keeper.pid, 'SIGKILL');
+      } catch {}
+      await ended;
+    }
+    keeper = undefined;
+  }
+  const run = promisify(execFile);
+  const env = prefixEnvironment(project);
   const waited = await run('wineserver', ['-w'], { env, timeout: 20_000 }).catch((error) => error);
   if (!(waited instanceof Error)) return;
   await run('wineserver', ['-k'], { env, timeout: 20_000 }).catch(() => {});
   await run('wineserver', ['-w'], { env, timeout: 60_000 });
+}
+
+// The keeper ends when this worker does, as its input then closes.
+function keepSession(project) {
+  if (keeper && keeper.exitCode === null && keeper.signalCode === null) return;
+  keeper = spawn(join(root, 'tools/with-wine.sh'), [windowsPath(join(project.build, 'desktop-keeper.exe'))], {
+    env: { ...process.env, DISPLAY: wineDisplay() },
+    detached: true,
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  keeper.unref();
+  keeper.stdin.unref();
+}
+
+/**
+ * Ends the Wine session of this checkout, for programs on a display of the caller's own: windows of a new session
+ * land on the display of the program that begins it. The prefix is the tests' own and its tests run one at a time,
+ * so whatever still runs in it is a leftover of an earlier test, and may end.
+ */
+export async function endWineSession(project) {
+  await awaitSessionEnd(project);
+  sessionElsewhere = true;
+}
+
+/** Before a test: the kept session runs, and one that began on a display other than the shared one has ended. */
+export async function enterKeptWineSession(project) {
+  if (sessionElsewhere) await awaitSessionEnd(project);
+  sessionElsewhere = false;
+  keepSession(project);
 }
 
 /** Debian's Chromium: Playwright's own download does not run here. Gives a function that launches it. */
