@@ -31,7 +31,7 @@ export const test = base.extend({
     { auto: true },
   ],
 
-  // An earlier test may have begun Wine's session on a display of its own, which has gone with it.
+  // Wine's tests share one kept session; an earlier test may have ended it for a display of its own.
   wineSession: [
     async ({ project }, use) => {
       if (project.platform === 'wine') await enterKeptWineSession(project);
