@@ -18,22 +18,10 @@ trap stop_started EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# Xvfb picks a free display number itself and tells it on the descriptor, so parallel runs never collide.
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
-started+=($!)
-for _ in $(seq 100); do
-  [[ -s $number_file ]] && break
-  kill -0 "${started[0]}" 2>/dev/null || break
-  sleep 0.05
-done
-number=$(tr -d '\n' <"$number_file")
-rm -f "$number_file"
-[[ -n $number ]] || {
-  echo "with-display: Xvfb did not start" >&2
-  exit 1
-}
-export DISPLAY=:$number
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb with-display || exit 1
+started+=("$xvfb_pid")
+export DISPLAY=$xvfb_display
 
 openbox --sm-disable >/dev/null 2>&1 &
 started+=($!)
