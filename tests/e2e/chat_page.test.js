@@ -145,6 +145,106 @@ test('a message that arrives while one is being edited waits until the edit ends
   await expect(messages).toContainText('which one?');
 });
 
+test('an edit box starts with its own message, and what was typed there is never sent for another', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const messages = page.locator('#chatMessages');
+  for (const text of ['first of two', 'second of two']) {
+    await page.fill('#chatInput', text);
+    await page.press('#chatInput', 'Enter');
+    await expect(messages).toContainText(text);
+  }
+  await page.press('#chatInput', 'ArrowUp');
+  await expect(page.locator('#chatEdit')).toHaveValue('second of two');
+  await page.fill('#chatEdit', 'typed for the second');
+
+  const id = await messages.locator('.msg', { hasText: 'first of two' }).getAttribute('data-id');
+  const earlier = messages.locator(`.msg[data-id="${id}"]`);
+  await earlier.hover();
+  await earlier.locator('[data-act="edit"]').click();
+  await expect(earlier.locator('#chatEdit')).toHaveValue('first of two');
+  await page.fill('#chatEdit', 'first of two, edited');
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('first of two, edited');
+  const own = () => services.community.chat.messages.filter((m) => m.from.uuid === ADA).map((m) => m.text);
+  await expect.poll(own).toEqual(['first of two, edited', 'second of two']);
+});
+
+// A draft typed into one conversation stays with it: another conversation opens with its own field, and the draft
+// is there again when its conversation is opened again, in the chat page and in the social panel alike.
+const draftViews = [
+  {
+    view: 'the chat page',
+    field: '#chatInput',
+    open: async (page, title) => {
+      await page.evaluate(() => window.go('chat'));
+      await page.locator('#chatList .chat-row', { hasText: title }).click();
+      await expect(page.locator('.chat-header')).toContainText(title);
+    },
+  },
+  {
+    view: 'the social panel',
+    field: '#dockInput',
+    open: async (page, title) => {
+      if (!(await page.locator('#socialDock.open').count())) await page.locator('#tbFriends').click();
+      const dock = page.locator('#socialDock.open');
+      const tab = dock.locator('.dock-chat-tab', { hasText: title });
+      if (await tab.count()) await tab.locator('[data-dock="open"]').click();
+      else {
+        if (await dock.locator('[data-dock="back"]').count()) await dock.locator('[data-dock="back"]').click();
+        await dock.locator('.tab', { hasText: 'Chats' }).click();
+        await dock.locator('.chat-row', { hasText: title }).click({ timeout: 15_000 });
+      }
+      await expect(dock.locator('.dock-chat-tab.active')).toContainText(title);
+    },
+  },
+];
+
+test('a draft stays with the conversation it was typed in and is sent only there', async ({ startLauncher }) => {
+  const appData = await signedIn(startLauncher);
+  for (const { view, field, open } of draftViews) {
+    await test.step(view, async () => {
+      const { launcher, page } = await chatPage(startLauncher, appData);
+      await launcher.advanceClock(12_000);
+      const sent = () => services.community.chat.messages.filter((m) => m.from.uuid === ADA);
+      const before = sent().length;
+      await open(page, 'SkyeRunner');
+      await page.fill(field, `for Skye from ${view}`);
+      await open(page, 'Arena squad');
+      await expect(page.locator(field)).toHaveValue('');
+      await page.press(field, 'Enter');
+      await page.fill(field, `for the squad from ${view}`);
+      await page.press(field, 'Enter');
+      await expect
+        .poll(() =>
+          sent()
+            .slice(before)
+            .map((m) => [m.conv, m.text]),
+        )
+        .toEqual([[GROUP, `for the squad from ${view}`]]);
+      await open(page, 'SkyeRunner');
+      await expect(page.locator(field)).toHaveValue(`for Skye from ${view}`);
+      await page.press(field, 'Enter');
+      await expect
+        .poll(() =>
+          sent()
+            .slice(before)
+            .map((m) => [m.conv, m.text]),
+        )
+        .toEqual([
+          [GROUP, `for the squad from ${view}`],
+          [DIRECT, `for Skye from ${view}`],
+        ]);
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
+});
+
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
   startLauncher,
 }) => {

@@ -225,6 +225,112 @@ test('a redraw keeps what the player typed with its focus and caret, and Save se
   }
 });
 
+// Each case edits a form and leaves it unsaved, then shows the view anew (another profile, the page left and opened
+// again, an imported backup): the fields show what is stored, and a Save there stores nothing of the old edit.
+const openedAnew = [
+  {
+    view: "another profile's editor",
+    edit: async (page) => {
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+      await page.locator('#pkName').fill('Typed for Mirn');
+      await page.locator('#pkAuto').uncheck();
+      await page.locator('#pkMem').fill('8192');
+    },
+    anew: (page, other) => page.evaluate((id) => window.openPack(id, 'settings'), other),
+    shows: [
+      ['#pkName', 'Alpha'],
+      ['#pkAuto', true],
+    ],
+    save: '#pkSave',
+    stored: (config) => config.profiles.map(({ name, memoryMb }) => [name, memoryMb ?? 0]),
+    expected: [
+      ['Mirn Client', 0],
+      ['Alpha', 0],
+    ],
+  },
+  {
+    view: 'the same editor after another page',
+    edit: async (page) => {
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+      await page.locator('#pkName').fill('Typed for Mirn');
+    },
+    anew: async (page) => {
+      await page.evaluate(() => window.go('home'));
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+    },
+    shows: [['#pkName', 'Mirn Client']],
+    save: '#pkSave',
+    stored: (config) => config.profiles.map(({ name }) => name),
+    expected: ['Mirn Client', 'Alpha'],
+  },
+  {
+    view: 'the settings after another page',
+    edit: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Memory & Java"]').click();
+      await page.locator('#setJvmArgs').fill('-Xss4m');
+    },
+    anew: async (page) => {
+      await page.evaluate(() => window.go('home'));
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Window"]').click();
+    },
+    shows: [['#setJvmArgs', '']],
+    save: '#setSave',
+    stored: ({ jvmArgs }) => jvmArgs ?? '',
+    expected: '',
+  },
+  {
+    view: 'the settings after an import',
+    edit: async (page) => {
+      await page.evaluate(() => window.go('settings'));
+      await page.locator('[data-entry="Memory & Java"]').click();
+      await page.locator('#setMemory').fill('8192');
+    },
+    anew: async (page) => {
+      await page.locator('[data-entry="Data & storage"]').click();
+      await page.locator('#setImport').click();
+      await expect(page.locator('body > .toast')).toHaveText('Backup restored: 2 profiles');
+      await page.locator('[data-entry="Memory & Java"]').click();
+    },
+    shows: [
+      ['#setMemory', '6144'],
+      ['#setMemoryText', '6.0 GB', 'text'],
+    ],
+    save: '#setSave',
+    stored: ({ memoryMb }) => memoryMb,
+    expected: 6144,
+  },
+];
+
+test('a view opened anew shows what is stored, and its Save stores nothing typed before', async ({ startLauncher }) => {
+  for (const { view, edit, anew, shows, save, stored, expected } of openedAnew) {
+    await test.step(view, async () => {
+      let backup = null;
+      const launcher = await startLauncher({ page: true, environment: services.env, fileDialog: () => backup });
+      const other = (await launcher.call('createPack', ['Alpha', '1.21.4', 'vanilla', false])).config.profiles.at(
+        -1,
+      ).id;
+      await launcher.call('saveSettings', [{ memoryMb: 6144 }]);
+      backup = (await launcher.call('settingsExport')).file;
+      await launcher.call('saveSettings', [{ memoryMb: 4096 }]);
+      const page = await shownPage(launcher);
+      await edit(page);
+      await anew(page, other);
+      for (const [field, value, kind] of shows) {
+        if (value === true) await expect(page.locator(field)).toBeChecked();
+        else if (kind === 'text') await expect(page.locator(field)).toHaveText(value);
+        else await expect(page.locator(field)).toHaveValue(value);
+      }
+      await page.locator(save).click();
+      await expect(page.locator('body > .toast')).toHaveText(/Saved|Settings saved/);
+      expect(stored(onDisk(launcher))).toEqual(expected);
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
+});
+
 test('markup in a profile name or a news post stays text', async ({ startLauncher }) => {
   const launcher = await startLauncher({ page: true, environment: services.env });
   const name = '<img src=x onerror="window.hacked=1">';

@@ -104,3 +104,47 @@ test('a server is created in the dialog, started with its console open, talked t
   await card.locator('[data-remove]').click();
   await expect(page.locator('#page-hosting .hs-empty')).toBeVisible();
 });
+
+test('a sent command leaves its field at once, a redraw keeps only what is typed for each server', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher);
+  const server = (id, name) => ({ id, name, type: 'paper', mcVersion: '1.21.11', port: 25565, memoryMb: 2048 });
+  const core = await standIn(page, {
+    replies: {
+      servers: { data: { servers: [server('alpha', 'Alpha'), server('beta', 'Beta')], lan: '' } },
+      serverConsole: { data: [] },
+      serverCommand: 'hold',
+    },
+  });
+  await page.evaluate(() => window.go('hosting'));
+  const card = (id) => page.locator(`#page-hosting [data-server=${id}]`);
+  const field = (id) => card(id).locator('[name=command]');
+  for (const id of ['alpha', 'beta']) await card(id).locator('[data-console]').click();
+  const redraw = (state) => core.send('serverState', { id: 'beta', state });
+
+  await field('alpha').fill('say hello');
+  await field('alpha').press('Enter');
+  await expect(field('alpha')).toHaveValue('');
+  await redraw('starting');
+  await expect(card('beta').locator('.hs-badge')).toHaveText('Starting');
+  await expect(field('alpha')).toHaveValue('');
+  await field('alpha').press('Enter');
+  expect(await core.calls('serverCommand')).toEqual([['alpha', 'say hello']]);
+
+  await field('alpha').fill('time set day');
+  await redraw('running');
+  await expect(card('beta').locator('.hs-badge')).toHaveText('Running');
+  await expect(field('alpha')).toHaveValue('time set day');
+  await expect(field('beta')).toHaveValue('');
+  expect(await core.release('serverCommand', null)).toBe(true);
+
+  // A refused command comes back into its own field, with the reason.
+  await core.answer({ serverCommand: { error: 'the server is not running' } });
+  await field('beta').fill('stop');
+  await field('beta').press('Enter');
+  await expect(page.locator('body > .toast')).toHaveText('the server is not running');
+  await expect(field('beta')).toHaveValue('stop');
+  await expect(field('alpha')).toHaveValue('time set day');
+});

@@ -119,6 +119,8 @@ let closeOpen = null;
 export function modal(markup, mount) {
   const root = $('#modalRoot');
   const opener = document.activeElement;
+  // A dialog opens anew: what was typed into one that it replaces belongs to that one.
+  root.replaceChildren();
   render(
     root,
     html`<div class="backdrop"><div class="modal" role="dialog" aria-modal="true" tabindex="-1">${markup}</div></div>`,

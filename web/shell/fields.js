@@ -1,9 +1,11 @@
-// What the player has typed outlives a redraw. A page draws itself anew from every snapshot, which replaces its
-// fields; `render` notes the fields that the player has edited and the one in focus, and puts their values, focus,
-// caret and scroll back into the fields of the same key in the new markup. A field counts as edited from its input
-// event until a redraw draws the same value, or a save that sent it has its reply (`sentFields`). A choice (a
-// switch, a list, a slider) acts as it changes, so its edit ends with its change event, unless it waits for a
-// Save button (`data-until-save` on the field or around it).
+// What the player has typed outlives a redraw of the same view, and only that. A page draws itself anew from every
+// snapshot, which replaces its fields; `render` notes the fields that the player has edited and the one in focus, and
+// puts their values, focus, caret and scroll back into the fields of the same key in the new markup. The key names
+// the thing that a field edits (`data-edits` on the boxes around it: a profile, a message, a conversation), so the
+// field of another thing shown in the same place never takes the edit. A field counts as edited from its input event
+// until a redraw draws the same value, a save that sent it has its reply (`sentFields`), the page sets the field
+// itself, or its view is opened anew (`forgetEdits`). A choice (a switch, a list, a slider) acts as it changes, so its
+// edit ends with its change event, unless it waits for a Save button (`data-until-save` on the field or around it).
 
 const FIELDS = 'input:not([type="file"]), textarea, select, [contenteditable]:not([contenteditable="false"])';
 // Attributes that the language layer rewrites after a draw, so they cannot tell a field.
@@ -30,6 +32,7 @@ function listen() {
       const edit = edits.get(field) ?? {};
       edit.at = ++count;
       edit.open = true;
+      edit.value = shownValue(field);
       edits.set(field, edit);
     },
     true,
@@ -63,15 +66,25 @@ function identity(node) {
   return text;
 }
 
-// The field's id, or what tells it apart within its nearest ancestor with an id: its name and data attributes
-// and theirs, and the value of a choice, whose group shares one name.
+// The things that the boxes around the field edit, outermost first.
+function thingOf(field) {
+  let thing = '';
+  for (let node = field.closest('[data-edits]'); node; node = node.parentElement?.closest('[data-edits]'))
+    thing = `${node.getAttribute('data-edits')}/${thing}`;
+  return thing;
+}
+
+// The thing the field edits, and the field's id or what tells it apart within its nearest ancestor with an id or a
+// thing: its name and data attributes and theirs, and the value of a choice, whose group shares one name. The box of
+// a thing ends the walk, as its other data attributes may follow the thing's state.
 function keyOf(field, root) {
-  let key = `${field.tagName}:${field.getAttribute('type') ?? ''}`;
+  let key = `${thingOf(field)}${field.tagName}:${field.getAttribute('type') ?? ''}`;
   if (field.id) return `${key}#${field.id}`;
   key += identity(field);
   if (isChoice(field)) key += `=${field.getAttribute('value') ?? ''}`;
   for (let node = field.parentElement; node && node !== root; node = node.parentElement) {
     if (node.id) return `${key}<#${node.id}`;
+    if (node.hasAttribute('data-edits')) return key;
     const own = identity(node);
     if (own) key += `<${own}`;
   }
@@ -105,6 +118,8 @@ function note(target) {
   const kept = [];
   for (const field of target.querySelectorAll(FIELDS)) {
     const edit = edits.get(field);
+    // A field that no longer shows what was typed into it was set by the page, which shows the state there again.
+    if (edit?.open && shownValue(field) !== edit.value) edit.open = false;
     const isFocused = field === focused;
     if (!edit?.open && !isFocused) continue;
     kept.push({
@@ -174,6 +189,18 @@ export function replaceKeepingFields(target, nodes) {
   const kept = note(target);
   target.replaceChildren(nodes);
   if (kept.length) restore(target, kept);
+}
+
+/**
+ * Ends the edits of the fields in `root` (or of `root`, a field), so that the next redraw shows the state in them:
+ * their view is opened anew (the page shown again, an import, a setting changed elsewhere). The caller draws.
+ */
+export function forgetEdits(root) {
+  if (!root) return;
+  for (const field of root.matches?.(FIELDS) ? [root] : root.querySelectorAll(FIELDS)) {
+    const edit = edits.get(field);
+    if (edit) edit.open = false;
+  }
 }
 
 /**

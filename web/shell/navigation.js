@@ -1,4 +1,5 @@
 // Navigation between the page sections. Features register a loader for their page and listen to `pagechange`.
+import { forgetEdits } from './fields.js';
 import { quietly } from './rpc.js';
 import { setCurrentPage } from './state.js';
 import { $, $$ } from './util.js';
@@ -64,6 +65,8 @@ export function go(page) {
   if (!isPage(page)) return;
   const section = document.getElementById(`page-${page}`);
   beforeShow.get(page)?.();
+  // A page that is shown, or shown again, starts from the state: what was typed and left unsaved is not kept for it.
+  for (const el of $$('main#main > .page')) forgetEdits(el);
   setCurrentPage(page);
   markEntry(page);
   for (const el of $$('main#main > .page')) el.classList.toggle('active', el === section);

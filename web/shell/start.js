@@ -1,6 +1,7 @@
 // The shell's start: globals for the console and tests, delegated clicks, page events and the start sequence.
 import { installAurora } from './aurora.js';
 import { closeModal, installBell, modal, notify, toast } from './feedback.js';
+import { forgetEdits } from './fields.js';
 import { html, render, trusted } from './html.js';
 import { I18N, startLanguages } from './i18n.js';
 import { spriteMarkup } from './icons.js';
@@ -73,10 +74,14 @@ const APPLIED_FIXES = ['java', 'memory', 'verify'];
 /** The fix of a diagnostic that `applyFix` can carry out, or empty text. */
 export const appliedFix = (diagnostic) => (APPLIED_FIXES.includes(diagnostic?.fix) ? diagnostic.fix : '');
 
-/** Applies a fix for a profile, tells its outcome and reloads the snapshot that it changed. */
+/**
+ * Applies a fix for a profile, tells its outcome and reloads the snapshot that it changed. The fix may set the Java
+ * path or a memory size, so the pages show what is stored from then on rather than what was typed before.
+ */
 export async function applyFix(code, profileId) {
   try {
     const reply = await call('applyFix', code, profileId);
+    for (const page of $$('main#main > .page')) forgetEdits(page);
     toast(pick(reply?.en ?? '', reply?.de || reply?.en || ''), 'ok');
   } catch (error) {
     toast(error.message, 'error');

@@ -29,6 +29,7 @@ import {
   chat,
   conversation,
   dot,
+  drafts,
   friendByName,
   friendByUuid,
   hasBackend,
@@ -195,29 +196,12 @@ function scrollToEnd() {
   else box.scrollTop = box.scrollHeight;
 }
 
-// A sync that arrives during an edit renders the box anew, which must keep what has been typed into it.
-function editDraft() {
-  const box = $('#chatEdit');
-  return box && chat.editing ? { id: chat.editing, text: box.value } : null;
-}
-
-function keepEditDraft(edit) {
-  const box = $('#chatEdit');
-  if (box && edit && chat.editing === edit.id) box.value = edit.text;
-}
-
+// What was typed into the composer and the edit box is kept by the shell across these redraws, each for its own
+// conversation or message.
 function renderChat() {
   const body = root();
   if (!body) return;
-  const input = $('#chatInput');
-  const draft = input?.value ?? '';
-  const edit = editDraft();
-  const focused = document.activeElement?.id;
   renderKeepingHeads(body, pageMarkup());
-  const again = $('#chatInput');
-  if (again) again.value = draft;
-  keepEditDraft(edit);
-  if (focused) $(`#${focused}`)?.focus();
   if (chat.editing) $('#chatEdit')?.focus();
   scrollToEnd();
   paintBadges();
@@ -226,12 +210,7 @@ function renderChat() {
 function renderMain() {
   const main = $('#chatMain');
   if (!main) return renderChat();
-  const draft = $('#chatInput')?.value ?? '';
-  const edit = editDraft();
   renderKeepingHeads(main, mainMarkup());
-  const input = $('#chatInput');
-  if (input) input.value = draft;
-  keepEditDraft(edit);
   if (chat.editing) $('#chatEdit')?.focus();
   scrollToEnd();
 }
@@ -396,8 +375,13 @@ async function send(text) {
     }
     renderMain();
   } catch (error) {
+    // The text goes back to its own conversation's composer, unless something new was typed there meanwhile.
+    if (!drafts.get(conv)) drafts.set(conv, text);
     const input = $('#chatInput');
-    if (input) input.value = text;
+    if (input && chat.open === conv && !input.value) {
+      input.value = text;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }
     toast(error.message, 'error');
   }
 }
@@ -495,6 +479,8 @@ function searchEnter(text) {
   const friend = friendByName(name);
   if (friend) return openChatWith(friend.name);
   chat.search = '';
+  const field = $('#chatSearch');
+  if (field) field.value = '';
   friendAction('add', name);
 }
 
@@ -507,6 +493,8 @@ function insertIntoInput(piece) {
   if (!input) return;
   const at = input.selectionStart ?? input.value.length;
   input.value = `${input.value.slice(0, at)}${piece}${input.value.slice(input.selectionEnd ?? at)}`.slice(0, 500);
+  // As typed: the draft and a redraw keep it.
+  input.dispatchEvent(new Event('input', { bubbles: true }));
   input.focus();
 }
 
@@ -598,10 +586,12 @@ function wire() {
       const text = input?.value.trim() ?? '';
       if (!text) return;
       input.value = '';
+      drafts.delete(chat.open);
       send(text);
     }
   });
   body.addEventListener('input', (event) => {
+    if (event.target.id === 'chatInput') drafts.set(chat.open, event.target.value);
     if (event.target.id === 'chatSearch') {
       chat.search = event.target.value;
       renderKeepingHeads($('#chatList'), listMarkup());

@@ -5,7 +5,18 @@ import { html } from '#shell/html.js';
 import { emptyState } from '#shell/states.js';
 import { head, icon, pick } from '#shell/util.js';
 import { cut, isCompact, messageTime, previewText, sameDay, typingLine } from './rules.js';
-import { chat, conversation, dot, friendByUuid, isOwn, itemLabel, messageText, selfUuid, where } from './store.js';
+import {
+  chat,
+  conversation,
+  dot,
+  drafts,
+  friendByUuid,
+  isOwn,
+  itemLabel,
+  messageText,
+  selfUuid,
+  where,
+} from './store.js';
 
 const QUICK = ['♥', '★', '✔', '✘', '⚔', '☺', '☹', '☠', '⚡', 'GG'];
 
@@ -72,7 +83,7 @@ function messageMarkup(message, previous, afterNewLine) {
     : editing
       ? html`<input class="input msg-edit" id="chatEdit" maxlength="500" value="${message.text}" /><span class="muted small">Enter to save · Esc to cancel</span>`
       : html`${messageText(message.text)}${message.edited ? html` <span class="muted small" data-tip="${clockOf(message.edited)}">(edited)</span>` : ''}`;
-  return html`<div class="msg ${compact ? 'compact' : ''} ${isOwn(message) ? 'own' : ''}" id="msg-${message.id}" data-id="${message.id}">
+  return html`<div class="msg ${compact ? 'compact' : ''} ${isOwn(message) ? 'own' : ''}" id="msg-${message.id}" data-id="${message.id}" data-edits="message:${message.id}">
     ${compact ? html`<span class="msg-gutter">${clockOf(time)}</span>` : html`<img class="msg-head" src="${head(message.from?.name, 40)}" alt="" data-head />`}
     <div class="msg-body">
       ${compact ? '' : html`<div class="msg-meta"><b data-no-i18n>${message.from?.name ?? ''}</b><span class="muted">${clockOf(time)}</span></div>`}
@@ -126,9 +137,9 @@ export function mainMarkup() {
     <div class="chat-messages" id="chatMessages">${messagesMarkup()}</div>
     <div class="chat-typing muted" id="chatTyping" data-no-i18n>${typingText()}</div>
     ${replying}
-    <form class="chat-compose" id="chatCompose">
+    <form class="chat-compose" id="chatCompose" data-edits="conversation:${conv.conv}">
       <button class="btn icon-only" type="button" data-act="picker" aria-label="Emoji" data-tip="Emoji">${icon('smile')}</button>
-      <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" data-no-i18n />
+      <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n />
       <button class="btn accent" type="submit" aria-label="Send">${icon('arrow')}<span>Send</span></button>
     </form>`;
 }

@@ -20,7 +20,7 @@ import {
   previewText,
   withChatTab,
 } from './rules.js';
-import { itemLabel, messageText, renderKeepingHeads } from './store.js';
+import { drafts, itemLabel, messageText, renderKeepingHeads } from './store.js';
 
 const dock = { open: false, tab: 'chats', search: '', chatTabs: [], current: '', messages: [] };
 const sync = () => window.Chat?.sync?.() ?? null;
@@ -156,7 +156,7 @@ function conversationMarkup(conv) {
           })
         : html`<p class="muted dock-note"><b>${pick('Say hi', 'Sag hallo')}</b> - ${pick('Messages stay here and in-game.', 'Nachrichten bleiben hier und im Spiel.')}</p>`
     }</div>
-    <form class="chat-compose" id="dockCompose"><input class="input" id="dockInput" maxlength="256" autocomplete="off" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
+    <form class="chat-compose" id="dockCompose" data-edits="conversation:${conv.conv}"><input class="input" id="dockInput" maxlength="256" autocomplete="off" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
     <p class="muted small dock-note">${pick('Also works in-game: open it with the friends key, no alt-tab.', 'Geht auch im Spiel: mit der Freunde-Taste öffnen, kein Alt-Tab.')}</p>`;
 }
 
@@ -170,7 +170,6 @@ function renderDock() {
   const tab = (name, label, count, hot = false) =>
     html`<button class="tab ${dock.tab === name && !dock.current ? 'active' : ''} ${hot && count ? 'hot' : ''}" data-dock="tab" data-tab="${name}">${label}${count ? html` <span class="badge">${badgeText(count)}</span>` : ''}</button>`;
   const current = conversation(dock.current);
-  const draft = $('#dockInput')?.value ?? '';
   const placeholders = {
     chats: ['Search chats', 'Chats durchsuchen'],
     friends: ['Search or add a friend by name', 'Freund suchen oder per Name hinzufügen'],
@@ -198,8 +197,6 @@ function renderDock() {
           : html`<input class="input dock-search" id="dockSearch" maxlength="32" value="${dock.search}" placeholder="${pick(...placeholders[dock.tab])}" data-no-i18n /><div class="dock-list" id="dockList">${listMarkup()}</div>`
       }`,
   );
-  const input = $('#dockInput');
-  if (input) input.value = draft;
   const list = $('#dockMessages');
   if (list) list.scrollTop = list.scrollHeight;
 }
@@ -249,6 +246,9 @@ async function addFriend(name) {
   try {
     await call('chat', 'friends/add', { name });
     dock.search = '';
+    const field = $('#dockSearch');
+    if (field) field.value = '';
+    if ($('#dockList')) renderKeepingHeads($('#dockList'), listMarkup());
     toast(pick(`Friend request sent to ${name}`, `Freundschaftsanfrage an ${name} gesendet`));
   } catch (error) {
     toast(error.message, 'error');
@@ -376,6 +376,7 @@ function wire() {
     }
   });
   document.addEventListener('input', (event) => {
+    if (event.target.id === 'dockInput' && dock.current) drafts.set(dock.current, event.target.value);
     if (event.target.id !== 'dockSearch') return;
     dock.search = event.target.value;
     renderKeepingHeads($('#dockList'), listMarkup());
@@ -388,6 +389,7 @@ function wire() {
     if (!text || !dock.current) return;
     const conv = dock.current;
     input.value = '';
+    drafts.delete(conv);
     call('chat', 'send', { conv, text })
       .then((reply) => {
         if (reply?.msg && dock.current === conv && !dock.messages.some((message) => message.id === reply.msg.id))
@@ -395,7 +397,13 @@ function wire() {
         renderDock();
       })
       .catch((error) => {
-        input.value = text;
+        // Back into its own conversation's composer, unless something new was typed there meanwhile.
+        if (!drafts.get(conv)) drafts.set(conv, text);
+        const field = $('#dockInput');
+        if (field && dock.current === conv && !field.value) {
+          field.value = text;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
         toast(error.message, 'error');
       });
   });

@@ -25,6 +25,9 @@ export const chat = {
   typing: [],
 };
 
+// What was typed and not yet sent, by conversation: each composer starts with its own.
+export const drafts = new Map();
+
 export const root = () => $('#page-chat > .page-body');
 export const visible = () => currentPage === 'chat';
 export const selfUuid = () => chat.sync?.self?.uuid ?? chat.state?.uuid ?? '';

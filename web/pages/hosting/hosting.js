@@ -73,7 +73,7 @@ function emptyCard() {
 function serverCard(server) {
   const state = server.state || '';
   const open = openConsoles.has(server.id);
-  return html`<article class="card hs-card" data-server="${server.id}" data-state="${state || 'offline'}">
+  return html`<article class="card hs-card" data-server="${server.id}" data-edits="server:${server.id}" data-state="${state || 'offline'}">
     <div class="hs-head">
       <button class="hs-star ${server.pinned ? 'on' : ''}" data-pin aria-pressed="${server.pinned ? 'true' : 'false'}" title="Pinned" aria-label="Pinned">${icon('star')}</button>
       <div class="hs-main">
@@ -140,10 +140,6 @@ async function fillConsole(id) {
 export function renderHosting() {
   const root = body();
   if (!root) return;
-  // Typed commands survive a redraw.
-  const typed = new Map(
-    $$('#page-hosting [data-server]').map((card) => [card.dataset.server, card.querySelector('input')?.value]),
-  );
   const focused = document.activeElement?.id === 'hostSearch';
   render(
     root,
@@ -152,10 +148,6 @@ export function renderHosting() {
       ${hostKind === 'aternos' ? aternosPanel() : html`${toolbar()}<div id="hostList">${listMarkup()}</div>`}
     </div>`,
   );
-  for (const card of $$('#page-hosting [data-server]')) {
-    const input = card.querySelector('input');
-    if (input && typed.get(card.dataset.server)) input.value = typed.get(card.dataset.server);
-  }
   if (focused) {
     const field = $('#hostSearch');
     field?.focus();
@@ -287,12 +279,25 @@ async function onCardClick(card, button) {
   } catch {}
 }
 
+// The field empties as the command goes, so that a redraw before the reply cannot send it again; a refused command
+// comes back into its server's field, unless something new was typed there meanwhile.
 async function sendCommand(card, form) {
+  const id = card.dataset.server;
   const field = form.querySelector('input');
+  const command = field.value;
+  if (!command.trim()) return;
+  field.value = '';
   try {
-    await request('serverCommand', card.dataset.server, field.value);
-    field.value = '';
-  } catch {}
+    await request('serverCommand', id, command);
+  } catch {
+    const again = $$('#page-hosting [data-server]')
+      .find((box) => box.dataset.server === id)
+      ?.querySelector('[data-command] input');
+    if (again && !again.value) {
+      again.value = command;
+      again.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+  }
 }
 
 function wire() {

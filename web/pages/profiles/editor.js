@@ -124,7 +124,7 @@ export function renderPack() {
   }
   render(
     root,
-    html`<div class="pk">
+    html`<div class="pk" data-edits="profile:${p.id}">
       ${side(p)}
       <div class="pk-main">
         <div class="segmented" role="tablist">

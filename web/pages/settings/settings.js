@@ -1,7 +1,7 @@
 // The settings page: one card at a time, chosen from a side menu or found by a search; the form saves as a whole,
 // the extra settings and the zoom at once.
 import { modal, notify, toast } from '#shell/feedback.js';
-import { sentFields } from '#shell/fields.js';
+import { forgetEdits, sentFields } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
@@ -46,6 +46,14 @@ const SHORTCUTS = [
 
 // Choices held until Save.
 const pending = { launchMode: null, windowFrame: null, updateChannel: null };
+const body = () => $('#page-settings > .page-body');
+
+// The page shown anew shows what is stored: what was typed or chosen on any card and not saved is dropped. Its cards
+// are one form with one Save, so choosing another card keeps the others' edits.
+function startAnew() {
+  for (const key of Object.keys(pending)) pending[key] = null;
+  forgetEdits(body());
+}
 const CHANNEL_NOTES = { release: 'Only finished versions.', beta: 'New versions earlier - may have bugs.' };
 let chosen = 'Start';
 
@@ -66,6 +74,9 @@ const seg = (name, value, options) =>
     ([v, label]) =>
       html`<button type="button" class="seg ${v === value ? 'active' : ''}" role="radio" aria-checked="${v === value ? 'true' : 'false'}" data-value="${v}">${label}</button>`,
   )}</div>`;
+
+// The field of each setting that the game changes too.
+const FIELD_OF = { noDiscord: 'setDiscord' };
 
 // The fields that Save sends.
 const FORM_FIELDS = [
@@ -394,7 +405,7 @@ function showCards(search = '') {
 }
 
 export function renderSettings() {
-  const root = $('#page-settings > .page-body');
+  const root = body();
   if (!root || !S) return;
   const c = S.config ?? {};
   const search = $('#setSearch')?.value ?? '';
@@ -532,6 +543,10 @@ async function resolution() {
   };
   const [w, h] = [read('setResW'), read('setResH')];
   if (![w, h].every((n) => Number.isInteger(n) && (n === 0 || (n >= 360 && n <= 7680)))) {
+    // The stored size shows again, as after a size that the core refused.
+    forgetEdits($('#setResW'));
+    forgetEdits($('#setResH'));
+    renderSettings();
     toast(
       pick(
         'A size is a whole number from 360 to 7680, or empty',
@@ -563,7 +578,7 @@ const perfRows = (summary) => {
 };
 
 function wire() {
-  const root = $('#page-settings > .page-body');
+  const root = body();
   root.addEventListener('click', async (event) => {
     const t = event.target.closest('button');
     if (!t || t.disabled) return;
@@ -617,6 +632,7 @@ function wire() {
       try {
         const reply = await call('settingsImport');
         if (!reply) return;
+        startAnew();
         await window.refreshState();
         toast(
           pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
@@ -708,6 +724,8 @@ function events() {
   on('settingsChanged', (fields) => {
     if (!S || !fields || typeof fields !== 'object') return;
     Object.assign(S.config, fields);
+    // A setting changed elsewhere shows as stored; an unsaved edit of another one stays.
+    for (const key of Object.keys(fields)) if (FIELD_OF[key]) forgetEdits($(`#${FIELD_OF[key]}`));
     if (currentPage === 'settings') renderSettings();
   });
   // Heard before the shell merges the event into the state, so the two are merged here as well.
@@ -727,6 +745,9 @@ document.addEventListener('launchmodechange', () => {
 
 wire();
 events();
-registerLoader('settings', renderSettings);
+registerLoader('settings', () => {
+  startAnew();
+  renderSettings();
+});
 registerRenderer(() => currentPage === 'settings' && renderSettings());
 Object.assign(window, { renderSettings, renderUpdate: () => currentPage === 'settings' && renderSettings() });

@@ -2,11 +2,12 @@
 // profiles. One copy of the shop state feeds this page, the wardrobe, the title bar's credits and the home.
 import { niceErr } from '#shell/errors.js';
 import { closeModal, modal, toast } from '#shell/feedback.js';
+import { forgetEdits } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
 import { call } from '#shell/rpc.js';
-import { currentPage, S } from '#shell/state.js';
+import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, head, icon, pick } from '#shell/util.js';
 import { SkinStage, showNoStage } from '../skins/skin.js';
@@ -877,7 +878,10 @@ setInterval(() => {
 async function setCoinNotes(input) {
   const wanted = input.checked;
   try {
-    await call('saveSettings', { shopCoinAdvancements: wanted });
+    const reply = await call('saveSettings', { shopCoinAdvancements: wanted });
+    // The store draws the switch from the snapshot, so the next redraw shows the setting as saved.
+    if (reply?.config) setSnapshot(reply);
+    else if (S?.config) S.config.shopCoinAdvancements = wanted;
     toast(`${pick('Credit notifications', 'Credit-Hinweise')} ${wanted ? pick('on', 'an') : pick('off', 'aus')}`, 'ok');
   } catch (error) {
     input.checked = !wanted;
@@ -934,6 +938,8 @@ const CLICKS = [
     (el) => {
       view.search = el.dataset.shopFind;
       view.show = 'all';
+      // The search shows the item looked for, not what was typed before.
+      forgetEdits($('#shopSearch'));
       draw();
     },
   ],

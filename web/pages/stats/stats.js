@@ -21,6 +21,8 @@ const boards = {};
 let boardError = null;
 let boardLoading = false;
 let hiding = false;
+// The player's own choice: the stats of a player who was looked up do not tell it.
+let ownHidden = false;
 
 const body = () => $('#page-stats > .page-body');
 const num = fmtCount;
@@ -128,7 +130,7 @@ function leaderboardsTab() {
     <div id="statsBoard">${boardRows()}</div>
     <section class="card st-block st-hide">
       <label class="field-row"><span><strong>Hide me from the leaderboards</strong><br /><span class="muted">Your name will not show up in any leaderboard.</span></span>
-        <input type="checkbox" class="switch" id="statsHidden" ${data?.leaderboardHidden ? 'checked' : ''} ${hiding ? 'disabled' : ''} /></label>
+        <input type="checkbox" class="switch" id="statsHidden" ${ownHidden ? 'checked' : ''} ${hiding ? 'disabled' : ''} /></label>
     </section>
     <p class="st-foot muted">${icon('info')}<span>Only values the Mirn backend or the servers can check are ranked - client-counted kills are not, they could be faked.</span></p>`;
 }
@@ -173,15 +175,22 @@ function paint() {
 }
 
 async function loadStats() {
+  const asked = player;
   loading = true;
   dataError = null;
   paint();
+  let reply;
+  let failure = null;
   try {
-    data = await call('stats', player);
+    reply = await call('stats', asked);
   } catch (error) {
-    data = undefined;
-    dataError = error;
+    failure = error;
   }
+  if (!asked && reply) ownHidden = !!reply.leaderboardHidden;
+  // A reply for a name that was asked before the one shown now is dropped.
+  if (asked !== player) return;
+  data = reply;
+  dataError = failure;
   loading = false;
   paint();
 }
@@ -204,7 +213,8 @@ async function setHidden(hidden) {
   paint();
   try {
     await call('leaderboardHidden', hidden);
-    if (data) data.leaderboardHidden = hidden;
+    ownHidden = hidden;
+    if (data && !player) data.leaderboardHidden = hidden;
     toast(
       hidden
         ? pick('You are hidden from the leaderboards', 'Du bist in den Bestenlisten versteckt')
