@@ -135,6 +135,56 @@ test('a library sync or an upload held at the services holds up no rename or equ
   expect(view.items.find((item) => item.id === id).name).toBe('Knight');
 });
 
+// Ada wears W and has equipped K. While one call to the services is held the other work runs, and W, equipped once
+// more as the player's last choice, must wait for the next start and then go on, whatever the account wore when.
+const lastEquipRounds = [
+  {
+    what: 'the upload of K is held while W is equipped',
+    held: '/minecraft/profile/skins',
+    start: (launcher) => play(launcher),
+    meanwhile: (launcher, worn) => launcher.call('skinEquip', [worn, '']),
+    after: async () => {},
+  },
+  {
+    what: 'a sync that read W is held while K goes on',
+    held: '/minecraft/profile',
+    start: (launcher) => launcher.call('skinLibrary', [true]),
+    meanwhile: (launcher) => play(launcher),
+    after: (launcher, worn) => launcher.call('skinEquip', [worn, '']),
+  },
+];
+for (const { what, held, start, meanwhile, after } of lastEquipRounds) {
+  test(`the skin equipped last stands when ${what}`, async ({ startLauncher }) => {
+    const launcher = await startWithProfile(startLauncher);
+    await signIn(launcher, services, 'ada@example.test');
+    const worn = await skinPicture(9);
+    services.microsoft.dress('ada@example.test', {
+      skins: [{ id: 's', state: 'ACTIVE', url: 'http://textures.minecraft.net/texture/worn', variant: 'CLASSIC' }],
+    });
+    services.microsoft.textures.set('https://textures.minecraft.net/texture/worn', worn);
+    const { current: wornId } = await launcher.call('skinLibrary', [true]);
+    const { id } = await launcher.call('skinAddFile', [dataUrl(await skinPicture(7)), 'Knight.png', 'classic']);
+    await launcher.call('skinEquip', [id, '']);
+
+    const holding = services.fault(held, { stall: true, times: 1 });
+    const started = start(launcher);
+    await holding.reached;
+    await meanwhile(launcher, wornId);
+    holding.release();
+    await started;
+    await after(launcher, wornId);
+    expect(await launcher.call('skinLibrary', [false])).toMatchObject({
+      current: id,
+      pending: { id: wornId, variant: 'classic' },
+    });
+
+    await play(launcher);
+    expect(services.microsoft.uploads).toHaveLength(2);
+    expect(Buffer.compare(services.microsoft.uploads[1].image, worn)).toBe(0);
+    expect(await launcher.call('skinLibrary', [false])).toMatchObject({ current: wornId, pending: null });
+  });
+}
+
 /** The real page, not signed in. */
 async function skinPage(startLauncher) {
   const launcher = await startWithProfile(startLauncher, { page: true });
