@@ -276,11 +276,14 @@ for (const { steps, saved } of savedSkinRounds) {
         continue;
       }
       const player = step.replace('save ', '');
-      saves.push(launcher.request('saveSkin', [PROFILE.id, player]));
+      saves.push([player, launcher.request('saveSkin', [PROFILE.id, player])]);
       if (player === 'Kestrel') await held.reached;
     }
     held.release();
-    for (const reply of await Promise.all(saves)) expect(reply).toMatchObject({ ok: true });
+    // A save that a later equip outdid says so.
+    for (const [player, reply] of saves) {
+      expect(await reply, player).toMatchObject({ ok: true, data: { player, saved: player === saved } });
+    }
 
     expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: saved });
     const image = join(launcher.appData, '.quarlix-launcher', 'instances', PROFILE.id, 'quarlix', 'skin.png');
@@ -415,6 +418,30 @@ test('the preview stage rests while the launcher saves power in the background',
   expect(await still()).toBe(0);
   await powerSave(false);
   await expect.poll(still).toBeGreaterThan(0);
+});
+
+test('the skin changer tells a save from one that a later choice outdid, in both languages', async ({
+  startLauncher,
+}) => {
+  const { page } = await skinPage(startLauncher);
+  const { answer } = await standIn(page);
+  await page.evaluate(() => window.go('skinchanger'));
+  await page.locator('#skinPlayer').fill('Kestrel');
+  await page.locator('#skinSearch').click();
+  const save = page.locator('#skinSave');
+  const said = page.locator('body > .toast .toast-text');
+  await save.click();
+  await expect(said).toHaveText('Skin from Kestrel saved');
+
+  await answer({ saveSkin: { data: { player: 'Kestrel', saved: false } } });
+  for (const [lang, text] of [
+    ['en', 'Skin from Kestrel not saved: a skin you chose later stands'],
+    ['de', 'Skin von Kestrel nicht gespeichert: ein später gewählter Skin gilt'],
+  ]) {
+    await page.evaluate((language) => window.I18N.set(language), lang);
+    await save.click();
+    await expect(said).toHaveText(text);
+  }
 });
 
 // The page learns of a sign-in from the `login` event and the snapshot that follows; what it showed for nobody goes.
