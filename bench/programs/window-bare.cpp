@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "base/encoding.h"
+#include "base/on_exit.h"
+#include "core/files.h"
 #include "platform/crypto.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -12,6 +14,10 @@ int main() {
   using namespace mirn;
   platform::prepare_process("Quarlix.MirnClient.Bench");
   const auto data = platform::temp_directory().child("mirn-bench-" + to_hex(platform::random_bytes(6)));
+  // Declared before the window, so that the webview has let go of its folder when this runs.
+  const OnExit remove_data([&] {
+    if (data) std::ignore = remove_tree(*data);
+  });
   auto window = platform::create_window({.title = "Bare window", .size = {1280, 800}, .minimum_size = {1100, 680}});
   if (!data || !window) {
     std::fputs("could not open the window\n", stderr);

@@ -32,7 +32,8 @@ std::optional<std::string> query_value(std::string_view address, std::string_vie
 Result<std::string> code_of_redirect(std::string_view address, std::string_view state);
 
 /// Makes a new sign-in the latest, the one that a cancel ends, and gives its token; the one before it is cancelled.
-/// Called on the request's thread, before the worker starts, so that a cancel right after the start reaches it.
+/// Called on the start's request thread, before the worker starts. A cancel that the page sent after the start must
+/// run after this, or it ends the sign-in before: the two requests share a lane.
 CancelToken begin_sign_in();
 
 /// The worker: runs on its own thread until the one `login` page event that reports the outcome. True when an

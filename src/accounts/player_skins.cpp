@@ -177,7 +177,7 @@ Json decode_textures_property(const Json& profile) {
 Path saved_skin_meta_path(std::string_view profile_id) { return saved_skin_folder(profile_id) / "saved-skin.json"; }
 Path saved_skin_image_path(std::string_view profile_id) { return saved_skin_folder(profile_id) / "skin.png"; }
 
-Result<void> save_player_skin(std::string_view profile_id, std::string_view name) {
+Result<bool> save_player_skin(std::string_view profile_id, std::string_view name) {
   const auto order = action_order();
   {
     const auto settings = lock_settings();
@@ -189,12 +189,14 @@ Result<void> save_player_skin(std::string_view profile_id, std::string_view name
   TRY(fetch_player_skin(name));
   auto& turns = saved_skin_turns();
   const std::scoped_lock lock(turns.mutex);
-  // Saved, and then cleared by the equip that came after it.
-  if (order < turns.cleared) return {};
-  turns.saved[std::string(profile_id)] = order;
+  // Saved, and then cleared by the equip, or changed by the save or clear, that came after it.
+  auto& saved = turns.saved[std::string(profile_id)];
+  if (order < turns.cleared || order < saved) return false;
+  saved = order;
   TRY(create_directories(saved_skin_folder(profile_id)));
   TRY(copy_file_atomic(TRY(skin_cache_file(name, ".png")), saved_skin_image_path(profile_id)));
-  return write_file(saved_skin_meta_path(profile_id), to_json_text(Json{{"player", std::string(name)}}));
+  TRY(write_file(saved_skin_meta_path(profile_id), to_json_text(Json{{"player", std::string(name)}})));
+  return true;
 }
 
 Result<std::optional<std::string>> saved_skin_player(std::string_view profile_id) {

@@ -40,9 +40,9 @@ Json decode_textures_property(const Json& profile);
 
 Path saved_skin_meta_path(std::string_view profile_id);
 Path saved_skin_image_path(std::string_view profile_id);
-/// Fetches the player's skin and keeps it as the profile's saved skin, unless the saved skins were cleared by an
-/// action that came after this one (`action_order`), which then stands.
-Result<void> save_player_skin(std::string_view profile_id, std::string_view name);
+/// Fetches the player's skin and keeps it as the profile's saved skin. False, with nothing written, when an action
+/// that came after this one (`action_order`) cleared or saved the profile's skin meanwhile: that one stands.
+Result<bool> save_player_skin(std::string_view profile_id, std::string_view name);
 /// Nothing when the profile saved no skin; an empty name when the file names none.
 Result<std::optional<std::string>> saved_skin_player(std::string_view profile_id);
 void clear_saved_skin(std::string_view profile_id);

@@ -202,21 +202,41 @@ std::optional<AccountSkin> fetch_account_skin() {
   return skin;
 }
 
-void keep_account_skin(SkinIndex& index, const AccountSkin& skin) {
-  set_current_skin(index, skin.uuid, skin.worn.url);
+// A skin read while the account's skin changed is kept in the library, but not as the one worn.
+void keep_account_skin(SkinIndex& index, const AccountSkin& skin, bool still_worn) {
+  if (still_worn) set_current_skin(index, skin.uuid, skin.worn.url);
   if (auto* known = find_entry_by_url(index, skin.worn.url)) {
-    known->variant = normalize_skin_variant(skin.worn.variant);
+    if (still_worn) known->variant = normalize_skin_variant(skin.worn.variant);
     return;
   }
   if (!skin.image) return;
   const auto id = check_and_store_skin_png(index, *skin.image, fmt::format("{} (account)", skin.name),
                                            skin.worn.variant, "account", skin.worn.url);
-  if (!id) return;
+  if (!id || !still_worn) return;
   if (auto* entry = find_entry(index, *id)) entry->used = std::max(entry->used, unix_time_ms());
 }
 
-bool same_pending(const PendingSkin& a, const PendingSkin& b) {
-  return a.uuid == b.uuid && a.id == b.id && a.variant == b.variant && a.at == b.at;
+// What an upload put on the account: a pending change of the same skin and arms asks for nothing more.
+bool same_change(const PendingSkin& a, const PendingSkin& b) {
+  return uuid_equals(a.uuid, b.uuid) && a.id == b.id && a.variant == b.variant;
+}
+
+// Uploads under way, by account, and a count of the uploads begun and ended. Until an upload ends, nobody knows
+// whether the account wears the skin before it or the one sent; a worn skin read while one ran may be gone already.
+// Both are guarded by the library's lock.
+struct WornChanges {
+  std::vector<std::string> uploading;
+  std::uint64_t count = 0;
+};
+
+WornChanges& worn_changes() {
+  static WornChanges changes;
+  return changes;
+}
+
+bool uploading_to(std::string_view uuid) {
+  return std::ranges::any_of(worn_changes().uploading,
+                             [&](const std::string& item) { return uuid_equals(item, uuid); });
 }
 
 std::string multipart_body(std::string_view boundary, std::string_view variant, std::string_view image) {
@@ -229,6 +249,25 @@ std::string multipart_body(std::string_view boundary, std::string_view variant, 
   body += image;
   body += fmt::format("\r\n--{}--\r\n", boundary);
   return body;
+}
+
+// The profile that the services answer with, which names the skin now worn.
+Result<Json> post_skin(const Account& account, const PendingSkin& pending, std::string_view image) {
+  const auto boundary = fmt::format("----QuarlixSkin{}", unix_time_ms());
+  const auto reply =
+      TRY(get_limited({.method = "POST",
+                       .url = TRY(services_url("/minecraft/profile/skins")),
+                       .headers = {{"Authorization", fmt::format("Bearer {}", account.access_token)},
+                                   {"Content-Type", fmt::format("multipart/form-data; boundary={}", boundary)}},
+                       .body = multipart_body(boundary, pending.variant, image),
+                       .cancellable = true}));
+  auto body = is_valid_utf8(reply.body) ? parse_json(reply.body) : Result<Json>(fail("not text"));
+  if (reply.status != 200) {
+    const auto& message = body ? member(*body, "errorMessage") : Json();
+    return fail("Mojang refused the skin: {}",
+                message.is_string() ? as_text(message) : fmt::format("HTTP {}", reply.status));
+  }
+  return body ? std::move(*body) : Json();
 }
 
 }  // namespace
@@ -381,7 +420,9 @@ Result<Json> skin_equip(const std::string& id, const std::string& variant) {
   entry->variant = normalize_skin_variant(variant.empty() ? entry->variant : variant);
   const auto worn = std::ranges::find_if(
       index.current, [&](const CurrentSkin& item) { return uuid_equals(item.uuid, account->uuid); });
-  const bool wears_it = !entry->url.empty() && worn != index.current.end() && entry->url == worn->url;
+  // During an upload the account may already wear another skin, so the choice stays pending.
+  const bool wears_it =
+      !entry->url.empty() && worn != index.current.end() && entry->url == worn->url && !uploading_to(account->uuid);
   if (wears_it) {
     index.pending.reset();
   } else {
@@ -442,12 +483,17 @@ Result<Json> load_skin_library(bool sync) {
     const std::scoped_lock lock(skin_library_lock());
     return skin_library_list(peek_skin_index());
   }
+  std::uint64_t changes = 0;
+  {
+    const std::scoped_lock lock(skin_library_lock());
+    changes = worn_changes().count;
+  }
   const auto worn = fetch_account_skin();
   const std::scoped_lock lock(skin_library_lock());
   auto index = TRY(load_skin_index());
   import_other_launcher(index);
   import_saved_skins(index);
-  if (worn) keep_account_skin(index, *worn);
+  if (worn) keep_account_skin(index, *worn, changes == worn_changes().count && !uploading_to(worn->uuid));
   TRY(save_skin_index(index));
   return skin_library_list(index);
 }
@@ -468,26 +514,19 @@ Result<std::optional<std::string>> upload_skin(const Account& account) {
       return std::optional<std::string>();
     }
     image = TRY(read_file(TRY(skin_file_path(pending.id))));
+    worn_changes().uploading.push_back(account.uuid);
+    ++worn_changes().count;
   }
-  const auto boundary = fmt::format("----QuarlixSkin{}", unix_time_ms());
-  const auto reply =
-      TRY(get_limited({.method = "POST",
-                       .url = TRY(services_url("/minecraft/profile/skins")),
-                       .headers = {{"Authorization", fmt::format("Bearer {}", account.access_token)},
-                                   {"Content-Type", fmt::format("multipart/form-data; boundary={}", boundary)}},
-                       .body = multipart_body(boundary, pending.variant, image),
-                       .cancellable = true}));
-  const auto body = is_valid_utf8(reply.body) ? parse_json(reply.body) : Result<Json>(fail("not text"));
-  if (reply.status != 200) {
-    const auto& message = body ? member(*body, "errorMessage") : Json();
-    return fail("Mojang refused the skin: {}",
-                message.is_string() ? as_text(message) : fmt::format("HTTP {}", reply.status));
-  }
+  const auto profile = post_skin(account, pending, image);
   const std::scoped_lock lock(skin_library_lock());
+  auto& changes = worn_changes();
+  changes.uploading.erase(std::ranges::find(changes.uploading, account.uuid));
+  ++changes.count;
+  if (!profile) return Failure(profile.error());
   auto index = TRY(load_skin_index());
-  const auto worn = active_profile_skin(body ? *body : Json());
+  const auto worn = active_profile_skin(*profile);
   if (worn && !worn->url.empty()) set_current_skin(index, account.uuid, worn->url);
-  const bool unchanged = index.pending && same_pending(*index.pending, pending);
+  const bool unchanged = index.pending && same_change(*index.pending, pending);
   auto* entry = find_entry(index, pending.id);
   if (entry) {
     if (worn && !worn->url.empty()) entry->url = worn->url;

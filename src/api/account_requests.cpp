@@ -64,6 +64,10 @@ Reply login_start() {
   return Json{{"started", true}};
 }
 
+// A start makes its sign-in the latest on its request's thread; a cancel sent after it must find that one, not the
+// one before, so both take turns in the order the page sent them.
+constexpr Lane kSignInLane{"signIn"};
+
 }  // namespace
 
 RequestTable account_requests() {
@@ -71,8 +75,8 @@ RequestTable account_requests() {
       {"logout", logout, kSettingsLane},
       {"removeAccount", remove_account_request, kSettingsLane},
       {"selectAccount", select_account_request, kSettingsLane},
-      {"loginStart", login_start},
-      {"loginCancel", cancel_sign_in},
+      {"loginStart", login_start, kSignInLane},
+      {"loginCancel", cancel_sign_in, kSignInLane},
   };
 }
 

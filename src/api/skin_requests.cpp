@@ -6,9 +6,10 @@
 namespace mirn {
 namespace {
 
+// Not saved when a later choice of the player's stands, which the page then says.
 Reply save_skin(const std::string& profile_id, const std::string& name) {
-  TRY(save_player_skin(profile_id, name));
-  return Json{{"player", name}};
+  const bool saved = TRY(save_player_skin(profile_id, name));
+  return Json{{"player", name}, {"saved", saved}};
 }
 
 Reply skin_status(const std::string& profile_id) {

@@ -153,6 +153,20 @@ test('cancelling, closing the window and a second sign-in each end the waiting o
   expect(await nextLogin(main, events)).toEqual({ ok: true, ...BO });
 });
 
+// A start makes its sign-in the latest only once its request runs, so a cancel sent right behind it must not run
+// first and end only the sign-in before. Nothing between the two can be held: the pair is sent many times over.
+test('a cancel sent right behind a start ends that sign-in', async ({ startLauncher }) => {
+  const launcher = await startSignedOut(startLauncher);
+  const main = await launcher.document('main');
+  for (let round = 0; round < 100; round++) {
+    const events = main.events.lines.length;
+    const replies = await Promise.all([launcher.request('loginStart'), launcher.request('loginCancel')]);
+    expect(replies, `round ${round}`).toMatchObject([{ ok: true }, { ok: true }]);
+    expect(await nextLogin(main, events), `round ${round}`).toEqual({ ok: false, cancelled: true });
+  }
+  expect(await launcher.call('state')).toMatchObject({ account: null, accounts: { accounts: [] } });
+});
+
 test('without a sign-in client id no window opens and no service is asked', async ({ startLauncher }) => {
   const launcher = await startSignedOut(startLauncher, { deployment: {} });
   await launcher.document('main');

@@ -135,6 +135,56 @@ test('a library sync or an upload held at the services holds up no rename or equ
   expect(view.items.find((item) => item.id === id).name).toBe('Knight');
 });
 
+// Ada wears W and has equipped K. While one call to the services is held the other work runs, and W, equipped once
+// more as the player's last choice, must wait for the next start and then go on, whatever the account wore when.
+const lastEquipRounds = [
+  {
+    what: 'the upload of K is held while W is equipped',
+    held: '/minecraft/profile/skins',
+    start: (launcher) => play(launcher),
+    meanwhile: (launcher, worn) => launcher.call('skinEquip', [worn, '']),
+    after: async () => {},
+  },
+  {
+    what: 'a sync that read W is held while K goes on',
+    held: '/minecraft/profile',
+    start: (launcher) => launcher.call('skinLibrary', [true]),
+    meanwhile: (launcher) => play(launcher),
+    after: (launcher, worn) => launcher.call('skinEquip', [worn, '']),
+  },
+];
+for (const { what, held, start, meanwhile, after } of lastEquipRounds) {
+  test(`the skin equipped last stands when ${what}`, async ({ startLauncher }) => {
+    const launcher = await startWithProfile(startLauncher);
+    await signIn(launcher, services, 'ada@example.test');
+    const worn = await skinPicture(9);
+    services.microsoft.dress('ada@example.test', {
+      skins: [{ id: 's', state: 'ACTIVE', url: 'http://textures.minecraft.net/texture/worn', variant: 'CLASSIC' }],
+    });
+    services.microsoft.textures.set('https://textures.minecraft.net/texture/worn', worn);
+    const { current: wornId } = await launcher.call('skinLibrary', [true]);
+    const { id } = await launcher.call('skinAddFile', [dataUrl(await skinPicture(7)), 'Knight.png', 'classic']);
+    await launcher.call('skinEquip', [id, '']);
+
+    const holding = services.fault(held, { stall: true, times: 1 });
+    const started = start(launcher);
+    await holding.reached;
+    await meanwhile(launcher, wornId);
+    holding.release();
+    await started;
+    await after(launcher, wornId);
+    expect(await launcher.call('skinLibrary', [false])).toMatchObject({
+      current: id,
+      pending: { id: wornId, variant: 'classic' },
+    });
+
+    await play(launcher);
+    expect(services.microsoft.uploads).toHaveLength(2);
+    expect(Buffer.compare(services.microsoft.uploads[1].image, worn)).toBe(0);
+    expect(await launcher.call('skinLibrary', [false])).toMatchObject({ current: wornId, pending: null });
+  });
+}
+
 /** The real page, not signed in. */
 async function skinPage(startLauncher) {
   const launcher = await startWithProfile(startLauncher, { page: true });
@@ -226,11 +276,14 @@ for (const { steps, saved } of savedSkinRounds) {
         continue;
       }
       const player = step.replace('save ', '');
-      saves.push(launcher.request('saveSkin', [PROFILE.id, player]));
+      saves.push([player, launcher.request('saveSkin', [PROFILE.id, player])]);
       if (player === 'Kestrel') await held.reached;
     }
     held.release();
-    for (const reply of await Promise.all(saves)) expect(reply).toMatchObject({ ok: true });
+    // A save that a later equip outdid says so.
+    for (const [player, reply] of saves) {
+      expect(await reply, player).toMatchObject({ ok: true, data: { player, saved: player === saved } });
+    }
 
     expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: saved });
     const image = join(launcher.appData, '.quarlix-launcher', 'instances', PROFILE.id, 'quarlix', 'skin.png');
@@ -365,6 +418,30 @@ test('the preview stage rests while the launcher saves power in the background',
   expect(await still()).toBe(0);
   await powerSave(false);
   await expect.poll(still).toBeGreaterThan(0);
+});
+
+test('the skin changer tells a save from one that a later choice outdid, in both languages', async ({
+  startLauncher,
+}) => {
+  const { page } = await skinPage(startLauncher);
+  const { answer } = await standIn(page);
+  await page.evaluate(() => window.go('skinchanger'));
+  await page.locator('#skinPlayer').fill('Kestrel');
+  await page.locator('#skinSearch').click();
+  const save = page.locator('#skinSave');
+  const said = page.locator('body > .toast .toast-text');
+  await save.click();
+  await expect(said).toHaveText('Skin from Kestrel saved');
+
+  await answer({ saveSkin: { data: { player: 'Kestrel', saved: false } } });
+  for (const [lang, text] of [
+    ['en', 'Skin from Kestrel not saved: a skin you chose later stands'],
+    ['de', 'Skin von Kestrel nicht gespeichert: ein später gewählter Skin gilt'],
+  ]) {
+    await page.evaluate((language) => window.I18N.set(language), lang);
+    await save.click();
+    await expect(said).toHaveText(text);
+  }
 });
 
 // The page learns of a sign-in from the `login` event and the snapshot that follows; what it showed for nobody goes.

@@ -98,7 +98,7 @@ TEST_F(PlayerSkins, KeepsAPlayersSkinForAProfile) {
   NEED_STAND_INS();
   lock_settings()->profiles = {Profile{.id = "quarlix"}};
   EXPECT_EQ(must(saved_skin_player("quarlix")), std::nullopt);
-  must(save_player_skin("quarlix", "Kestrel"));
+  EXPECT_TRUE(must(save_player_skin("quarlix", "Kestrel")));
   EXPECT_EQ(must(saved_skin_player("quarlix")), "Kestrel");
   EXPECT_EQ(must(read_file(saved_skin_image_path("quarlix"))), must(read_file(skin_cache_dir() / "kestrel.png")));
   must(write_file(saved_skin_meta_path("quarlix"), "{}"));

@@ -131,9 +131,19 @@ document.addEventListener('click', async (event) => {
   if (!event.target.closest?.('#page-skinchanger')) return;
   if (event.target.closest('#skinSearch')) return searchPlayerSkin();
   if (event.target.closest('#skinSave')) {
+    const name = skinSearchName;
     try {
-      await call('saveSkin', skinProfileId(), skinSearchName);
-      toast(pick(`Skin from ${skinSearchName} saved`, `Skin von ${skinSearchName} gespeichert`), 'ok');
+      const { saved } = await call('saveSkin', skinProfileId(), name);
+      // An equip or a save that the player chose after this one stands, and the profile keeps that.
+      if (saved) toast(pick(`Skin from ${name} saved`, `Skin von ${name} gespeichert`), 'ok');
+      else {
+        toast(
+          pick(
+            `Skin from ${name} not saved: a skin you chose later stands`,
+            `Skin von ${name} nicht gespeichert: ein später gewählter Skin gilt`,
+          ),
+        );
+      }
     } catch (error) {
       toast(error.message, 'error');
     }
