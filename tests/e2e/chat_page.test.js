@@ -104,6 +104,7 @@ test('chat, edit, friends and notifications work in the page, and markup from ot
   await page.fill('#chatSearch', 'Brambleback2');
   await page.press('#chatSearch', 'Enter');
   await expect(page.locator('body > .toast')).toContainText('Friend request sent to Brambleback2');
+  await expect(page.locator('#chatSearch')).toHaveValue('');
   await expect.poll(() => chat.outgoing.get(ADA).map((request) => request.name)).toContain('Brambleback2');
 
   // What arrives later notifies once, with the sender's markup as text.

@@ -226,6 +226,12 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   expect(services.community.stats.hidden.size).toBe(1);
   expect(await calls('leaderboard')).toEqual([['playtime'], ['playtime']]);
   expect(await page.evaluate(() => localStorage.getItem('quarlix.statsTab'))).toBe('leaderboards');
+  // The switch is the player's own, whoever was looked up since.
+  await page.locator('#statsName').fill('Kestrel');
+  await page.locator('#statsName').press('Enter');
+  await expect(page.locator('#statsOther')).toContainText('Stats of Kestrel');
+  await page.locator('[data-stats-tab="leaderboards"]').click();
+  await expect(page.locator('#statsHidden')).toBeChecked();
   expect(services.community.violations).toEqual([]);
 });
 

@@ -443,6 +443,8 @@ test('the settings search shows every matching card, and a wrong size is refused
   await page.locator('#setResW').fill('100');
   await page.locator('#setResW').press('Tab');
   await expect(page.locator('body > .toast')).toContainText('360 to 7680');
+  // The field shows the stored size again, as the size was not taken.
+  await expect(page.locator('#setResW')).toHaveValue('');
   await page.locator('#setResW').fill('1920');
   await page.locator('#setResH').fill('1080');
   await page.locator('#setResH').press('Tab');

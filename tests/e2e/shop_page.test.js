@@ -86,6 +86,13 @@ test('buying asks twice, a gift reaches a friend, the daily reward counts, and t
   await expect(page.locator('#tbCoins')).toHaveText('1,500 credits');
   expect(services.community.shop.certificateLogins).toHaveLength(1);
 
+  // The switch for credit notes stays as set when the store is drawn again.
+  await page.locator('#shopCoinNotes').uncheck();
+  await expect(toast()).toHaveText('Credit notifications off');
+  await page.evaluate(() => window.go('home'));
+  await page.evaluate(() => window.go('shop'));
+  await expect(page.locator('#shopCoinNotes')).not.toBeChecked();
+
   await expect(page.locator('[data-item="cosmetic:top_hat"] .shop-name')).toHaveText(
     '<img src=x onerror=window.hit=1>',
   );
