@@ -439,6 +439,15 @@ test('the settings search shows every matching card, and a wrong size is refused
   await page.locator('#setSearch').fill('');
   await expect(page.locator('.sx-card:visible')).toHaveAttribute('data-card', 'Start');
 
+  // The computer's figures show on the first visit and on every later one.
+  for (let visit = 0; visit < 2; visit++) {
+    await page.evaluate(() => window.go('home'));
+    await page.evaluate(() => window.go('settings'));
+    await page.locator('[data-entry="Memory & Java"]').click();
+    await expect(page.locator('#setSys')).toHaveText(/^\d+\.\d GB memory · \d+ threads$/);
+    await expect(page.locator('#setRamAuto').locator('xpath=..')).toContainText(/\d+\.\d GB on this computer/);
+  }
+
   await page.locator('[data-entry="Game window"]').click();
   await page.locator('#setResW').fill('100');
   await page.locator('#setResW').press('Tab');

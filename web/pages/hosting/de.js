@@ -17,6 +17,9 @@ export default {
   'Create a server to keep its files in the launcher and play on it with your friends (LAN or port forwarding).':
     'Erstelle einen Server, um seine Dateien im Launcher zu behalten und mit Freunden darauf zu spielen (LAN oder Portweiterleitung).',
   Offline: 'Offline',
+  Starting: 'Startet',
+  Running: 'Läuft',
+  Stopping: 'Stoppt',
   Start: 'Start',
   Stop: 'Stopp',
   Console: 'Konsole',

@@ -2,7 +2,7 @@
 // the extra settings and the zoom at once.
 import { modal, notify, toast } from '#shell/feedback.js';
 import { forgetEdits, sentFields } from '#shell/fields.js';
-import { html, render } from '#shell/html.js';
+import { append, html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
 import { showBugReport } from '#shell/reports.js';
@@ -170,7 +170,7 @@ function cards(c) {
     ${card(
       'Memory & Java',
       'cpu',
-      html`${toggle('setRamAuto', 'Automatic memory', ramAuto, S.sysInfo?.autoMb ? pick(`${gb(S.sysInfo.autoMb)} on this computer`, `${gb(S.sysInfo.autoMb)} auf diesem Computer`) : '')}
+      html`${toggle('setRamAuto', 'Automatic memory', ramAuto, autoHint())}
         <div class="field-row"><span>Memory</span>
           <div class="sx-range"><input type="range" id="setMemory" min="1024" max="${Math.max(16384, memory)}" step="512" value="${memory}" ${ramAuto ? 'disabled' : ''} data-until-save /><output id="setMemoryText">${ramAuto ? pick('Automatic', 'Automatisch') : gb(memory)}</output></div></div>
         <p class="muted sx-sys" id="setSys"></p>
@@ -433,6 +433,7 @@ export function renderSettings() {
   showCards(search);
   renderRollback();
   refreshReplayCard();
+  showSystem();
   if (!S.sysInfo) {
     call('sysInfo').then(
       (info) => {
@@ -440,17 +441,33 @@ export function renderSettings() {
         const box = $('#setAutostart');
         if (box) box.checked = !!info?.autostart;
         $('#setStartMinRow')?.classList.toggle('dim', !info?.autostart);
-        const line = $('#setSys');
-        if (line && info?.ramMb)
-          line.textContent = pick(
-            `${gb(info.ramMb)} memory · ${info.threads} threads`,
-            `${gb(info.ramMb)} Arbeitsspeicher · ${info.threads} Threads`,
-          );
+        showSystem();
       },
       () => {},
     );
   }
 }
+
+// The computer's figures, which come once and are written into every draw of the cards.
+function showSystem() {
+  const info = S.sysInfo;
+  const line = $('#setSys');
+  if (line)
+    line.textContent = info?.ramMb
+      ? pick(
+          `${gb(info.ramMb)} memory · ${info.threads} threads`,
+          `${gb(info.ramMb)} Arbeitsspeicher · ${info.threads} Threads`,
+        )
+      : '';
+  const label = $('#setRamAuto')?.closest('.switch-row')?.firstElementChild;
+  if (label && autoHint() && !label.querySelector('small'))
+    append(label, html`<small class="muted">${autoHint()}</small>`);
+}
+
+const autoHint = () =>
+  S.sysInfo?.autoMb
+    ? pick(`${gb(S.sysInfo.autoMb)} on this computer`, `${gb(S.sysInfo.autoMb)} auf diesem Computer`)
+    : '';
 
 // What shows beside a field follows the field, which a redraw may have kept as the player set it.
 function showDerived() {
