@@ -681,6 +681,10 @@ function wire() {
         () => {},
       );
   });
+  // A card scrolls inside its frame, and the webview brings a field reached by Tab only partly into view there.
+  root.addEventListener('focusin', (event) => {
+    if (event.target.matches?.('input, select, textarea')) event.target.scrollIntoView({ block: 'nearest' });
+  });
   root.addEventListener('input', (event) => {
     const t = event.target;
     if (t.id === 'setSearch') showCards(t.value);
