@@ -156,7 +156,7 @@ function conversationMarkup(conv) {
           })
         : html`<p class="muted dock-note"><b>${pick('Say hi', 'Sag hallo')}</b> - ${pick('Messages stay here and in-game.', 'Nachrichten bleiben hier und im Spiel.')}</p>`
     }</div>
-    <form class="chat-compose" id="dockCompose" data-edits="conversation:${conv.conv}"><input class="input" id="dockInput" maxlength="256" autocomplete="off" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
+    <form class="chat-compose" id="dockCompose" data-edits="conversation:${conv.conv}"><input class="input" id="dockInput" maxlength="256" autocomplete="off" placeholder="${pick('Message ', 'Nachricht an ')}${conv.title}" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
     <p class="muted small dock-note">${pick('Also works in-game: open it with the friends key, no alt-tab.', 'Geht auch im Spiel: mit der Freunde-Taste öffnen, kein Alt-Tab.')}</p>`;
 }
 
