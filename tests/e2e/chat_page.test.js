@@ -213,6 +213,10 @@ test('a draft stays with the conversation it was typed in and is sent only there
       await launcher.advanceClock(12_000);
       const sent = () => services.community.chat.messages.filter((m) => m.from.uuid === ADA);
       const before = sent().length;
+      const since = () =>
+        sent()
+          .slice(before)
+          .map((m) => [m.conv, m.text]);
       await open(page, 'SkyeRunner');
       await page.fill(field, `for Skye from ${view}`);
       await open(page, 'Arena squad');
@@ -220,26 +224,14 @@ test('a draft stays with the conversation it was typed in and is sent only there
       await page.press(field, 'Enter');
       await page.fill(field, `for the squad from ${view}`);
       await page.press(field, 'Enter');
-      await expect
-        .poll(() =>
-          sent()
-            .slice(before)
-            .map((m) => [m.conv, m.text]),
-        )
-        .toEqual([[GROUP, `for the squad from ${view}`]]);
+      await expect.poll(since).toEqual([[GROUP, `for the squad from ${view}`]]);
       await open(page, 'SkyeRunner');
       await expect(page.locator(field)).toHaveValue(`for Skye from ${view}`);
       await page.press(field, 'Enter');
-      await expect
-        .poll(() =>
-          sent()
-            .slice(before)
-            .map((m) => [m.conv, m.text]),
-        )
-        .toEqual([
-          [GROUP, `for the squad from ${view}`],
-          [DIRECT, `for Skye from ${view}`],
-        ]);
+      await expect.poll(since).toEqual([
+        [GROUP, `for the squad from ${view}`],
+        [DIRECT, `for Skye from ${view}`],
+      ]);
       await launcher.endSession();
       await launcher.waitForExit();
     });
