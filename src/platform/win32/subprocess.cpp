@@ -199,6 +199,8 @@ class InheritedHandles {
 // inheritable only while this is held, so that no other spawn's child can take them.
 std::mutex spawning;
 
+constexpr int kStartAttempts = 3;
+
 Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& streams) {
   // A console of its own shows what the program writes, unless that goes into a pipe.
   const bool redirect = !command.show_console || command.input == Stream::kPipe || command.output == Stream::kPipe ||
@@ -227,13 +229,18 @@ Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& stre
   const auto directory = to_wide(command.directory.text());
   auto environment = command.environment.empty() ? std::wstring() : environment_block(command);
 
-  const auto start = [&](DWORD extra) {
-    PROCESS_INFORMATION created{};
-    const bool started =
-        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags | extra,
-                       environment.empty() ? nullptr : environment.data(),
-                       directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created);
-    return started ? std::optional(created) : std::nullopt;
+  const auto start = [&](DWORD extra) -> std::optional<PROCESS_INFORMATION> {
+    // Wine reports a child that died while it was still being set up, before any code of its own ran, as an
+    // internal error. Nothing of it is left, so it is started again.
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+      PROCESS_INFORMATION created{};
+      if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags | extra,
+                         environment.empty() ? nullptr : environment.data(),
+                         directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &created))
+        return created;
+      if (GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
+    return std::nullopt;
   };
   // A launcher that was itself started inside a job, by a terminal say, would take the game down with it.
   if (command.job == JobMode::kOutlivesLauncher) {

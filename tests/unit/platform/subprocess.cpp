@@ -1,5 +1,7 @@
 #include "platform/subprocess.h"
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "platform/child.h"
@@ -60,18 +62,26 @@ TEST_F(SubprocessTest, ProgramThatIsMissingGivesTheSystemsError) {
   EXPECT_EQ(started.error().cause, Cause::kNotFound);
 }
 
-// A pipe end that leaks into another child keeps the pipe open until that child ends, so the reader hangs.
+// A pipe end that leaks into another child keeps the pipe open until that child ends, so the reader waits for it.
+// The sleepers outlast the readers however slow the machine is, so a reader let go by an ended sleeper shows the
+// leak. Their number has a bound, or each new one would take a leaked end on and hold its reader for ever.
 TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
-  const auto start = steady_now();
+  std::mutex guard;
   std::vector<std::shared_ptr<platform::Process>> sleepers;
+  const auto ended_sleepers = [&] {
+    const std::lock_guard lock(guard);
+    return std::ranges::count_if(
+        sleepers, [](const auto& sleeper) { return sleeper->wait_for(std::chrono::milliseconds(0)).has_value(); });
+  };
   // A joining thread that reports its failure: an exception may leave neither this thread nor the test.
   std::jthread others([&](const std::stop_token& stop) {
-    while (!stop.stop_requested()) {
-      auto sleeper = platform::spawn(child_command({"sleep", "8000"}));
+    for (int started = 0; started < 100 && !stop.stop_requested(); ++started) {
+      auto sleeper = platform::spawn(child_command({"sleep", "60000"}));
       if (!sleeper) {
         ADD_FAILURE() << sleeper.error().text;
         return;
       }
+      const std::lock_guard lock(guard);
       sleepers.push_back(std::move(sleeper->process));
     }
   });
@@ -81,10 +91,11 @@ TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
     auto child = must(platform::spawn(command));
     EXPECT_THAT(read_all(child.output), testing::HasSubstr("\"x\""));
     child.process->wait();
+    if (ended_sleepers() != 0) break;
   }
   others.request_stop();
   others.join();
-  EXPECT_LT(elapsed_since(start), std::chrono::seconds(4)) << "a reader waited for a sleeper";
+  EXPECT_EQ(ended_sleepers(), 0) << "a reader waited for a sleeper";
   EXPECT_FALSE(sleepers.empty());
   for (const auto& sleeper : sleepers) must(sleeper->terminate());
 }
