@@ -18,9 +18,6 @@ const TYPES = [
   ['vanilla', 'Vanilla'],
 ];
 
-// The states whose labels have a German text; another one shows as the core names it.
-const STATES = new Set(['', 'starting', 'running', 'stopping']);
-
 let hostData = { servers: [], lan: '' };
 let hostFilter = 'all';
 let hostKind = 'local';
@@ -80,7 +77,7 @@ function serverCard(server) {
     <div class="hs-head">
       <button class="hs-star ${server.pinned ? 'on' : ''}" data-pin aria-pressed="${server.pinned ? 'true' : 'false'}" title="Pinned" aria-label="Pinned">${icon('star')}</button>
       <div class="hs-main">
-        <div class="hs-title"><strong data-no-i18n>${server.name}</strong><span class="hs-badge" ${STATES.has(state) ? '' : 'data-no-i18n'}>${stateLabel(state)}</span></div>
+        <div class="hs-title"><strong data-no-i18n>${server.name}</strong><span class="hs-badge">${stateLabel(state)}</span></div>
         <div class="hs-details muted" data-no-i18n>${detailsLine(server, hostData.lan)}</div>
       </div>
       <div class="hs-actions">
