@@ -253,3 +253,59 @@ test('counts take the thousands separators of the page language', () => {
     globalThis.document = shown;
   }
 });
+
+test('a press acts once while its request runs, a newer request makes the older reply stale, and the last choice stands', async () => {
+  const { inTurn, isBusy, latest, movedOn, once } = await import('../../web/shell/requests.js');
+  let release;
+  let runs = 0;
+  const first = once('create', () => {
+    runs++;
+    return new Promise((resolve) => {
+      release = resolve;
+    });
+  });
+  expect(await once('create', () => runs++)).toBeUndefined();
+  expect([runs, isBusy('create')]).toEqual([1, true]);
+  release('made');
+  expect(await first).toBe('made');
+  await new Promise((resolve) => setTimeout(resolve));
+  expect(isBusy('create')).toBe(false);
+  await expect(once('create', () => Promise.reject(new Error('refused')))).rejects.toThrow('refused');
+  await new Promise((resolve) => setTimeout(resolve));
+  expect(await once('create', () => 'again')).toBe('again');
+
+  const older = latest('search');
+  const newer = latest('search');
+  expect([older(), newer()]).toEqual([true, false]);
+  let account = 'a';
+  const moved = movedOn(() => account);
+  expect(moved()).toBe(false);
+  account = 'b';
+  expect(moved()).toBe(true);
+
+  const order = [];
+  let end;
+  const held = inTurn(
+    'equip',
+    () => {
+      order.push('one');
+      return new Promise((_, reject) => {
+        end = reject;
+      });
+    },
+    { replaces: true },
+  );
+  const skipped = inTurn('equip', () => order.push('two'), { replaces: true });
+  const last = inTurn(
+    'equip',
+    (replaced) => {
+      order.push('three');
+      return replaced();
+    },
+    { replaces: true },
+  );
+  await new Promise((resolve) => setTimeout(resolve));
+  end(new Error('refused'));
+  await expect(held).rejects.toThrow('refused');
+  expect([await skipped, await last, order]).toEqual([undefined, false, ['one', 'three']]);
+});

@@ -1,6 +1,7 @@
 // Every piece of markup goes through `html`: values are escaped unless they are markup made by `html` itself,
 // because names, news and paths come from outside and the page can change the Java path.
 import { replaceKeepingFields } from './fields.js';
+import { markBusy } from './requests.js';
 
 const MARKUP = Symbol('markup');
 
@@ -53,12 +54,18 @@ function fragment(markup) {
 
 /** Fills an element with markup, keeping what the player typed there; the one place where markup meets the document. */
 export function render(target, markup) {
-  if (target) replaceKeepingFields(target, fragment(markup));
+  if (!target) return;
+  replaceKeepingFields(target, fragment(markup));
+  markBusy(target);
 }
 
 /** Appends markup to an element. */
 export function append(target, markup) {
-  if (target) target.append(fragment(markup));
+  if (!target) return;
+  const nodes = fragment(markup);
+  const added = [...nodes.children];
+  target.append(nodes);
+  for (const node of added) markBusy(node);
 }
 
 /** The first element of the markup. */
