@@ -509,3 +509,158 @@ test('a narrow window leaves nothing cut or covered, and the hero names a profil
   expect(room.text).toBe('Einstellungen suchen');
   expect(room.need).toBeLessThanOrEqual(room.free);
 });
+
+// Gives the oldest held call of `method` the reply that the core gives to the same request, which the test sends
+// through the page's channel once the method is no longer held.
+async function releaseByCore(launcher, core, method) {
+  await core.answer({ [method]: undefined });
+  const [args] = await core.calls(method);
+  return core.release(method, await launcher.call(method, args));
+}
+
+const profileIds = (launcher) => onDisk(launcher).profiles.map((p) => p.id);
+
+test('the star turns the pin the other way from what is stored at each press', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const page = await shownPage(launcher);
+  await page.evaluate(() => window.go('profiles'));
+  const star = page.locator('.pf-card[data-id="quarlix"] [data-pin]');
+  for (const pinned of [true, false, true]) {
+    await star.click();
+    await expect(star).toHaveAttribute('aria-pressed', String(pinned));
+    await expect.poll(() => onDisk(launcher).profiles.find((p) => p.id === 'quarlix').pinned ?? false).toBe(pinned);
+  }
+});
+
+// Each case presses a control twice while the core's reply is held: one request goes, the control shows busy until
+// its reply, which the core gives, and what it makes or changes is there once.
+const pressedTwice = [
+  {
+    control: 'the star of a profile card',
+    method: 'pinProfile',
+    open: (page) => page.evaluate(() => window.go('profiles')),
+    busy: '.pf-card[data-id="quarlix"] [data-pin]',
+    press: (page) => page.locator('.pf-card[data-id="quarlix"] [data-pin]').dblclick(),
+    made: (launcher) => expect(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').pinned).toBe(true),
+  },
+  {
+    control: "Enter twice in the wizard's name",
+    method: 'createPack',
+    open: openWizardName,
+    busy: '[data-create]',
+    press: async (page) => {
+      await page.locator('#wzName').press('Enter');
+      await page.locator('#wzName').press('Enter');
+    },
+    made: async (launcher, page) => {
+      await expect(page.locator('.pf-card', { hasText: 'Twice' })).toHaveCount(1);
+      expect(onDisk(launcher).profiles.filter((p) => p.name === 'Twice')).toHaveLength(1);
+    },
+  },
+  {
+    control: "the wizard's Create, then Enter in its name",
+    method: 'createPack',
+    open: openWizardName,
+    busy: '#wzName',
+    press: async (page) => {
+      await page.locator('[data-create]').click();
+      await page.locator('#wzName').press('Enter');
+    },
+    made: async (launcher) => expect(onDisk(launcher).profiles.filter((p) => p.name === 'Twice')).toHaveLength(1),
+  },
+  {
+    control: "the editor's Save",
+    method: 'renameProfile',
+    open: async (page) => {
+      await page.evaluate(() => window.openPack('quarlix', 'settings'));
+      await page.locator('#pkName').fill('Once');
+    },
+    busy: '#pkSave',
+    press: (page) => page.locator('#pkSave').dblclick(),
+    made: async (launcher, page, core) => {
+      await expect(page.locator('body > .toast')).toHaveText('Saved');
+      expect(await core.calls('setProfileMemory')).toEqual([['quarlix', 0]]);
+      expect(onDisk(launcher).profiles[0].name).toBe('Once');
+    },
+  },
+  {
+    control: "the editor's armed Delete",
+    method: 'deleteProfile',
+    open: async (page, launcher) => {
+      await launcher.call('createPack', ['Doomed', '1.21.4', 'vanilla', true]);
+      await page.evaluate(() => window.refreshState());
+      const id = profileIds(launcher).at(-1);
+      await page.evaluate((pack) => window.openPack(pack, 'settings'), id);
+      await page.locator('#pkDelete').click();
+    },
+    busy: '#pkDelete',
+    press: (page) => page.locator('#pkDelete').dblclick(),
+    made: async (launcher, page) => {
+      await expect(page.locator('#page-profiles')).toHaveClass(/\bactive\b/);
+      await expect(page.locator('body > .toast')).toHaveText('Profile removed (its folder stays)');
+      expect(profileIds(launcher)).toEqual(['quarlix']);
+    },
+  },
+];
+
+async function openWizardName(page) {
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#newProfile').click();
+  await page.locator('[data-next]').click();
+  await page.locator('[data-next]').click();
+  await expect(page.locator('[data-loader="fabric"]')).toBeEnabled();
+  await page.locator('#wzName').fill('Twice');
+}
+
+test('a control pressed twice while its reply is held sends one request and makes one thing', async ({
+  startLauncher,
+}) => {
+  for (const { control, method, open, busy, press, made } of pressedTwice) {
+    await test.step(control, async () => {
+      const launcher = await startLauncher({ page: true, environment: services.env });
+      const page = await shownPage(launcher);
+      const core = await standIn(page);
+      await open(page, launcher);
+      await core.answer({ [method]: 'hold' });
+      await press(page);
+      expect(await core.calls(method)).toHaveLength(1);
+      await expect(page.locator(busy)).toHaveAttribute('aria-busy', 'true');
+      expect(await releaseByCore(launcher, core, method)).toBe(true);
+      await made(launcher, page, core);
+      // The page's one and the test's own, which goes through the page's channel.
+      expect(await core.calls(method)).toHaveLength(2);
+      await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
+});
+
+test("a profile's Save that waits while another profile opens stores everything for the one it was typed for", async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: services.env });
+  const other = (await launcher.call('createPack', ['Beta', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
+  const page = await shownPage(launcher);
+  const core = await standIn(page, { replies: { renameProfile: 'hold' } });
+  await page.evaluate(() => window.refreshState());
+  await page.evaluate(() => window.openPack('quarlix', 'settings'));
+  await page.locator('#pkName').fill('Alpha');
+  await page.locator('#pkAuto').uncheck();
+  await page.locator('#pkMem').fill('8192');
+  await page.locator('#pkSave').click();
+  await page.evaluate((id) => window.openPack(id, 'settings'), other);
+  await expect(page.locator('#pkName')).toHaveValue('Beta');
+  expect(await releaseByCore(launcher, core, 'renameProfile')).toBe(true);
+
+  await expect(page.locator('body > .toast')).toHaveText('Saved');
+  expect(await core.calls('setProfileMemory')).toEqual([['quarlix', 8192]]);
+  const stored = () => onDisk(launcher).profiles.map(({ id, name, memoryMb }) => [id, name, memoryMb ?? 0]);
+  expect(stored()).toEqual([
+    ['quarlix', 'Alpha', 8192],
+    [other, 'Beta', 0],
+  ]);
+  // The open editor is still the other profile's, with what is stored for it.
+  await expect(page.locator('.pk-name')).toHaveText('Beta');
+  await expect(page.locator('#pkAuto')).toBeChecked();
+});

@@ -2,6 +2,7 @@
 
 import { toast } from '#shell/feedback.js';
 import { html } from '#shell/html.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { refreshState } from '#shell/start.js';
 import { emptyState, loadingState } from '#shell/states.js';
@@ -20,15 +21,16 @@ export function resetContent(profileId) {
   Object.assign(content, { profile: profileId, mods: undefined, query: '', filter: 'all', busy: false, armed: null });
 }
 
-/** Asks for the rows; `show` runs only while the answer is still for the open profile. */
+/** Asks for the rows; `show` runs only while the answer is still for the open profile and the newest asked. */
 export async function loadMods(profileId, show) {
+  const stale = latest('packMods');
   let mods = [];
   try {
     mods = (await call('packMods', profileId)) ?? [];
   } catch (error) {
     toast(error.message, 'error');
   }
-  if (content.profile !== profileId) return;
+  if (stale() || content.profile !== profileId) return;
   content.mods = Array.isArray(mods) ? mods : [];
   show();
 }
@@ -76,7 +78,7 @@ function row(profileId, mod) {
       aria-label="${mod.name}" ${mod.enabled ? 'checked' : ''} ${mod.locked ? 'disabled' : ''} />
     ${
       mod.file && !mod.locked
-        ? html`<button class="btn icon-only ${armed ? 'armed' : ''}" data-mod-remove="${mod.file}" aria-label="Remove" data-tip="Remove">${icon('trash')}</button>`
+        ? html`<button class="btn icon-only ${armed ? 'armed' : ''}" data-mod-remove="${mod.file}" data-busy="${removeKey(profileId, mod.file)}" aria-label="Remove" data-tip="Remove">${icon('trash')}</button>`
         : ''
     }
   </li>`;
@@ -138,8 +140,10 @@ export async function switchMod(profileId, input, redraw) {
   redraw();
 }
 
+const removeKey = (profileId, file) => `removeMod:${profileId}:${file}`;
+
 /** The remove button needs a second click in time; then the list is read again. */
-export async function removeMod(profileId, button, redraw) {
+export function removeMod(profileId, button, redraw) {
   const file = button.dataset.modRemove;
   if (content.armed?.file !== file || Date.now() - content.armed.at > REMOVE_WINDOW_MS) {
     content.armed = { file, at: Date.now() };
@@ -147,17 +151,19 @@ export async function removeMod(profileId, button, redraw) {
     return;
   }
   if (content.busy) return;
-  content.busy = true;
   content.armed = null;
   const name = content.mods?.find((m) => m.file === file)?.name || file;
-  try {
-    await call('removeMod', profileId, file);
-    await refreshState();
-    toast(pick(`${clientName(name)} removed`, `${clientName(name)} entfernt`), 'ok');
-  } catch (error) {
-    toast(error.message, 'error');
-  } finally {
-    content.busy = false;
-  }
-  loadMods(profileId, redraw);
+  once(removeKey(profileId, file), async () => {
+    content.busy = true;
+    try {
+      await call('removeMod', profileId, file);
+      await refreshState();
+      toast(pick(`${clientName(name)} removed`, `${clientName(name)} entfernt`), 'ok');
+    } catch (error) {
+      toast(error.message, 'error');
+    } finally {
+      content.busy = false;
+    }
+    loadMods(profileId, redraw);
+  });
 }

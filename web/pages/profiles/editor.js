@@ -3,6 +3,7 @@ import { toast } from '#shell/feedback.js';
 import { sentFields } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { inTurn, latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -48,7 +49,7 @@ function side(p) {
     <p class="chip small">${p.vanilla || !isClientPack(p) ? 'Without Mirn Client' : 'Mirn Client'}</p>
     <button class="btn accent big" data-launch="${p.id}">${icon('play')}<span>Play now</span></button>
     <details class="pk-folders"><summary class="btn">${icon('folder')}<span>Open folder</span></summary>
-      <div class="popover">${FOLDERS.map(([sub, label]) => html`<button class="list-row" data-sub="${sub}">${label}</button>`)}</div>
+      <div class="popover">${FOLDERS.map(([sub, label]) => html`<button class="list-row" data-sub="${sub}" data-busy="openFolder:${p.id}:${sub}">${label}</button>`)}</div>
     </details>
     <button class="btn" data-export="${p.id}">${icon('download')}<span>Export profile</span></button>
     <button class="btn" data-goto="console">${icon('terminal')}<span>Game console</span></button>
@@ -83,8 +84,8 @@ function settingsTab(p) {
     }
     <div class="field-row"><span>Version</span><span class="muted">${loaderName(p.loader)} ${p.mcVersion}${p.loaderVersion ? ` · ${p.loaderVersion}` : ''}</span></div>
     <div class="button-row">
-      <button class="btn accent" id="pkSave">${icon('check')}<span>Save</span></button>
-      ${p.locked ? '' : html`<button class="btn danger" id="pkDelete">${icon('trash')}<span>Delete profile</span></button>`}
+      <button class="btn accent" id="pkSave" data-busy="saveProfile:${p.id}">${icon('check')}<span>Save</span></button>
+      ${p.locked ? '' : html`<button class="btn danger" id="pkDelete" data-busy="deleteProfile:${p.id}">${icon('trash')}<span>Delete profile</span></button>`}
     </div>
   </div>`;
 }
@@ -102,7 +103,7 @@ function showMemory() {
 
 function tabBody(p) {
   if (packTab === 'settings') return settingsTab(p);
-  if (packTab === 'worlds') return worldsMarkup(worldsFor === p.id ? worlds : undefined);
+  if (packTab === 'worlds') return worldsMarkup(p.id, worldsFor === p.id ? worlds : undefined);
   return contentMarkup(p.id);
 }
 
@@ -146,13 +147,14 @@ export function renderPack() {
   if (packTab === 'worlds' && worldsFor !== p.id) showWorlds(p.id);
 }
 
-// A reply that comes after the player left the tab or the profile is dropped.
+// A reply that comes after the player left the tab or the profile, or asked again, is dropped.
 function showWorlds(id) {
   worldsFor = id;
   worlds = undefined;
+  const stale = latest('worldsList');
   loadWorlds(
     id,
-    () => currentPage === 'pack' && packTab === 'worlds' && packId === id && worldsFor === id,
+    () => !stale() && currentPage === 'pack' && packTab === 'worlds' && packId === id && worldsFor === id,
     (state) => {
       worlds = state;
       renderPack();
@@ -169,44 +171,61 @@ export function openPack(id, tab = 'content') {
   go('pack');
 }
 
-async function save() {
-  const p = profile(packId);
-  const saved = sentFields(['#pkName', '#pkAuto', '#pkMem'].map((selector) => $(selector)));
-  const name = $('#pkName').value.trim();
-  const memory = $('#pkAuto').checked ? 0 : Number($('#pkMem').value);
-  try {
-    if (name !== p.name) takeState(await call('renameProfile', packId, name));
-    const reply = await call('setProfileMemory', packId, memory);
-    saved();
-    takeState(reply);
-    toast(pick('Saved', 'Gespeichert'), 'ok');
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+// Everything a Save sends is for the profile whose fields were read, even when another one is open by its reply.
+function save() {
+  const id = packId;
+  once(`saveProfile:${id}`, async () => {
+    const p = profile(id);
+    if (!p) return;
+    const saved = sentFields(['#pkName', '#pkAuto', '#pkMem'].map((selector) => $(selector)));
+    const name = $('#pkName').value.trim();
+    const memory = $('#pkAuto').checked ? 0 : Number($('#pkMem').value);
+    try {
+      if (name !== p.name) takeState(await call('renameProfile', id, name));
+      const reply = await call('setProfileMemory', id, memory);
+      saved();
+      takeState(reply);
+      toast(pick('Saved', 'Gespeichert'), 'ok');
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
-async function remove(button) {
+function remove(button) {
+  const id = packId;
   if (Date.now() - deleteArmed > 3000) {
     deleteArmed = Date.now();
     button.classList.add('armed');
     button.querySelector('span').textContent = pick('Click again to delete', 'Zum Löschen erneut klicken');
     return;
   }
-  try {
-    takeState(await call('deleteProfile', packId));
-    go('profiles');
-    toast(pick('Profile removed (its folder stays)', 'Profil entfernt (der Ordner bleibt)'), 'ok');
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  once(`deleteProfile:${id}`, async () => {
+    try {
+      takeState(await call('deleteProfile', id));
+      // Only the editor of the removed profile goes back to the list; another one opened meanwhile stays.
+      if (currentPage === 'pack' && packId === id) go('profiles');
+      toast(pick('Profile removed (its folder stays)', 'Profil entfernt (der Ordner bleibt)'), 'ok');
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
-async function switchClient(input) {
-  const p = profile(packId);
+// The switch's presses go one after another; the last one stands, and a refusal shows what is stored.
+function switchClient(input) {
+  const id = packId;
+  const withClient = input.checked;
+  inTurn(`profileClient:${id}`, () => sendClient(id, withClient), { replaces: true });
+}
+
+async function sendClient(id, withClient) {
+  const p = profile(id);
+  if (!p) return;
   try {
-    takeState(await call('setProfileVanilla', packId, !input.checked));
+    takeState(await call('setProfileVanilla', id, !withClient));
     toast(
-      input.checked
+      withClient
         ? pick(
             `${p.name} plays with the Mirn Client again (from the next start)`,
             `${p.name} spielt wieder mit dem Mirn Client (ab dem nächsten Start)`,
@@ -218,9 +237,13 @@ async function switchClient(input) {
       'ok',
     );
   } catch (error) {
-    input.checked = !input.checked;
     toast(error.message, 'error');
+    if (currentPage === 'pack') renderPack();
   }
+}
+
+function openFolder(id, sub) {
+  once(`openFolder:${id}:${sub}`, () => call('openFolder', id, sub).catch((e) => toast(e.message, 'error')));
 }
 
 function wire() {
@@ -238,7 +261,7 @@ function wire() {
       showWorlds(packId);
     } else if (t.dataset.sub !== undefined) {
       t.closest('details').open = false;
-      call('openFolder', packId, t.dataset.sub).catch((e) => toast(e.message, 'error'));
+      openFolder(packId, t.dataset.sub);
     } else if (t.dataset.modFilter) {
       content.filter = t.dataset.modFilter;
       renderPack();
@@ -246,7 +269,7 @@ function wire() {
       removeMod(packId, t, renderPack);
     } else if (t.dataset.add) {
       t.closest('details').open = false;
-      if (t.dataset.add === 'folder') call('openFolder', packId, 'mods').catch((e) => toast(e.message, 'error'));
+      if (t.dataset.add === 'folder') openFolder(packId, 'mods');
       else {
         modState.profile = packId;
         go('mods');

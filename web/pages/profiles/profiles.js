@@ -2,6 +2,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { cssUrl, html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { actions, registerRenderer, renderAll } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
@@ -37,7 +38,7 @@ function card(p) {
   const tag = isClientPack(p) ? (p.vanilla ? 'Vanilla' : p.locked ? '' : 'Mirn') : '';
   return html`<article class="pf-card" data-id="${p.id}">
     <div class="pf-art" data-art="${artOf(p.mcVersion, true)}"></div>
-    <button class="pf-pin ${p.pinned ? 'on' : ''}" data-pin="${p.id}" aria-pressed="${p.pinned ? 'true' : 'false'}"
+    <button class="pf-pin ${p.pinned ? 'on' : ''}" data-pin="${p.id}" data-busy="pin:${p.id}" aria-pressed="${p.pinned ? 'true' : 'false'}"
       aria-label="${p.pinned ? 'Unpin' : 'Pin'}" data-tip="${p.pinned ? 'Unpin' : 'Pin'}">${icon('star')}</button>
     <div class="pf-info">
       <h3 class="pf-name" data-no-i18n>${p.name}</h3>
@@ -62,6 +63,19 @@ export function paintArt(root) {
     const art = el.dataset.art;
     el.style.setProperty('--art', /^https:/.test(art) ? `${cssUrl(art)}, url("version-vanilla.jpg")` : cssUrl(art));
   }
+}
+
+// This handler outlives every draw, so the pin is read from what is stored at the press, not from the first draw.
+function togglePin(id) {
+  once(`pin:${id}`, async () => {
+    const p = S?.config?.profiles?.find((x) => x.id === id);
+    if (!p) return;
+    try {
+      takeState(await call('pinProfile', id, !p.pinned));
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 export function renderProfiles() {
@@ -96,13 +110,7 @@ export function renderProfiles() {
         renderProfiles();
       }
       const pin = event.target.closest('[data-pin]');
-      if (pin) {
-        const p =
-          profiles.find((x) => x.id === pin.dataset.pin) ?? S.config.profiles.find((x) => x.id === pin.dataset.pin);
-        call('pinProfile', pin.dataset.pin, !p?.pinned)
-          .then(takeState)
-          .catch((e) => toast(e.message, 'error'));
-      }
+      if (pin) togglePin(pin.dataset.pin);
     });
   }
   root.querySelector('#pfCount').textContent = String(profiles.length);
@@ -161,6 +169,8 @@ function loadVersions() {
 const versionId = (v) => (typeof v === 'string' ? v : v?.id);
 const versionKind = (v) =>
   ({ release: 'Release', snapshot: 'Snapshot', old_beta: 'Beta', old_alpha: 'Alpha' })[v?.type] ?? 'Release';
+
+let wizards = 0;
 
 export function newProfile() {
   const w = {
@@ -224,6 +234,7 @@ export function newProfile() {
   }
 
   let box = null;
+  const creating = `createPack:${++wizards}`;
   const stepDots = () =>
     html`<ol class="wz-steps">${[1, 2, 3].map((n) => html`<li class="${n === w.step ? 'on' : n < w.step ? 'done' : ''}">${n}</li>`)}</ol>`;
 
@@ -276,7 +287,7 @@ export function newProfile() {
     const rows = loaderRows();
     const checking = w.loaders === 'checking';
     return html`<h2 class="modal-title">Loader and name</h2>
-      <div class="wz-loaders">
+      <div class="wz-loaders" data-busy="${creating}">
         ${rows.map((r) => {
           const ok = !checking && usable(r);
           const reason = checking
@@ -297,10 +308,10 @@ export function newProfile() {
         })}
       </div>
       <label class="field-row"><span>Name</span>
-        <input class="input" id="wzName" maxlength="32" value="${w.typed ? w.name : defaultName()}" data-no-i18n /></label>
+        <input class="input" id="wzName" maxlength="32" value="${w.typed ? w.name : defaultName()}" data-busy="${creating}" data-no-i18n /></label>
       <p class="wz-error error-text" id="wzError" role="alert"></p>
-      <div class="modal-actions"><button class="btn" data-back>Back</button>
-        <button class="btn accent" data-create ${checking ? 'disabled' : ''}>${icon('plus')}<span>Create</span></button></div>`;
+      <div class="modal-actions"><button class="btn" data-back data-busy="${creating}">Back</button>
+        <button class="btn accent" data-create data-busy="${creating}" ${checking ? 'disabled' : ''}>${icon('plus')}<span>Create</span></button></div>`;
   }
 
   function draw() {
@@ -312,19 +323,21 @@ export function newProfile() {
     focus?.focus();
   }
 
-  async function create() {
-    const button = box.querySelector('[data-create]');
-    const name = (box.querySelector('#wzName').value.trim() || defaultName()).slice(0, 32);
-    const plain = !(w.client && w.loader === 'fabric' && clientVersions().includes(w.version));
-    button.disabled = true;
-    try {
-      takeState(await call('createPack', name, w.version, w.loader, plain));
-      close();
-      toast(pick('Pack created', 'Pack erstellt'), 'ok');
-    } catch (error) {
-      box.querySelector('#wzError').textContent = error.message;
-      button.disabled = false;
-    }
+  // One pack per press: the button, the name's Enter and the loader choices are busy until the reply.
+  function create() {
+    return once(creating, async () => {
+      const name = (box.querySelector('#wzName').value.trim() || defaultName()).slice(0, 32);
+      const { version, loader } = w;
+      const plain = !(w.client && loader === 'fabric' && clientVersions().includes(version));
+      box.querySelector('#wzError').textContent = '';
+      try {
+        takeState(await call('createPack', name, version, loader, plain));
+        close();
+        toast(pick('Pack created', 'Pack erstellt'), 'ok');
+      } catch (error) {
+        box.querySelector('#wzError').textContent = error.message;
+      }
+    });
   }
 
   function enterStep(step) {

@@ -3,6 +3,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N, tr } from '#shell/i18n.js';
+import { once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -93,6 +94,8 @@ function particlesLabel(level) {
   return tr(['All', 'Decreased', 'Minimal'][level] ?? 'All');
 }
 
+let dialogs = 0;
+
 /** Opens the dialog at "welcome" (the first start) or "tier"; with a setup id the review follows the tier. */
 async function open(view = 'tier', setupId = '') {
   const hardware = detect(await call('sysInfo').catch(() => null));
@@ -126,6 +129,8 @@ async function open(view = 'tier', setupId = '') {
     done: null,
   };
   const welcome = view === 'welcome';
+  // One profile per press of Install, until its install has ended.
+  const installing = `setupInstall:${++dialogs}`;
   let box;
   let poll = 0;
   const close = modal(html`<div class="wz su"></div>`, (element) => {
@@ -184,7 +189,7 @@ async function open(view = 'tier', setupId = '') {
     )}</div>`;
   const nav = (label = 'Next') =>
     html`<div class="wz-foot">${w.flow.indexOf(w.view) > 0 ? html`<button class="btn" data-back>Back</button>` : ''}
-      <button class="btn accent" data-next>${label}</button></div>`;
+      <button class="btn accent" data-next data-busy="${installing}">${label}</button></div>`;
 
   function viewMarkup() {
     const s = setup();
@@ -334,7 +339,7 @@ async function open(view = 'tier', setupId = '') {
     const t = event.target.closest('button, input');
     if (!t) return;
     const d = t.dataset;
-    if ('next' in d) return w.view === 'review' ? install() : next();
+    if ('next' in d) return w.view === 'review' ? once(installing, install) : next();
     if ('back' in d) return back();
     if ('login' in d) return openLogin();
     if (d.lang) {

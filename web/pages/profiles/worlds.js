@@ -3,6 +3,7 @@
 import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html } from '#shell/html.js';
+import { once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { emptyState, errorState, loadingState } from '#shell/states.js';
 import { agoShort, icon } from '#shell/util.js';
@@ -17,10 +18,12 @@ export function sizeText(bytes) {
   return `${Math.max(1, Math.round(bytes / 1024))} KB`;
 }
 
-const openButton = () =>
-  html`<button class="btn" data-world-open="">${icon('folder')}<span>Open worlds folder</span></button>`;
+const openKey = (profileId, folder) => `worldsOpen:${profileId}:${folder}`;
 
-function row(world) {
+const openButton = (profileId) =>
+  html`<button class="btn" data-world-open="" data-busy="${openKey(profileId, '')}">${icon('folder')}<span>Open worlds folder</span></button>`;
+
+function row(profileId, world) {
   return html`<li class="card wl-row">
     ${
       world.icon
@@ -31,12 +34,12 @@ function row(world) {
       <strong class="wl-name" data-no-i18n>${world.name}</strong>
       <span class="muted"><span>Played</span> <span>${agoShort(world.played)}</span> · <span data-no-i18n>${sizeText(world.bytes)}</span></span>
     </div>
-    <button class="btn" data-world-open="${world.folder}">${icon('folder')}<span>Folder</span></button>
+    <button class="btn" data-world-open="${world.folder}" data-busy="${openKey(profileId, world.folder)}">${icon('folder')}<span>Folder</span></button>
   </li>`;
 }
 
 /** The tab's markup for what is known so far: `state` is undefined while loading, an error, or the rows. */
-export function worldsMarkup(state) {
+export function worldsMarkup(profileId, state) {
   if (state === undefined) return loadingState();
   if (state instanceof Error)
     return html`<div class="wl-failed"><p class="wl-failed-title">Could not read the worlds</p>${errorState(state)}</div>`;
@@ -45,11 +48,11 @@ export function worldsMarkup(state) {
       name: 'globe',
       title: 'No worlds yet',
       text: 'Create a singleplayer world in game - it shows up here.',
-      action: openButton(),
+      action: openButton(profileId),
     });
   return html`<div class="wl">
-    <div class="wl-head"><h3 class="section-title">Worlds</h3>${openButton()}</div>
-    <ul class="wl-list">${state.map(row)}</ul>
+    <div class="wl-head"><h3 class="section-title">Worlds</h3>${openButton(profileId)}</div>
+    <ul class="wl-list">${state.map((world) => row(profileId, world))}</ul>
   </div>`;
 }
 
@@ -65,5 +68,7 @@ export async function loadWorlds(profileId, still, show) {
 }
 
 export function openWorld(profileId, folder) {
-  call('worldsOpen', profileId, folder).catch((error) => toast(error.message, 'error'));
+  once(openKey(profileId, folder), () =>
+    call('worldsOpen', profileId, folder).catch((error) => toast(error.message, 'error')),
+  );
 }
