@@ -20,9 +20,9 @@ test.afterEach(async () => {
 async function serversPage(startLauncher) {
   const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   const page = await bootedPage(launcher);
-  const { calls } = await standIn(page);
+  const core = await standIn(page);
   await page.evaluate(() => window.go('hosting'));
-  return { launcher, page, calls };
+  return { launcher, page, calls: core.calls, core };
 }
 
 test('a server is created in the dialog, started with its console open, talked to, stopped and crashed', async ({
@@ -122,20 +122,24 @@ test('a sent command leaves its field at once, a redraw keeps only what is typed
   const card = (id) => page.locator(`#page-hosting [data-server=${id}]`);
   const field = (id) => card(id).locator('[name=command]');
   for (const id of ['alpha', 'beta']) await card(id).locator('[data-console]').click();
-  const redraw = (state) => core.send('serverState', { id: 'beta', state });
+  // A server's own state redraws its card with other buttons and marks, the other server's the card beside it.
+  const redraw = async (id, state, badge) => {
+    await core.send('serverState', { id, state });
+    await expect(card(id).locator('.hs-badge')).toHaveText(badge);
+  };
 
   await field('alpha').fill('say hello');
   await field('alpha').press('Enter');
   await expect(field('alpha')).toHaveValue('');
-  await redraw('starting');
-  await expect(card('beta').locator('.hs-badge')).toHaveText('Starting');
+  await redraw('beta', 'starting', 'Starting');
+  await redraw('alpha', 'starting', 'Starting');
   await expect(field('alpha')).toHaveValue('');
   await field('alpha').press('Enter');
   expect(await core.calls('serverCommand')).toEqual([['alpha', 'say hello']]);
 
   await field('alpha').fill('time set day');
-  await redraw('running');
-  await expect(card('beta').locator('.hs-badge')).toHaveText('Running');
+  await redraw('alpha', 'running', 'Running');
+  await redraw('beta', 'running', 'Running');
   await expect(field('alpha')).toHaveValue('time set day');
   await expect(field('beta')).toHaveValue('');
   expect(await core.release('serverCommand', null)).toBe(true);
@@ -147,4 +151,96 @@ test('a sent command leaves its field at once, a redraw keeps only what is typed
   await expect(page.locator('body > .toast')).toHaveText('the server is not running');
   await expect(field('beta')).toHaveValue('stop');
   await expect(field('alpha')).toHaveValue('time set day');
+});
+
+// Each case presses a control of the page twice while the core's reply is held, on one server made in the first:
+// one request goes, the control shows busy until its reply, and what it does is done once.
+const pressedTwice = [
+  {
+    control: "the Create dialog's Create",
+    method: 'createServer',
+    open: async (page) => {
+      await page.locator('#hostCreate').click();
+      await page.locator('.modal [name=name]').fill('Twice');
+      await page.locator('.modal [name=port]').fill(String(await freePort()));
+      await page.locator('.modal [name=eula]').check();
+    },
+    busy: '.modal form',
+    press: (page) => page.locator('.modal').getByRole('button', { name: 'Create' }).dblclick(),
+    done: async (page) => {
+      await expect(page.locator('.modal')).toHaveCount(0);
+      await expect(page.locator('#page-hosting [data-server]')).toHaveCount(1);
+    },
+  },
+  {
+    control: "Enter twice in the Create dialog's name, refused",
+    method: 'createServer',
+    open: async (page) => {
+      await page.locator('#hostCreate').click();
+      await page.locator('.modal [name=name]').fill('Refused');
+      await page.locator('.modal [name=port]').fill('80');
+      await page.locator('.modal [name=eula]').check();
+    },
+    busy: '.modal form',
+    press: async (page) => {
+      await page.locator('.modal [name=name]').press('Enter');
+      await page.locator('.modal [name=name]').press('Enter');
+    },
+    // The dialog stays with what was typed, and the core's reason; its Create can be pressed again.
+    refused: true,
+    done: async (page) => {
+      await expect(page.locator('body > .toast', { hasText: 'the port must be between 1024 and 65535' })).toBeVisible();
+      await expect(page.locator('.modal [name=name]')).toHaveValue('Refused');
+      await page.locator('.modal [data-close]').click();
+      await expect(page.locator('#page-hosting [data-server]')).toHaveCount(1);
+    },
+  },
+  {
+    control: "a card's star",
+    method: 'pinServer',
+    busy: '[data-server=twice] [data-pin]',
+    press: (page) => page.locator('[data-server=twice] [data-pin]').dblclick(),
+    done: (page) => expect(page.locator('#page-hosting [data-filter=pinned]')).toHaveText('Pinned1'),
+  },
+  {
+    control: "a card's Start",
+    method: 'startServer',
+    busy: '[data-server=twice] [data-start]',
+    press: (page) => page.locator('[data-server=twice] [data-start]').dblclick(),
+    // The reply stands in for a start that the core refused, so that no server runs.
+    reply: null,
+    done: (page) => expect(page.locator('[data-server=twice] textarea')).toBeVisible(),
+  },
+  {
+    control: "a card's Remove",
+    method: 'deleteServer',
+    busy: '[data-server=twice] [data-remove]',
+    press: (page) => page.locator('[data-server=twice] [data-remove]').dblclick(),
+    done: (page) => expect(page.locator('#page-hosting .hs-empty')).toBeVisible(),
+  },
+];
+
+test('a control pressed twice while its reply is held sends one request and does its work once', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, core } = await serversPage(startLauncher);
+  for (const { control, method, open, busy, press, reply, refused, done } of pressedTwice) {
+    await test.step(control, async () => {
+      await open?.(page);
+      const before = (await core.calls(method)).length;
+      await core.answer({ [method]: 'hold' });
+      await press(page);
+      const sent = (await core.calls(method)).slice(before);
+      expect(sent).toHaveLength(1);
+      await expect(page.locator(busy)).toHaveAttribute('aria-busy', 'true');
+      await core.answer({ [method]: undefined });
+      // The core's own answer to the same request, sent by the test through the page's channel; a start is not.
+      const byCore = () => launcher.request(method, sent[0]);
+      if (refused) expect(await core.release(method, null, { error: (await byCore()).error })).toBe(true);
+      else expect(await core.release(method, reply === undefined ? (await byCore()).data : reply)).toBe(true);
+      await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+      await done(page);
+      expect(await core.calls(method)).toHaveLength(before + (reply === undefined ? 2 : 1));
+    });
+  }
 });

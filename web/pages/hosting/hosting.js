@@ -5,6 +5,7 @@ import { gameOf } from '#pages/play/rules.js';
 import { modal, notify, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, $$, icon, pick, profile } from '#shell/util.js';
@@ -75,7 +76,7 @@ function serverCard(server) {
   const open = openConsoles.has(server.id);
   return html`<article class="card hs-card" data-server="${server.id}" data-edits="server:${server.id}" data-state="${state || 'offline'}">
     <div class="hs-head">
-      <button class="hs-star ${server.pinned ? 'on' : ''}" data-pin aria-pressed="${server.pinned ? 'true' : 'false'}" title="Pinned" aria-label="Pinned">${icon('star')}</button>
+      <button class="hs-star ${server.pinned ? 'on' : ''}" data-pin data-busy="pinServer:${server.id}" aria-pressed="${server.pinned ? 'true' : 'false'}" title="Pinned" aria-label="Pinned">${icon('star')}</button>
       <div class="hs-main">
         <div class="hs-title"><strong data-no-i18n>${server.name}</strong><span class="hs-badge">${stateLabel(state)}</span></div>
         <div class="hs-details muted" data-no-i18n>${detailsLine(server, hostData.lan)}</div>
@@ -83,13 +84,13 @@ function serverCard(server) {
       <div class="hs-actions">
         ${
           state
-            ? html`<button class="btn" data-stop ${state === 'stopping' ? 'disabled' : ''}>${icon('stop')}<span>Stop</span></button>`
-            : html`<button class="btn accent" data-start>${icon('play')}<span>Start</span></button>`
+            ? html`<button class="btn" data-stop data-busy="stopServer:${server.id}" ${state === 'stopping' ? 'disabled' : ''}>${icon('stop')}<span>Stop</span></button>`
+            : html`<button class="btn accent" data-start data-busy="startServer:${server.id}">${icon('play')}<span>Start</span></button>`
         }
         <button class="btn ${open ? 'active' : ''}" data-console aria-expanded="${open ? 'true' : 'false'}">${icon('terminal')}<span>Console</span></button>
         <button class="btn" data-join ${state === 'running' ? '' : 'disabled'}>${icon('arrow')}<span>Join</span></button>
-        <button class="btn" data-folder-of title="Folder" aria-label="Folder">${icon('folder')}</button>
-        <button class="btn" data-remove title="Remove from list" aria-label="Remove from list">${icon('trash')}</button>
+        <button class="btn" data-folder-of data-busy="openServerFolder:${server.id}" title="Folder" aria-label="Folder">${icon('folder')}</button>
+        <button class="btn" data-remove data-busy="deleteServer:${server.id}" title="Remove from list" aria-label="Remove from list">${icon('trash')}</button>
       </div>
     </div>
     <div class="hs-console" ${open ? '' : 'hidden'}>
@@ -129,8 +130,10 @@ function showConsole(id, text) {
 }
 
 async function fillConsole(id) {
+  const stale = latest(`serverConsole:${id}`);
   try {
     const lines = await call('serverConsole', id);
+    if (stale()) return;
     // A server that has ended keeps what the page last showed of it.
     if (Array.isArray(lines)) showConsole(id, lines.join('\n'));
     else showConsole(id, consoles.get(id) ?? '');
@@ -156,18 +159,27 @@ export function renderHosting() {
   for (const id of openConsoles) if (consoleArea(id)) fillConsole(id);
 }
 
+// Every reply that carries the list replaces it, unless a request sent later will bring a newer one.
+async function list(method, ...args) {
+  const stale = latest('serverList');
+  const reply = await request(method, ...args);
+  if (!stale()) take(reply);
+}
+
 function take(reply) {
   hostData = reply && typeof reply === 'object' ? reply : { servers: [], lan: '' };
   renderHosting();
 }
 
 export async function loadHosting() {
+  const stale = latest('serverList');
   try {
-    hostData = (await call('servers')) ?? { servers: [], lan: '' };
+    const reply = await call('servers');
+    if (!stale()) hostData = reply ?? { servers: [], lan: '' };
   } catch (error) {
     toast(error.message, 'error');
   }
-  renderHosting();
+  if (!stale()) renderHosting();
 }
 
 async function request(method, ...args) {
@@ -193,11 +205,15 @@ function join(server) {
   playOrLogin(pid, '', `localhost:${server.port}`);
 }
 
+let dialogs = 0;
+
 function createDialog() {
   const version = S?.mcVersion ?? '';
+  // One server per press: the form takes no click, submit or Enter until the reply.
+  const creating = `createServer:${++dialogs}`;
   modal(
     html`<h2 class="modal-title">Create server</h2>
-      <form class="hs-create" novalidate>
+      <form class="hs-create" novalidate data-busy="${creating}">
         <label class="hs-field"><span>Name</span><input class="input" name="name" maxlength="32" placeholder="My server" autocomplete="off" /></label>
         <div class="hs-field"><span>Type</span>
           <div class="segmented" role="radiogroup">
@@ -229,54 +245,62 @@ function createDialog() {
       form.memory.addEventListener('input', () => {
         form.querySelector('[data-ram]').textContent = gigabytes(form.memory.value);
       });
-      form.addEventListener('submit', async (event) => {
+      form.addEventListener('submit', (event) => {
         event.preventDefault();
-        const port = Number.parseInt(form.port.value, 10);
-        try {
-          const reply = await request(
-            'createServer',
-            form.name.value,
-            type,
-            Number.isFinite(port) ? port : 0,
-            Number(form.memory.value),
-            form.eula.checked,
-          );
-          close();
-          take(reply);
-          toast('Server created - press Start', 'ok');
-        } catch {}
+        once(creating, async () => {
+          const port = Number.parseInt(form.port.value, 10);
+          const stale = latest('serverList');
+          try {
+            const reply = await request(
+              'createServer',
+              form.name.value,
+              type,
+              Number.isFinite(port) ? port : 0,
+              Number(form.memory.value),
+              form.eula.checked,
+            );
+            close();
+            if (!stale()) take(reply);
+            toast('Server created - press Start', 'ok');
+          } catch {}
+        });
       });
     },
   );
 }
 
-async function onCardClick(card, button) {
-  const id = card.dataset.server;
-  const server = serverById(id);
-  if (!server) return;
-  try {
-    if (button.hasAttribute('data-start')) {
+// What a card's button sends, by the attribute that marks it: each runs once per press, for the card's server.
+const CARD_REQUESTS = {
+  'data-start': [
+    'startServer',
+    async (id) => {
       openConsoles.add(id);
       consoles.set(id, '');
       renderHosting();
       await request('startServer', id);
-      take(await request('servers'));
-    } else if (button.hasAttribute('data-stop')) {
-      await request('stopServer', id);
-    } else if (button.hasAttribute('data-console')) {
-      if (openConsoles.has(id)) openConsoles.delete(id);
-      else openConsoles.add(id);
-      renderHosting();
-    } else if (button.hasAttribute('data-join')) {
-      join(server);
-    } else if (button.hasAttribute('data-folder-of')) {
-      await request('openServerFolder', id);
-    } else if (button.hasAttribute('data-pin')) {
-      take(await request('pinServer', id, !server.pinned));
-    } else if (button.hasAttribute('data-remove')) {
-      take(await request('deleteServer', id));
-    }
-  } catch {}
+      await list('servers');
+    },
+  ],
+  'data-stop': ['stopServer', (id) => request('stopServer', id)],
+  'data-folder-of': ['openServerFolder', (id) => request('openServerFolder', id)],
+  // The pin turns the other way from what the list shows when the press is taken.
+  'data-pin': ['pinServer', (id) => list('pinServer', id, serverById(id)?.pinned !== true)],
+  'data-remove': ['deleteServer', (id) => list('deleteServer', id)],
+};
+
+function onCardClick(card, button) {
+  const id = card.dataset.server;
+  const server = serverById(id);
+  if (!server) return;
+  if (button.hasAttribute('data-console')) {
+    if (openConsoles.has(id)) openConsoles.delete(id);
+    else openConsoles.add(id);
+    renderHosting();
+    return;
+  }
+  if (button.hasAttribute('data-join')) return join(server);
+  for (const [mark, [method, task]] of Object.entries(CARD_REQUESTS))
+    if (button.hasAttribute(mark)) once(`${method}:${id}`, () => task(id).catch(() => {}));
 }
 
 // The field empties as the command goes, so that a redraw before the reply cannot send it again; a refused command
