@@ -636,31 +636,72 @@ test('a control pressed twice while its reply is held sends one request and make
   }
 });
 
-test("a profile's Save that waits while another profile opens stores everything for the one it was typed for", async ({
+// Each case presses a control in the editor of one profile and opens another's while the core's reply is held:
+// everything the press sends and does names the profile it was pressed for, and the other one's editor stays.
+const anotherOpened = [
+  {
+    press: "the first profile's Save",
+    first: 'quarlix',
+    method: 'renameProfile',
+    act: async (page) => {
+      await page.locator('#pkName').fill('Alpha');
+      await page.locator('#pkAuto').uncheck();
+      await page.locator('#pkMem').fill('8192');
+      await page.locator('#pkSave').click();
+    },
+    toast: 'Saved',
+    after: async (core) => expect(await core.calls('setProfileMemory')).toEqual([['quarlix', 8192]]),
+    stored: (other, first) => [
+      ['quarlix', 'Alpha', 8192],
+      [other, 'Beta', 0],
+      [first, 'Doomed', 0],
+    ],
+  },
+  {
+    press: "the first profile's armed Delete",
+    first: 'doomed',
+    method: 'deleteProfile',
+    act: async (page) => {
+      await page.locator('#pkDelete').click();
+      await page.locator('#pkDelete').click();
+    },
+    toast: 'Profile removed (its folder stays)',
+    stored: (other) => [
+      ['quarlix', 'Mirn Client', 0],
+      [other, 'Beta', 0],
+    ],
+  },
+];
+
+test('a press in one profile acts on that profile when another one opens before its reply', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true, environment: services.env });
-  const other = (await launcher.call('createPack', ['Beta', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
-  const page = await shownPage(launcher);
-  const core = await standIn(page, { replies: { renameProfile: 'hold' } });
-  await page.evaluate(() => window.refreshState());
-  await page.evaluate(() => window.openPack('quarlix', 'settings'));
-  await page.locator('#pkName').fill('Alpha');
-  await page.locator('#pkAuto').uncheck();
-  await page.locator('#pkMem').fill('8192');
-  await page.locator('#pkSave').click();
-  await page.evaluate((id) => window.openPack(id, 'settings'), other);
-  await expect(page.locator('#pkName')).toHaveValue('Beta');
-  expect(await releaseByCore(launcher, core, 'renameProfile')).toBe(true);
+  for (const { press, first, method, act, toast, after, stored } of anotherOpened) {
+    await test.step(press, async () => {
+      const launcher = await startLauncher({ page: true, environment: services.env });
+      const other = (await launcher.call('createPack', ['Beta', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
+      const doomed = (await launcher.call('createPack', ['Doomed', '1.21.4', 'vanilla', false])).config.profiles.at(
+        -1,
+      ).id;
+      const page = await shownPage(launcher);
+      const core = await standIn(page, { replies: { [method]: 'hold' } });
+      await page.evaluate(() => window.refreshState());
+      await page.evaluate((id) => window.openPack(id, 'settings'), first === 'doomed' ? doomed : first);
+      await act(page);
+      await page.evaluate((id) => window.openPack(id, 'settings'), other);
+      await expect(page.locator('#pkName')).toHaveValue('Beta');
+      expect(await releaseByCore(launcher, core, method)).toBe(true);
 
-  await expect(page.locator('body > .toast')).toHaveText('Saved');
-  expect(await core.calls('setProfileMemory')).toEqual([['quarlix', 8192]]);
-  const stored = () => onDisk(launcher).profiles.map(({ id, name, memoryMb }) => [id, name, memoryMb ?? 0]);
-  expect(stored()).toEqual([
-    ['quarlix', 'Alpha', 8192],
-    [other, 'Beta', 0],
-  ]);
-  // The open editor is still the other profile's, with what is stored for it.
-  await expect(page.locator('.pk-name')).toHaveText('Beta');
-  await expect(page.locator('#pkAuto')).toBeChecked();
+      await expect(page.locator('body > .toast')).toHaveText(toast);
+      await after?.(core);
+      const kept = onDisk(launcher).profiles.map(({ id, name, memoryMb }) => [id, name, memoryMb ?? 0]);
+      expect(kept).toEqual(stored(other, doomed));
+      // The open editor is still the other profile's, with what is stored for it.
+      await expect(page.locator('#page-pack')).toHaveClass(/\bactive\b/);
+      await expect(page.locator('.pk-name')).toHaveText('Beta');
+      await expect(page.locator('#pkAuto')).toBeChecked();
+      await launcher.endSession();
+      await launcher.waitForExit();
+    });
+  }
 });

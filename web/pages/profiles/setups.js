@@ -3,7 +3,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { I18N, tr } from '#shell/i18n.js';
-import { once } from '#shell/requests.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -269,8 +269,11 @@ async function open(view = 'tier', setupId = '') {
     clearInterval(poll);
     if (w.view === 'welcome' && !S?.account)
       poll = setInterval(async () => {
+        // A slow answer that a later one overtook would put an older snapshot back.
+        const stale = latest('welcomeState');
         try {
-          takeState(await call('state'));
+          const state = await call('state');
+          if (!stale()) takeState(state);
         } catch {}
         if (S?.account) draw();
       }, 1000);
@@ -417,15 +420,16 @@ function setupRow() {
       (
         x,
         i,
-      ) => html`<button class="su-card tilt" data-open-setup="${x.id}" data-art="${art.length ? art[i % art.length] : ''}">
+      ) => html`<button class="su-card tilt" data-open-setup="${x.id}" data-busy="openSetup" data-art="${art.length ? art[i % art.length] : ''}">
         <b>${x.name}</b>${x.tag ? html`<i class="chip small">${x.tag}</i>` : ''}<span class="muted">Setup</span></button>`,
-    )}<button class="link" data-open-setup="">Change PC tier</button>`,
+    )}<button class="link" data-open-setup="" data-busy="openSetup">Change PC tier</button>`,
   );
   for (const card of row.querySelectorAll('[data-art]'))
     if (card.dataset.art) card.style.setProperty('--art', `url("${card.dataset.art}")`);
   row.addEventListener('click', (event) => {
     const button = event.target.closest('[data-open-setup]');
-    if (button) open('tier', button.dataset.openSetup);
+    // The dialog opens once the computer's figures are in; a second press meanwhile would open it again.
+    if (button) once('openSetup', () => open('tier', button.dataset.openSetup));
   });
   head.after(row);
 }
