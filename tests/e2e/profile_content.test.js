@@ -2,7 +2,7 @@ import { existsSync, mkdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { jar, png } from '../services/kit/content.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The content tab of the profile editor: the mods of the profile on disk, switched and removed from the page. An
 // imported profile lists only its jars, without the launcher's suggestions.
@@ -39,7 +39,7 @@ async function editorWithMods(startLauncher) {
   const launcher = await startLauncher({ page: true, appData });
   const page = await bootedPage(launcher);
   await page.evaluate(() => window.openPack('welt'));
-  return { page, mods };
+  return { launcher, page, mods };
 }
 
 const names = (page) => page.locator('.pc-name');
@@ -127,4 +127,55 @@ test('a locked mod cannot be switched or removed, and a pending one says when it
   const pending = rowOf(page, 'Sodium');
   await expect(pending.locator('.chip')).toHaveText('Installs on next start');
   await expect(pending.locator('[data-mod-remove]')).toHaveCount(0);
+});
+
+// Each case presses a control of a row twice while the core's reply is held: one request goes, the profile's
+// controls of its kind show busy until the reply, which the core gives, and the file changed once.
+const pressedTwice = [
+  {
+    control: "a mod's switch",
+    method: 'setModEnabled',
+    press: (page) => rowOf(page, 'Sodium').locator('input.switch').dblclick(),
+    busy: (page) => rowOf(page, 'plain').locator('input.switch'),
+    done: async (page, mods) => {
+      await expect(rowOf(page, 'Sodium').locator('input.switch')).not.toBeChecked();
+      expect(existsSync(join(mods, 'sodium.jar.disabled'))).toBe(true);
+    },
+  },
+  {
+    control: "a mod's armed Remove",
+    method: 'removeMod',
+    press: async (page) => {
+      await rowOf(page, 'plain').locator('[data-mod-remove]').click();
+      await rowOf(page, 'plain').locator('[data-mod-remove]').dblclick();
+    },
+    busy: (page) => rowOf(page, 'plain').locator('[data-mod-remove]'),
+    done: async (page, mods) => {
+      await expect(rowOf(page, 'plain')).toHaveCount(0);
+      expect(existsSync(join(mods, 'plain.jar'))).toBe(false);
+    },
+  },
+];
+
+test('a row pressed twice while its reply is held sends one request and changes its file once', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, mods } = await editorWithMods(startLauncher);
+  await expect(names(page)).toHaveCount(3);
+  const core = await standIn(page);
+  for (const { control, method, press, busy, done } of pressedTwice) {
+    await test.step(control, async () => {
+      await core.answer({ [method]: 'hold' });
+      await press(page);
+      const sent = await core.calls(method);
+      expect(sent).toHaveLength(1);
+      await expect(busy(page)).toHaveAttribute('aria-busy', 'true');
+      await core.answer({ [method]: undefined });
+      // The core's own answer to the same request, sent by the test through the page's channel.
+      expect(await core.release(method, await launcher.call(method, sent[0]))).toBe(true);
+      await done(page, mods);
+      await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+      expect(await core.calls(method)).toHaveLength(2);
+    });
+  }
 });

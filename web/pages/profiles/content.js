@@ -75,7 +75,7 @@ function row(profileId, mod) {
       <span class="muted pc-meta"><span>Mod</span> · <span>${source(mod)}</span>${mod.version ? html` · <span data-no-i18n>${mod.version}</span>` : ''}</span>
     </div>
     <input type="checkbox" class="switch" data-mod-file="${mod.file ?? ''}" data-mod-slug="${mod.slug ?? ''}"
-      aria-label="${mod.name}" ${mod.enabled ? 'checked' : ''} ${mod.locked ? 'disabled' : ''} />
+      data-busy="${switchKey(profileId)}" aria-label="${mod.name}" ${mod.enabled ? 'checked' : ''} ${mod.locked ? 'disabled' : ''} />
     ${
       mod.file && !mod.locked
         ? html`<button class="btn icon-only ${armed ? 'armed' : ''}" data-mod-remove="${mod.file}" data-busy="${removeKey(profileId, mod.file)}" aria-label="Remove" data-tip="Remove">${icon('trash')}</button>`
@@ -120,24 +120,33 @@ export function contentList(profileId) {
   return emptyState({ name: 'package', title: mods.length ? 'No mod found' : 'No mods yet' });
 }
 
-/** The switch of one row: its reply replaces the list; a failure flips it back. */
-export async function switchMod(profileId, input, redraw) {
+const switchKey = (profileId) => `modSwitch:${profileId}`;
+
+/**
+ * The switch of one row: its reply replaces the list; a failure flips it back. The profile's switches are busy until
+ * the reply, as each reply is the whole list.
+ */
+export function switchMod(profileId, input, redraw) {
   if (content.busy) {
     input.checked = !input.checked;
     return;
   }
-  content.busy = true;
-  try {
-    const mods = await call('setModEnabled', profileId, input.dataset.modFile, input.dataset.modSlug, input.checked);
-    if (content.profile === profileId && Array.isArray(mods)) content.mods = mods;
-    await refreshState();
-  } catch (error) {
-    input.checked = !input.checked;
-    toast(error.message, 'error');
-  } finally {
-    content.busy = false;
-  }
-  redraw();
+  const { modFile, modSlug } = input.dataset;
+  const on = input.checked;
+  return once(switchKey(profileId), async () => {
+    content.busy = true;
+    try {
+      const mods = await call('setModEnabled', profileId, modFile, modSlug, on);
+      if (content.profile === profileId && Array.isArray(mods)) content.mods = mods;
+      await refreshState();
+    } catch (error) {
+      input.checked = !on;
+      toast(error.message, 'error');
+    } finally {
+      content.busy = false;
+    }
+    redraw();
+  });
 }
 
 const removeKey = (profileId, file) => `removeMod:${profileId}:${file}`;
