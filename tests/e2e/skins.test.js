@@ -636,3 +636,55 @@ for (const { view, method, ask, shows } of switchRounds) {
     await shows(page);
   });
 }
+
+// Kestrel's lookup is held at the services while Brindle is searched: Kestrel's late answer changes nothing.
+const searchRounds = [
+  { where: 'the Skins view', open: openSkins, field: '#slPlayer', found: '[data-sl-found] .sl-name' },
+  {
+    where: 'the skin changer',
+    open: (page) => page.evaluate(() => window.go('skinchanger')),
+    field: '#skinPlayer',
+    found: '#skinResult .sc-who b',
+  },
+];
+for (const { where, open, field, found } of searchRounds) {
+  test(`in ${where}, a search answered after a newer one changes nothing`, async ({ startLauncher }) => {
+    const { page } = await skinPage(startLauncher);
+    await open(page);
+    const held = services.fault('/users/profiles/minecraft/Kestrel', { stall: true, times: 1 });
+    const input = page.locator(field);
+    await input.fill('Kestrel');
+    await input.press('Enter');
+    await held.reached;
+    await input.fill('Brindle');
+    await input.press('Enter');
+    await expect(page.locator(found)).toHaveText('Brindle');
+    const kestrel = page.waitForResponse((response) => response.url().endsWith('/skin/Kestrel.json'));
+    held.release();
+    await kestrel;
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    await expect(page.locator(found)).toHaveText('Brindle');
+  });
+}
+
+test("the skin changer's Remove clears the profile that its row names while another profile's status loads", async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  const beta = (await launcher.call('createPack', ['Beta', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
+  await launcher.call('saveSkin', [PROFILE.id, 'Kestrel']);
+  await page.evaluate(() => window.refreshState());
+  const { answer, calls } = await standIn(page);
+  await page.evaluate(() => window.go('skinchanger'));
+  // The new pack is the selected one; the player picks Alpha, then Beta.
+  await page.locator('#skinProfile').selectOption(PROFILE.id);
+  const row = page.locator('#skinClearRow');
+  await expect(row).toContainText('Saved for Alpha');
+  await answer({ skinStatus: 'hold' });
+  await page.locator('#skinProfile').selectOption(beta);
+  await expect.poll(async () => (await calls('skinStatus')).at(-1)).toEqual([beta]);
+  await row.locator('#skinClear').click();
+  await expect.poll(() => calls('clearSkin')).toEqual([[PROFILE.id]]);
+  await answer({ skinStatus: [] });
+  expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: '' });
+});
