@@ -228,8 +228,9 @@ const busyChoice = (what) => (lastChoice?.what === what ? html`aria-busy="true"`
 
 /**
  * Runs `run(replaced, moved)` in the library's turn and takes the library it answers; true when it was done.
- * `replaced()` says whether a later choice came, `moved()` whether another account signed in: a change asked for one
- * account is not made for the next. A choice replaced before its turn is dropped unless it `keeps` a part of its own.
+ * `replaced()` says whether a later choice came, `moved()` whether another account signed in. The skins are shared
+ * by the accounts, what goes on next is the account's: a choice made for one account is not made for the next, and
+ * one replaced before its turn is dropped unless it `keeps` a part of its own.
  */
 function act(run, okText, { choice = '', keeps = false } = {}) {
   let replaced = () => false;
@@ -244,16 +245,16 @@ function act(run, okText, { choice = '', keeps = false } = {}) {
   }
   const moved = sameAccount();
   return inTurn('skinLibraryChange', async () => {
-    if (moved() || (mine && !keeps && replaced())) return false;
+    if (mine && (moved() || (!keeps && replaced()))) return false;
     try {
       const answer = await run(replaced, moved);
-      if (moved()) return false;
-      if (answer) state.lib = answer.library ?? answer;
+      // The view of another account asks for the library itself.
+      if (answer && !moved()) state.lib = answer.library ?? answer;
       const text = typeof okText === 'function' ? okText(replaced) : okText;
       if (text) toast(text, 'ok');
       return true;
     } catch (error) {
-      if (!moved()) toast(error.message, 'error');
+      toast(error.message, 'error');
       return false;
     }
   }).finally(() => {
@@ -319,12 +320,13 @@ function addFound(equip) {
   let equipped = false;
   const run = async (replaced, moved) => {
     const added = await call('skinAddPlayer', found.name);
-    if (moved()) return null;
-    if (state.found === found) state.found = null;
-    state.lib = added.library;
-    showAdded(added, chosen);
-    // A choice made after this press stands: the skin stays added and is not put on.
-    if (!equip || replaced()) return added.library;
+    if (!moved()) {
+      if (state.found === found) state.found = null;
+      state.lib = added.library;
+      showAdded(added, chosen);
+    }
+    // A choice made after this press, or another account, stands: the skin stays added and is not put on.
+    if (!equip || replaced() || moved()) return added.library;
     const variant = added.library?.items?.find((entry) => entry.id === added.id)?.variant ?? 'classic';
     const view = await call('skinEquip', added.id, variant);
     equipped = true;
@@ -426,9 +428,9 @@ async function addFile(input) {
           once('skinAddFile', async () => {
             const arms = button.dataset.arms;
             const done = await act(
-              async () => {
+              async (_, moved) => {
                 const added = await call('skinAddFile', data, file.name, arms);
-                showAdded(added, chosen);
+                if (!moved()) showAdded(added, chosen);
                 return added.library;
               },
               pick('Skin added to your library', 'Skin zu deiner Sammlung hinzugefügt'),
@@ -468,8 +470,9 @@ function keepCurrent() {
 function switchArms(id) {
   const other = item(id)?.variant === 'slim' ? 'classic' : 'slim';
   once(`skinArms:${id}`, () =>
-    act(async () => {
+    act(async (_, moved) => {
       const view = await call('skinSetVariant', id, other);
+      if (moved()) return view;
       state.lib = view;
       if (state.selected === id) preview(id);
       return view;
