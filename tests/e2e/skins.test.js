@@ -587,6 +587,7 @@ test('the skin changer removes a saved skin once per press, and a refusal shows 
 
 // The view asks for Ada's things and the player switches to Bo before the reply comes: Ada's reply fills nothing,
 // and the view asks again for Bo.
+const ADA = { name: 'AdaBuilds', uuid: '2f9c7a41b3e04d0f8a66c1d25e7b9f03' };
 const BO = { name: 'BoMines', uuid: '7d1e0b95c4a84f6e9b23d8a0f1c5e742' };
 const switchRounds = [
   {
@@ -636,6 +637,29 @@ for (const { view, method, ask, shows } of switchRounds) {
     await shows(page);
   });
 }
+
+// The page learns of the sign-in from the `login` event and the snapshot that follows, as in the test above.
+test('a library sync asked while signed out fills nothing once the player has signed in, and the view asks again', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  const signedOut = await launcher.call('skinLibrary', [true]);
+  const { answer, release, calls, send } = await standIn(page);
+  const library = { loggedIn: true, account: ADA.name, current: '', pending: null, items: [] };
+  await answer({ skinLibrary: ['hold', { data: library }] });
+  await openSkins(page);
+  await expect.poll(() => calls('skinLibrary')).toHaveLength(1);
+
+  await answer({
+    state: { data: { ...(await launcher.call('state')), account: ADA } },
+    skinStatus: { data: { player: ADA.name } },
+  });
+  await send('login', { ok: true, ...ADA });
+  await expect(page.locator('#accName')).toHaveText(ADA.name);
+  await release('skinLibrary', signedOut);
+  await expect.poll(() => calls('skinLibrary')).toHaveLength(2);
+  await expect(page.locator('.wd-tools .sl-warning')).toHaveCount(0);
+});
 
 // Kestrel's lookup is held at the services while Brindle is searched: Kestrel's late answer changes nothing.
 const searchRounds = [
