@@ -189,7 +189,7 @@ for (const { what, method, open, press, told } of oncePerPressRounds) {
     const { launcher, page, answer, calls, release } = await accountPage(startLauncher, {
       appData: await twoAccounts(startLauncher),
     });
-    await answer({ [method]: ['hold'] });
+    await answer({ [method]: 'hold' });
     await open(page);
     const button = page.locator(press);
     await button.click();
@@ -198,6 +198,7 @@ for (const { what, method, open, press, told } of oncePerPressRounds) {
     await expect(page.locator(`${press}[aria-busy="true"], [aria-busy="true"] ${press}`)).toHaveCount(1);
     const [held, ...more] = await calls(method);
     expect(more).toEqual([]);
+    await answer({ [method]: undefined });
     await release(method, await launcher.call(method, held));
     await expect(page.locator('body > .toast')).toHaveText(told);
     await expect(page.locator('.modal')).toHaveCount(0);

@@ -546,12 +546,13 @@ for (const { what, step, sent, stands } of afterEquipRounds) {
     const { launcher, page, ids } = await signedInSkinPage(startLauncher, ['Knight', 'Rogue']);
     const [knight, rogue] = ids;
     const { answer, release, calls } = await standIn(page);
-    await answer({ skinEquip: ['hold'] });
+    await answer({ skinEquip: 'hold' });
     await openSkins(page);
     const knightsEquip = page.locator(`[data-sl-equip="${knight}"]`);
     await knightsEquip.click();
     await knightsEquip.click();
     await expect.poll(() => changesSent(page)).toEqual([['skinEquip', knight, 'classic']]);
+    await answer({ skinEquip: undefined });
     await step(page, rogue);
     // The core gets the held equip now, by the test's own request, and answers it.
     const equipKnight = ['skinEquip', knight, 'classic'];
@@ -624,10 +625,11 @@ for (const { view, method, ask, shows } of switchRounds) {
     // The cosmetics ask for the capes too as the wardrobe opens; the view's own ask is the one held.
     await page.evaluate(() => window.go('wardrobe'));
     await expect.poll(async () => (await calls('mcCapes')).length).toBeGreaterThan(0);
-    await answer({ [method]: ['hold'] });
+    await answer({ [method]: 'hold' });
     const asked = (await calls(method)).length;
     await page.locator(`#page-wardrobe .group-tabs [data-tab="wardrobe#${view.toLowerCase()}"]`).click();
     await expect.poll(() => calls(method)).toHaveLength(asked + 1);
+    await answer({ [method]: undefined });
 
     await page.locator('.account-pick #accHead').click();
     await page.locator(`.account-menu-panel [data-account="${BO.uuid}"]`).click();
@@ -646,13 +648,14 @@ test('a library sync asked while signed out fills nothing once the player has si
   const signedOut = await launcher.call('skinLibrary', [true]);
   const { answer, release, calls, send } = await standIn(page);
   const library = { loggedIn: true, account: ADA.name, current: '', pending: null, items: [] };
-  await answer({ skinLibrary: ['hold', { data: library }] });
+  await answer({ skinLibrary: 'hold' });
   await openSkins(page);
   await expect.poll(() => calls('skinLibrary')).toHaveLength(1);
 
   await answer({
     state: { data: { ...(await launcher.call('state')), account: ADA } },
     skinStatus: { data: { player: ADA.name } },
+    skinLibrary: { data: library },
   });
   await send('login', { ok: true, ...ADA });
   await expect(page.locator('#accName')).toHaveText(ADA.name);
@@ -709,6 +712,6 @@ test("the skin changer's Remove clears the profile that its row names while anot
   await expect.poll(async () => (await calls('skinStatus')).at(-1)).toEqual([beta]);
   await row.locator('#skinClear').click();
   await expect.poll(() => calls('clearSkin')).toEqual([[PROFILE.id]]);
-  await answer({ skinStatus: [] });
+  await answer({ skinStatus: undefined });
   expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: '' });
 });

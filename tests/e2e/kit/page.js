@@ -8,8 +8,7 @@ export async function bootedPage(launcher, role) {
 }
 
 // Runs in the page. Every call is recorded; a method with planned replies is answered from them instead of by
-// the core: one reply for every call, a list taken in turn (then the core's), or "hold" for a reply that comes only
-// when released.
+// the core: one reply for every call, a list taken in turn, or "hold" for a reply that comes only when released.
 // `replies` plans them before the page's own scripts run.
 function standInRpc(replies = {}) {
   const real = window.rpc;
@@ -20,7 +19,7 @@ function standInRpc(replies = {}) {
   window.rpc = (method, args) => {
     window.__calls.push([method, args]);
     const planned = window.__replies[method];
-    if (planned === undefined || (Array.isArray(planned) && !planned.length)) return real(method, args);
+    if (planned === undefined) return real(method, args);
     const reply = Array.isArray(planned) ? planned.shift() : planned;
     const mine = ++id;
     if (reply === 'hold') window.__held.push([method, mine]);
@@ -33,8 +32,7 @@ function standInRpc(replies = {}) {
  * Puts the stand-in in front of the page's `rpc`, at once or, with `beforeLoad`, for every load from the next on,
  * with `replies` planned from the start. `answer(replies)` plans replies by method, `release(method, reply, { error })`
  * gives the oldest held call of the method its reply, or with `error` that refusal (false when none is held),
- * `calls(method)` gives the arguments of each call so far, and
- * `send(type, data)` delivers an event as the core would.
+ * `calls(method)` gives the arguments of each call so far, and `send(type, data)` delivers an event as the core would.
  */
 export async function standIn(page, { beforeLoad = false, replies = {} } = {}) {
   if (beforeLoad) await page.addInitScript(standInRpc, replies);
