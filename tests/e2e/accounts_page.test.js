@@ -36,10 +36,10 @@ async function twoAccounts(startLauncher) {
 async function accountPage(startLauncher, { appData, answers = {} } = {}) {
   const launcher = await startLauncher({ page: true, appData, environment: deployment() });
   const page = await bootedPage(launcher);
-  const { answer, calls, send } = await standIn(page);
+  const { answer, calls, release, send } = await standIn(page);
   const planned = Object.entries(answers).map(([method, data]) => [method, { data }]);
   await answer({ launch: 'hold', ...Object.fromEntries(planned) });
-  return { launcher, page, answer, calls, send };
+  return { launcher, page, answer, calls, release, send };
 }
 
 test('a sign-in from a Play button starts that game; a cancelled one drops it, a failed one offers another try', async ({
@@ -156,4 +156,69 @@ test('a cancel that the core refuses as too late says so, in German too, and the
     await send('login', { ok: true, ...ADA });
     await expect(page.locator('body > .toast'), lang).toHaveText(signedIn);
   }
+});
+
+/** Opens the account menu from the title bar and presses its entry `entry`. */
+async function fromMenu(page, entry) {
+  await page.locator('.account-pick #accHead').click();
+  await page.locator(`.account-menu-panel:not(.closing) ${entry}`).click();
+}
+
+// The request of the press is held at the core; a second press meanwhile sends nothing, and the reply is told once.
+const oncePerPressRounds = [
+  {
+    what: 'the sign-out confirmation',
+    method: 'removeAccount',
+    open: (page) => fromMenu(page, '[data-am="logout"]'),
+    press: '.modal [data-confirm]',
+    told: `${ADA.name} logged out`,
+  },
+  {
+    what: "the manager's Use",
+    method: 'selectAccount',
+    open: async (page) => {
+      await fromMenu(page, '[data-am="manage"]');
+      await page.locator(`input[name="accChoice"][value="${BO.uuid}"]`).check();
+    },
+    press: '[data-acc="use"]',
+    told: 'Account selected for next launch',
+  },
+];
+for (const { what, method, open, press, told } of oncePerPressRounds) {
+  test(`${what} acts once while its request is on its way`, async ({ startLauncher }) => {
+    const { launcher, page, answer, calls, release } = await accountPage(startLauncher, {
+      appData: await twoAccounts(startLauncher),
+    });
+    await answer({ [method]: 'hold' });
+    await open(page);
+    const button = page.locator(press);
+    await button.click();
+    await button.click();
+    // Busy is shown on the button or on the row of buttons around it.
+    await expect(page.locator(`${press}[aria-busy="true"], [aria-busy="true"] ${press}`)).toHaveCount(1);
+    const [held, ...more] = await calls(method);
+    expect(more).toEqual([]);
+    await answer({ [method]: undefined });
+    await release(method, await launcher.call(method, held));
+    await expect(page.locator('body > .toast')).toHaveText(told);
+    await expect(page.locator('.modal')).toHaveCount(0);
+    expect(await calls(method)).toHaveLength(2);
+  });
+}
+
+test('a cancel pressed while the sign-in is still starting ends that sign-in', async ({ startLauncher }) => {
+  const { page, answer, calls, release } = await accountPage(startLauncher, { answers: { loginCancel: null } });
+  await answer({ loginStart: 'hold' });
+  await fromMenu(page, '[data-am="add"]');
+  await expect.poll(() => calls('loginStart')).toHaveLength(1);
+  await page.locator('[data-login="cancel"]').click();
+  await expect(page.locator('.modal')).toHaveCount(0);
+  await expect.poll(() => calls('loginCancel')).toHaveLength(1);
+  await release('loginStart', { started: true });
+  // The start answered after the box had gone leaves no sign-in waiting: the next box starts and cancels its own.
+  await fromMenu(page, '[data-am="add"]');
+  await expect.poll(() => calls('loginStart')).toHaveLength(2);
+  await release('loginStart', { started: true });
+  await page.locator('[data-login="cancel"]').click();
+  await expect.poll(() => calls('loginCancel')).toHaveLength(2);
 });

@@ -466,3 +466,252 @@ test('a sign-in while the Skins view shows takes its warning away and names the 
   await expect(warning).toHaveCount(0);
   await expect(page.locator('.wd-player')).toHaveText(ada.name);
 });
+
+/**
+ * The real page with the accounts of `emails` signed in, the last one active, and the skins named in the library,
+ * all set up by requests before it opens.
+ */
+async function signedInSkinPage(startLauncher, names, emails = ['ada@example.test']) {
+  const before = await startWithProfile(startLauncher);
+  for (const email of emails) await signIn(before, services, email);
+  const ids = [];
+  for (const [i, name] of names.entries()) {
+    const picture = dataUrl(await skinPicture(i + 1));
+    ids.push((await before.call('skinAddFile', [picture, `${name}.png`, 'classic'])).id);
+  }
+  await before.endSession();
+  const launcher = await startLauncher({
+    page: true,
+    appData: before.appData,
+    environment: deployedEnvironment(services),
+  });
+  const page = await bootedPage(launcher);
+  return { launcher, page, ids };
+}
+
+/** The library's changes that the page sent, in order. */
+const changesSent = (page) =>
+  page.evaluate(() =>
+    window.__calls
+      .filter(([method]) => ['skinEquip', 'skinRename', 'skinRemove'].includes(method))
+      .map(([method, [id, more]]) => [method, id, more ?? null]),
+  );
+
+// Knight's equip is held at the core while the player does the next step; the step goes after it and stands.
+const afterEquipRounds = [
+  {
+    what: 'an equip of another skin',
+    step: (page, rogue) => page.locator(`[data-sl-equip="${rogue}"]`).click(),
+    sent: (rogue) => ['skinEquip', rogue, 'classic'],
+    stands: async (page, view, rogue) => {
+      expect(view.pending).toEqual({ id: rogue, variant: 'classic' });
+      await expect(page.locator(`[data-sl-card="${rogue}"] .sl-chip`)).toHaveText('Next start');
+    },
+  },
+  {
+    what: 'a rename',
+    step: async (page, rogue) => {
+      await page.locator(`[data-sl-rename="${rogue}"]`).click();
+      await page.locator('#slRename').fill('Night');
+      await page.locator('#slRename').press('Enter');
+      // The dialog waits with the typed name.
+      await expect(page.locator('#slRenameSave')).toHaveAttribute('aria-busy', 'true');
+      await expect(page.locator('#slRename')).toHaveValue('Night');
+    },
+    sent: (rogue) => ['skinRename', rogue, 'Night'],
+    stands: async (page, view, rogue) => {
+      expect(view.items.find((entry) => entry.id === rogue)?.name).toBe('Night');
+      await expect(page.locator(`[data-sl-card="${rogue}"] .sl-name`)).toHaveText('Night');
+      await expect(page.locator('.modal')).toHaveCount(0);
+    },
+  },
+  {
+    what: 'a removal',
+    step: async (page, rogue) => {
+      await page.locator(`[data-sl-remove="${rogue}"]`).click();
+      await page.locator('#slRemoveYes').click();
+    },
+    sent: (rogue) => ['skinRemove', rogue, null],
+    stands: async (page, view, rogue) => {
+      expect(view.items.map((entry) => entry.id)).not.toContain(rogue);
+      await expect(page.locator(`[data-sl-card="${rogue}"]`)).toHaveCount(0);
+      await expect(page.locator('body > .toast')).toHaveText('Skin removed');
+    },
+  },
+];
+for (const { what, step, sent, stands } of afterEquipRounds) {
+  test(`in the Skins view, ${what} pressed while an equip is on its way goes after it and stands`, async ({
+    startLauncher,
+  }) => {
+    const { launcher, page, ids } = await signedInSkinPage(startLauncher, ['Knight', 'Rogue']);
+    const [knight, rogue] = ids;
+    const { answer, release, calls } = await standIn(page);
+    await answer({ skinEquip: 'hold' });
+    await openSkins(page);
+    const knightsEquip = page.locator(`[data-sl-equip="${knight}"]`);
+    await knightsEquip.click();
+    await knightsEquip.click();
+    await expect.poll(() => changesSent(page)).toEqual([['skinEquip', knight, 'classic']]);
+    await answer({ skinEquip: undefined });
+    await step(page, rogue);
+    // The core gets the held equip now, by the test's own request, and answers it.
+    const equipKnight = ['skinEquip', knight, 'classic'];
+    const [held] = await calls('skinEquip');
+    await release('skinEquip', await launcher.call('skinEquip', held));
+    await expect.poll(() => changesSent(page)).toEqual([equipKnight, equipKnight, sent(rogue)]);
+    await expect(page.locator('.sl-card[aria-busy], .sl-card [aria-busy]')).toHaveCount(0);
+    await stands(page, await launcher.call('skinLibrary', [false]), rogue);
+  });
+}
+test('the skin changer removes a saved skin once per press, and a refusal shows the core error and claims nothing', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  await launcher.call('saveSkin', [PROFILE.id, 'Kestrel']);
+  const { answer, release, calls } = await standIn(page);
+  await answer({ clearSkin: 'hold' });
+  await page.evaluate(() => window.go('skinchanger'));
+  const row = page.locator('#skinClearRow');
+  await expect(row).toContainText('Kestrel');
+  await row.locator('#skinClear').click();
+  await row.locator('#skinClear').click();
+  await expect(row.locator('#skinClear')).toHaveAttribute('aria-busy', 'true');
+  expect(await calls('clearSkin')).toEqual([[PROFILE.id]]);
+
+  const refused = 'the saved skin is in use by a running game';
+  await release('clearSkin', null, { error: refused });
+  await expect(page.locator('body > .toast.error')).toHaveText(refused);
+  await expect(row).toContainText('Kestrel');
+  await expect(row.locator('#skinClear')).not.toHaveAttribute('aria-busy');
+  expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: 'Kestrel' });
+});
+
+// The view asks for Ada's things and the player switches to Bo before the reply comes: Ada's reply fills nothing,
+// and the view asks again for Bo.
+const ADA = { name: 'AdaBuilds', uuid: '2f9c7a41b3e04d0f8a66c1d25e7b9f03' };
+const BO = { name: 'BoMines', uuid: '7d1e0b95c4a84f6e9b23d8a0f1c5e742' };
+const switchRounds = [
+  {
+    view: 'Skins',
+    method: 'skinLibrary',
+    ask: (launcher) => launcher.call('skinLibrary', [true]),
+    // The library keeps the skins of both; the one worn is the account's.
+    shows: (page) => expect(page.locator('.sl-card:has(.sl-chip.current) .sl-name')).toHaveText(`${BO.name} (account)`),
+  },
+  {
+    view: 'Capes',
+    method: 'mcCapes',
+    ask: (launcher) => launcher.call('mcCapes'),
+    shows: (page) => expect(page.locator('.wd-tiles .sl-name')).toHaveText(['No cape', 'Vanilla']),
+  },
+];
+const wornBy = async (email, seed, cape) => {
+  const skin = `http://textures.minecraft.net/texture/${seed}`;
+  services.microsoft.dress(email, {
+    skins: [{ id: `s${seed}`, state: 'ACTIVE', url: skin, variant: 'CLASSIC' }],
+    capes: [{ id: cape, state: 'INACTIVE', url: `http://textures.minecraft.net/texture/${cape}`, alias: cape }],
+  });
+  services.microsoft.textures.set(skin.replace('http:', 'https:'), await skinPicture(seed));
+};
+for (const { view, method, ask, shows } of switchRounds) {
+  test(`a reply of the ${view} view asked for the account before a switch fills nothing, and the view asks again`, async ({
+    startLauncher,
+  }) => {
+    await wornBy('ada@example.test', 11, 'Migrator');
+    await wornBy('bo@example.test', 12, 'Vanilla');
+    const { launcher, page } = await signedInSkinPage(startLauncher, [], ['bo@example.test', 'ada@example.test']);
+    const adas = await ask(launcher);
+    const { answer, release, calls } = await standIn(page);
+    // The cosmetics ask for the capes too as the wardrobe opens; the view's own ask is the one held.
+    await page.evaluate(() => window.go('wardrobe'));
+    await expect.poll(async () => (await calls('mcCapes')).length).toBeGreaterThan(0);
+    await answer({ [method]: 'hold' });
+    const asked = (await calls(method)).length;
+    await page.locator(`#page-wardrobe .group-tabs [data-tab="wardrobe#${view.toLowerCase()}"]`).click();
+    await expect.poll(() => calls(method)).toHaveLength(asked + 1);
+    await answer({ [method]: undefined });
+
+    await page.locator('.account-pick #accHead').click();
+    await page.locator(`.account-menu-panel [data-account="${BO.uuid}"]`).click();
+    await expect(page.locator('#accName')).toHaveText(BO.name);
+    await release(method, adas);
+    await expect.poll(() => calls(method)).toHaveLength(asked + 2);
+    await shows(page);
+  });
+}
+
+// The page learns of the sign-in from the `login` event and the snapshot that follows, as in the test above.
+test('a library sync asked while signed out fills nothing once the player has signed in, and the view asks again', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  const signedOut = await launcher.call('skinLibrary', [true]);
+  const { answer, release, calls, send } = await standIn(page);
+  const library = { loggedIn: true, account: ADA.name, current: '', pending: null, items: [] };
+  await answer({ skinLibrary: 'hold' });
+  await openSkins(page);
+  await expect.poll(() => calls('skinLibrary')).toHaveLength(1);
+
+  await answer({
+    state: { data: { ...(await launcher.call('state')), account: ADA } },
+    skinStatus: { data: { player: ADA.name } },
+    skinLibrary: { data: library },
+  });
+  await send('login', { ok: true, ...ADA });
+  await expect(page.locator('#accName')).toHaveText(ADA.name);
+  await release('skinLibrary', signedOut);
+  await expect.poll(() => calls('skinLibrary')).toHaveLength(2);
+  await expect(page.locator('.wd-tools .sl-warning')).toHaveCount(0);
+});
+
+// Kestrel's lookup is held at the services while Brindle is searched: Kestrel's late answer changes nothing.
+const searchRounds = [
+  { where: 'the Skins view', open: openSkins, field: '#slPlayer', found: '[data-sl-found] .sl-name' },
+  {
+    where: 'the skin changer',
+    open: (page) => page.evaluate(() => window.go('skinchanger')),
+    field: '#skinPlayer',
+    found: '#skinResult .sc-who b',
+  },
+];
+for (const { where, open, field, found } of searchRounds) {
+  test(`in ${where}, a search answered after a newer one changes nothing`, async ({ startLauncher }) => {
+    const { page } = await skinPage(startLauncher);
+    await open(page);
+    const held = services.fault('/users/profiles/minecraft/Kestrel', { stall: true, times: 1 });
+    const input = page.locator(field);
+    await input.fill('Kestrel');
+    await input.press('Enter');
+    await held.reached;
+    await input.fill('Brindle');
+    await input.press('Enter');
+    await expect(page.locator(found)).toHaveText('Brindle');
+    const kestrel = page.waitForResponse((response) => response.url().endsWith('/skin/Kestrel.json'));
+    held.release();
+    await kestrel;
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    await expect(page.locator(found)).toHaveText('Brindle');
+  });
+}
+
+test("the skin changer's Remove clears the profile that its row names while another profile's status loads", async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await skinPage(startLauncher);
+  const beta = (await launcher.call('createPack', ['Beta', '1.21.4', 'vanilla', false])).config.profiles.at(-1).id;
+  await launcher.call('saveSkin', [PROFILE.id, 'Kestrel']);
+  await page.evaluate(() => window.refreshState());
+  const { answer, calls } = await standIn(page);
+  await page.evaluate(() => window.go('skinchanger'));
+  // The new pack is the selected one; the player picks Alpha, then Beta.
+  await page.locator('#skinProfile').selectOption(PROFILE.id);
+  const row = page.locator('#skinClearRow');
+  await expect(row).toContainText('Saved for Alpha');
+  await answer({ skinStatus: 'hold' });
+  await page.locator('#skinProfile').selectOption(beta);
+  await expect.poll(async () => (await calls('skinStatus')).at(-1)).toEqual([beta]);
+  await row.locator('#skinClear').click();
+  await expect.poll(() => calls('clearSkin')).toEqual([[PROFILE.id]]);
+  await answer({ skinStatus: undefined });
+  expect(await launcher.call('skinStatus', [PROFILE.id])).toEqual({ player: '' });
+});

@@ -30,9 +30,9 @@ function standInRpc(replies = {}) {
 
 /**
  * Puts the stand-in in front of the page's `rpc`, at once or, with `beforeLoad`, for every load from the next on,
- * with `replies` planned from the start. `answer(replies)` plans replies by method, `release(method, reply, { error })` gives
- * the oldest held call of the method its reply, or with `error` that refusal (false when none is held), `calls(method)` gives the arguments of each call so far, and
- * `send(type, data)` delivers an event as the core would.
+ * with `replies` planned from the start. `answer(replies)` plans replies by method, `release(method, reply, { error })`
+ * gives the oldest held call of the method its reply, or with `error` that refusal (false when none is held),
+ * `calls(method)` gives the arguments of each call so far, and `send(type, data)` delivers an event as the core would.
  */
 export async function standIn(page, { beforeLoad = false, replies = {} } = {}) {
   if (beforeLoad) await page.addInitScript(standInRpc, replies);
@@ -48,7 +48,7 @@ export async function standIn(page, { beforeLoad = false, replies = {} } = {}) {
           window.__launcherEvent({ type: 'rpc', data: e ? { id, ok: false, error: e } : { id, ok: true, data: r } });
           return true;
         },
-        [method, reply, error],
+        [method, reply, error ?? ''],
       ),
     calls: (method) =>
       page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method),

@@ -3,6 +3,7 @@
 import { closeModal, modal, notify, toast } from '#shell/feedback.js';
 import { html } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
+import { inTurn, isBusy, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, refreshState, renderAll } from '#shell/start.js';
 import { S, setSnapshot } from '#shell/state.js';
@@ -26,6 +27,29 @@ function take(reply) {
     renderAll();
   }
 }
+
+// Switches go one after another, as the player chose them, and one that a later switch replaced before its turn is
+// dropped; the same switch again while it is the last one on its way adds nothing.
+let switching = null;
+
+/** Makes `uuid` the account of the next launch; true once the core took it and no later switch came. */
+function switchTo(uuid) {
+  if (switching && sameUuid(switching.uuid, uuid)) return Promise.resolve(false);
+  const mine = { uuid };
+  switching = mine;
+  return inTurn(
+    'selectAccount',
+    async (replaced) => {
+      take(await call('selectAccount', uuid));
+      return !replaced();
+    },
+    { replaces: true },
+  ).finally(() => {
+    if (switching === mine) switching = null;
+  });
+}
+
+const removeKey = (uuid) => `removeAccount:${uuid}`;
 
 // Starts go through the play view, which imports this module; the hook keeps the two apart.
 const start = (pending, mode) =>
@@ -57,11 +81,10 @@ export function accountMenuMarkup() {
 export async function accountMenuClick(button) {
   const uuid = button.dataset.account;
   if (uuid !== undefined) {
-    if (sameUuid(uuid, activeUuid())) return true;
+    if (sameUuid(uuid, activeUuid()) && !switching) return true;
+    const name = stored().find((a) => sameUuid(a.uuid, uuid))?.name ?? '';
     try {
-      take(await call('selectAccount', uuid));
-      const name = stored().find((a) => sameUuid(a.uuid, uuid))?.name ?? '';
-      toast(T(`Switched to ${name}`, `Konto gewechselt: ${name}`), 'ok');
+      if (await switchTo(uuid)) toast(T(`Switched to ${name}`, `Konto gewechselt: ${name}`), 'ok');
     } catch (error) {
       toast(error.message, 'error');
     }
@@ -86,17 +109,20 @@ export function confirmSignOut() {
         'Die gespeicherte Anmeldung wird von diesem PC entfernt. Laufende Spiele bleiben angemeldet, bis sie geschlossen werden.',
       )}</p>
       <div class="modal-actions" data-no-i18n><button class="btn" data-close>${T('Cancel', 'Abbrechen')}</button>
-        <button class="btn accent" data-confirm>${icon('logout')}<span>${T('Log out', 'Abmelden')}</span></button></div>`,
+        <button class="btn accent" data-confirm data-busy="${removeKey(account.uuid)}">${icon('logout')}<span>${T('Log out', 'Abmelden')}</span></button></div>`,
     (box, close) =>
-      box.querySelector('[data-confirm]').addEventListener('click', async () => {
-        try {
-          take(await call('removeAccount', account.uuid));
+      box.querySelector('[data-confirm]').addEventListener('click', () =>
+        once(removeKey(account.uuid), async () => {
+          try {
+            take(await call('removeAccount', account.uuid));
+          } catch (error) {
+            toast(error.message, 'error');
+            return;
+          }
           close();
           toast(T(`${account.name} logged out`, `${account.name} abgemeldet`), 'ok');
-        } catch (error) {
-          toast(error.message, 'error');
-        }
-      }),
+        }),
+      ),
   );
 }
 
@@ -169,7 +195,7 @@ export function openManager(preselected = '') {
           : ''
       }
       <p class="form-error" id="accError" role="alert" hidden data-no-i18n></p>
-      <div class="modal-actions" data-no-i18n>
+      <div class="modal-actions" data-no-i18n data-busy="accountManager">
         <button class="btn" data-acc="add">${icon('plus')}<span>${T('Add', 'Hinzufügen')}</span></button>
         <button class="btn" data-acc="remove" ${list.length ? '' : 'disabled'}>${icon('trash')}<span>${T('Remove', 'Entfernen')}</span></button>
         <span class="con-gap"></span>
@@ -187,43 +213,43 @@ export function openManager(preselected = '') {
         error.textContent = text;
         error.hidden = false;
       };
-      const buttons = () => [...box.querySelectorAll('.modal-actions .btn')];
       box.addEventListener('change', (event) => {
         if (event.target.name === 'accChoice') chosen = event.target.value;
       });
-      const select = async () => {
-        if (!chosen) {
+      const select = async (uuid) => {
+        if (!uuid) {
           fail(T('Select an account.', 'Wähle ein Konto.'));
           return false;
         }
         try {
-          take(await call('selectAccount', chosen));
-          return true;
+          return await switchTo(uuid);
         } catch (e) {
           toast(e.message, 'error');
           return false;
         }
       };
-      box.addEventListener('click', async (event) => {
+      // Use and Restart act once per press, on the account chosen when pressed.
+      box.addEventListener('click', (event) => {
         const what = event.target.closest('[data-acc]')?.dataset.acc;
+        const uuid = chosen;
         if (what === 'add') {
           close();
           openLogin();
         } else if (what === 'remove') {
-          confirmRemove(chosen);
+          confirmRemove(uuid);
         } else if (what === 'use') {
-          if (!(await select())) return;
-          close();
-          toast(T('Account selected for next launch', 'Konto für den nächsten Start ausgewählt'), 'ok');
+          once('accountManager', async () => {
+            if (!(await select(uuid))) return;
+            close();
+            toast(T('Account selected for next launch', 'Konto für den nächsten Start ausgewählt'), 'ok');
+          });
         } else if (what === 'restart') {
           const game = box.querySelector('#accGame')?.value ?? '';
-          for (const b of buttons()) b.disabled = true;
-          if ((await select()) && (await restartWith(game))) {
-            close();
-            return;
-          }
-          fail(STILL_STOPPING());
-          for (const b of buttons()) b.disabled = false;
+          once('accountManager', async () => {
+            if (!(await select(uuid))) return;
+            if (await restartWith(game)) close();
+            else fail(STILL_STOPPING());
+          });
         }
       });
     },
@@ -239,16 +265,20 @@ function confirmRemove(uuid) {
         'Nur die Anmeldung auf diesem PC wird entfernt. Ein laufendes Spiel bleibt angemeldet.',
       )}</p>
       <div class="modal-actions" data-no-i18n><button class="btn" data-close>${T('Cancel', 'Abbrechen')}</button>
-        <button class="btn accent" data-confirm>${icon('trash')}<span>${T('Remove', 'Entfernen')}</span></button></div>`,
+        <button class="btn accent" data-confirm data-busy="${removeKey(uuid)}">${icon('trash')}<span>${T('Remove', 'Entfernen')}</span></button></div>`,
     (box) =>
-      box.querySelector('[data-confirm]').addEventListener('click', async () => {
-        try {
-          take(await call('removeAccount', uuid));
-          openManager();
-        } catch (error) {
-          toast(error.message, 'error');
-        }
-      }),
+      box.querySelector('[data-confirm]').addEventListener('click', () =>
+        once(removeKey(uuid), async () => {
+          try {
+            take(await call('removeAccount', uuid));
+          } catch (error) {
+            toast(error.message, 'error');
+            return;
+          }
+          // Back to the manager, unless the player closed this dialog meanwhile.
+          if (box.isConnected) openManager();
+        }),
+      ),
   );
 }
 
@@ -265,22 +295,28 @@ function loginError(text) {
   loginBox.querySelector('[data-login="retry"]').hidden = false;
 }
 
-async function beginLogin() {
+function beginLogin() {
   if (!loginBox) return;
-  loginBox.querySelector('#loginError').hidden = true;
-  loginBox.querySelector('[data-login="retry"]').hidden = true;
-  loginBox.querySelector('#loginWait').hidden = false;
-  try {
-    await call('loginStart');
-    loginOpen = true;
-  } catch (error) {
-    loginError(error.message);
-  }
+  // One start at a time; its reply is for whichever login box is open by then.
+  once('loginStart', async () => {
+    if (!loginBox) return;
+    loginBox.querySelector('#loginError').hidden = true;
+    loginBox.querySelector('[data-login="retry"]').hidden = true;
+    loginBox.querySelector('#loginWait').hidden = false;
+    try {
+      await call('loginStart');
+      if (loginBox) loginOpen = true;
+    } catch (error) {
+      loginError(error.message);
+    }
+  });
 }
 
 // A cancel that comes once the account is stored is refused, and the sign-in's own "Signed in" follows: the player
-// must not believe that nothing was added.
+// must not believe that nothing was added. A start still on its way is cancelled too: the core runs the cancel after
+// it.
 function cancelLogin() {
+  if (!loginOpen && !isBusy('loginStart')) return;
   call('loginCancel').catch((error) => toast(error.message, 'error'));
 }
 
@@ -304,7 +340,7 @@ export function openLogin(pending = null, reason = '') {
       <p class="login-wait" id="loginWait"><i class="spinner" aria-hidden="true"></i><span>${T('Waiting for the sign-in…', 'Warte auf die Anmeldung…')}</span></p>
       <p class="form-error" id="loginError" role="alert" hidden></p>
       <div class="modal-actions login-actions">
-        <button class="btn accent" data-login="retry" hidden>${icon('refresh')}<span>${T('Try again', 'Erneut versuchen')}</span></button>
+        <button class="btn accent" data-login="retry" data-busy="loginStart" hidden>${icon('refresh')}<span>${T('Try again', 'Erneut versuchen')}</span></button>
         ${
           pending
             ? html`<button class="btn" data-login="official">${T('Play through the Minecraft Launcher instead', 'Stattdessen über den Minecraft Launcher spielen')}</button>`
@@ -318,7 +354,7 @@ export function openLogin(pending = null, reason = '') {
         const what = event.target.closest('[data-login]')?.dataset.login;
         if (what === 'retry') beginLogin();
         if (what === 'cancel') {
-          if (loginOpen) cancelLogin();
+          cancelLogin();
           loginOpen = false;
           pendingStart = null;
           closeLogin();
@@ -326,7 +362,7 @@ export function openLogin(pending = null, reason = '') {
         if (what === 'official') {
           const waiting = pendingStart;
           pendingStart = null;
-          if (loginOpen) cancelLogin();
+          cancelLogin();
           loginOpen = false;
           closeLogin();
           start(waiting, 'official');
@@ -339,6 +375,9 @@ export function openLogin(pending = null, reason = '') {
 
 on('login', async (data) => {
   loginOpen = false;
+  // The start that waited for this sign-in, named now: what happens after the awaits below runs that one.
+  const waiting = data?.ok ? pendingStart : null;
+  if (data?.ok) pendingStart = null;
   if (!data?.ok) {
     if (data?.cancelled) {
       closeLogin();
@@ -351,11 +390,7 @@ on('login', async (data) => {
   await call('saveSettings', { launchMode: 'direct' }).catch(() => {});
   document.dispatchEvent(new CustomEvent('launchmodechange', { detail: 'direct' }));
   await refreshState().catch(() => {});
-  if (pendingStart) {
-    const waiting = pendingStart;
-    pendingStart = null;
-    start(waiting, '');
-  }
+  if (waiting) start(waiting, '');
 });
 
 on('sessionNotice', (data) => {
@@ -387,14 +422,17 @@ async function clientRequest(data) {
   }
   try {
     if (action === 'logout') {
-      take(await call('removeAccount', account.uuid));
-      notify('info', {
-        en: `${account.name} was logged out (from the game)`,
-        de: `${account.name} wurde abgemeldet (vom Spiel aus)`,
+      await once(removeKey(account.uuid), async () => {
+        take(await call('removeAccount', account.uuid));
+        notify('info', {
+          en: `${account.name} was logged out (from the game)`,
+          de: `${account.name} wurde abgemeldet (vom Spiel aus)`,
+        });
       });
       return;
     }
-    take(await call('selectAccount', account.uuid));
+    // A later switch replaced this one: that one tells what it did.
+    if (!(await switchTo(account.uuid))) return;
   } catch (error) {
     toast(error.message, 'error');
     return;

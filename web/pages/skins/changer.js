@@ -5,6 +5,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -14,7 +15,7 @@ import { lookUpPlayer } from './skinlib.js';
 
 let skinSearchName = '';
 let resultText = 'Search for a player to preview their skin.';
-let searching = false;
+let searching = '';
 
 const body = () => $('#page-skinchanger > .page-body');
 const profiles = () => S?.config?.profiles ?? [];
@@ -63,7 +64,7 @@ function renderResult() {
       area,
       html`<div class="list-row sc-row"><img src="${skinRoute(skinSearchName)}" alt="" width="64" height="64" />
         <span class="sc-who"><b data-no-i18n>${skinSearchName}</b><small>Current Java profile skin</small></span>
-        <button class="btn accent" id="skinSave">Save for profile</button></div>`,
+        <button class="btn accent" id="skinSave" data-busy="${saveKey(skinProfileId(), skinSearchName)}">Save for profile</button></div>`,
     );
   } else {
     render(
@@ -73,25 +74,30 @@ function renderResult() {
   }
 }
 
+const saveKey = (profile, player) => `saveSkin:${profile}:${player}`;
+const clearKey = (profile) => `clearSkin:${profile}`;
+
+// The saved skin's row names the profile whose status it shows, and its Remove clears that one.
 async function renderSaved() {
   const id = skinProfileId();
   const area = $('#skinSaved');
+  const stale = latest('skinStatus');
   try {
     const status = await call('skinStatus', id);
-    if (id !== skinProfileId()) return;
+    if (stale() || id !== skinProfileId()) return;
     if (status?.player) {
       const name = profiles().find((p) => p.id === id)?.name ?? pick('profile', 'Profil');
       render(
         area,
-        html`<div class="list-row sc-row" id="skinClearRow"><img src="${skinRoute(status.player)}" alt="" width="64" height="64" />
+        html`<div class="list-row sc-row" id="skinClearRow" data-profile="${id}"><img src="${skinRoute(status.player)}" alt="" width="64" height="64" />
           <span class="sc-who"><b data-no-i18n>${status.player}</b><small data-no-i18n>${pick(`Saved for ${name}`, `Gespeichert für ${name}`)}</small></span>
-          <button class="btn" id="skinClear">Remove</button></div>`,
+          <button class="btn" id="skinClear" data-busy="${clearKey(id)}">Remove</button></div>`,
       );
     } else {
       render(area, html`<p class="sc-note">No skin saved for this profile.</p>`);
     }
   } catch (error) {
-    render(area, html`<p class="sc-note" data-no-i18n>${niceErr(error)}</p>`);
+    if (!stale() && id === skinProfileId()) render(area, html`<p class="sc-note" data-no-i18n>${niceErr(error)}</p>`);
   }
 }
 
@@ -103,37 +109,42 @@ export function renderSkinChanger() {
   renderSaved();
 }
 
+/** Looks the typed player up; a newer search replaces one on its way, and the same name again is that search. */
 export async function searchPlayerSkin() {
   const name = ($('#skinPlayer')?.value ?? '').trim();
   if (!PLAYER_NAME.test(name)) {
     toast(pick('Enter a valid Minecraft Java username', 'Gib einen gültigen Minecraft-Java-Namen ein'), 'error');
     return;
   }
+  if (searching === name) return;
+  const stale = latest('skinChangerSearch');
   const button = $('#skinSearch');
   button.disabled = true;
-  searching = true;
+  searching = name;
   resultText = 'Looking up player and skin…';
   renderResult();
   try {
     await lookUpPlayer(name);
+    if (stale()) return;
     skinSearchName = name;
     resultText = '';
   } catch (error) {
-    resultText = niceErr(error);
+    if (!stale()) resultText = niceErr(error);
   } finally {
-    searching = false;
-    button.disabled = false;
-    renderResult();
+    if (!stale()) {
+      searching = '';
+      button.disabled = false;
+      renderResult();
+    }
   }
 }
 
-document.addEventListener('click', async (event) => {
-  if (!event.target.closest?.('#page-skinchanger')) return;
-  if (event.target.closest('#skinSearch')) return searchPlayerSkin();
-  if (event.target.closest('#skinSave')) {
-    const name = skinSearchName;
+function saveSkin() {
+  const profile = skinProfileId();
+  const name = skinSearchName;
+  return once(saveKey(profile, name), async () => {
     try {
-      const { saved } = await call('saveSkin', skinProfileId(), name);
+      const { saved } = await call('saveSkin', profile, name);
       // An equip or a save that the player chose after this one stands, and the profile keeps that.
       if (saved) toast(pick(`Skin from ${name} saved`, `Skin von ${name} gespeichert`), 'ok');
       else {
@@ -147,13 +158,31 @@ document.addEventListener('click', async (event) => {
     } catch (error) {
       toast(error.message, 'error');
     }
-    return renderSkinChanger();
-  }
-  if (event.target.closest('#skinClear')) {
-    await call('clearSkin', skinProfileId()).catch(() => {});
     renderSkinChanger();
+  });
+}
+
+function clearSaved(row) {
+  const profile = row?.dataset.profile;
+  if (!profile) return;
+  return once(clearKey(profile), async () => {
+    try {
+      await call('clearSkin', profile);
+    } catch (error) {
+      toast(error.message, 'error');
+      return;
+    }
     toast(pick('Saved skin removed', 'Gespeicherter Skin entfernt'), 'ok');
-  }
+    renderSkinChanger();
+  });
+}
+
+document.addEventListener('click', (event) => {
+  if (!event.target.closest?.('#page-skinchanger')) return;
+  if (event.target.closest('#skinSearch')) return searchPlayerSkin();
+  if (event.target.closest('#skinSave')) return saveSkin();
+  const clear = event.target.closest('#skinClear');
+  if (clear) return clearSaved(clear.closest('[data-profile]'));
 });
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && event.target.id === 'skinPlayer') searchPlayerSkin();

@@ -2,6 +2,7 @@
 // remove, with flat card art painted once per skin and arms.
 import { closeModal, modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { dropReplies, inTurn, latest, movedOn, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { $, $$, icon, pick } from '#shell/util.js';
 import { caption, cardArtRects, itemKey, PLAYER_NAME, pendingItem, playerKey, sourceLabel } from './rules.js';
@@ -12,7 +13,6 @@ export const state = {
   synced: false,
   selected: '',
   found: null,
-  busy: false,
   searching: false,
   thumbs: new Map(),
 };
@@ -63,19 +63,32 @@ function art(key, address, slim) {
   return html`<img class="sl-art" data-sl-thumb="${key}" alt="" width="96" height="192" ${url ? html`src="${url}"` : ''} />`;
 }
 
+// Counts the sign-ins and sign-outs: what was asked for one account fills no view of the next.
+let accountTurn = 0;
+const sameAccount = () => movedOn(() => accountTurn);
+
+/** Asks for the library; the reply of one that a newer ask or another account replaced changes nothing. */
 export async function refresh(sync) {
-  if (state.loading) return;
+  const stale = latest('skinLibrary');
   state.loading = true;
   try {
-    state.lib = await call('skinLibrary', !!sync);
+    const lib = await call('skinLibrary', !!sync);
+    if (stale()) return;
+    state.lib = lib;
     if (sync) state.synced = true;
   } catch (error) {
-    toast(error.message, 'error');
+    if (!stale()) toast(error.message, 'error');
   } finally {
-    state.loading = false;
-    if (hooks.active()) hooks.redraw();
+    if (!stale()) {
+      state.loading = false;
+      if (hooks.active()) hooks.redraw();
+    }
   }
 }
+
+// The sync button and the view's own first sync: one at a time for each account.
+const syncKey = () => `skinSync:${accountTurn}`;
+const sync = () => once(syncKey(), () => refresh(true));
 
 // A failed sync is tried again on the next visit or from the refresh button, never by the redraw it causes.
 let syncTried = false;
@@ -85,7 +98,10 @@ export function visit() {
 
 /** Another account signed in or out: what the library said of the last one is asked anew. */
 export function accountChanged() {
+  accountTurn++;
+  dropReplies('skinLibrary');
   state.lib = null;
+  state.loading = false;
   state.synced = false;
   syncTried = false;
   if (hooks.active()) hooks.redraw();
@@ -94,7 +110,7 @@ export function accountChanged() {
 export function renderTools(host) {
   if (!state.synced && !state.loading && !syncTried) {
     syncTried = true;
-    refresh(true);
+    sync();
   }
   const pending = pendingItem(state.lib);
   render(
@@ -108,12 +124,12 @@ export function renderTools(host) {
         <button class="btn" id="slSearch" ${state.searching ? 'disabled' : ''}>${icon('search')}<span>${state.searching ? 'Searching…' : 'Search'}</span></button>
         <button class="btn" id="slAddFile">${icon('plus')}<span>Add skin file</span></button>
         <input type="file" id="slFile" accept="image/png" hidden />
-        <button class="btn icon-only" id="slRefresh" data-tip="Sync with your account" aria-label="Sync with your account">${icon('refresh')}</button>
+        <button class="btn icon-only" id="slRefresh" data-busy="${syncKey()}" data-tip="Sync with your account" aria-label="Sync with your account">${icon('refresh')}</button>
       </div>
       ${
         pending
           ? html`<div class="sl-banner" role="status">${icon('clock')}<span data-no-i18n>${pendingLine(pending)}</span>
-              <button class="btn" id="slCancel">Keep current skin</button></div>`
+              <button class="btn" id="slCancel" ${busyChoice('cancel')}>Keep current skin</button></div>`
           : ''
       }
       ${
@@ -142,14 +158,14 @@ export function renderTiles(host) {
   const cards = [];
   if (state.found) {
     const { name, slim } = state.found;
-    cards.push(html`<article class="sl-card ${state.selected === 'found' ? 'selected' : ''}" data-sl-found>
+    cards.push(html`<article class="sl-card ${state.selected === 'found' ? 'selected' : ''}" data-sl-found data-busy="${addKey(name)}">
       ${art(playerKey(name, slim), playerRoute(name, '.png'), slim)}
       <span class="chip sl-chip">Search</span>
       <b class="sl-name" data-no-i18n>${name}</b>
       <span class="sl-line">Current skin of this player</span>
       <div class="sl-actions">
         <button class="btn" data-sl-add>Add</button>
-        <button class="btn accent" data-sl-addequip ${signedIn ? '' : 'disabled'}>Add &amp; equip</button>
+        <button class="btn accent" data-sl-addequip ${signedIn ? '' : 'disabled'} ${busyChoice(`found:${name}`)}>Add &amp; equip</button>
       </div>
     </article>`);
   }
@@ -165,12 +181,12 @@ export function renderTiles(host) {
       <div class="sl-actions">
         ${
           isPending
-            ? html`<button class="btn" data-sl-cancel="${entry.id}">Undo</button>`
+            ? html`<button class="btn" data-sl-cancel="${entry.id}" ${busyChoice('cancel')}>Undo</button>`
             : isCurrent
               ? html`<button class="btn" disabled>Equipped</button>`
-              : html`<button class="btn accent" data-sl-equip="${entry.id}" ${signedIn ? '' : 'disabled'}>Equip</button>`
+              : html`<button class="btn accent" data-sl-equip="${entry.id}" ${signedIn ? '' : 'disabled'} ${busyChoice(entry.id)}>Equip</button>`
         }
-        <button class="btn icon-only" data-sl-variant="${entry.id}" data-tip="Switch arms (classic / slim)" aria-label="Switch arms (classic / slim)">${icon('sliders')}</button>
+        <button class="btn icon-only" data-sl-variant="${entry.id}" data-busy="skinArms:${entry.id}" data-tip="Switch arms (classic / slim)" aria-label="Switch arms (classic / slim)">${icon('sliders')}</button>
         <button class="btn icon-only" data-sl-rename="${entry.id}" data-tip="Rename" aria-label="Rename">${icon('edit')}</button>
         ${isCurrent ? '' : html`<button class="btn icon-only" data-sl-remove="${entry.id}" data-tip="Remove from library" aria-label="Remove from library">${icon('trash')}</button>`}
       </div>
@@ -205,19 +221,46 @@ export function preview(id = state.selected) {
   else if (item(id)) stage.setSkinUrl(libRoute(id), item(id).variant === 'slim');
 }
 
-async function act(run, okText) {
-  if (state.busy) return;
-  state.busy = true;
-  try {
-    const answer = await run();
-    if (answer) state.lib = answer.library ?? answer;
-    if (okText) toast(typeof okText === 'function' ? okText() : okText, 'ok');
-  } catch (error) {
-    toast(error.message, 'error');
-  } finally {
-    state.busy = false;
+// Every change of the library goes after the one before it, in the order pressed, as the core runs them. A choice
+// of what goes on next (an equip, an undo) that a later choice replaced before its turn is dropped: the last stands.
+let lastChoice = null;
+const busyChoice = (what) => (lastChoice?.what === what ? html`aria-busy="true"` : '');
+
+/**
+ * Runs `run(replaced, moved)` in the library's turn and takes the library it answers; true when it was done.
+ * `replaced()` says whether a later choice came, `moved()` whether another account signed in. The skins are shared
+ * by the accounts, what goes on next is the account's: a choice made for one account is not made for the next, and
+ * one replaced before its turn is dropped unless it `keeps` a part of its own.
+ */
+function act(run, okText, { choice = '', keeps = false } = {}) {
+  let replaced = () => false;
+  let mine = null;
+  if (choice) {
+    // The same choice again while it is on its way changes nothing.
+    if (lastChoice?.what === choice) return Promise.resolve(false);
+    replaced = latest('skinChoice');
+    mine = { what: choice };
+    lastChoice = mine;
     hooks.redraw();
   }
+  const moved = sameAccount();
+  return inTurn('skinLibraryChange', async () => {
+    if (mine && (moved() || (!keeps && replaced()))) return false;
+    try {
+      const answer = await run(replaced, moved);
+      // The view of another account asks for the library itself.
+      if (answer && !moved()) state.lib = answer.library ?? answer;
+      const text = typeof okText === 'function' ? okText(replaced) : okText;
+      if (text) toast(text, 'ok');
+      return true;
+    } catch (error) {
+      toast(error.message, 'error');
+      return false;
+    }
+  }).finally(() => {
+    if (mine && lastChoice === mine) lastChoice = null;
+    if (!moved()) hooks.redraw();
+  });
 }
 
 /** Looks a player up through the local skin route; the answer is {slim, hasCape, at}. */
@@ -228,61 +271,93 @@ export async function lookUpPlayer(name) {
   return answer.json();
 }
 
-async function search() {
+let searchingFor = '';
+
+function search() {
   const name = ($('#slPlayer')?.value ?? '').trim();
   if (!PLAYER_NAME.test(name)) {
     toast(pick('Enter a valid Minecraft Java username', 'Gib einen gültigen Minecraft-Java-Namen ein'), 'error');
     return;
   }
+  // A newer search replaces one on its way; the same name again is the same search.
+  if (searchingFor === name) return;
+  searchingFor = name;
+  const stale = latest('skinLibSearch');
   state.searching = true;
   hooks.redraw();
-  try {
-    const meta = await lookUpPlayer(name);
-    state.found = { name, slim: !!meta.slim };
-    preview('found');
-  } catch (error) {
-    toast(error.message, 'error');
-  } finally {
-    state.searching = false;
-    hooks.redraw();
-  }
+  lookUpPlayer(name)
+    .then(
+      (meta) => {
+        if (stale()) return;
+        state.found = { name, slim: !!meta.slim };
+        preview('found');
+      },
+      (error) => {
+        if (!stale()) toast(error.message, 'error');
+      },
+    )
+    .finally(() => {
+      if (stale()) return;
+      searchingFor = '';
+      state.searching = false;
+      hooks.redraw();
+    });
+}
+
+const addKey = (name) => `skinAddPlayer:${name}`;
+
+/** Shows a skin just added unless the player chose another card since the press. */
+function showAdded(added, chosen) {
+  if (chosen()) return;
+  state.selected = added.id;
+  preview(added.id);
 }
 
 function addFound(equip) {
   const found = state.found;
   if (!found) return;
-  act(
-    async () => {
-      const added = await call('skinAddPlayer', found.name);
-      state.found = null;
-      state.selected = added.id;
+  const chosen = movedOn(() => state.selected);
+  let equipped = false;
+  const run = async (replaced, moved) => {
+    const added = await call('skinAddPlayer', found.name);
+    if (!moved()) {
+      if (state.found === found) state.found = null;
       state.lib = added.library;
-      preview(added.id);
-      if (!equip) return added.library;
-      return call('skinEquip', added.id, item(added.id)?.variant ?? 'classic');
-    },
-    equip
+      showAdded(added, chosen);
+    }
+    // A choice made after this press, or another account, stands: the skin stays added and is not put on.
+    if (!equip || replaced() || moved()) return added.library;
+    const variant = added.library?.items?.find((entry) => entry.id === added.id)?.variant ?? 'classic';
+    const view = await call('skinEquip', added.id, variant);
+    equipped = true;
+    return view;
+  };
+  const said = () =>
+    equipped
       ? pick(
           `${found.name}'s skin equipped · shows after the next game start`,
           `Skin von ${found.name} ausgerüstet · sichtbar ab dem nächsten Spielstart`,
         )
-      : pick('Skin added to your library', 'Skin zu deiner Sammlung hinzugefügt'),
-  );
+      : pick('Skin added to your library', 'Skin zu deiner Sammlung hinzugefügt');
+  once(addKey(found.name), () => act(run, said, equip ? { choice: `found:${found.name}`, keeps: true } : {}));
 }
 
 function rename(id) {
   const entry = item(id);
   if (!entry) return;
+  const key = `skinRename:${id}`;
   modal(
     html`<h2 class="modal-title">Rename skin</h2>
-      <input class="input" id="slRename" maxlength="32" value="${entry.name}" autocomplete="off" />
-      <div class="modal-actions"><button class="btn" data-close>Cancel</button><button class="btn accent" id="slRenameSave">Save</button></div>`,
+      <input class="input" id="slRename" maxlength="32" value="${entry.name}" autocomplete="off" data-busy="${key}" />
+      <div class="modal-actions"><button class="btn" data-close>Cancel</button><button class="btn accent" id="slRenameSave" data-busy="${key}">Save</button></div>`,
     (box, close) => {
       const input = $('#slRename', box);
+      // The dialog stays with the typed name until the rename is done; a refusal keeps it for another try.
       const save = () => {
         const name = input.value;
-        close();
-        act(() => call('skinRename', id, name));
+        once(key, async () => {
+          if (await act(() => call('skinRename', id, name))) close();
+        });
       };
       $('#slRenameSave', box).addEventListener('click', save);
       input.addEventListener('keydown', (event) => {
@@ -299,16 +374,22 @@ function rename(id) {
 function remove(id) {
   const entry = item(id);
   if (!entry) return;
+  const key = `skinRemove:${id}`;
   modal(
     html`<h2 class="modal-title">Remove skin</h2>
       <p data-no-i18n>${pick(html`Remove <b>${entry.name}</b> from your skin library?`, html`<b>${entry.name}</b> aus deiner Skin-Sammlung entfernen?`)}</p>
-      <div class="modal-actions"><button class="btn" data-close>Cancel</button><button class="btn danger" id="slRemoveYes">Remove</button></div>`,
+      <div class="modal-actions"><button class="btn" data-close>Cancel</button><button class="btn danger" id="slRemoveYes" data-busy="${key}">Remove</button></div>`,
     (box, close) => {
-      $('#slRemoveYes', box).addEventListener('click', () => {
-        close();
-        if (state.selected === id) state.selected = '';
-        act(() => call('skinRemove', id), pick('Skin removed', 'Skin entfernt'));
-      });
+      $('#slRemoveYes', box).addEventListener('click', () =>
+        once(key, async () => {
+          const removed = async () => {
+            const view = await call('skinRemove', id);
+            if (state.selected === id) state.selected = '';
+            return view;
+          };
+          if (await act(removed, pick('Skin removed', 'Skin entfernt'))) close();
+        }),
+      );
     },
   );
 }
@@ -339,22 +420,24 @@ async function addFile(input) {
         html`Which arm width does <b>${file.name}</b> use? You can switch it later on the card.`,
         html`Welche Armbreite nutzt <b>${file.name}</b>? Du kannst sie später auf der Karte ändern.`,
       )}</p>
-      <div class="modal-actions"><button class="btn" data-arms="classic">Classic (4 px)</button><button class="btn" data-arms="slim">Slim (3 px)</button></div>`,
+      <div class="modal-actions" data-busy="skinAddFile"><button class="btn" data-arms="classic">Classic (4 px)</button><button class="btn" data-arms="slim">Slim (3 px)</button></div>`,
     (box, close) => {
+      const chosen = movedOn(() => state.selected);
       for (const button of $$('[data-arms]', box)) {
-        button.addEventListener('click', () => {
-          close();
-          act(
-            async () => {
-              const added = await call('skinAddFile', data, file.name, button.dataset.arms);
-              state.selected = added.id;
-              state.lib = added.library;
-              preview(added.id);
-              return added.library;
-            },
-            pick('Skin added to your library', 'Skin zu deiner Sammlung hinzugefügt'),
-          );
-        });
+        button.addEventListener('click', () =>
+          once('skinAddFile', async () => {
+            const arms = button.dataset.arms;
+            const done = await act(
+              async (_, moved) => {
+                const added = await call('skinAddFile', data, file.name, arms);
+                if (!moved()) showAdded(added, chosen);
+                return added.library;
+              },
+              pick('Skin added to your library', 'Skin zu deiner Sammlung hinzugefügt'),
+            );
+            if (done) close();
+          }),
+        );
       }
     },
   );
@@ -365,33 +448,44 @@ function equip(id) {
   if (!entry) return;
   act(
     () => call('skinEquip', entry.id, entry.variant),
-    () =>
-      pick(
-        `${entry.name} equipped · shows after the next game start`,
-        `${entry.name} ausgerüstet · sichtbar ab dem nächsten Spielstart`,
-      ),
+    (replaced) =>
+      replaced()
+        ? ''
+        : pick(
+            `${entry.name} equipped · shows after the next game start`,
+            `${entry.name} ausgerüstet · sichtbar ab dem nächsten Spielstart`,
+          ),
+    { choice: entry.id },
+  );
+}
+
+function keepCurrent() {
+  act(
+    () => call('skinCancelPending'),
+    (replaced) => (replaced() ? '' : pick('Your current skin stays', 'Dein aktueller Skin bleibt')),
+    { choice: 'cancel' },
   );
 }
 
 function switchArms(id) {
   const other = item(id)?.variant === 'slim' ? 'classic' : 'slim';
-  act(async () => {
-    const view = await call('skinSetVariant', id, other);
-    state.lib = view;
-    if (state.selected === id) preview(id);
-    return view;
-  });
+  once(`skinArms:${id}`, () =>
+    act(async (_, moved) => {
+      const view = await call('skinSetVariant', id, other);
+      if (moved()) return view;
+      state.lib = view;
+      if (state.selected === id) preview(id);
+      return view;
+    }),
+  );
 }
 
 // The first matching hook wins.
 const CLICKS = [
   ['#slSearch', () => search()],
-  ['#slRefresh', () => refresh(true)],
+  ['#slRefresh', () => sync()],
   ['#slAddFile', () => $('#slFile')?.click()],
-  [
-    '#slCancel, [data-sl-cancel]',
-    () => act(() => call('skinCancelPending'), pick('Your current skin stays', 'Dein aktueller Skin bleibt')),
-  ],
+  ['#slCancel, [data-sl-cancel]', () => keepCurrent()],
   ['[data-sl-equip]', (el) => equip(el.dataset.slEquip)],
   ['[data-sl-variant]', (el) => switchArms(el.dataset.slVariant)],
   ['[data-sl-rename]', (el) => rename(el.dataset.slRename)],

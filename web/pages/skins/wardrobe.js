@@ -3,6 +3,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { dropReplies, inTurn, latest, movedOn } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -111,17 +112,23 @@ function germanCaption(text) {
   return text;
 }
 
+// The capes belong to the account: a sign-in drops the replies on their way, and the view asks again.
 async function loadCapes() {
   if (wardrobe.capesLoading) return;
+  const stale = latest('mcCapes');
   wardrobe.capesLoading = true;
   try {
-    wardrobe.capes = await call('mcCapes');
+    const capes = await call('mcCapes');
+    if (stale()) return;
+    wardrobe.capes = capes;
     wardrobe.capesError = '';
   } catch (error) {
-    wardrobe.capesError = error.message;
+    if (!stale()) wardrobe.capesError = error.message;
   } finally {
-    wardrobe.capesLoading = false;
-    if (active()) redraw();
+    if (!stale()) {
+      wardrobe.capesLoading = false;
+      if (active()) redraw();
+    }
   }
 }
 
@@ -156,27 +163,53 @@ function renderCapes(tools, tiles) {
       <article class="sl-card ${wardrobe.capes.active ? '' : 'selected'}">
         <div class="cape-art none">${icon('x', 'ico-xl')}</div>
         <b class="sl-name">No cape</b>
-        <div class="sl-actions"><button class="btn" data-cape="" ${wardrobe.capes.active ? '' : 'disabled'}>Wear none</button></div>
+        <div class="sl-actions"><button class="btn" data-cape="" ${wardrobe.capes.active ? '' : 'disabled'} ${wearing('')}>Wear none</button></div>
       </article>
       ${list.map(
         (cape) => html`<article class="sl-card ${cape.active ? 'selected' : ''}">
           <img class="cape-art" alt="" src="${capeRoute(cape.url)}" width="80" height="128" />
           <b class="sl-name" data-no-i18n>${cape.alias || cape.id}</b>
-          <div class="sl-actions">${cape.active ? html`<button class="btn" disabled>Worn</button>` : html`<button class="btn accent" data-cape="${cape.id}">Wear</button>`}</div>
+          <div class="sl-actions">${cape.active ? html`<button class="btn" disabled>Worn</button>` : html`<button class="btn accent" data-cape="${cape.id}" ${wearing(cape.id)}>Wear</button>`}</div>
         </article>`,
       )}
     </div>`,
   );
 }
 
-async function wearCape(id) {
-  try {
-    wardrobe.capes = await call('setMcCape', id);
-    toast(id ? pick('Cape changed', 'Umhang gewechselt') : pick('No cape worn', 'Kein Umhang getragen'), 'ok');
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+// Capes worn one after another: a choice replaced before its turn is dropped, and the last one is worn.
+let wornLast = null;
+const wearing = (id) => (wornLast?.id === id ? html`aria-busy="true"` : '');
+
+function wearCape(id) {
+  // The same cape again while it is on its way changes nothing.
+  if (wornLast?.id === id) return;
+  const mine = { id };
+  wornLast = mine;
+  const moved = movedOn(() => accountKey(S));
   redraw();
+  inTurn(
+    'mcCape',
+    async (replaced) => {
+      // Worn for the account it was chosen for, or not at all.
+      if (moved()) return;
+      try {
+        const capes = await call('setMcCape', id);
+        if (moved()) return;
+        // The list asked before this change knows nothing of it.
+        dropReplies('mcCapes');
+        wardrobe.capesLoading = false;
+        wardrobe.capes = capes;
+        if (!replaced())
+          toast(id ? pick('Cape changed', 'Umhang gewechselt') : pick('No cape worn', 'Kein Umhang getragen'), 'ok');
+      } catch (error) {
+        if (!moved()) toast(error.message, 'error');
+      }
+    },
+    { replaces: true },
+  ).finally(() => {
+    if (wornLast === mine) wornLast = null;
+    if (active()) redraw();
+  });
 }
 
 /** Makes the preview stage once and shows the player the wardrobe is about. */
@@ -204,11 +237,16 @@ export async function ensurePreview() {
   else stage?.setCosmetic('');
   const account = S?.account?.name ?? '';
   let shown = account;
+  // A newer preview (another view, another account) replaces this one.
+  const stale = latest('wardrobePreview');
   try {
     const status = await call('skinStatus', S?.config?.selectedProfile || 'quarlix');
+    if (stale()) return;
     wardrobe.savedPlayer = status?.player ?? '';
     shown = wardrobe.typedPlayer || wardrobe.savedPlayer || account;
-  } catch {}
+  } catch {
+    if (stale()) return;
+  }
   if (wardrobe.view === 'skins' && SkinLib.state.selected) SkinLib.preview();
   else stage?.setPlayer(shown);
   const name = $('.wd-player', body());
@@ -283,8 +321,10 @@ registerRenderer((snapshot) => {
   const changed = shownAccount !== null && account !== shownAccount;
   shownAccount = account;
   if (changed) {
+    dropReplies('mcCapes');
     wardrobe.capes = null;
     wardrobe.capesError = '';
+    wardrobe.capesLoading = false;
     SkinLib.accountChanged();
   }
   if (!active()) return;
