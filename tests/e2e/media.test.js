@@ -661,3 +661,39 @@ test('in the page each window of the media pages sends a press once while its re
   await expect(page.locator('.rp-shot')).toHaveCount(1);
   await expect(page.locator('#modalRoot .modal')).toHaveCount(0);
 });
+
+test('in the page a list asked for again shows the newest answer, not an older one that comes late', async ({
+  startLauncher,
+}) => {
+  const { appData } = withClip();
+  const clips = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'quarlix', 'clips');
+  put(join(clips, 'moment.zclip'), 'x');
+  put(join(clips, 'moment.json'), { title: 'Moment' });
+  const launcher = await startLauncher({ appData, page: true });
+  const page = await bootedPage(launcher);
+  const rpc = await standIn(page);
+  // The answer to the first Refresh changes nothing: a newer one is on its way.
+  for (const { open, refresh, method, cards } of [
+    {
+      open: () => window.Replays.open('frames'),
+      refresh: '#rpRefresh',
+      method: 'framesList',
+      cards: '[data-open-frame]',
+    },
+    { open: () => window.go('clips'), refresh: '#clipsRefresh', method: 'clipsList', cards: '[data-clip]' },
+  ]) {
+    await test.step(method, async () => {
+      await page.evaluate(open);
+      await expect(page.locator(cards)).toHaveCount(1);
+      const [entry] = await launcher.call(method);
+      await rpc.answer({ [method]: ['hold', 'hold'] });
+      await page.locator(refresh).click();
+      await page.locator(refresh).click();
+      await expect.poll(() => rpc.release(method, [entry, { ...entry, id: 'alpha/newer', title: 'Newer' }])).toBe(true);
+      await expect(page.locator(cards)).toHaveCount(1);
+      await expect.poll(() => rpc.release(method, [])).toBe(true);
+      await expect(page.locator(cards)).toHaveCount(0);
+      await rpc.answer({ [method]: undefined });
+    });
+  }
+});
