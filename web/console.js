@@ -199,7 +199,18 @@ function stopClicked() {
     clearTimeout(stopArmed);
     stopArmed = 0;
     label.textContent = 'Stop';
-    once('stop', () => quiet('stopGame'));
+    once('stop', () =>
+      call('stopGame').catch((error) => {
+        // A refused stop says so on its button, with the core's reason, and the game goes on.
+        if (state.ended) return;
+        label.textContent = 'Not stopped';
+        $('cwStop').title = error.message;
+        setTimeout(() => {
+          if (!state.ended && !stopArmed) label.textContent = 'Stop';
+          $('cwStop').removeAttribute('title');
+        }, 3000);
+      }),
+    );
     return;
   }
   label.textContent = 'Sure?';

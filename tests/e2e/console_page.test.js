@@ -246,8 +246,12 @@ test('Stop asks once more within 3 seconds; the window buttons and edges drive t
   await page.locator('#cwStop').click();
   await page.locator('#cwStop').click();
   expect(await calls('stopGame')).toEqual([[]]);
-  expect(await release('stopGame', null)).toBe(true);
+  expect(await release('stopGame', null, { error: 'the game does not answer' })).toBe(true);
   await expect(page.locator('#cwStop')).not.toHaveAttribute('aria-busy');
+  await expect(page.locator('#cwStop')).toHaveText('Not stopped');
+  await expect(page.locator('#cwStop')).toHaveAttribute('title', 'the game does not answer');
+  await page.clock.runFor(4000);
+  await expect(page.locator('#cwStop')).toHaveText('Stop');
 
   await page.locator('#cwMax').click();
   await expect(page.locator('#cwMax')).toHaveAttribute('aria-label', 'Restore');
