@@ -260,6 +260,21 @@ test('a press of Play, Stop or a mod fix whose request is held starts or stops o
       await expect(button).toHaveText('Play now');
     });
   }
+
+  // The console's Logs opens its folder once; a refused clear says so.
+  await send('gameLog', { profile: alpha, lines: ['[12:00:00] [main/INFO]: hello'], seq: 1 });
+  await page.evaluate(() => window.go('console'));
+  await answer({ openGameLogs: 'hold', clearGameLog: { error: 'the log is locked' } });
+  const logs = page.locator('#conLogs');
+  await logs.click();
+  await logs.click();
+  expect(await calls('openGameLogs')).toEqual([[alpha]]);
+  await expect(logs).toHaveAttribute('aria-busy', 'true');
+  await release('openGameLogs', null, { error: 'no file manager' });
+  await expect(page.locator('body > .toast.error')).toHaveText('no file manager');
+  await expect(logs).not.toHaveAttribute('aria-busy');
+  await page.locator('#conClear').click();
+  await expect(page.locator('body > .toast.error')).toHaveText('the log is locked');
 });
 
 test('the console keeps each game its log, counts errors while closed and opens on a crash', async ({
