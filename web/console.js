@@ -3,6 +3,7 @@ import { gameLogFeed } from '#shell/game_log.js';
 import { render, trusted } from '#shell/html.js';
 import { addTexts, startLanguages, tr } from '#shell/i18n.js';
 import { spriteMarkup } from '#shell/icons.js';
+import { once } from '#shell/requests.js';
 import { call, on, receive } from '#shell/rpc.js';
 import deTexts from './pages/console/de.js';
 import {
@@ -198,7 +199,18 @@ function stopClicked() {
     clearTimeout(stopArmed);
     stopArmed = 0;
     label.textContent = 'Stop';
-    quiet('stopGame');
+    once('stop', () =>
+      call('stopGame').catch((error) => {
+        // A refused stop says so on its button, with the core's reason, and the game goes on.
+        if (state.ended) return;
+        label.textContent = 'Not stopped';
+        $('cwStop').title = error.message;
+        setTimeout(() => {
+          if (!state.ended && !stopArmed) label.textContent = 'Stop';
+          $('cwStop').removeAttribute('title');
+        }, 3000);
+      }),
+    );
     return;
   }
   label.textContent = 'Sure?';

@@ -19,8 +19,8 @@ test.afterEach(async () => {
 async function bedrockPage(startLauncher) {
   const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
   const page = await bootedPage(launcher);
-  const { answer, calls } = await standIn(page);
-  return { launcher, page, answer, calls };
+  const { answer, calls, release } = await standIn(page);
+  return { launcher, page, answer, calls, release };
 }
 
 const shoot = (page, name) => page.screenshot({ path: test.info().outputPath(`${name}.png`) });
@@ -83,7 +83,7 @@ test('an overlay change that waits to be sent outlives a new snapshot, and is wh
 
 test('installed editions start through their scheme; a failed list or start says why', async ({ startLauncher }) => {
   services.bedrock.status = 503;
-  const { page, answer, calls } = await bedrockPage(startLauncher);
+  const { page, answer, calls, release } = await bedrockPage(startLauncher);
   await answer({
     bedrockInfo: { data: { installed: true, version: '1.21.100.0', previewInstalled: false, previewVersion: '' } },
   });
@@ -101,10 +101,15 @@ test('installed editions start through their scheme; a failed list or start says
   await page.locator('#bedrockRefresh').click();
   await expect(page.locator('#bedrockList')).toHaveText('No versions');
 
-  await answer({ launchBedrock: { error: 'the shell refused' } });
+  // A start on its way takes no second press.
+  await answer({ launchBedrock: 'hold' });
   await page.locator('#bedrockPlay').click();
-  await expect(page.locator('body > .toast')).toHaveText('the shell refused');
+  await page.locator('#bedrockPlay').click();
   expect(await calls('launchBedrock')).toEqual([[false]]);
+  await expect(page.locator('#bedrockPlay')).toHaveAttribute('aria-busy', 'true');
+  expect(await release('launchBedrock', null, { error: 'the shell refused' })).toBe(true);
+  await expect(page.locator('body > .toast')).toHaveText('the shell refused');
+  await expect(page.locator('#bedrockPlay')).not.toHaveAttribute('aria-busy');
 
   await page.setViewportSize({ width: 1100, height: 680 });
   await page.evaluate(() => window.I18N.set('de'));

@@ -230,8 +230,8 @@ test('after a crash the countdown waits while the pointer rests on the page, and
 test('Stop asks once more within 3 seconds; the window buttons and edges drive the window', async ({
   startLauncher,
 }) => {
-  const { page, answer, calls } = await consolePage(startLauncher);
-  await answer({ stopGame: { data: null }, win: [{ data: null }, { data: null }, { data: null }, { data: null }] });
+  const { page, answer, calls, release } = await consolePage(startLauncher);
+  await answer({ stopGame: 'hold', win: [{ data: null }, { data: null }, { data: null }, { data: null }] });
   await page.clock.install();
   await page.locator('#cwStop').click();
   await expect(page.locator('#cwStop')).toHaveText('Sure?');
@@ -241,6 +241,17 @@ test('Stop asks once more within 3 seconds; the window buttons and edges drive t
   expect(await calls('stopGame')).toEqual([]);
   await page.locator('#cwStop').click();
   expect(await calls('stopGame')).toEqual([[]]);
+  // While the stop is on its way, the button asks nothing more.
+  await expect(page.locator('#cwStop')).toHaveAttribute('aria-busy', 'true');
+  await page.locator('#cwStop').click();
+  await page.locator('#cwStop').click();
+  expect(await calls('stopGame')).toEqual([[]]);
+  expect(await release('stopGame', null, { error: 'the game does not answer' })).toBe(true);
+  await expect(page.locator('#cwStop')).not.toHaveAttribute('aria-busy');
+  await expect(page.locator('#cwStop')).toHaveText('Not stopped');
+  await expect(page.locator('#cwStop')).toHaveAttribute('title', 'the game does not answer');
+  await page.clock.runFor(4000);
+  await expect(page.locator('#cwStop')).toHaveText('Stop');
 
   await page.locator('#cwMax').click();
   await expect(page.locator('#cwMax')).toHaveAttribute('aria-label', 'Restore');

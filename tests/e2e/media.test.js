@@ -496,3 +496,204 @@ for (const { held, other, gone } of heldRenames) {
     expect(listed()).toEqual([]);
   });
 }
+
+// A Frame made from a replay, or cut in the editor, whose reply comes after the player went on: the Frame is made,
+// and a toast offers to open it, over nothing the player opened meanwhile.
+test('in the page a Frame answered after the player went on opens only from its toast', async ({ startLauncher }) => {
+  const { appData } = withClip();
+  const replays = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'mirn', 'replays');
+  for (const name of ['rec', 'other']) {
+    put(join(replays, `${name}.zclip`), 'x');
+    put(join(replays, `${name}.avi`), 'x');
+  }
+  const launcher = await startLauncher({ appData, page: true });
+  const page = await bootedPage(launcher);
+  const rpc = await standIn(page, { replies: { replaysToFrame: 'hold', framesCut: 'hold' } });
+  const tab = (name) => page.locator(`.rp-tabs [data-tab="${name}"]`);
+  // The toast comes once the reply has been dealt with, so what must not have happened is looked at after it.
+  const toasted = () => expect(page.locator('.toast')).toContainText(/Frame (made|saved)/);
+  const openFromToast = async () => {
+    await page.locator('.toast-action').click();
+    await expect(page.locator('.rp-editor .rp-video')).toHaveAttribute('src', '/frame/alpha/clip.mp4');
+    await expect(tab('frames')).toHaveAttribute('aria-selected', 'true');
+    await page.keyboard.press('Escape');
+  };
+  const moves = [
+    {
+      move: 'stays in the window',
+      after: async () => {
+        await expect(page.locator('.rp-editor .rp-video')).toHaveAttribute('src', '/frame/alpha/clip.mp4');
+        await expect(tab('frames')).toHaveAttribute('aria-selected', 'true');
+        await page.keyboard.press('Escape');
+      },
+    },
+    {
+      move: "opens another replay's window",
+      act: () => page.keyboard.press('Escape').then(() => page.locator('[data-open-replay="alpha/r/other"]').click()),
+      after: async () => {
+        await toasted();
+        await expect(page.locator('.rp-replay .rp-title-field')).toHaveValue('other');
+        await expect(page.locator('.rp-editor')).toHaveCount(0);
+        await expect(tab('replays')).toHaveAttribute('aria-selected', 'true');
+        await openFromToast();
+      },
+    },
+    {
+      move: 'goes to the Screenshots',
+      act: () => page.keyboard.press('Escape').then(() => tab('shots').click()),
+      after: async () => {
+        await toasted();
+        await expect(page.locator('#modalRoot .modal')).toHaveCount(0);
+        await expect(tab('shots')).toHaveAttribute('aria-selected', 'true');
+        await openFromToast();
+      },
+    },
+  ];
+  for (const [i, { move, act, after }] of moves.entries()) {
+    await test.step(`the player ${move}`, async () => {
+      await page.evaluate(() => window.Replays.open('replays'));
+      await page.locator('[data-open-replay="alpha/r/rec"]').click();
+      const make = page.locator('[data-act="make"]');
+      await make.click();
+      await expect(make).toHaveAttribute('aria-busy', 'true');
+      await make.click({ force: true });
+      await expect.poll(() => rpc.calls('replaysToFrame')).toHaveLength(i + 1);
+      await act?.();
+      expect(await rpc.release('replaysToFrame', { id: 'alpha/clip' })).toBe(true);
+      await after();
+    });
+  }
+
+  // A cut of the editor, left for another replay's window while the cut is made.
+  await page.evaluate(() => window.Replays.open('frames'));
+  await page.locator('[data-open-frame="alpha/clip"]').click();
+  await expect.poll(() => page.locator('.rp-video').evaluate((v) => v.duration)).toBeCloseTo(4, 0);
+  await page.locator('.rp-video').evaluate((v) => {
+    v.currentTime = 2;
+  });
+  await page.locator('[data-ed="end"]').click();
+  await page.locator('.rp-main').click();
+  await page.keyboard.press('Escape');
+  await tab('replays').click();
+  await page.locator('[data-open-replay="alpha/r/other"]').click();
+  const frames = await launcher.call('framesList');
+  expect(await rpc.release('framesCut', { id: 'alpha/clip', frames })).toBe(true);
+  await toasted();
+  await expect(page.locator('.rp-replay .rp-title-field')).toHaveValue('other');
+  await expect(page.locator('.rp-editor')).toHaveCount(0);
+  await openFromToast();
+
+  // A refusal says so and claims nothing.
+  await page.evaluate(() => window.Replays.open('replays'));
+  await page.locator('[data-open-replay="alpha/r/rec"]').click();
+  await page.locator('[data-act="make"]').click();
+  await expect.poll(() => rpc.calls('replaysToFrame')).toHaveLength(moves.length + 1);
+  expect(await rpc.release('replaysToFrame', null, { error: 'ffmpeg failed: no stream' })).toBe(true);
+  await expect(page.locator('.toast.error')).toContainText('ffmpeg failed: no stream');
+  await expect(page.locator('[data-act="make"]')).toHaveText('Make Frame');
+  await expect(page.locator('.rp-editor')).toHaveCount(0);
+});
+
+// Every button of the replay window, the Frame editor, the clip window and the screenshot viewer that asks the core.
+test('in the page each window of the media pages sends a press once while its request is held, and tells a refusal', async ({
+  startLauncher,
+}) => {
+  const { appData } = withClip();
+  const alpha = join(appData, '.quarlix-launcher', 'instances', 'alpha');
+  put(join(alpha, 'mirn', 'replays', 'rec.zclip'), 'x');
+  put(join(alpha, 'quarlix', 'clips', 'moment.zclip'), 'x');
+  put(join(alpha, 'quarlix', 'clips', 'moment.json'), { title: 'Moment' });
+  put(join(alpha, 'quarlix', 'clips', 'moment.avi'), 'x');
+  for (const name of ['2025-03-14_18.22.05', '2025-03-14_18.22.06'])
+    media(join(appData, '.minecraft', 'screenshots', `${name}.png`), 'color=c=white:s=6x4', '-frames:v', '1');
+  const launcher = await startLauncher({ appData, page: true });
+  const page = await bootedPage(launcher);
+  const windows = {
+    replay: () => page.evaluate(() => window.Replays.open('replays')).then(() => '[data-open-replay="alpha/r/rec"]'),
+    frame: () => page.evaluate(() => window.Replays.open('frames')).then(() => '[data-open-frame="alpha/clip"]'),
+    clip: () => page.evaluate(() => window.go('clips')).then(() => '[data-clip="alpha/moment"]'),
+    shot: () => page.evaluate(() => window.Replays.open('shots')).then(() => '[data-open-shot="0"]'),
+  };
+  const presses = [
+    ['replay', '[data-act="title"]', 'replaysRename'],
+    ['replay', '[data-act="reveal"]', 'replaysReveal'],
+    ['replay', '[data-act="delete"]', 'replaysDelete', true],
+    ['frame', '[data-ed="title"]', 'framesRename'],
+    ['frame', '[data-ed="reveal"]', 'framesReveal'],
+    ['frame', '[data-ed="delete"]', 'framesDelete', true],
+    ['clip', '[data-clip-act="title"]', 'clipsRename'],
+    ['clip', '[data-clip-act="play"]', 'clipsPlayVideo'],
+    ['clip', '[data-clip-act="copy"]', 'clipsCopy'],
+    ['clip', '[data-clip-act="folder"]', 'clipsFolder'],
+    ['clip', '[data-clip-act="mp4"]', 'clipsMp4'],
+    ['clip', '[data-clip-act="delete"]', 'clipsDelete', true],
+    ['shot', '[data-shot="copy"]', 'shotsCopy'],
+    ['shot', '[data-shot="open"]', 'shotsOpen'],
+    ['shot', '[data-shot="reveal"]', 'shotsReveal'],
+    ['shot', '[data-shot="delete"]', 'shotsDelete', true],
+  ];
+  const rpc = await standIn(page, { replies: Object.fromEntries(presses.map(([, , method]) => [method, 'hold'])) });
+  for (const [kind, selector, method, armed] of presses) {
+    await test.step(`${kind}: ${method}`, async () => {
+      await page.locator(await windows[kind]()).click();
+      const button = page.locator(selector);
+      if (armed) await button.click();
+      await button.click();
+      await button.click();
+      await button.press('Enter');
+      expect(await rpc.calls(method)).toHaveLength(1);
+      await expect(button).toHaveAttribute('aria-busy', 'true');
+      expect(await rpc.release(method, null, { error: `refused: ${method}` })).toBe(true);
+      await expect(page.locator('.toast.error')).toContainText(`refused: ${method}`);
+      await expect(button).not.toHaveAttribute('aria-busy');
+      await page.keyboard.press('Escape');
+    });
+  }
+
+  // A screenshot deleted after its viewer was closed opens no viewer again.
+  await page.locator(await windows.shot()).click();
+  await page.locator('[data-shot="delete"]').click();
+  await page.locator('[data-shot="delete"]').click();
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#modalRoot .modal')).toHaveCount(0);
+  expect(await rpc.release('shotsDelete', null)).toBe(true);
+  await expect(page.locator('.toast')).toContainText('Moved to the Recycle Bin');
+  await expect(page.locator('.rp-shot')).toHaveCount(1);
+  await expect(page.locator('#modalRoot .modal')).toHaveCount(0);
+});
+
+test('in the page a list asked for again shows the newest answer, not an older one that comes late', async ({
+  startLauncher,
+}) => {
+  const { appData } = withClip();
+  const clips = join(appData, '.quarlix-launcher', 'instances', 'alpha', 'quarlix', 'clips');
+  put(join(clips, 'moment.zclip'), 'x');
+  put(join(clips, 'moment.json'), { title: 'Moment' });
+  const launcher = await startLauncher({ appData, page: true });
+  const page = await bootedPage(launcher);
+  const rpc = await standIn(page);
+  // The answer to the first Refresh changes nothing: a newer one is on its way.
+  for (const { open, refresh, method, cards } of [
+    {
+      open: () => window.Replays.open('frames'),
+      refresh: '#rpRefresh',
+      method: 'framesList',
+      cards: '[data-open-frame]',
+    },
+    { open: () => window.go('clips'), refresh: '#clipsRefresh', method: 'clipsList', cards: '[data-clip]' },
+  ]) {
+    await test.step(method, async () => {
+      await page.evaluate(open);
+      await expect(page.locator(cards)).toHaveCount(1);
+      const [entry] = await launcher.call(method);
+      await rpc.answer({ [method]: ['hold', 'hold'] });
+      await page.locator(refresh).click();
+      await page.locator(refresh).click();
+      await expect.poll(() => rpc.release(method, [entry, { ...entry, id: 'alpha/newer', title: 'Newer' }])).toBe(true);
+      await expect(page.locator(cards)).toHaveCount(1);
+      await expect.poll(() => rpc.release(method, [])).toBe(true);
+      await expect(page.locator(cards)).toHaveCount(0);
+      await rpc.answer({ [method]: undefined });
+    });
+  }
+});

@@ -9,10 +9,10 @@ import { bootedPage, standIn } from './kit/page.js';
 async function bedrockPage(startLauncher) {
   const launcher = await startLauncher({ page: true });
   const page = await bootedPage(launcher);
-  const { answer, calls } = await standIn(page);
+  const { answer, calls, release } = await standIn(page);
   await page.evaluate(() => window.go('bedrock'));
   await page.locator('#ovCard').waitFor();
-  return { launcher, page, answer, calls };
+  return { launcher, page, answer, calls, release };
 }
 
 const shoot = (page, name) => page.locator('#ovCard').screenshot({ path: test.info().outputPath(`${name}.png`) });
@@ -86,4 +86,41 @@ test('move and reset write the files the overlay follows, and a failure says why
     'Fertig (auf dem Overlay). Das Overlay liest nie deine Tastatur.',
   );
   await shoot(page, 'overlay-1100-de');
+});
+
+test('a save is told only once taken, goes after the one before it, and a refused one shows what is stored', async ({
+  startLauncher,
+}) => {
+  const { launcher, page, answer, calls, release } = await bedrockPage(startLauncher);
+  await answer({ saveOverlay: 'hold', overlayEdit: 'hold' });
+  await page.locator('#ovEnabled').check();
+  await page.locator('#ovScale').fill('1.5');
+  await expect(page.locator('#ovScaleL')).toHaveText('150%');
+  // The scale waits for the switch's save; its toast waits for the answer.
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 600)));
+  expect((await calls('saveOverlay')).map(([o]) => o.enabled)).toEqual([true]);
+  await expect(page.locator('body > .toast')).toHaveCount(0);
+  expect(await release('saveOverlay', null, { error: 'the disk is full' })).toBe(true);
+  await expect(page.locator('body > .toast.error')).toHaveText('the disk is full');
+  await expect.poll(() => calls('saveOverlay')).toHaveLength(2);
+  expect((await calls('saveOverlay'))[1][0]).toMatchObject({ enabled: true, scale: 1.5 });
+  expect(await release('saveOverlay', null, { error: 'the disk is still full' })).toBe(true);
+  await expect(page.locator('body > .toast.error')).toHaveText('the disk is still full');
+  await expect(page.locator('#ovEnabled')).not.toBeChecked();
+  await expect(page.locator('#ovScaleL')).toHaveText('100%');
+
+  await answer({ saveOverlay: undefined });
+  await page.locator('#ovEnabled').check();
+  await expect(page.locator('body > .toast')).toHaveText('Overlay on - it shows up as soon as Bedrock runs');
+  await expect.poll(() => savedOverlay(launcher)?.enabled).toBe(true);
+
+  // Edit mode asks once however often it is pressed while on its way.
+  await page.locator('#ovEdit').click();
+  await page.locator('#ovEdit').click();
+  await page.locator('#ovEdit').press('Enter');
+  expect(await calls('overlayEdit')).toHaveLength(1);
+  await expect(page.locator('#ovEdit')).toHaveAttribute('aria-busy', 'true');
+  expect(await release('overlayEdit', null, { error: 'no overlay window' })).toBe(true);
+  await expect(page.locator('body > .toast.error')).toHaveText('no overlay window');
+  await expect(page.locator('#ovEdit')).not.toHaveAttribute('aria-busy');
 });

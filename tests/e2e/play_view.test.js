@@ -24,8 +24,8 @@ async function playPage(startLauncher) {
   await launcher.call('saveSettings', [{ launchMode: 'official' }]);
   const page = await bootedPage(launcher);
   await page.evaluate(() => window.refreshState());
-  const { answer, calls, send } = await standIn(page);
-  return { launcher, page, alpha, beta, send, answer, calls };
+  const { answer, calls, send, release } = await standIn(page);
+  return { launcher, page, alpha, beta, send, answer, calls, release };
 }
 
 const game = (profile, state, detail = '') => ({ state, detail, profile, canStop: true, stopping: false });
@@ -204,6 +204,77 @@ test('mod problems ask once per list, and disabling the last one starts the game
   await expect(page.locator('body > .toast')).toHaveText('Mods fixed - starting');
   await expect.poll(() => calls('launch')).toHaveLength(3);
   expect(await calls('setModEnabled')).toEqual([[alpha, 'iris.jar', '', false]]);
+});
+
+test('a press of Play, Stop or a mod fix whose request is held starts or stops once', async ({ startLauncher }) => {
+  const { page, alpha, send, answer, calls, release } = await playPage(startLauncher);
+  await page.evaluate(() => window.go('profiles'));
+  const button = page.locator(`.pf-card[data-id="${alpha}"] [data-launch]`);
+  const pressTwice = async () => {
+    await button.click();
+    await button.click();
+    await button.press('Enter');
+  };
+  const settled = () => page.evaluate(() => new Promise((done) => setTimeout(() => setTimeout(done))));
+
+  // The mod check before a start, then the stop.
+  await answer({ modCheck: 'hold', launch: 'hold', stopGame: 'hold' });
+  await pressTwice();
+  expect(await calls('modCheck')).toHaveLength(1);
+  await expect(button).toHaveAttribute('aria-busy', 'true');
+  await release('modCheck', []);
+  await expect(button).toHaveText('Cancel');
+  await expect(button).not.toHaveAttribute('aria-busy');
+  expect(await calls('launch')).toHaveLength(1);
+  await send('gameState', payload(game(alpha, 'running')));
+  await expect(button).toHaveText('Stop');
+  await pressTwice();
+  expect(await calls('stopGame')).toEqual([[alpha]]);
+  await expect(button).toHaveAttribute('aria-busy', 'true');
+  await release('stopGame', payload({ ...game(alpha, 'running'), stopping: true }));
+  await expect(button).toHaveText('Stopping…');
+  await release('launch', null);
+  await send('gameState', payload());
+  await expect(button).toHaveText('Play now');
+
+  // A mod disabled while the player leaves its dialog: what the dialog had to start waits for nobody.
+  const problem = { file: 'iris.jar', kind: 'missing', mod: 'Iris', dep: 'sodium', text: 'Iris needs Sodium' };
+  for (const [leave, launches] of [
+    ['[data-anyway]', 1],
+    ['[data-close]', 0],
+  ]) {
+    await test.step(`left by ${leave}`, async () => {
+      const before = (await calls('launch')).length;
+      await answer({ modCheck: [{ data: [{ ...problem, dep: leave }] }, { data: [] }], setModEnabled: 'hold' });
+      await answer({ launch: { error: 'cancelled' } });
+      await button.click();
+      await page.locator('[data-disable="iris.jar"]').click();
+      await page.locator(leave).click();
+      await expect(page.locator('.modal')).toHaveCount(0);
+      const checks = (await calls('modCheck')).length;
+      await release('setModEnabled', null);
+      await expect.poll(async () => (await calls('modCheck')).length).toBe(checks + 1);
+      await settled();
+      expect(await calls('launch')).toHaveLength(before + launches);
+      await expect(page.locator('.modal')).toHaveCount(0);
+      await expect(button).toHaveText('Play now');
+    });
+  }
+
+  // The console's Logs opens its folder once; a refused clear says so.
+  await send('gameLog', { profile: alpha, lines: ['[12:00:00] [main/INFO]: hello'], seq: 1 });
+  await page.evaluate(() => window.go('console'));
+  await answer({ openGameLogs: 'hold', clearGameLog: { error: 'the log is locked' } });
+  const logs = page.locator('#conLogs');
+  await logs.click();
+  await logs.click();
+  expect(await calls('openGameLogs')).toEqual([[alpha]]);
+  await expect(logs).toHaveAttribute('aria-busy', 'true');
+  await release('openGameLogs', null, { error: 'no file manager' });
+  await expect(page.locator('body > .toast.error')).toHaveText('no file manager');
+  await expect(logs).not.toHaveAttribute('aria-busy');
+  await page.locator('#conClear').click();
+  await expect(page.locator('body > .toast.error')).toHaveText('the log is locked');
 });
 
 test('the console keeps each game its log, counts errors while closed and opens on a crash', async ({

@@ -4,6 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { emptyState, loadingState } from '#shell/states.js';
 import { $, icon } from '#shell/util.js';
@@ -47,7 +48,7 @@ function editionCard(edition) {
     <div class="br-edition-body">
       <h2 class="section-title">${edition.title}</h2>
       <p class="br-status muted" id="${edition.status}">Checking…</p>
-      <button class="btn" id="${edition.play}" disabled>${icon('play')}<span>Play now</span></button>
+      <button class="btn" id="${edition.play}" data-busy="bedrock:${edition.key}" disabled>${icon('play')}<span>Play now</span></button>
     </div>
   </article>`;
 }
@@ -114,25 +115,31 @@ function showEdition(edition, version) {
 }
 
 async function loadEditions() {
+  const stale = latest('bedrockInfo');
   try {
     const info = await call('bedrockInfo');
+    if (stale()) return;
     showEdition(EDITIONS[0], info.installed ? info.version : '');
     showEdition(EDITIONS[1], info.previewInstalled ? info.previewVersion : '');
   } catch (error) {
+    if (stale()) return;
     render($('#bedrockVersion'), html`<span class="br-error">${niceErr(error)}</span>`);
   }
 }
 
 async function loadVersions() {
   if (Array.isArray(versions)) return renderBedrockList();
+  const stale = latest('bedrockVersions');
   listError = null;
   versions = undefined;
   renderBedrockList();
   try {
     const reply = await call('bedrockVersions');
+    if (stale()) return;
     // Null is no list worth keeping: the next visit asks again.
     versions = reply ?? null;
   } catch (error) {
+    if (stale()) return;
     listError = error;
     versions = null;
   }
@@ -149,11 +156,12 @@ export function loadBedrock() {
 
 function play(button) {
   const edition = EDITIONS.find((e) => e.play === button.id);
-  if (button.dataset.fetch === 'true') {
-    call('openUrl', STORE + edition.product).catch(() => {});
-    return;
-  }
-  call('launchBedrock', edition.key === 'preview').catch((error) => toast(error.message, 'error'));
+  const fetch = button.dataset.fetch === 'true';
+  once(`bedrock:${edition.key}`, () =>
+    fetch
+      ? call('openUrl', STORE + edition.product).catch(() => {})
+      : call('launchBedrock', edition.key === 'preview').catch((error) => toast(error.message, 'error')),
+  );
 }
 
 function wire() {

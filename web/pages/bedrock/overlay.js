@@ -3,6 +3,7 @@
 
 import { toast } from '#shell/feedback.js';
 import { html } from '#shell/html.js';
+import { inTurn, latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { $ } from '#shell/util.js';
@@ -59,8 +60,8 @@ export function overlayCard() {
           <input type="range" id="ovScale" min="0.6" max="2" step="0.05" /></label>
       </div>
       <div class="ov-actions">
-        <button type="button" class="btn accent" id="ovEdit">Move elements</button>
-        <button type="button" class="btn" id="ovReset">Reset positions</button>
+        <button type="button" class="btn accent" id="ovEdit" data-busy="overlayEdit">Move elements</button>
+        <button type="button" class="btn" id="ovReset" data-busy="resetOverlayLayout">Reset positions</button>
       </div>
     </div>
     <p class="ov-foot muted"><b>Move the elements:</b> start Bedrock, click <b>Move elements</b>, drag them on the overlay and click <b>Done</b> there. The overlay never reads your keyboard. Works in windowed and borderless fullscreen.</p>
@@ -89,36 +90,74 @@ export function renderOverlay() {
   $('#ovScaleL').textContent = `${Math.round(scale * 100)}%`;
 }
 
+// What the core holds, to show again when a save is refused: the last save it took, or the snapshot's when a new
+// snapshot came since the last save was sent.
+let stored = {};
+let lastSent = null;
+
+/**
+ * Merges `change` into what is to be saved and sends the whole, at once or once changes settle. Saves go one after
+ * another, the last standing; the promise says whether the save that carries this change was taken.
+ */
 export function saveOverlay(change, now = false) {
   unsent = { ...unsent, ...change };
   renderOverlay();
   clearTimeout(pending);
-  const send = () => {
-    pending = null;
-    const whole = overlay();
-    unsent = {};
-    if (S?.config) S.config.overlay = whole;
-    call('saveOverlay', whole).catch((error) => toast(error, 'error'));
-  };
-  if (now) send();
-  else pending = setTimeout(send, SAVE_DELAY);
+  return new Promise((taken) => {
+    const send = () => {
+      pending = null;
+      const current = S?.config?.overlay ?? {};
+      if (current !== lastSent) stored = current;
+      const whole = overlay();
+      unsent = {};
+      lastSent = whole;
+      if (S?.config) S.config.overlay = whole;
+      const stale = latest('saveOverlay');
+      inTurn(
+        'saveOverlay',
+        async () => {
+          try {
+            await call('saveOverlay', whole);
+            stored = whole;
+            taken(true);
+          } catch (error) {
+            taken(false);
+            toast(error, 'error');
+            // A refused save claims nothing: unless a newer one is on its way, the card shows what is stored.
+            if (!stale() && S?.config?.overlay === whole) {
+              S.config.overlay = stored;
+              renderOverlay();
+            }
+          }
+          return true;
+        },
+        { replaces: true },
+      ).then((ran) => ran === undefined && taken(false));
+    };
+    if (now) send();
+    else pending = setTimeout(send, SAVE_DELAY);
+  });
 }
 
-async function request(method, done) {
-  try {
-    await call(method);
-    toast(done, 'ok');
-  } catch (error) {
-    toast(error, 'error');
-  }
+function request(method, done) {
+  return once(method, async () => {
+    try {
+      await call(method);
+      toast(done, 'ok');
+    } catch (error) {
+      toast(error, 'error');
+    }
+  });
 }
 
 export function wireOverlay(page) {
   page.addEventListener('change', (event) => {
     const t = event.target;
     if (t.id === 'ovEnabled') {
-      saveOverlay({ enabled: t.checked }, true);
-      toast(t.checked ? 'Overlay on - it shows up as soon as Bedrock runs' : 'Overlay off', 'ok');
+      const on = t.checked;
+      saveOverlay({ enabled: on }, true).then(
+        (taken) => taken && toast(on ? 'Overlay on - it shows up as soon as Bedrock runs' : 'Overlay off', 'ok'),
+      );
     } else if (t.dataset?.ov) saveOverlay({ [t.dataset.ov]: t.checked });
     else if (t.id === 'ovCrossColor') saveOverlay({ crossColor: t.value });
     else if (t.id === 'ovAccent') saveOverlay({ accent: t.value });

@@ -9,6 +9,7 @@ export default {
   Export: 'Exportieren',
   Stop: 'Stopp',
   'Sure?': 'Sicher?',
+  'Not stopped': 'Nicht gestoppt',
   Playtime: 'Spielzeit',
   Memory: 'Arbeitsspeicher',
   Exit: 'Exit-Code',

@@ -3,6 +3,7 @@ import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { markBusy, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
 import { $, icon, pick, profile } from '#shell/util.js';
@@ -117,7 +118,13 @@ function redrawStatus() {
   const count = games().length;
   $('#conSub').textContent =
     count > 1 ? `${tr(sub)} · ${pick(`${count} games running`, `${count} Spiele laufen`)}` : sub;
-  $('#conStop').disabled = !game || !!game.stopping;
+  const stop = $('#conStop');
+  stop.disabled = !game || !!game.stopping;
+  // A stop on its way for the game shown takes no second press.
+  if (stop.dataset.busy !== `stop:${id}`) {
+    stop.dataset.busy = `stop:${id}`;
+    markBusy(stop);
+  }
   const lines = source();
   let warns = 0;
   let errors = 0;
@@ -166,7 +173,7 @@ function markup() {
       <label class="con-pick" id="conGameRow" hidden><span>Which game</span><select class="select" id="conGame" data-no-i18n></select></label>
       <div class="button-row">
         <button class="btn" id="conExport">${icon('download')}<span>Export</span></button>
-        <button class="btn" id="conLogs">${icon('folder')}<span>Logs</span></button>
+        <button class="btn" id="conLogs" data-busy="console-logs">${icon('folder')}<span>Logs</span></button>
         <button class="btn danger" id="conStop" disabled>${icon('stop')}<span>Stop</span></button>
       </div>
     </div>
@@ -229,7 +236,7 @@ function clearLines() {
   if (view.tab === 'game') {
     const id = shown();
     gameLogs.set(id, []);
-    call('clearGameLog', id).catch(() => {});
+    call('clearGameLog', id).catch((e) => toast(e.message, 'error'));
   } else logLines.length = 0;
   redrawView();
   redrawStatus();
@@ -251,8 +258,10 @@ function wire(root) {
     if (id === 'conClear') clearLines();
     if (id === 'conStop' && shown()) stopGame(shown());
     if (id === 'conLogs') {
-      const request = view.tab === 'game' ? call('openGameLogs', shown()) : call('openFolder', 'data');
-      request.catch((e) => toast(e.message, 'error'));
+      const game = view.tab === 'game' ? shown() : null;
+      once('console-logs', () => (game === null ? call('openFolder', 'data') : call('openGameLogs', game))).catch((e) =>
+        toast(e.message, 'error'),
+      );
     }
   });
   root.querySelector('#conSearch').addEventListener('input', (event) => {

@@ -4,6 +4,7 @@ import { modal, toast } from '#shell/feedback.js';
 import { gameLogFeed } from '#shell/game_log.js';
 import { html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
+import { markBusy, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, fixAction, refreshState, registerRenderer, renderAll, showDiagnostic } from '#shell/start.js';
 import { S, setSnapshot } from '#shell/state.js';
@@ -171,6 +172,15 @@ function buttonProfile(button) {
   return targetProfile(button.dataset.launch || button.dataset.profile || '');
 }
 
+// A button whose start is being prepared, or whose stop is on its way, takes no second press.
+const pressKey = (pid, state) => `${state === 'play' || state === 'login' ? 'start' : 'stop'}:${pid}`;
+function busyFor(button, pid, state) {
+  const key = pressKey(pid, state);
+  if (button.dataset.busy === key) return;
+  button.dataset.busy = key;
+  markBusy(button);
+}
+
 function decorate(button) {
   if (!firstLabels.has(button))
     firstLabels.set(
@@ -181,6 +191,7 @@ function decorate(button) {
   const entry = gameOf(G, pid);
   const owns = ownsGame(isServerButton(button), button.dataset.join, launchedJoin.get(pid));
   const state = buttonState(entry, owns, needsLogin());
+  busyFor(button, pid, state);
   if (button.dataset.pstate === state) return;
   button.dataset.pstate = state;
   button.disabled = state === 'stopping' || button.dataset.wasDisabled === '1';
@@ -195,6 +206,7 @@ function decorateQuick() {
   quick.hidden = !S;
   const primary = gamesOf(G).length ? G : null;
   const state = buttonState(primary, true, needsLogin());
+  busyFor(quick, targetProfile(''), state);
   quick.disabled = !!G.stopping;
   quick.classList.toggle('stop', state === 'starting' || state === 'running');
   if (quick.dataset.pstate === state) return;
@@ -263,15 +275,17 @@ function renderRunningBox() {
 }
 
 // Starting and stopping.
-export async function stopGame(profileId = '') {
-  try {
-    const reply = await call('stopGame', profileId);
-    setGame(reply);
-    const id = profileId || reply?.profile || '';
-    toast(pick(`Stopping ${gameName(id)}…`, `${gameName(id)} wird beendet…`));
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+export function stopGame(profileId = '') {
+  return once(`stop:${profileId}`, async () => {
+    try {
+      const reply = await call('stopGame', profileId);
+      setGame(reply);
+      const id = profileId || reply?.profile || '';
+      toast(pick(`Stopping ${gameName(id)}…`, `${gameName(id)} wird beendet…`));
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 export function playOrLogin(profileId, action = '', join = '', button = null) {
@@ -334,6 +348,8 @@ async function modPreflight(pid, startAnyway) {
           setSnapshot(await call('state'));
           renderAll();
           const again = await call('modCheck', pid);
+          // Closed meanwhile, or started anyway: this dialog starts nothing more.
+          if (!box.isConnected) return;
           if (!Array.isArray(again) || !again.length) {
             close();
             toast(de() ? 'Mods in Ordnung - Spiel startet' : 'Mods fixed - starting', 'ok');
@@ -354,22 +370,28 @@ async function modPreflight(pid, startAnyway) {
 
 export async function launch(profileId = '', action = '', join = '', mode = '', checked = false) {
   const pid = targetProfile(profileId);
-  if (busy(pid)) {
-    toast(`${nameOf(pid)} is already running`);
-    return;
-  }
-  if (!checked && (await modPreflight(pid, () => launch(profileId, action, join, mode, true)))) return;
-  launchedJoin.set(pid, join || '');
-  if (!S?.config || S.launching) {
-    await refreshState().catch(() => {});
-    if (S?.launching) {
-      toast('Another game is still being prepared - try again in a moment');
-      return;
+  // From the press until the game shows as starting (the mod check, a state still loading), a second press of
+  // the profile starts nothing; once it shows, a press is its Cancel.
+  const prepared = await once(`start:${pid}`, async () => {
+    if (busy(pid)) {
+      toast(`${nameOf(pid)} is already running`);
+      return false;
     }
-  }
-  const entry = { state: 'starting', detail: 'Preparing', profile: pid, canStop: true };
-  setGame({ ...G, state: 'starting', detail: 'Preparing', profile: pid, games: [...games(), entry] });
-  showProgress({ stage: 'Preparing', done: 0, total: 1 });
+    if (!checked && (await modPreflight(pid, () => launch(profileId, action, join, mode, true)))) return false;
+    launchedJoin.set(pid, join || '');
+    if (!S?.config || S.launching) {
+      await refreshState().catch(() => {});
+      if (S?.launching) {
+        toast('Another game is still being prepared - try again in a moment');
+        return false;
+      }
+    }
+    const entry = { state: 'starting', detail: 'Preparing', profile: pid, canStop: true };
+    setGame({ ...G, state: 'starting', detail: 'Preparing', profile: pid, games: [...games(), entry] });
+    showProgress({ stage: 'Preparing', done: 0, total: 1 });
+    return true;
+  });
+  if (!prepared) return;
   const official = mode === 'official' || (!S?.account && S?.config?.launchMode === 'official');
   try {
     const reply = await call('launch', {

@@ -3,6 +3,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { emptyState, errorState, loadingState } from '#shell/states.js';
 import { $, agoShort, icon, lang, pick } from '#shell/util.js';
@@ -55,7 +56,7 @@ function draw() {
       html`<div class="rp">
         <div class="rp-bar">
           <p class="rp-subtitle muted">${pick('Moments you saved in game, from all profiles.', 'Momente, die du im Spiel gespeichert hast, aus allen Profilen.')}</p>
-          <button class="btn" id="clipsFolder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
+          <button class="btn" id="clipsFolder" data-busy="clips-folder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
           <button class="btn" id="clipsRefresh" aria-label="${pick('Refresh', 'Aktualisieren')}">${icon('refresh')}</button>
         </div>
         <div id="clipsGrid"></div>
@@ -66,12 +67,15 @@ function draw() {
 }
 
 export async function loadClips() {
+  const stale = latest('clipsList');
   failure = null;
   draw();
   try {
     const reply = await call('clipsList');
+    if (stale()) return;
     clips = Array.isArray(reply) ? reply : [];
   } catch (error) {
+    if (stale()) return;
     failure = error;
   }
   draw();
@@ -98,52 +102,65 @@ function openClip(clip) {
         ${fact('Video', clip.video ? clip.video.toUpperCase() : '—')}
       </div>
       <div class="button-row">
-        <button class="btn" data-clip-act="title">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
+        <button class="btn" data-clip-act="title" data-busy="clip-title:${clip.id}">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
         ${
           clip.video
-            ? html`<button class="btn accent" data-clip-act="play">${icon('play')}<span>${pick('Play video', 'Video abspielen')}</span></button>
-          <button class="btn" data-clip-act="copy">${icon('copy')}<span>${pick('Copy video', 'Video kopieren')}</span></button>`
+            ? html`<button class="btn accent" data-clip-act="play" data-busy="clip-play:${clip.id}">${icon('play')}<span>${pick('Play video', 'Video abspielen')}</span></button>
+          <button class="btn" data-clip-act="copy" data-busy="clip-copy:${clip.id}">${icon('copy')}<span>${pick('Copy video', 'Video kopieren')}</span></button>`
             : ''
         }
-        ${clip.video === 'avi' ? html`<button class="btn" data-clip-act="mp4">${makeMp4Label()}</button>` : ''}
-        <button class="btn" data-clip-act="folder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
-        <button class="btn danger" data-clip-act="delete">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
+        ${clip.video === 'avi' ? html`<button class="btn" data-clip-act="mp4" data-busy="clip-mp4:${clip.id}">${makeMp4Label()}</button>` : ''}
+        <button class="btn" data-clip-act="folder" data-busy="clip-folder:${clip.id}">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
+        <button class="btn danger" data-clip-act="delete" data-busy="clip-delete:${clip.id}">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
       </div>
     </div>`,
     (box, close) => {
+      // A list that a reply gives is newer than any asked for before it.
+      const took = (list) => {
+        latest('clipsList');
+        failure = null;
+        clips = Array.isArray(list) ? list : clips;
+        draw();
+      };
+      const acts = {
+        title: async () => {
+          took(await call('clipsRename', clip.id, $('.rp-title-field', box).value));
+          toast(pick('Saved', 'Gespeichert'), 'ok');
+        },
+        play: () => call('clipsPlayVideo', clip.id),
+        copy: async () => {
+          await call('clipsCopy', clip.id);
+          toast(pick('Video copied - paste it in Discord', 'Video kopiert - füg es in Discord ein'), 'ok');
+        },
+        folder: () => call('clipsFolder', clip.id),
+        mp4: async (button) => {
+          render(button, html`${icon('clock')}<span>${pick(' Working…', ' Arbeite…')}</span>`);
+          try {
+            took(await call('clipsMp4', clip.id));
+            close();
+            toast(pick('MP4 ready', 'MP4 fertig'), 'ok');
+          } finally {
+            render(button, makeMp4Label());
+          }
+        },
+        delete: async () => {
+          took(await call('clipsDelete', clip.id));
+          close();
+          toast(pick('Deleted', 'Gelöscht'), 'ok');
+        },
+      };
       box.addEventListener('click', async (event) => {
         const button = event.target.closest('[data-clip-act]');
         if (!button) return;
         const act = button.dataset.clipAct;
+        if (act === 'delete' && !button.dataset.armed) {
+          button.dataset.armed = 'true';
+          button.querySelector('span').textContent = pick(' Really delete?', ' Wirklich löschen?');
+          return;
+        }
         try {
-          if (act === 'title') {
-            clips = await call('clipsRename', clip.id, $('.rp-title-field', box).value);
-            toast(pick('Saved', 'Gespeichert'), 'ok');
-          } else if (act === 'play') await call('clipsPlayVideo', clip.id);
-          else if (act === 'copy') {
-            await call('clipsCopy', clip.id);
-            toast(pick('Video copied - paste it in Discord', 'Video kopiert - füg es in Discord ein'), 'ok');
-          } else if (act === 'folder') await call('clipsFolder', clip.id);
-          else if (act === 'mp4') {
-            button.disabled = true;
-            render(button, html`${icon('clock')}<span>${pick(' Working…', ' Arbeite…')}</span>`);
-            clips = await call('clipsMp4', clip.id);
-            close();
-            toast(pick('MP4 ready', 'MP4 fertig'), 'ok');
-          } else if (act === 'delete') {
-            if (!button.dataset.armed) {
-              button.dataset.armed = 'true';
-              button.querySelector('span').textContent = pick(' Really delete?', ' Wirklich löschen?');
-              return;
-            }
-            clips = await call('clipsDelete', clip.id);
-            close();
-            toast(pick('Deleted', 'Gelöscht'), 'ok');
-          }
-          draw();
+          await once(`clip-${act}:${clip.id}`, () => acts[act](button));
         } catch (error) {
-          button.disabled = false;
-          if (act === 'mp4') render(button, makeMp4Label());
           toast(error.message, 'error');
         }
       });
@@ -158,7 +175,8 @@ $('#page-clips')?.addEventListener('click', async (event) => {
     const clip = clips?.find((entry) => entry.id === button.dataset.clip);
     if (clip) openClip(clip);
   } else if (button.id === 'clipsRefresh' || button.dataset.retry !== undefined) loadClips();
-  else if (button.id === 'clipsFolder') call('clipsFolder', '').catch((error) => toast(error.message, 'error'));
+  else if (button.id === 'clipsFolder')
+    once('clips-folder', () => call('clipsFolder', '')).catch((error) => toast(error.message, 'error'));
 });
 
 registerLoader('clips', loadClips);

@@ -2,6 +2,7 @@
 
 import { closeModal, modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { $, icon, lang, pick } from '#shell/util.js';
 import { badge, heads } from './parts.js';
@@ -52,15 +53,18 @@ function markup(record) {
       </div>
     </div>
     <div class="button-row">
-      <button class="btn" data-ed="title">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
-      <button class="btn" data-ed="reveal">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
-      <button class="btn danger" data-ed="delete" aria-label="${pick('Delete', 'Löschen')}">${icon('trash')}<span></span></button>
-      <button class="btn accent rp-main" data-ed="save"></button>
+      <button class="btn" data-ed="title" data-busy="frame-title:${record.id}">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
+      <button class="btn" data-ed="reveal" data-busy="frame-reveal:${record.id}">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
+      <button class="btn danger" data-ed="delete" data-busy="frame-delete:${record.id}" aria-label="${pick('Delete', 'Löschen')}">${icon('trash')}<span></span></button>
+      <button class="btn accent rp-main" data-ed="save" data-busy="frame-save:${record.id}"></button>
     </div>
   </div>`;
 }
 
-/** Opens the editor over the page. `hooks`: onFrames(list), onFailed(error), reopen(id). */
+/**
+ * Opens the editor over the page. `hooks`: onFrames(list), onFailed(error), reopen(id) (the new Frame of a cut, in
+ * the place of this editor) and offer(id) (the same from a toast, once the player has left this editor).
+ */
 export function openEditor(record, hooks) {
   const E = { record, a: 0, b: Number(record.seconds) || 0, cover: null, loop: true, working: false };
   let frame = 0;
@@ -181,8 +185,47 @@ export function openEditor(record, hooks) {
       event.preventDefault();
     });
 
+    // What reaches the core acts once on this Frame; a reply that comes after the player closed or replaced this
+    // editor opens nothing over what they went to.
+    const requests = {
+      title: async () => {
+        hooks.onFrames(await call('framesRename', record.id, $('.rp-title-field', box).value));
+        toast(pick('Saved', 'Gespeichert'), 'ok');
+      },
+      reveal: () => call('framesReveal', record.id),
+      delete: async () => {
+        hooks.onFrames(await call('framesDelete', record.id));
+        close();
+        toast(pick('Deleted', 'Gelöscht'), 'ok');
+      },
+      save: async () => {
+        E.working = true;
+        paint();
+        try {
+          if (wholeVideo(E, duration())) {
+            hooks.onFrames(await call('framesCover', record.id, E.cover));
+            close();
+            toast(pick('Cover saved', 'Cover gespeichert'), 'ok');
+            return;
+          }
+          const reply = await call('framesCut', record.id, E.a, E.b, $('.rp-title-field', box).value, E.cover ?? -1);
+          hooks.onFrames(Array.isArray(reply?.frames) ? reply.frames : undefined);
+          const here = box.isConnected;
+          close();
+          const saved = pick('New Frame saved', 'Neuer Frame gespeichert');
+          if (here) {
+            toast(saved, 'ok');
+            hooks.reopen(reply?.id);
+          } else if (reply?.id) toast(saved, 'ok', { label: pick('Open', 'Öffnen'), run: () => hooks.offer(reply.id) });
+          else toast(saved, 'ok');
+        } finally {
+          E.working = false;
+          if (box.isConnected) paint();
+        }
+      },
+    };
+
     const run = async (button, act) => {
-      const id = record.id;
       try {
         if (act === 'toggle') toggle();
         else if (act === 'loop') E.loop = button.checked;
@@ -191,38 +234,16 @@ export function openEditor(record, hooks) {
         else if (act === 'cover') {
           E.cover = video.currentTime;
           paint();
-        } else if (act === 'title') {
-          hooks.onFrames(await call('framesRename', id, $('.rp-title-field', box).value));
-          toast(pick('Saved', 'Gespeichert'), 'ok');
-        } else if (act === 'reveal') await call('framesReveal', id);
-        else if (act === 'delete') {
-          if (!button.dataset.armed) {
+        } else if (requests[act]) {
+          if (act === 'delete' && !button.dataset.armed) {
             button.dataset.armed = 'true';
             button.querySelector('span').textContent = pick(' Really delete?', ' Wirklich löschen?');
             return;
           }
-          hooks.onFrames(await call('framesDelete', id));
-          close();
-          toast(pick('Deleted', 'Gelöscht'), 'ok');
-        } else if (act === 'save') {
-          E.working = true;
-          paint();
-          if (wholeVideo(E, duration())) {
-            hooks.onFrames(await call('framesCover', id, E.cover));
-            close();
-            toast(pick('Cover saved', 'Cover gespeichert'), 'ok');
-          } else {
-            const reply = await call('framesCut', id, E.a, E.b, $('.rp-title-field', box).value, E.cover ?? -1);
-            hooks.onFrames(Array.isArray(reply?.frames) ? reply.frames : undefined);
-            close();
-            toast(pick('New Frame saved', 'Neuer Frame gespeichert'), 'ok');
-            hooks.reopen(reply?.id);
-          }
+          await once(`frame-${act}:${record.id}`, requests[act]);
         }
       } catch (error) {
-        E.working = false;
         hooks.onFailed(error);
-        if (box.isConnected) paint();
       }
     };
 

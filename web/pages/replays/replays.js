@@ -4,6 +4,7 @@
 import { closeModal, modal, notify, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { emptyState } from '#shell/states.js';
 import { $, agoShort, head, icon, lang, pick } from '#shell/util.js';
@@ -31,17 +32,26 @@ const P = {
 const body = () => $('#page-replays > .page-body');
 const asList = (value) => (Array.isArray(value) ? value : []);
 
-export async function loadReplays() {
+let newestLoad = null;
+
+/** Reads every list again; resolves once the lists of the newest load are shown, which an older load's never replace. */
+export function loadReplays() {
   P.loadStarted = true;
-  const [replays, frames, status, shots] = await Promise.all([
-    settleWithin(call('replaysList'), LIST_LIMIT, []),
-    settleWithin(call('framesList'), LIST_LIMIT, []),
-    settleWithin(call('replaysStatus'), STATUS_LIMIT, { ffmpeg: true }),
-    settleWithin(call('shotsList'), LIST_LIMIT, []),
-  ]);
-  Object.assign(P, { replays: asList(replays), frames: asList(frames), shots: asList(shots), loaded: true });
-  P.status = status && typeof status === 'object' ? status : { ffmpeg: true };
-  draw();
+  const stale = latest('replaysLists');
+  const load = (async () => {
+    const [replays, frames, status, shots] = await Promise.all([
+      settleWithin(call('replaysList'), LIST_LIMIT, []),
+      settleWithin(call('framesList'), LIST_LIMIT, []),
+      settleWithin(call('replaysStatus'), STATUS_LIMIT, { ffmpeg: true }),
+      settleWithin(call('shotsList'), LIST_LIMIT, []),
+    ]);
+    if (stale()) return newestLoad;
+    Object.assign(P, { replays: asList(replays), frames: asList(frames), shots: asList(shots), loaded: true });
+    P.status = status && typeof status === 'object' ? status : { ffmpeg: true };
+    draw();
+  })();
+  newestLoad = load;
+  return load;
 }
 
 const SORT_LABELS = {
@@ -223,7 +233,7 @@ function build(root) {
     html`<div class="rp">
       <div class="rp-bar">
         <p class="rp-subtitle muted" id="rpSubtitle"></p>
-        <button class="btn" id="rpFolder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
+        <button class="btn" id="rpFolder" data-busy="replays-folder">${icon('folder')}<span>${pick('Folder', 'Ordner')}</span></button>
         <button class="btn" id="rpRefresh" title="${pick('Refresh', 'Aktualisieren')}" aria-label="${pick('Refresh', 'Aktualisieren')}">${icon('refresh')}</button>
       </div>
       <div class="rp-bar">
@@ -244,7 +254,7 @@ function build(root) {
           'Cutting Frames needs ffmpeg (free, about 80 MB). Mirn installs it for you once.',
           'Zum Schneiden braucht Mirn ffmpeg (kostenlos, ca. 80 MB). Mirn installiert es einmal für dich.',
         )}</span>
-        <button class="btn accent" id="rpInstall">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>
+        <button class="btn accent" id="rpInstall" data-busy="ffmpeg-install">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>
       </div>
       <div id="rpGrid"></div>
     </div>`,
@@ -313,54 +323,78 @@ function openReplay(record) {
         'Welt-Replays im Spiel ansehen kommt mit einem späteren Mirn-Client-Update. Hat dieses Replay ein Video, mach einen Frame daraus, um es hier anzusehen und zu schneiden.',
       )}</span></p>
       <div class="button-row">
-        <button class="btn" data-act="title">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
+        <button class="btn" data-act="title" data-busy="replay-title:${record.id}">${icon('check')}<span>${pick('Save title', 'Titel speichern')}</span></button>
         ${
           record.hasFrame
             ? html`<button class="btn accent" data-act="open-frame">${icon('film')}<span>${pick('Open Frame', 'Frame öffnen')}</span></button>`
             : record.video
-              ? html`<button class="btn accent" data-act="make">${makeFrameLabel()}</button>`
+              ? html`<button class="btn accent" data-act="make" data-busy="replay-make:${record.id}">${makeFrameLabel()}</button>`
               : ''
         }
-        <button class="btn" data-act="reveal">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
-        <button class="btn danger" data-act="delete">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
+        <button class="btn" data-act="reveal" data-busy="replay-reveal:${record.id}">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
+        <button class="btn danger" data-act="delete" data-busy="replay-delete:${record.id}">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
       </div>
     </div>`,
     (box, close) => {
+      // Each press acts once on this replay; what its reply does after the window was closed or replaced stays
+      // out of the view the player went to.
+      const acts = {
+        title: async () => {
+          setReplays(await call('replaysRename', record.id, $('.rp-title-field', box).value));
+          toast(pick('Saved', 'Gespeichert'), 'ok');
+        },
+        reveal: () => call('replaysReveal', record.id),
+        delete: async () => {
+          setReplays(await call('replaysDelete', record.id));
+          close();
+          toast(pick('Deleted', 'Gelöscht'), 'ok');
+        },
+        make: async (button) => {
+          render(button, html`${icon('film')}<span>${pick(' Making the Frame…', ' Frame wird erstellt…')}</span>`);
+          try {
+            const made = await call('replaysToFrame', record.id);
+            await loadReplays();
+            const frame = P.frames.find((entry) => entry.id === made?.id);
+            if (box.isConnected) {
+              close();
+              setTab('frames');
+              if (frame) editFrame(frame);
+            } else
+              toast(
+                pick('Frame made', 'Frame erstellt'),
+                'ok',
+                frame && { label: pick('Open', 'Öffnen'), run: () => openFrame(frame.id) },
+              );
+          } finally {
+            render(button, makeFrameLabel());
+          }
+        },
+      };
       box.addEventListener('click', async (event) => {
         const button = event.target.closest('[data-act]');
         if (!button) return;
         const act = button.dataset.act;
+        if (act === 'open-frame') {
+          close();
+          setTab('frames');
+          return;
+        }
+        if (act === 'delete' && !armed(button, pick(' Really delete?', ' Wirklich löschen?'))) return;
         try {
-          if (act === 'title') {
-            setReplays(await call('replaysRename', record.id, $('.rp-title-field', box).value));
-            toast(pick('Saved', 'Gespeichert'), 'ok');
-          } else if (act === 'reveal') await call('replaysReveal', record.id);
-          else if (act === 'open-frame') {
-            close();
-            setTab('frames');
-          } else if (act === 'delete') {
-            if (!armed(button, pick(' Really delete?', ' Wirklich löschen?'))) return;
-            setReplays(await call('replaysDelete', record.id));
-            close();
-            toast(pick('Deleted', 'Gelöscht'), 'ok');
-          } else if (act === 'make') {
-            button.disabled = true;
-            render(button, html`${icon('film')}<span>${pick(' Making the Frame…', ' Frame wird erstellt…')}</span>`);
-            const made = await call('replaysToFrame', record.id);
-            await loadReplays();
-            close();
-            setTab('frames');
-            const frame = P.frames.find((entry) => entry.id === made?.id);
-            if (frame) editFrame(frame);
-          }
+          await once(`replay-${act}:${record.id}`, () => acts[act](button));
         } catch (error) {
-          button.disabled = false;
-          if (act === 'make') render(button, makeFrameLabel());
           failed(error);
         }
       });
     },
   );
+}
+
+/** Opens a Frame's editor on the Frames tab, from wherever the player is. */
+function openFrame(id) {
+  Replays.open('frames');
+  const frame = P.frames.find((entry) => entry.id === id);
+  if (frame) editFrame(frame);
 }
 
 function editFrame(record) {
@@ -371,6 +405,7 @@ function editFrame(record) {
       const frame = P.frames.find((entry) => entry.id === id);
       if (frame) editFrame(frame);
     },
+    offer: openFrame,
   });
 }
 
@@ -378,7 +413,8 @@ function openShot(index) {
   const shots = visible('shots', P.shots, P.search, P.sort);
   if (!shots.length) return closeModal();
   P.shot = Math.min(Math.max(index, 0), shots.length - 1);
-  const shot = shots[P.shot];
+  const at = P.shot;
+  const shot = shots[at];
   const time = shotTime(shot);
   const locale = lang() === 'de' ? 'de-CH' : 'en-GB';
   modal(
@@ -401,39 +437,53 @@ function openShot(index) {
         ${fact(pick('File', 'Datei'), shot.file)}
       </div>
       <div class="button-row">
-        <button class="btn accent" data-shot="copy">${icon('copy')}<span>${pick('Copy', 'Kopieren')}</span></button>
-        <button class="btn" data-shot="open">${icon('external')}<span>${pick('Open', 'Öffnen')}</span></button>
-        <button class="btn" data-shot="reveal">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
-        <button class="btn danger" data-shot="delete">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
+        <button class="btn accent" data-shot="copy" data-busy="shot-copy:${shot.id}">${icon('copy')}<span>${pick('Copy', 'Kopieren')}</span></button>
+        <button class="btn" data-shot="open" data-busy="shot-open:${shot.id}">${icon('external')}<span>${pick('Open', 'Öffnen')}</span></button>
+        <button class="btn" data-shot="reveal" data-busy="shot-reveal:${shot.id}">${icon('folder')}<span>${pick('Show file', 'Datei zeigen')}</span></button>
+        <button class="btn danger" data-shot="delete" data-busy="shot-delete:${shot.id}">${icon('trash')}<span>${pick('Delete', 'Löschen')}</span></button>
       </div>
     </div>`,
     (box) => {
       const viewer = $('.rp-viewer', box);
+      viewer.dataset.shotId = shot.id;
       viewer.addEventListener('keydown', (event) => {
         if (event.key === 'ArrowLeft' && P.shot > 0) openShot(P.shot - 1);
         if (event.key === 'ArrowRight' && P.shot < shots.length - 1) openShot(P.shot + 1);
       });
+      const acts = {
+        copy: async () => {
+          await call('shotsCopy', shot.id);
+          toast(pick('Screenshot copied - paste it in Discord', 'Screenshot kopiert - füg ihn in Discord ein'), 'ok');
+        },
+        open: () => call('shotsOpen', shot.id),
+        reveal: () => call('shotsReveal', shot.id),
+        delete: async () => {
+          const reply = await call('shotsDelete', shot.id);
+          P.shots = Array.isArray(reply) ? reply : P.shots.filter((entry) => entry.id !== shot.id);
+          toast(pick('Moved to the Recycle Bin', 'In den Papierkorb verschoben'), 'ok');
+          draw();
+          // The viewer shows the shot that took this one's place; one that went on to another shot keeps that
+          // shot, counted anew, and nothing opens over a dialog that replaced it or after it was closed.
+          const left = visible('shots', P.shots, P.search, P.sort);
+          const open = $('#modalRoot .rp-viewer');
+          if (box.isConnected) {
+            if (left.length) openShot(at);
+            else closeModal();
+          } else if (open) {
+            const still = left.findIndex((entry) => entry.id === open.dataset.shotId);
+            if (still >= 0) openShot(still);
+          }
+        },
+      };
       box.addEventListener('click', async (event) => {
         const step = event.target.closest('[data-step]');
         if (step) return openShot(P.shot + Number(step.dataset.step));
         const button = event.target.closest('[data-shot]');
         if (!button) return;
         const act = button.dataset.shot;
+        if (act === 'delete' && !armed(button, pick('Really? (Recycle Bin)', 'Wirklich? (Papierkorb)'))) return;
         try {
-          if (act === 'copy') {
-            await call('shotsCopy', shot.id);
-            toast(pick('Screenshot copied - paste it in Discord', 'Screenshot kopiert - füg ihn in Discord ein'), 'ok');
-          } else if (act === 'open') await call('shotsOpen', shot.id);
-          else if (act === 'reveal') await call('shotsReveal', shot.id);
-          else if (act === 'delete') {
-            if (!armed(button, pick('Really? (Recycle Bin)', 'Wirklich? (Papierkorb)'))) return;
-            const reply = await call('shotsDelete', shot.id);
-            P.shots = Array.isArray(reply) ? reply : P.shots.filter((entry) => entry.id !== shot.id);
-            toast(pick('Moved to the Recycle Bin', 'In den Papierkorb verschoben'), 'ok');
-            draw();
-            if (visible('shots', P.shots, P.search, P.sort).length) openShot(P.shot);
-            else closeModal();
-          }
+          await once(`shot-${act}:${shot.id}`, acts[act]);
         } catch (error) {
           toast(error.message, 'error');
         }
@@ -467,18 +517,19 @@ function wire() {
     try {
       if (target.id === 'rpRefresh') await loadReplays();
       else if (target.id === 'rpFolder') {
-        if (P.tab === 'shots') await call('shotsFolder');
-        else await call('replaysFolder', P.tab);
-      } else if (target.id === 'rpInstall') {
-        await call('installFfmpeg');
-        toast(
-          pick(
-            'ffmpeg is installing in the window that opened - come back when it says Done',
-            'ffmpeg wird im geöffneten Fenster installiert - komm zurück, wenn dort Done steht',
-          ),
-          'ok',
-        );
-      }
+        const tab = P.tab;
+        await once('replays-folder', () => (tab === 'shots' ? call('shotsFolder') : call('replaysFolder', tab)));
+      } else if (target.id === 'rpInstall')
+        await once('ffmpeg-install', async () => {
+          await call('installFfmpeg');
+          toast(
+            pick(
+              'ffmpeg is installing in the window that opened - come back when it says Done',
+              'ffmpeg wird im geöffneten Fenster installiert - komm zurück, wenn dort Done steht',
+            ),
+            'ok',
+          );
+        });
     } catch (error) {
       toast(error.message, 'error');
     }
