@@ -176,13 +176,14 @@ test('an edit box starts with its own message, and what was typed there is never
 });
 
 // A draft typed into one conversation stays with it: another conversation opens with its own field, and the draft
-// is there again when its conversation is opened again, in the chat page and in the social panel alike.
+// is there again when its conversation is opened again, in the chat page and in the social panel alike. Each switch
+// goes straight from one conversation to the other, as a redraw of the same view, which keeps what was typed.
 const draftViews = [
   {
     view: 'the chat page',
     field: '#chatInput',
     open: async (page, title) => {
-      await page.evaluate(() => window.go('chat'));
+      if (!(await page.locator('#chatList').isVisible())) await page.evaluate(() => window.go('chat'));
       await page.locator('#chatList .chat-row', { hasText: title }).click();
       await expect(page.locator('.chat-header')).toContainText(title);
     },
@@ -217,6 +218,8 @@ test('a draft stays with the conversation it was typed in and is sent only there
         sent()
           .slice(before)
           .map((m) => [m.conv, m.text]);
+      // Both opened once, so that the panel has a tab for each.
+      await open(page, 'Arena squad');
       await open(page, 'SkyeRunner');
       await page.fill(field, `for Skye from ${view}`);
       await open(page, 'Arena squad');
@@ -225,6 +228,7 @@ test('a draft stays with the conversation it was typed in and is sent only there
       await page.fill(field, `for the squad from ${view}`);
       await page.press(field, 'Enter');
       await expect.poll(since).toEqual([[GROUP, `for the squad from ${view}`]]);
+      await expect(page.locator(field)).toHaveValue('');
       await open(page, 'SkyeRunner');
       await expect(page.locator(field)).toHaveValue(`for Skye from ${view}`);
       await page.press(field, 'Enter');
@@ -232,6 +236,7 @@ test('a draft stays with the conversation it was typed in and is sent only there
         [GROUP, `for the squad from ${view}`],
         [DIRECT, `for Skye from ${view}`],
       ]);
+      await expect(page.locator(field)).toHaveValue('');
       await launcher.endSession();
       await launcher.waitForExit();
     });
