@@ -498,6 +498,64 @@ test('a conversation asked for and left before its reply does not take over the 
   await expect(page.locator('#chatMessages')).not.toContainText('could not be read');
 });
 
+test('a refused edit opens again with what was typed, and a mark as unread counts in its own conversation', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const messages = page.locator('#chatMessages');
+  for (const text of ['first of three', 'second of three']) {
+    await page.fill('#chatInput', text);
+    await page.press('#chatInput', 'Enter');
+    await expect(messages).toContainText(text);
+  }
+  const core = await standIn(page);
+  await page.press('#chatInput', 'ArrowUp');
+  await page.fill('#chatEdit', 'second of three, edited');
+  await core.answer({ chat: 'hold' });
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('second of three, edited');
+  await core.answer({ chat: undefined });
+  expect(await core.release('chat', null, { error: 'Edits are paused' })).toBe(true);
+  await expect(page.locator('body > .toast')).toContainText('Edits are paused');
+  await expect(page.locator('#chatEdit')).toHaveValue('second of three, edited');
+  await page.press('#chatEdit', 'Enter');
+  await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('second of three, edited');
+
+  // Marked unread from the first of Skye's three messages, answered once the squad is open.
+  const first = messages.locator('.msg', { hasText: 'gg last night' });
+  await first.hover();
+  await core.answer({ chat: 'hold' });
+  await first.locator('[data-act="unread"]').click();
+  await core.answer({ chat: undefined });
+  await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+  await expect(messages).toContainText('Tournament starts');
+  expect(await core.release('chat', {})).toBe(true);
+  await expect(page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).locator('.badge')).toHaveText('3');
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await expect(page.locator('#chatNewLine + .msg')).toContainText('gg last night');
+});
+
+test('presses of the status pill step on one after another, from what the press before left', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  const core = await standIn(page);
+  await core.answer({ setStatus: 'hold' });
+  const pill = page.locator('#statusPill');
+  await pill.click();
+  await pill.click();
+  await expect.poll(() => core.calls('setStatus')).toEqual([['AFK']]);
+  expect(await core.release('setStatus', 'AFK')).toBe(true);
+  await expect(page.locator('#statusLabel')).toHaveText('Away');
+  await expect.poll(() => core.calls('setStatus')).toEqual([['AFK'], ['DO_NOT_DISTURB']]);
+  expect(await core.release('setStatus', 'DO_NOT_DISTURB')).toBe(true);
+  await expect(page.locator('#statusLabel')).toHaveText('Do not disturb');
+});
+
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
   startLauncher,
 }) => {
@@ -681,6 +739,19 @@ test('the login card connects with a code and the chat says so calmly without a 
   const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('chat'));
   await expect(page.locator('.chat-login')).toContainText('Chat with your friends');
+  // Connect takes no second press while the code is on its way, and a refusal keeps the code.
+  const core = await standIn(page);
+  await core.answer({ chatPair: 'hold' });
+  await page.fill('#chatCode', '123456');
+  await page.locator('#chatPair button').click();
+  await expect(page.locator('#chatPair')).toHaveAttribute('aria-busy', 'true');
+  await page.locator('#chatPair button').click();
+  await page.press('#chatCode', 'Enter');
+  expect(await core.calls('chatPair')).toEqual([['123456']]);
+  await core.answer({ chatPair: undefined });
+  expect(await core.release('chatPair', null, { error: 'This code is not known' })).toBe(true);
+  await expect(page.locator('body > .toast')).toContainText('This code is not known');
+  await expect(page.locator('#chatCode')).toHaveValue('123456');
   await page.fill('#chatCode', services.community.chat.pairingCode(ADA, 'AdaBuilds'));
   await page.locator('#chatPair button').click();
   await expect(page.locator('body > .toast')).toContainText('Connected as AdaBuilds');
