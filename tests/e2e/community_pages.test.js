@@ -313,3 +313,28 @@ test('with the backend only in the settings the tier list asks it, and the store
     services.requestsTo(/backend\.quarlix\.test\/(shop|stats|leaderboard|wardrobe|achievements|auth\/challenge)/),
   ).toEqual([]);
 });
+
+test("the home's player count is the brand's shown, also when the brand changes while the count is asked for", async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  await core.answer({ brandStatus: 'hold' });
+  await page.evaluate(() => window.go('profiles'));
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(async () => (await core.calls('brandStatus')).length).toBeGreaterThan(0);
+  await page.evaluate(() => window.go('design'));
+  await page.locator('[data-brand="tesmoor"]').click();
+  const asked = await core.calls('brandStatus');
+  expect(asked.every(([brand]) => brand === 'quarlix')).toBe(true);
+  for (const _ of asked) expect(await core.release('brandStatus', { online: true, players: 87 })).toBe(true);
+
+  // Quarlix's count is not Tesmoor's: the chip waits for the count asked for anew.
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(async () => (await core.calls('brandStatus')).at(-1)).toEqual(['tesmoor']);
+  await expect(page.locator('#liveChip')).toBeHidden();
+  while (await core.release('brandStatus', { online: true, players: 5 }));
+  await expect(page.locator('#liveText')).toHaveText('playing on Tesmoor now');
+  await expect(page.locator('#ohLiveN')).toHaveText('5');
+});

@@ -3,6 +3,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -327,10 +328,12 @@ function wireHome() {
   });
 }
 
-/** Asks for the posts; a list becomes the posts, a failure keeps the ones there are. */
+/** Asks for the posts; a list becomes the posts, a failure keeps the ones there are, as does a reply overtaken. */
 export async function loadNews() {
+  const stale = latest('home:news');
   try {
     const reply = await call('news');
+    if (stale()) return newsItems;
     newsItems = Array.isArray(reply) ? reply : [];
   } catch {
     return newsItems;
@@ -345,6 +348,7 @@ export const news = () => newsItems;
 // redrawn hero shows the last answer again.
 let shown = 0;
 let liveStatus = null;
+let liveBrand = '';
 
 function paintLive(animate) {
   const chip = $('#liveChip');
@@ -354,6 +358,11 @@ function paintLive(animate) {
   const online = !!liveStatus?.online;
   // A deployment that names neither a backend nor the server has nothing to report: no "offline" then.
   const nothingAsked = !S?.backendUrl && !(brand() === 'tesmoor' ? S?.partnerHost : S?.host);
+  // A count of the other brand is not this one's: the chip waits for its own.
+  if (liveStatus && liveBrand !== brand()) {
+    liveStatus = null;
+    liveCount();
+  }
   chip.hidden = !liveStatus || (!online && nothingAsked);
   chip.classList.toggle('off', !online);
   count.hidden = !online;
@@ -380,14 +389,19 @@ function paintLive(animate) {
   shown = to;
 }
 
+// The count of the brand asked for; one that comes after the brand changed asks again for the new one.
 export async function liveCount() {
   if (!$('#liveChip') || !S) return;
+  const asked = brand();
+  const stale = latest('home:live');
+  let status = null;
   try {
-    const status = await call('brandStatus', S.config?.brand ?? 'quarlix');
-    liveStatus = status && typeof status === 'object' ? status : null;
-  } catch {
-    liveStatus = null;
-  }
+    status = await call('brandStatus', S.config?.brand ?? 'quarlix');
+  } catch {}
+  if (stale()) return;
+  if (brand() !== asked) return liveCount();
+  liveStatus = status && typeof status === 'object' ? status : null;
+  liveBrand = asked;
   paintLive(true);
 }
 
