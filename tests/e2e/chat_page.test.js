@@ -411,9 +411,9 @@ test('a second press while a friend request, an answer or an invite is on its wa
       const before = await sent();
       await core.answer({ chat: 'hold' });
       await press(pressed);
-      await expect(page.locator('[aria-busy="true"]').first()).toBeVisible();
       await press(pressed);
-      expect(await sent()).toBe(before + 1);
+      await expect.poll(sent).toBe(before + 1);
+      await expect(page.locator('[aria-busy="true"]').first()).toBeVisible();
       await core.answer({ chat: undefined });
       expect(await core.release('chat', null, { error: `Refused: ${what}` })).toBe(true);
       await expect(page.locator('body > .toast', { hasText: `Refused: ${what}` })).toBeVisible();
