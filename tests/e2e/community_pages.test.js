@@ -3,8 +3,9 @@ import { expect, test } from './kit/fixtures.js';
 import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
-// The stats, tier-list and partner pages in Chromium against the real core and the stand-in backend. Every name,
-// text and colour on them comes from outside, so some carry markup, which must stay text.
+// The stats, tier-list and partner pages, the home's player count and the account menu in Chromium against the real
+// core and the stand-in backend. Every name, text and colour on them comes from outside, so some carry markup, which
+// must stay text.
 
 let services;
 test.beforeEach(async () => {
@@ -337,4 +338,22 @@ test("the home's player count is the brand's shown, also when the brand changes 
   while (await core.release('brandStatus', { online: true, players: 5 }));
   await expect(page.locator('#liveText')).toHaveText('playing on Tesmoor now');
   await expect(page.locator('#ohLiveN')).toHaveText('5');
+});
+
+test("the account menu's quick switches turn from what the press before left", async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  await core.answer({ saveSettings: 'hold' });
+  const quick = page.locator('.account-menu-panel:not(.closing) [data-quick="closeOnLaunch"]');
+  for (let press = 0; press < 2; press++) {
+    await page.locator('.account-pick').click();
+    await quick.click();
+  }
+  await expect.poll(() => core.calls('saveSettings')).toEqual([[{ closeOnLaunch: true }]]);
+  await core.answer({ saveSettings: undefined });
+  const state = await launcher.call('state');
+  expect(await core.release('saveSettings', { ...state, config: { ...state.config, closeOnLaunch: true } })).toBe(true);
+  await expect.poll(() => core.calls('saveSettings')).toEqual([[{ closeOnLaunch: true }], [{ closeOnLaunch: false }]]);
+  await expect.poll(() => launcher.call('state').then((s) => s.config.closeOnLaunch)).toBe(false);
 });
