@@ -357,3 +357,44 @@ test("the account menu's quick switches turn from what the press before left", a
   await expect.poll(() => core.calls('saveSettings')).toEqual([[{ closeOnLaunch: true }], [{ closeOnLaunch: false }]]);
   await expect.poll(() => launcher.call('state').then((s) => s.config.closeOnLaunch)).toBe(false);
 });
+
+// What opens outside the launcher opens once while its request is on its way, and a refusal says so.
+const outside = [
+  {
+    what: "the partner page's Apply",
+    method: 'openUrl',
+    show: (page) => page.evaluate(() => window.go('partners')),
+    control: (page) => page.locator('#page-partners [data-apply]'),
+    args: ['https://apply.example.test/partners'],
+  },
+  {
+    what: "the home's profile folder",
+    method: 'openFolder',
+    show: (page) => page.evaluate(() => window.go('home')),
+    control: (page) => page.locator('#ohHero [data-pfolder]'),
+    args: ['quarlix'],
+  },
+];
+
+test('a button that opens something outside opens it once while that is on its way, and says when it could not', async ({
+  startLauncher,
+}) => {
+  const values = { ...services.deployment, partnerApplyUrl: 'https://apply.example.test/partners' };
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services, values) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  for (const { what, method, show, control, args } of outside) {
+    await test.step(what, async () => {
+      await core.answer({ [method]: 'hold' });
+      await show(page);
+      const button = control(page);
+      await button.click();
+      await button.click();
+      await expect.poll(() => core.calls(method)).toEqual([args]);
+      await expect(button).toHaveAttribute('aria-busy', 'true');
+      expect(await core.release(method, null, { error: `Could not open: ${what}` })).toBe(true);
+      await expect(page.locator('body > .toast', { hasText: `Could not open: ${what}` })).toBeVisible();
+      await expect(button).not.toHaveAttribute('aria-busy');
+    });
+  }
+});

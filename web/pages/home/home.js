@@ -3,7 +3,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
-import { latest } from '#shell/requests.js';
+import { latest, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -71,7 +71,7 @@ function heroMarkup(p) {
     <div class="hero-actions" id="heroActions">
       <button class="btn accent big play" data-launch="${p.id}" data-join="${joinOf(p)}">${icon('play')}<span>Play</span></button>
       <button class="btn icon-only big" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
-      <button class="btn icon-only big" data-pfolder="${p.id}" aria-label="Open folder" data-tip="Open folder">${icon('folder')}</button>
+      <button class="btn icon-only big" data-pfolder="${p.id}" data-busy="home:folder:${p.id}" aria-label="Open folder" data-tip="Open folder">${icon('folder')}</button>
     </div>
     <p class="hero-running" id="heroRunning">${runningLine()}</p>
   </div>`;
@@ -322,7 +322,8 @@ function wireHome() {
       renderOneHome();
     }
     const folder = event.target.closest('[data-pfolder]');
-    if (folder) call('openFolder', folder.dataset.pfolder).catch((e) => toast(e.message, 'error'));
+    const id = folder?.dataset.pfolder;
+    if (id) once(`home:folder:${id}`, () => call('openFolder', id).catch((e) => toast(e.message, 'error')));
     const post = event.target.closest('[data-post]');
     if (post) window.cmOpen(newsItems[Number(post.dataset.post)]);
   });

@@ -4,7 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
-import { latest } from '#shell/requests.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { emptyState, loadingState } from '#shell/states.js';
@@ -154,7 +154,7 @@ function applyMarkup() {
   return html`<article class="card pt-apply">
     <div><h2 class="section-title">Run a server? Become a Mirn partner</h2>
       <p class="muted">A spot in the launcher, Mirn Client features on your server and live player counts.</p></div>
-    ${S?.partnerApplyUrl ? html`<button class="btn accent" data-apply>${icon('external')}<span>Apply</span></button>` : ''}
+    ${S?.partnerApplyUrl ? html`<button class="btn accent" data-apply data-busy="partners:apply">${icon('external')}<span>Apply</span></button>` : ''}
   </article>`;
 }
 
@@ -240,7 +240,8 @@ function wire() {
       sort = target.dataset.sort;
       loadPartners(true);
     } else if (target.hasAttribute('data-popular-refresh')) loadPopular(true);
-    else if (target.hasAttribute('data-apply')) call('openUrl', S.partnerApplyUrl).catch(() => {});
+    else if (target.hasAttribute('data-apply'))
+      once('partners:apply', () => call('openUrl', S.partnerApplyUrl).catch((error) => toast(error.message, 'error')));
   });
   section?.addEventListener('input', (event) => {
     if (event.target.id !== 'partnerSearch') return;
