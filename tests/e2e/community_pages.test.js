@@ -368,6 +368,13 @@ const outside = [
     args: ['https://apply.example.test/partners'],
   },
   {
+    what: 'a post of the news that is a link',
+    method: 'openUrl',
+    show: (page) => page.evaluate(() => window.go('community')),
+    control: (page) => page.locator('#page-community .cm-featured[data-post]'),
+    args: ['https://news.example.test/season-4'],
+  },
+  {
     what: "the home's profile folder",
     method: 'openFolder',
     show: (page) => page.evaluate(() => window.go('home')),
@@ -380,6 +387,7 @@ test('a button that opens something outside opens it once while that is on its w
   startLauncher,
 }) => {
   const values = { ...services.deployment, partnerApplyUrl: 'https://apply.example.test/partners' };
+  services.community.news[0].url = 'https://news.example.test/season-4';
   const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services, values) });
   const page = await bootedPage(launcher, 'main');
   const core = await standIn(page);
@@ -388,9 +396,10 @@ test('a button that opens something outside opens it once while that is on its w
       await core.answer({ [method]: 'hold' });
       await show(page);
       const button = control(page);
+      const before = (await core.calls(method)).length;
       await button.click();
       await button.click();
-      await expect.poll(() => core.calls(method)).toEqual([args]);
+      await expect.poll(async () => (await core.calls(method)).slice(before)).toEqual([args]);
       await expect(button).toHaveAttribute('aria-busy', 'true');
       expect(await core.release(method, null, { error: `Could not open: ${what}` })).toBe(true);
       await expect(page.locator('body > .toast', { hasText: `Could not open: ${what}` })).toBeVisible();

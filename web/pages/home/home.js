@@ -28,6 +28,7 @@ import {
   joinAddress,
   PARTNER,
   pictureSets,
+  postOpening,
   serverList,
 } from './rules.js';
 
@@ -127,7 +128,7 @@ function newsMarkup() {
         : `ph tag-${String(post.tag ?? 'News')
             .toLowerCase()
             .replace(/[^a-z]/g, '')}`
-    }" data-post="${index}"
+    }" data-post="${index}" data-busy="${postOpening(post)}"
       ${allowedImage(post.image) ? html`data-art="${post.image}"` : ''}>
       <i class="chip small" data-no-i18n>${post.tag || 'News'}</i>
       <b data-no-i18n>${post.title ?? ''}</b>
