@@ -556,6 +556,29 @@ test('presses of the status pill step on one after another, from what the press 
   await expect(page.locator('#statusLabel')).toHaveText('Do not disturb');
 });
 
+test('Disconnect goes once, and a chat state read before it answered does not connect the page again', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  const { backendUrl } = await launcher.call('state');
+  const core = await standIn(page);
+  await core.answer({ chatState: 'hold', chatLogout: 'hold' });
+  await page.evaluate(() => window.go('chat'));
+  await expect.poll(async () => (await core.calls('chatState')).length).toBe(1);
+  const disconnect = page.getByRole('button', { name: 'Disconnect' });
+  await disconnect.click();
+  await disconnect.click();
+  await expect.poll(async () => (await core.calls('chatLogout')).length).toBe(1);
+  await expect(disconnect).toHaveAttribute('aria-busy', 'true');
+  expect(await core.release('chatLogout', { loggedIn: false, backendUrl })).toBe(true);
+  await expect(page.locator('.chat-login')).toBeVisible();
+  expect(await core.release('chatState', { loggedIn: true, name: 'AdaBuilds', uuid: ADA, backendUrl })).toBe(true);
+  await page.waitForTimeout(300);
+  await expect(page.locator('.chat-login')).toBeVisible();
+  await expect(page.locator('.chat-bar')).toHaveCount(0);
+});
+
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
   startLauncher,
 }) => {

@@ -273,12 +273,18 @@ export function cycleStatus() {
 
 // ---- actions ----
 
+// The chat state comes from the last request that asks or changes it: a state read before a sign-out or a
+// connect answered would undo it on the page.
 async function refreshChatState() {
+  const stale = latest('chat:state');
+  let state;
   try {
-    chat.state = await call('chatState');
+    state = await call('chatState');
   } catch {
-    chat.state = S?.chat ?? null;
+    state = S?.chat ?? null;
   }
+  if (stale()) return;
+  chat.state = state;
   renderChat();
 }
 
@@ -293,6 +299,7 @@ function forgetChat() {
 
 function connect(method, ...args) {
   return once('chat:connect', async () => {
+    latest('chat:state');
     try {
       chat.state = await call(method, ...args);
       toast(`${pick('Connected as', 'Verbunden als')} ${chat.state.name || selfUuid()}`);
@@ -305,6 +312,7 @@ function connect(method, ...args) {
 
 function logout() {
   return once('chat:logout', async () => {
+    latest('chat:state');
     try {
       chat.state = await call('chatLogout');
     } catch {
