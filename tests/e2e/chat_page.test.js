@@ -2,7 +2,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The chat page in Chromium against the real core and the stand-in backend: a conversation, sending and editing,
@@ -176,13 +176,14 @@ test('an edit box starts with its own message, and what was typed there is never
 });
 
 // A draft typed into one conversation stays with it: another conversation opens with its own field, and the draft
-// is there again when its conversation is opened again, in the chat page and in the social panel alike.
+// is there again when its conversation is opened again, in the chat page and in the social panel alike. Each switch
+// goes straight from one conversation to the other, as a redraw of the same view, which keeps what was typed.
 const draftViews = [
   {
     view: 'the chat page',
     field: '#chatInput',
     open: async (page, title) => {
-      await page.evaluate(() => window.go('chat'));
+      if (!(await page.locator('#chatList').isVisible())) await page.evaluate(() => window.go('chat'));
       await page.locator('#chatList .chat-row', { hasText: title }).click();
       await expect(page.locator('.chat-header')).toContainText(title);
     },
@@ -217,6 +218,8 @@ test('a draft stays with the conversation it was typed in and is sent only there
         sent()
           .slice(before)
           .map((m) => [m.conv, m.text]);
+      // Both opened once, so that the panel has a tab for each.
+      await open(page, 'Arena squad');
       await open(page, 'SkyeRunner');
       await page.fill(field, `for Skye from ${view}`);
       await open(page, 'Arena squad');
@@ -225,6 +228,7 @@ test('a draft stays with the conversation it was typed in and is sent only there
       await page.fill(field, `for the squad from ${view}`);
       await page.press(field, 'Enter');
       await expect.poll(since).toEqual([[GROUP, `for the squad from ${view}`]]);
+      await expect(page.locator(field)).toHaveValue('');
       await open(page, 'SkyeRunner');
       await expect(page.locator(field)).toHaveValue(`for Skye from ${view}`);
       await page.press(field, 'Enter');
@@ -232,10 +236,347 @@ test('a draft stays with the conversation it was typed in and is sent only there
         [GROUP, `for the squad from ${view}`],
         [DIRECT, `for Skye from ${view}`],
       ]);
+      await expect(page.locator(field)).toHaveValue('');
       await launcher.endSession();
       await launcher.waitForExit();
     });
   }
+});
+
+test('a message that could not be sent keeps its text and what it replied to, and is sent once per press', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const messages = page.locator('#chatMessages');
+  const quoted = messages.locator('.msg', { hasText: 'gg last night' });
+  await quoted.hover();
+  await quoted.locator('[data-act="reply"]').click();
+  const replying = page.locator('#chatMain .chat-replying');
+  await expect(replying).toContainText('SkyeRunner');
+
+  const core = await standIn(page);
+  const sends = async () => (await core.calls('chat')).filter(([sub]) => sub === 'send');
+  await page.fill('#chatInput', 'rematch at 8');
+  await core.answer({ chat: 'hold' });
+  await page.press('#chatInput', 'Enter');
+  await expect(page.locator('#chatCompose')).toHaveAttribute('aria-busy', 'true');
+  await page.press('#chatInput', 'Enter');
+  await page.locator('#chatCompose [type="submit"]').click();
+  expect(await sends()).toHaveLength(1);
+  await core.answer({ chat: undefined });
+  expect(await core.release('chat', null, { error: 'The chat is busy, try again' })).toBe(true);
+  await expect(page.locator('body > .toast')).toContainText('The chat is busy, try again');
+  await expect(page.locator('#chatCompose')).not.toHaveAttribute('aria-busy');
+  await expect(page.locator('#chatInput')).toHaveValue('rematch at 8');
+  await expect(replying).toContainText('SkyeRunner');
+
+  // The text and its reply stay with their conversation, and go together.
+  await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+  await expect(page.locator('.chat-header')).toContainText('Arena squad');
+  await expect(replying).toHaveCount(0);
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await expect(replying).toContainText('SkyeRunner');
+  await page.press('#chatInput', 'Enter');
+  await expect
+    .poll(() => services.community.chat.messages.at(-1))
+    .toMatchObject({
+      text: 'rematch at 8',
+      reply: { name: 'SkyeRunner', text: expect.stringContaining('gg last night') },
+    });
+  await expect(messages.locator('.msg', { hasText: 'rematch at 8' }).locator('.msg-quote')).toContainText(
+    'gg last night',
+  );
+  await expect(page.locator('#chatInput')).toHaveValue('');
+  await expect(replying).toHaveCount(0);
+  expect(await sends()).toHaveLength(2);
+});
+
+test('a draft longer than the social panel takes shows whole there and is sent from it only once it fits', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
+  const long = `${'ride to the outpost, '.repeat(14)}and back`;
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await page.fill('#chatInput', long);
+  await expect(page.locator('#chatInput')).toHaveValue(long);
+
+  await page.evaluate(() => window.go('profiles'));
+  await page.locator('#tbFriends').click();
+  const dock = page.locator('#socialDock.open');
+  await dock.locator('.chat-row', { hasText: 'SkyeRunner' }).click();
+  await expect(page.locator('#dockInput')).toHaveValue(long);
+  await expect(page.locator('#dockLimit')).toBeVisible();
+  await expect(page.locator('#dockLimit')).toContainText(`${long.length} of 256 characters`);
+  const before = services.community.chat.messages.length;
+  await page.press('#dockInput', 'Enter');
+  await expect(page.locator('body > .toast')).toContainText('The panel sends at most 256 characters');
+  await expect(page.locator('#dockInput')).toHaveValue(long);
+
+  // Shortened in the panel, it fits and goes.
+  const fits = long.slice(0, 256);
+  await page.fill('#dockInput', fits);
+  await expect(page.locator('#dockLimit')).toBeHidden();
+  await page.press('#dockInput', 'Enter');
+  await expect.poll(() => services.community.chat.messages.at(-1).text).toBe(fits.trim());
+  expect(services.community.chat.messages.length).toBe(before + 1);
+  await expect(page.locator('#dockInput')).toHaveValue('');
+});
+
+// Each request of the chat page and the social panel goes once while its reply is on its way, and a refusal shows
+// the core's error and keeps what was typed.
+const presses = [
+  {
+    what: "the chat page's Accept",
+    sub: 'friends/accept',
+    show: async (page) => {
+      await page.evaluate(() => window.go('chat'));
+      await page.locator('.chat-tabs .tab', { hasText: 'Requests' }).click();
+    },
+    control: (page) =>
+      page.locator('#chatList .chat-row', { hasText: 'Kestrel' }).getByRole('button', { name: 'Accept' }),
+  },
+  {
+    what: "the chat page's Remove friend",
+    sub: 'friends/remove',
+    show: async (page) => {
+      await page.evaluate(() => window.go('chat'));
+      await page.locator('.chat-tabs .tab', { hasText: 'Friends' }).click();
+    },
+    control: (page) =>
+      page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).getByRole('button', { name: 'Remove friend' }),
+  },
+  {
+    what: "the chat page's friend request from the search",
+    sub: 'friends/add',
+    show: async (page) => {
+      await page.evaluate(() => window.go('chat'));
+      await page.fill('#chatSearch', 'Brambleback2');
+    },
+    control: (page) => page.locator('#chatSearch'),
+    press: (control) => control.press('Enter'),
+    kept: ['#chatSearch', 'Brambleback2'],
+  },
+  {
+    what: "the social panel's Decline",
+    sub: 'friends/deny',
+    show: async (page) => {
+      await page.locator('#tbFriends').click();
+      await page.locator('#socialDock.open .tab', { hasText: 'Requests' }).click();
+    },
+    control: (page) =>
+      page.locator('#socialDock .chat-row', { hasText: 'Kestrel' }).getByRole('button', { name: 'Decline' }),
+  },
+  {
+    what: "the social panel's Invite",
+    sub: 'send',
+    show: async (page) => {
+      await page.locator('#tbFriends').click();
+      await page.locator('#socialDock.open .tab', { hasText: 'Friends' }).click();
+    },
+    control: (page) =>
+      page.locator('#socialDock .chat-row', { hasText: 'SkyeRunner' }).getByRole('button', { name: 'Invite' }),
+  },
+  {
+    what: "the social panel's friend request from the search",
+    sub: 'friends/add',
+    show: async (page) => {
+      await page.locator('#tbFriends').click();
+      await page.locator('#socialDock.open .tab', { hasText: 'Friends' }).click();
+      await page.fill('#dockSearch', 'Brambleback2');
+    },
+    control: (page) => page.locator('#dockSearch'),
+    press: (control) => control.press('Enter'),
+    kept: ['#dockSearch', 'Brambleback2'],
+  },
+];
+
+test('a second press while a friend request, an answer or an invite is on its way sends nothing, and a refusal keeps the name', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
+  const core = await standIn(page);
+  for (const { what, sub, show, control, press = (button) => button.click(), kept } of presses) {
+    await test.step(what, async () => {
+      await show(page);
+      const pressed = control(page);
+      const sent = async () => (await core.calls('chat')).filter(([name]) => name === sub).length;
+      const before = await sent();
+      await core.answer({ chat: 'hold' });
+      await press(pressed);
+      await press(pressed);
+      await expect.poll(sent).toBe(before + 1);
+      await expect(page.locator('[aria-busy="true"]').first()).toBeVisible();
+      await core.answer({ chat: undefined });
+      expect(await core.release('chat', null, { error: `Refused: ${what}` })).toBe(true);
+      await expect(page.locator('body > .toast', { hasText: `Refused: ${what}` })).toBeVisible();
+      await expect(page.locator('[aria-busy="true"]')).toHaveCount(0);
+      if (kept) await expect(page.locator(kept[0])).toHaveValue(kept[1]);
+      await page.keyboard.press('Escape');
+    });
+  }
+});
+
+// A reply for a conversation that the player has left changes nothing in the one they went to.
+const lateOpens = [
+  {
+    view: 'the chat page',
+    message: async (page) => {
+      await page.evaluate(() => window.go('chat'));
+      await page.locator('.chat-tabs .tab', { hasText: 'Friends' }).click();
+      await page
+        .locator('#chatList .chat-row', { hasText: 'SkyeRunner' })
+        .getByRole('button', { name: 'Message' })
+        .click();
+    },
+    other: async (page) => {
+      await page.locator('.chat-tabs .tab', { hasText: 'Chats' }).click();
+      await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+    },
+    title: (page) => page.locator('.chat-header'),
+  },
+  {
+    view: 'the social panel',
+    message: async (page) => {
+      await page.locator('#tbFriends').click();
+      await page.locator('#socialDock.open .tab', { hasText: 'Friends' }).click();
+      await page
+        .locator('#socialDock .chat-row', { hasText: 'SkyeRunner' })
+        .getByRole('button', { name: 'Message' })
+        .click();
+    },
+    other: async (page) => {
+      await page.locator('#socialDock .tab', { hasText: 'Chats' }).click();
+      await page.locator('#socialDock .chat-row', { hasText: 'Arena squad' }).click();
+    },
+    title: (page) => page.locator('#socialDock .dock-conv-head'),
+  },
+];
+
+test('a conversation asked for and left before its reply does not take over the one chosen since', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  await friendsSynced(launcher, page);
+  const core = await standIn(page);
+  for (const { view, message, other, title } of lateOpens) {
+    await test.step(view, async () => {
+      await core.answer({ chat: 'hold' });
+      await message(page);
+      await expect.poll(async () => (await core.calls('chat')).some(([sub]) => sub === 'open')).toBe(true);
+      await core.answer({ chat: undefined });
+      await other(page);
+      await expect(title(page)).toContainText('Arena squad');
+      expect(await core.release('chat', { conversation: { conv: DIRECT } })).toBe(true);
+      // The history the late reply would ask for comes from the core, and the view stays.
+      await page.waitForTimeout(300);
+      await expect(title(page)).toContainText('Arena squad');
+      await expect(title(page)).not.toContainText('SkyeRunner');
+      await page.keyboard.press('Escape');
+    });
+  }
+
+  // A history refused after the player went on tells nothing in the conversation they went to.
+  await page.evaluate(() => window.go('chat'));
+  await core.answer({ chat: 'hold' });
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+  expect(await core.release('chat', null, { error: 'The history of Skye could not be read' })).toBe(true);
+  await core.answer({ chat: undefined });
+  const history = (await core.calls('chat')).filter(([sub]) => sub === 'history').at(-1);
+  expect(history[1].conv).toBe(GROUP);
+  expect(await core.release('chat', { messages: [] })).toBe(true);
+  await expect(page.locator('#chatMessages')).toContainText('Say hi!');
+  await expect(page.locator('#chatMessages')).not.toContainText('could not be read');
+});
+
+test('a refused edit opens again with what was typed, and a mark as unread counts in its own conversation', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  await page.evaluate(() => window.go('chat'));
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  const messages = page.locator('#chatMessages');
+  for (const text of ['first of three', 'second of three']) {
+    await page.fill('#chatInput', text);
+    await page.press('#chatInput', 'Enter');
+    await expect(messages).toContainText(text);
+  }
+  const core = await standIn(page);
+  await page.press('#chatInput', 'ArrowUp');
+  await page.fill('#chatEdit', 'second of three, edited');
+  await core.answer({ chat: 'hold' });
+  await page.press('#chatEdit', 'Enter');
+  await expect(messages).toContainText('second of three, edited');
+  await core.answer({ chat: undefined });
+  expect(await core.release('chat', null, { error: 'Edits are paused' })).toBe(true);
+  await expect(page.locator('body > .toast')).toContainText('Edits are paused');
+  await expect(page.locator('#chatEdit')).toHaveValue('second of three, edited');
+  await page.press('#chatEdit', 'Enter');
+  await expect.poll(() => services.community.chat.messages.at(-1).text).toBe('second of three, edited');
+
+  // Marked unread from the first of Skye's three messages, answered once the squad is open.
+  const first = messages.locator('.msg', { hasText: 'gg last night' });
+  await first.hover();
+  await core.answer({ chat: 'hold' });
+  await first.locator('[data-act="unread"]').click();
+  await core.answer({ chat: undefined });
+  await page.locator('#chatList .chat-row', { hasText: 'Arena squad' }).click();
+  await expect(messages).toContainText('Tournament starts');
+  expect(await core.release('chat', {})).toBe(true);
+  await expect(page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).locator('.badge')).toHaveText('3');
+  await page.locator('#chatList .chat-row', { hasText: 'SkyeRunner' }).click();
+  await expect(page.locator('#chatNewLine + .msg')).toContainText('gg last night');
+});
+
+test('presses of the status pill step on one after another, from what the press before left', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { page } = await chatPage(startLauncher, appData);
+  const core = await standIn(page);
+  await core.answer({ setStatus: 'hold' });
+  const pill = page.locator('#statusPill');
+  await pill.click();
+  await pill.click();
+  await expect.poll(() => core.calls('setStatus')).toEqual([['AFK']]);
+  expect(await core.release('setStatus', 'AFK')).toBe(true);
+  await expect(page.locator('#statusLabel')).toHaveText('Away');
+  await expect.poll(() => core.calls('setStatus')).toEqual([['AFK'], ['DO_NOT_DISTURB']]);
+  expect(await core.release('setStatus', 'DO_NOT_DISTURB')).toBe(true);
+  await expect(page.locator('#statusLabel')).toHaveText('Do not disturb');
+});
+
+test('Disconnect goes once, and a chat state read before it answered does not connect the page again', async ({
+  startLauncher,
+}) => {
+  const appData = await signedIn(startLauncher);
+  const { launcher, page } = await chatPage(startLauncher, appData);
+  const { backendUrl } = await launcher.call('state');
+  const core = await standIn(page);
+  await core.answer({ chatState: 'hold', chatLogout: 'hold' });
+  await page.evaluate(() => window.go('chat'));
+  await expect.poll(async () => (await core.calls('chatState')).length).toBe(1);
+  const disconnect = page.getByRole('button', { name: 'Disconnect' });
+  await disconnect.click();
+  await disconnect.click();
+  await expect.poll(async () => (await core.calls('chatLogout')).length).toBe(1);
+  await expect(disconnect).toHaveAttribute('aria-busy', 'true');
+  expect(await core.release('chatLogout', { loggedIn: false, backendUrl })).toBe(true);
+  await expect(page.locator('.chat-login')).toBeVisible();
+  expect(await core.release('chatState', { loggedIn: true, name: 'AdaBuilds', uuid: ADA, backendUrl })).toBe(true);
+  await page.waitForTimeout(300);
+  await expect(page.locator('.chat-login')).toBeVisible();
+  await expect(page.locator('.chat-bar')).toHaveCount(0);
 });
 
 test('the social panel opens from the title bar, talks in its own view and closes with Escape', async ({
@@ -421,6 +762,19 @@ test('the login card connects with a code and the chat says so calmly without a 
   const page = await bootedPage(launcher);
   await page.evaluate(() => window.go('chat'));
   await expect(page.locator('.chat-login')).toContainText('Chat with your friends');
+  // Connect takes no second press while the code is on its way, and a refusal keeps the code.
+  const core = await standIn(page);
+  await core.answer({ chatPair: 'hold' });
+  await page.fill('#chatCode', '123456');
+  await page.locator('#chatPair button').click();
+  await expect(page.locator('#chatPair')).toHaveAttribute('aria-busy', 'true');
+  await page.locator('#chatPair button').click();
+  await page.press('#chatCode', 'Enter');
+  expect(await core.calls('chatPair')).toEqual([['123456']]);
+  await core.answer({ chatPair: undefined });
+  expect(await core.release('chatPair', null, { error: 'This code is not known' })).toBe(true);
+  await expect(page.locator('body > .toast')).toContainText('This code is not known');
+  await expect(page.locator('#chatCode')).toHaveValue('123456');
   await page.fill('#chatCode', services.community.chat.pairingCode(ADA, 'AdaBuilds'));
   await page.locator('#chatPair button').click();
   await expect(page.locator('body > .toast')).toContainText('Connected as AdaBuilds');

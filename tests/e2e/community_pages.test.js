@@ -3,8 +3,9 @@ import { expect, test } from './kit/fixtures.js';
 import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
-// The stats, tier-list and partner pages in Chromium against the real core and the stand-in backend. Every name,
-// text and colour on them comes from outside, so some carry markup, which must stay text.
+// The stats, tier-list and partner pages, the home's player count and the account menu in Chromium against the real
+// core and the stand-in backend. Every name, text and colour on them comes from outside, so some carry markup, which
+// must stay text.
 
 let services;
 test.beforeEach(async () => {
@@ -312,4 +313,97 @@ test('with the backend only in the settings the tier list asks it, and the store
   expect(
     services.requestsTo(/backend\.quarlix\.test\/(shop|stats|leaderboard|wardrobe|achievements|auth\/challenge)/),
   ).toEqual([]);
+});
+
+test("the home's player count is the brand's shown, also when the brand changes while the count is asked for", async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  await core.answer({ brandStatus: 'hold' });
+  await page.evaluate(() => window.go('profiles'));
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(async () => (await core.calls('brandStatus')).length).toBeGreaterThan(0);
+  await page.evaluate(() => window.go('design'));
+  await page.locator('[data-brand="tesmoor"]').click();
+  const asked = await core.calls('brandStatus');
+  expect(asked.every(([brand]) => brand === 'quarlix')).toBe(true);
+  for (const _ of asked) expect(await core.release('brandStatus', { online: true, players: 87 })).toBe(true);
+
+  // Quarlix's count is not Tesmoor's: the chip waits for the count asked for anew.
+  await page.evaluate(() => window.go('home'));
+  await expect.poll(async () => (await core.calls('brandStatus')).at(-1)).toEqual(['tesmoor']);
+  await expect(page.locator('#liveChip')).toBeHidden();
+  while (await core.release('brandStatus', { online: true, players: 5 }));
+  await expect(page.locator('#liveText')).toHaveText('playing on Tesmoor now');
+  await expect(page.locator('#ohLiveN')).toHaveText('5');
+});
+
+test("the account menu's quick switches turn from what the press before left", async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  await core.answer({ saveSettings: 'hold' });
+  const quick = page.locator('.account-menu-panel:not(.closing) [data-quick="closeOnLaunch"]');
+  for (let press = 0; press < 2; press++) {
+    await page.locator('.account-pick').click();
+    await quick.click();
+  }
+  await expect.poll(() => core.calls('saveSettings')).toEqual([[{ closeOnLaunch: true }]]);
+  await core.answer({ saveSettings: undefined });
+  const state = await launcher.call('state');
+  expect(await core.release('saveSettings', { ...state, config: { ...state.config, closeOnLaunch: true } })).toBe(true);
+  await expect.poll(() => core.calls('saveSettings')).toEqual([[{ closeOnLaunch: true }], [{ closeOnLaunch: false }]]);
+  await expect.poll(() => launcher.call('state').then((s) => s.config.closeOnLaunch)).toBe(false);
+});
+
+// What opens outside the launcher opens once while its request is on its way, and a refusal says so.
+const outside = [
+  {
+    what: "the partner page's Apply",
+    method: 'openUrl',
+    show: (page) => page.evaluate(() => window.go('partners')),
+    control: (page) => page.locator('#page-partners [data-apply]'),
+    args: ['https://apply.example.test/partners'],
+  },
+  {
+    what: 'a post of the news that is a link',
+    method: 'openUrl',
+    show: (page) => page.evaluate(() => window.go('community')),
+    control: (page) => page.locator('#page-community .cm-featured[data-post]'),
+    args: ['https://news.example.test/season-4'],
+  },
+  {
+    what: "the home's profile folder",
+    method: 'openFolder',
+    show: (page) => page.evaluate(() => window.go('home')),
+    control: (page) => page.locator('#ohHero [data-pfolder]'),
+    args: ['quarlix'],
+  },
+];
+
+test('a button that opens something outside opens it once while that is on its way, and says when it could not', async ({
+  startLauncher,
+}) => {
+  const values = { ...services.deployment, partnerApplyUrl: 'https://apply.example.test/partners' };
+  services.community.news[0].url = 'https://news.example.test/season-4';
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services, values) });
+  const page = await bootedPage(launcher, 'main');
+  const core = await standIn(page);
+  for (const { what, method, show, control, args } of outside) {
+    await test.step(what, async () => {
+      await core.answer({ [method]: 'hold' });
+      await show(page);
+      const button = control(page);
+      const before = (await core.calls(method)).length;
+      await button.click();
+      await button.click();
+      await expect.poll(async () => (await core.calls(method)).slice(before)).toEqual([args]);
+      await expect(button).toHaveAttribute('aria-busy', 'true');
+      expect(await core.release(method, null, { error: `Could not open: ${what}` })).toBe(true);
+      await expect(page.locator('body > .toast', { hasText: `Could not open: ${what}` })).toBeVisible();
+      await expect(button).not.toHaveAttribute('aria-busy');
+    });
+  }
 });

@@ -5,6 +5,7 @@
 import { notify, toast } from '#shell/feedback.js';
 import { html } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { inTurn, latest, movedOn, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
@@ -37,8 +38,10 @@ import {
   itemLabel,
   loadItemEmojis,
   renderKeepingHeads,
+  replies,
   root,
   selfUuid,
+  sendDraft,
   visible,
   where,
 } from './store.js';
@@ -71,7 +74,7 @@ function friendRow(friend) {
     <span class="chat-row-tools">
       <button class="btn small" data-act="message" data-name="${friend.name}">${icon('chat')}<span>Message</span></button>
       ${joinable(friend) ? html`<button class="btn small play" data-launch="quarlix" data-join="${friend.server}">Join</button>` : ''}
-      <button class="btn small ghost" data-act="friend" data-kind="remove" data-name="${friend.name}" aria-label="Remove friend" data-tip="Remove friend">${icon('x')}</button>
+      <button class="btn small ghost" data-act="friend" data-kind="remove" data-name="${friend.name}" data-busy="friend:${friend.name}" aria-label="Remove friend" data-tip="Remove friend">${icon('x')}</button>
     </span>
   </div>`;
 }
@@ -84,7 +87,7 @@ function requestRows() {
     (request) => html`<div class="list-row chat-row">
       <span class="chat-head"><img src="${head(request.name, 40)}" alt="" data-head /></span>
       <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">Wants to be your friend</span></span>
-      <span class="chat-row-tools">
+      <span class="chat-row-tools" data-busy="friend:${request.name}">
         <button class="btn small accent" data-act="friend" data-kind="accept" data-name="${request.name}">Accept</button>
         <button class="btn small" data-act="friend" data-kind="deny" data-name="${request.name}">Deny</button>
       </span>
@@ -93,7 +96,7 @@ function requestRows() {
     (request) => html`<div class="list-row chat-row">
       <span class="chat-head"><img src="${head(request.name, 40)}" alt="" data-head /></span>
       <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">Request sent</span></span>
-      <span class="chat-row-tools"><button class="btn small" data-act="friend" data-kind="cancel" data-name="${request.name}" data-no-i18n>${pick('Cancel', 'Zurückziehen')}</button></span>
+      <span class="chat-row-tools"><button class="btn small" data-act="friend" data-kind="cancel" data-name="${request.name}" data-busy="friend:${request.name}" data-no-i18n>${pick('Cancel', 'Zurückziehen')}</button></span>
     </div>`,
   )}`;
 }
@@ -129,7 +132,7 @@ function sideMarkup() {
       count ? html` <span class="badge">${badgeText(count)}</span>` : ''
     }</button>`;
   return html`<div class="tabs chat-tabs">${tab('chats', 'Chats')}${tab('friends', 'Friends')}${tab('requests', 'Requests', incoming)}</div>
-    <label class="chat-search">${icon('search')}<input class="input" id="chatSearch" maxlength="32" placeholder="Search or add" value="${chat.search}" /></label>
+    <label class="chat-search">${icon('search')}<input class="input" id="chatSearch" maxlength="32" placeholder="Search or add" value="${chat.search}" data-busy="friend:add" /></label>
     <div class="chat-list" id="chatList">${listMarkup()}</div>`;
 }
 
@@ -156,10 +159,10 @@ function loginMarkup() {
     <p class="muted">The same chat as in the Mirn Client. It connects by itself: start the Mirn Client once with Play - the game checks your Microsoft account with Mojang and the launcher takes that login over.</p>
     <div class="chat-login-actions">
       <button class="btn play accent" data-launch="quarlix">Start Mirn to connect</button>
-      <button class="btn" data-act="auto">${icon('refresh')}<span>Connect automatically</span></button>
+      <button class="btn" data-act="auto" data-busy="chat:connect">${icon('refresh')}<span>Connect automatically</span></button>
     </div>
     <p class="chat-pair-line">or type <b>/zorvapp</b> in game and enter the code:</p>
-    <form class="chat-pair" id="chatPair">
+    <form class="chat-pair" id="chatPair" data-busy="chat:connect">
       <input class="input" id="chatCode" maxlength="7" placeholder="000000" inputmode="numeric" autocomplete="off" />
       <button class="btn accent" type="submit">Connect</button>
     </form>
@@ -179,7 +182,7 @@ function pageMarkup() {
   return html`<div class="chat-bar">
       <span class="muted">${name ? html`${pick('as', 'als')} <b data-no-i18n>${name}</b>` : pick('as you', 'als du')}</span>
       ${chat.sync?.offline ? html`<span class="chip small warn">${icon('offline')}<span>Offline - showing saved data</span></span>` : ''}
-      <button class="btn small ghost" data-act="logout">${icon('logout')}<span>Disconnect</span></button>
+      <button class="btn small ghost" data-act="logout" data-busy="chat:logout">${icon('logout')}<span>Disconnect</span></button>
     </div>
     <div class="chat-layout">
       <aside class="card chat-side" id="chatSide">${sideMarkup()}</aside>
@@ -251,26 +254,37 @@ function paintPill() {
   pill.setAttribute('tabindex', '0');
 }
 
-/** The next status, asked of the core; resolves once the pill shows what the core answered. */
-export async function cycleStatus() {
-  const next = nextStatus(S?.config?.onlineStatus || 'ONLINE');
-  try {
-    const status = await call('setStatus', next);
-    if (S?.config) S.config.onlineStatus = status;
-    paintPill();
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+/**
+ * The next status, asked of the core; resolves once the pill shows what the core answered. Each press steps on from
+ * the status that the one before it left.
+ */
+export function cycleStatus() {
+  return inTurn('chat:status', async () => {
+    const next = nextStatus(S?.config?.onlineStatus || 'ONLINE');
+    try {
+      const status = await call('setStatus', next);
+      if (S?.config) S.config.onlineStatus = status;
+      paintPill();
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 // ---- actions ----
 
+// The chat state comes from the last request that asks or changes it: a state read before a sign-out or a
+// connect answered would undo it on the page.
 async function refreshChatState() {
+  const stale = latest('chat:state');
+  let state;
   try {
-    chat.state = await call('chatState');
+    state = await call('chatState');
   } catch {
-    chat.state = S?.chat ?? null;
+    state = S?.chat ?? null;
   }
+  if (stale()) return;
+  chat.state = state;
   renderChat();
 }
 
@@ -279,34 +293,41 @@ function forgetChat() {
   chat.open = '';
   chat.messages = [];
   chat.live = false;
-  chat.replyTo = null;
   chat.editing = null;
+  replies.clear();
 }
 
-async function connect(method, ...args) {
-  try {
-    chat.state = await call(method, ...args);
-    toast(`${pick('Connected as', 'Verbunden als')} ${chat.state.name || selfUuid()}`);
-  } catch (error) {
-    toast(error.message, 'error');
-  }
-  renderChat();
+function connect(method, ...args) {
+  return once('chat:connect', async () => {
+    latest('chat:state');
+    try {
+      chat.state = await call(method, ...args);
+      toast(`${pick('Connected as', 'Verbunden als')} ${chat.state.name || selfUuid()}`);
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+    renderChat();
+  });
 }
 
-async function logout() {
-  try {
-    chat.state = await call('chatLogout');
-  } catch {
-    chat.state = { loggedIn: false, backendUrl: S?.backendUrl ?? '' };
-  }
-  forgetChat();
-  renderChat();
+function logout() {
+  return once('chat:logout', async () => {
+    latest('chat:state');
+    try {
+      chat.state = await call('chatLogout');
+    } catch {
+      chat.state = { loggedIn: false, backendUrl: S?.backendUrl ?? '' };
+    }
+    forgetChat();
+    renderChat();
+  });
 }
 
 async function openConversation(conv) {
   if (!conv) return;
+  // Only the last one opened draws its history, also when it is the same conversation again.
+  const stale = latest('chat:history');
   chat.open = conv;
-  chat.replyTo = null;
   chat.editing = null;
   chat.markedUnread = chat.markedUnread === conv ? '' : chat.markedUnread;
   chat.messages = [];
@@ -315,10 +336,11 @@ async function openConversation(conv) {
   renderChat();
   try {
     const reply = await call('chat', 'history', { conv });
-    if (chat.open !== conv) return;
+    if (stale()) return;
     chat.messages = Array.isArray(reply?.messages) ? reply.messages : [];
     placeNewLine(conversation(conv));
   } catch (error) {
+    if (stale()) return;
     chat.historyError = error.message;
   }
   chat.loading = false;
@@ -336,66 +358,63 @@ function placeNewLine(conv) {
   if (first) chat.newLine.set(conv.conv, first.id);
 }
 
+// The conversation opens once its reply is there, unless the player chose another one or another chat meanwhile.
 async function openChatWith(name) {
   go('chat');
+  const stale = latest('chat:open');
+  const moved = movedOn(
+    () => chat.open,
+    () => chat.state?.loggedIn,
+  );
   try {
     const reply = await call('chat', 'open', { name });
     const conv = reply?.conversation;
-    if (conv?.conv) {
-      if (chat.sync && !conversation(conv.conv)) chat.sync.conversations = [...(chat.sync.conversations ?? []), conv];
-      await openConversation(conv.conv);
+    if (!conv?.conv || stale() || moved()) return;
+    if (chat.sync && !conversation(conv.conv)) chat.sync.conversations = [...(chat.sync.conversations ?? []), conv];
+    await openConversation(conv.conv);
+  } catch (error) {
+    if (!stale()) toast(error.message, 'error');
+  }
+}
+
+/** A request about one player, once at a time for them; resolves to true once the backend has taken it. */
+function friendAction(kind, name, key = `friend:${name}`) {
+  return once(key, async () => {
+    try {
+      await call('chat', `friends/${kind}`, { name });
+      if (kind === 'add')
+        toast(`${pick('Friend request sent to', 'Freundschaftsanfrage an')} ${name}${pick('', ' gesendet')}`);
+      if (kind === 'accept') toast(pick(`You are now friends with ${name}`, `Du bist jetzt mit ${name} befreundet`));
+      if (kind === 'remove') toast(pick('Removed', 'Entfernt'));
+      return true;
+    } catch (error) {
+      toast(error.message, 'error');
+      return false;
     }
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  });
 }
 
-async function friendAction(kind, name) {
-  try {
-    await call('chat', `friends/${kind}`, { name });
-    if (kind === 'add')
-      toast(`${pick('Friend request sent to', 'Freundschaftsanfrage an')} ${name}${pick('', ' gesendet')}`);
-    if (kind === 'accept') toast(pick(`You are now friends with ${name}`, `Du bist jetzt mit ${name} befreundet`));
-    if (kind === 'remove') toast(pick('Removed', 'Entfernt'));
-  } catch (error) {
-    toast(error.message, 'error');
-  }
-}
-
-async function send(text) {
-  const conv = chat.open;
-  const body = { conv, text };
-  if (chat.replyTo) body.reply = chat.replyTo.id;
+async function send(conv, text) {
   chat.newLine.delete(conv);
-  chat.replyTo = null;
-  try {
-    const reply = await call('chat', 'send', body);
-    if (reply?.msg && chat.open === conv && !chat.messages.some((message) => message.id === reply.msg.id)) {
-      chat.messages.push(reply.msg);
-    }
-    renderMain();
-  } catch (error) {
-    // The text goes back to its own conversation's composer, unless something new was typed there meanwhile.
-    if (!drafts.get(conv)) drafts.set(conv, text);
-    const input = $('#chatInput');
-    if (input && chat.open === conv && !input.value) {
-      input.value = text;
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-    toast(error.message, 'error');
-  }
+  const sent = await sendDraft(conv, text);
+  if (!sent) return;
+  if (sent.msg && chat.open === conv && !chat.messages.some((message) => message.id === sent.msg.id))
+    chat.messages.push(sent.msg);
+  // Emptied by the page, which ends the edit; what was typed meanwhile stays.
+  const input = $('#chatInput');
+  if (input && chat.open === conv && input.value.trim() === text) input.value = '';
+  if (chat.open === conv) renderMain();
 }
 
 const messageById = (id) => chat.messages.find((message) => message.id === Number(id));
 
-// Shown at once, put back when the backend refuses.
+// Shown at once, put back when the backend refuses; resolves to the reply, or null for a refusal.
 async function optimistic(message, change, request) {
   const before = structuredClone(message);
   change(message);
   renderMain();
   try {
-    const reply = await request();
-    return reply;
+    return (await request()) ?? {};
   } catch (error) {
     Object.assign(message, before);
     for (const key of Object.keys(message)) if (!(key in before)) delete message[key];
@@ -405,36 +424,49 @@ async function optimistic(message, change, request) {
   }
 }
 
-async function react(id, emoji) {
-  const message = messageById(id);
-  if (!message) return;
-  const on = !(message.reactions?.[emoji] ?? []).includes(selfUuid());
-  const reply = await optimistic(
-    message,
-    (shown) => {
-      shown.reactions = toggledReactions(shown.reactions, emoji, selfUuid());
-    },
-    () => call('chat', 'msg/react', { conv: chat.open, id: message.id, emoji, on }),
-  );
-  if (reply?.reactions) {
-    message.reactions = reply.reactions;
-    renderMain();
-  }
+// Each press toggles what the press before it left, so they go one after another.
+function react(id, emoji) {
+  const conv = chat.open;
+  return inTurn(`chat:react:${conv}:${id}`, async () => {
+    const message = chat.open === conv ? messageById(id) : null;
+    if (!message) return;
+    const on = !(message.reactions?.[emoji] ?? []).includes(selfUuid());
+    const reply = await optimistic(
+      message,
+      (shown) => {
+        shown.reactions = toggledReactions(shown.reactions, emoji, selfUuid());
+      },
+      () => call('chat', 'msg/react', { conv, id: message.id, emoji, on }),
+    );
+    if (reply?.reactions) {
+      message.reactions = reply.reactions;
+      if (chat.open === conv) renderMain();
+    }
+  });
 }
 
 async function saveEdit(id, text) {
   const message = messageById(id);
+  const conv = chat.open;
   chat.editing = null;
   const trimmed = text.trim();
   if (!message || !trimmed || trimmed === message.text) return renderMain();
-  await optimistic(
+  const saved = await optimistic(
     message,
     (shown) => {
       shown.text = trimmed;
       shown.edited = Date.now();
     },
-    () => call('chat', 'msg/edit', { conv: chat.open, id: message.id, text: trimmed }),
+    () => call('chat', 'msg/edit', { conv, id: message.id, text: trimmed }),
   );
+  // A refused edit opens again with what was typed, while its message shows and nothing else is being edited.
+  if (saved || chat.open !== conv || chat.editing || messageById(id) !== message) return;
+  chat.editing = message.id;
+  renderMain();
+  const field = $('#chatEdit');
+  if (!field) return;
+  field.value = text;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
 async function remove(id) {
@@ -445,6 +477,7 @@ async function remove(id) {
     return renderMain();
   }
   chat.deleting = 0;
+  const conv = chat.open;
   await optimistic(
     message,
     (shown) => {
@@ -452,36 +485,43 @@ async function remove(id) {
       shown.deleted = true;
       shown.reactions = {};
     },
-    () => call('chat', 'msg/delete', { conv: chat.open, id: message.id }),
+    () => call('chat', 'msg/delete', { conv, id: message.id }),
   );
 }
 
-async function markUnread(id) {
+function markUnread(id) {
   const index = chat.messages.findIndex((message) => message.id === Number(id));
   if (index < 0) return;
   const conv = chat.open;
-  try {
-    await call('chat', 'unread', { conv, id: chat.messages[index].id });
-    chat.markedUnread = conv;
-    const found = conversation(conv);
-    if (found) found.unread = Math.max(1, chat.messages.length - index);
-    chat.newLine.set(conv, chat.messages[index].id);
-    renderChat();
-    toast(pick('Marked as unread', 'Als ungelesen markiert'));
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  const from = chat.messages[index].id;
+  const unread = Math.max(1, chat.messages.length - index);
+  return once(`chat:unread:${conv}`, async () => {
+    try {
+      await call('chat', 'unread', { conv, id: from });
+      chat.markedUnread = conv;
+      const found = conversation(conv);
+      if (found) found.unread = unread;
+      chat.newLine.set(conv, from);
+      renderChat();
+      toast(pick('Marked as unread', 'Als ungelesen markiert'));
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
-function searchEnter(text) {
+// The name stays in the field until the backend has the request: a refusal loses nothing.
+async function searchEnter(text) {
   const name = text.trim();
   if (!isMinecraftName(name)) return;
   const friend = friendByName(name);
   if (friend) return openChatWith(friend.name);
+  if (!(await friendAction('add', name, 'friend:add'))) return;
+  if (chat.search.trim() !== name) return;
   chat.search = '';
   const field = $('#chatSearch');
   if (field) field.value = '';
-  friendAction('add', name);
+  if (visible()) renderLists();
 }
 
 function lastEditable() {
@@ -507,7 +547,7 @@ async function menuChoice(message, choice) {
       toast(pick('Could not copy', 'Kopieren ging nicht'), 'error');
     }
   } else if (choice === 'reply') {
-    chat.replyTo = message;
+    replies.set(chat.open, message);
     renderMain();
     $('#chatInput')?.focus();
   } else if (choice === 'edit') {
@@ -540,11 +580,12 @@ function wire() {
     else if (act === 'logout') logout();
     else if (act === 'react') react(id, target.dataset.emoji);
     else if (act === 'reply') {
-      chat.replyTo = messageById(id) ?? null;
+      const message = messageById(id);
+      if (message) replies.set(chat.open, message);
       renderMain();
       $('#chatInput')?.focus();
     } else if (act === 'noreply') {
-      chat.replyTo = null;
+      replies.delete(chat.open);
       renderMain();
     } else if (act === 'edit') {
       chat.editing = Number(id);
@@ -584,10 +625,9 @@ function wire() {
     if (event.target.id === 'chatCompose') {
       const input = $('#chatInput');
       const text = input?.value.trim() ?? '';
-      if (!text) return;
-      input.value = '';
-      drafts.delete(chat.open);
-      send(text);
+      if (!text || !chat.open) return;
+      drafts.set(chat.open, input.value);
+      send(chat.open, text);
     }
   });
   body.addEventListener('input', (event) => {
@@ -600,8 +640,8 @@ function wire() {
   body.addEventListener('keydown', (event) => {
     const { id } = event.target;
     if (id === 'chatSearch' && event.key === 'Enter') searchEnter(event.target.value);
-    if (id === 'chatInput' && event.key === 'Escape' && chat.replyTo) {
-      chat.replyTo = null;
+    if (id === 'chatInput' && event.key === 'Escape' && replies.has(chat.open)) {
+      replies.delete(chat.open);
       renderMain();
     }
     if (id === 'chatInput' && event.key === 'ArrowUp' && !event.target.value) {

@@ -14,6 +14,7 @@ import {
   isOwn,
   itemLabel,
   messageText,
+  replies,
   selfUuid,
   where,
 } from './store.js';
@@ -130,14 +131,15 @@ export function mainMarkup() {
     return emptyState({ name: 'chat', title: 'Pick a chat', text: 'Open a friend and write the first message.' });
   }
   const placeholder = `${pick('Message ', 'Nachricht an ')}${conv.title}`;
-  const replying = chat.replyTo
-    ? html`<div class="chat-replying"><span>${pick('Replying to', 'Antwort an')} <b data-no-i18n>${chat.replyTo.from?.name ?? ''}</b></span><button class="btn small ghost" data-act="noreply" aria-label="Cancel">${icon('x')}</button></div>`
+  const replyTo = replies.get(conv.conv);
+  const replying = replyTo
+    ? html`<div class="chat-replying"><span>${pick('Replying to', 'Antwort an')} <b data-no-i18n>${replyTo.from?.name ?? ''}</b></span><button class="btn small ghost" data-act="noreply" aria-label="Cancel">${icon('x')}</button></div>`
     : '';
   return html`<header class="chat-header">${headerMarkup(conv)}</header>
     <div class="chat-messages" id="chatMessages">${messagesMarkup()}</div>
     <div class="chat-typing muted" id="chatTyping" data-no-i18n>${typingText()}</div>
     ${replying}
-    <form class="chat-compose" id="chatCompose" data-edits="conversation:${conv.conv}">
+    <form class="chat-compose" id="chatCompose" data-edits="conversation:${conv.conv}" data-busy="send:${conv.conv}">
       <button class="btn icon-only" type="button" data-act="picker" aria-label="Emoji" data-tip="Emoji">${icon('smile')}</button>
       <input class="input" id="chatInput" maxlength="500" autocomplete="off" placeholder="${placeholder}" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n />
       <button class="btn accent" type="submit" aria-label="Send">${icon('arrow')}<span>Send</span></button>

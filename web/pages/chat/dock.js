@@ -5,6 +5,7 @@ import { runningJoin } from '#pages/play/play.js';
 import { toast } from '#shell/feedback.js';
 import { append, html } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
+import { latest, movedOn, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions } from '#shell/start.js';
 import { S } from '#shell/state.js';
@@ -20,7 +21,11 @@ import {
   previewText,
   withChatTab,
 } from './rules.js';
-import { drafts, itemLabel, messageText, renderKeepingHeads } from './store.js';
+import { drafts, itemLabel, messageText, renderKeepingHeads, replies, sendDraft } from './store.js';
+
+// The panel's composer is shorter than the chat page's, whose drafts it shares: a longer draft shows whole, and is
+// sent from here only once it fits.
+const LIMIT = 256;
 
 const dock = { open: false, tab: 'chats', search: '', chatTabs: [], current: '', messages: [] };
 const sync = () => window.Chat?.sync?.() ?? null;
@@ -55,7 +60,7 @@ function previewOf(conv) {
 function friendButtons(friend) {
   const server = String(friend.server ?? '');
   return html`${friend.online && server.includes('.') ? html`<button class="btn small" data-dock="join" data-name="${friend.name}">${pick('Join', 'Beitreten')}</button>` : ''}
-    ${friend.online ? html`<button class="btn small" data-dock="invite" data-name="${friend.name}">${pick('Invite', 'Einladen')}</button>` : ''}
+    ${friend.online ? html`<button class="btn small" data-dock="invite" data-name="${friend.name}" data-busy="dock:send:${friend.name}">${pick('Invite', 'Einladen')}</button>` : ''}
     <button class="btn small" data-dock="message" data-name="${friend.name}">${pick('Message', 'Nachricht')}</button>`;
 }
 
@@ -80,7 +85,7 @@ function listMarkup() {
     const exact = (data.friends ?? []).some((friend) => String(friend.name).toLowerCase() === text);
     const add =
       !exact && isMinecraftName(dock.search.trim(), 3)
-        ? html`<button class="list-row chat-row" data-dock="add">${icon('plus')}<span>${pick('Send a friend request to', 'Freundschaftsanfrage an')} <b data-no-i18n>${dock.search.trim()}</b></span></button>`
+        ? html`<button class="list-row chat-row" data-dock="add" data-busy="friend:add">${icon('plus')}<span>${pick('Send a friend request to', 'Freundschaftsanfrage an')} <b data-no-i18n>${dock.search.trim()}</b></span></button>`
         : '';
     if (!friends.length && !add)
       return html`<p class="muted dock-note">${pick('No friends yet', 'Noch keine Freunde')} - ${pick('Type a name above and press Enter to send a request.', 'Tippe oben einen Namen und drück Enter, um eine Anfrage zu senden.')}</p>`;
@@ -98,7 +103,7 @@ function listMarkup() {
     const row = (request, buttons, note) => html`<div class="list-row chat-row">
       <span class="chat-head"><img src="${head(request.name, 32)}" alt="" data-head /></span>
       <span class="chat-row-text"><b data-no-i18n>${request.name}</b><span class="muted">${note}</span></span>
-      <span class="chat-row-tools">${buttons}</span></div>`;
+      <span class="chat-row-tools" data-busy="friend:${request.name}">${buttons}</span></div>`;
     return html`${incoming.length ? html`<h4 class="dock-section">${pick('Incoming', 'Eingehend')} ${incoming.length}</h4>` : ''}${incoming.map(
       (request) =>
         row(
@@ -133,6 +138,7 @@ function conversationMarkup(conv) {
   const friend = friendOf(conv);
   const own = friend && isCommunityServer(friend.server, S?.host) && friend.online;
   const messages = dock.messages.slice(-120);
+  const replyTo = replies.get(conv.conv);
   return html`<div class="dock-conv-head">
       <button class="btn small ghost dock-back" data-dock="back" aria-label="${pick('All chats', 'Alle Chats')}" data-tip="${pick('All chats', 'Alle Chats')}">${icon('chevron')}</button>
       <span class="chat-head"><img src="${conv.type === 'group' ? 'brand/mirn-mark-64.png' : head(conv.other?.name ?? conv.title, 32)}" alt="" data-head />${friend ? dotOf(friend) : ''}</span>
@@ -140,7 +146,7 @@ function conversationMarkup(conv) {
     </div>
     ${
       friend
-        ? html`<div class="dock-actions">${friendButtons(friend)}${own ? html`<button class="btn small" data-dock="duel" data-name="${friend.name}">${icon('swords')}<span>${pick('Duel', 'Duell')}</span></button>` : ''}<button class="btn small" data-dock="profile" data-name="${friend.name}">${pick('Profile', 'Profil')}</button></div>`
+        ? html`<div class="dock-actions">${friendButtons(friend)}${own ? html`<button class="btn small" data-dock="duel" data-name="${friend.name}" data-busy="dock:send:${friend.name}">${icon('swords')}<span>${pick('Duel', 'Duell')}</span></button>` : ''}<button class="btn small" data-dock="profile" data-name="${friend.name}">${pick('Profile', 'Profil')}</button></div>`
         : ''
     }
     <div class="dock-messages" id="dockMessages">${
@@ -156,7 +162,9 @@ function conversationMarkup(conv) {
           })
         : html`<p class="muted dock-note"><b>${pick('Say hi', 'Sag hallo')}</b> - ${pick('Messages stay here and in-game.', 'Nachrichten bleiben hier und im Spiel.')}</p>`
     }</div>
-    <form class="chat-compose" id="dockCompose" data-edits="conversation:${conv.conv}"><input class="input" id="dockInput" maxlength="256" autocomplete="off" placeholder="${pick('Message ', 'Nachricht an ')}${conv.title}" value="${drafts.get(conv.conv) ?? ''}" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
+    ${replyTo ? html`<div class="chat-replying"><span>${pick('Replying to', 'Antwort an')} <b data-no-i18n>${replyTo.from?.name ?? ''}</b></span><button class="btn small ghost" data-dock="noreply" aria-label="${pick('Cancel', 'Abbrechen')}">${icon('x')}</button></div>` : ''}
+    <form class="chat-compose" id="dockCompose" data-edits="conversation:${conv.conv}" data-busy="send:${conv.conv}"><input class="input" id="dockInput" maxlength="${LIMIT}" autocomplete="off" placeholder="${pick('Message ', 'Nachricht an ')}${conv.title}" value="${drafts.get(conv.conv) ?? ''}" aria-describedby="dockLimit" data-no-i18n /><button class="btn accent" type="submit">${pick('Send', 'Senden')}</button></form>
+    <p class="small dock-note dock-limit" id="dockLimit" role="status" hidden></p>
     <p class="muted small dock-note">${pick('Also works in-game: open it with the friends key, no alt-tab.', 'Geht auch im Spiel: mit der Freunde-Taste öffnen, kein Alt-Tab.')}</p>`;
 }
 
@@ -199,60 +207,97 @@ function renderDock() {
   );
   const list = $('#dockMessages');
   if (list) list.scrollTop = list.scrollHeight;
+  paintLimit();
 }
 
+const tooLong = (text) => text.length > LIMIT;
+
+// A draft from the chat page longer than the panel takes says so: shortened here it can be sent, and the full chat
+// sends it whole.
+function paintLimit() {
+  const field = $('#dockInput');
+  const note = $('#dockLimit');
+  if (!field || !note) return;
+  const over = tooLong(field.value.trim());
+  field.toggleAttribute('aria-invalid', over);
+  note.hidden = !over;
+  note.textContent = over
+    ? pick(
+        `${field.value.trim().length} of ${LIMIT} characters: shorten it here, or send it from the full chat.`,
+        `${field.value.trim().length} von ${LIMIT} Zeichen: hier kürzen oder aus dem vollen Chat senden.`,
+      )
+    : '';
+}
+
+// Only the conversation opened last takes a history, also when it is the same one again.
 async function openConversation(conv) {
   if (!conversation(conv)) return;
+  const stale = latest('dock:history');
   dock.current = conv;
   dock.chatTabs = withChatTab(dock.chatTabs, conv);
   dock.messages = [];
   renderDock();
   try {
     const reply = await call('chat', 'history', { conv });
-    if (dock.current === conv) dock.messages = Array.isArray(reply?.messages) ? reply.messages : [];
+    if (stale() || dock.current !== conv) return;
+    dock.messages = Array.isArray(reply?.messages) ? reply.messages : [];
   } catch (error) {
+    if (stale() || dock.current !== conv) return;
     toast(error.message, 'error');
   }
   call('chat', 'read', { conv }).catch(() => {});
   renderDock();
 }
 
+// The conversation opens once its reply is there, unless the player went on to another one or another tab.
 async function openChat(name) {
   openDock();
+  const stale = latest('dock:open');
+  const moved = movedOn(
+    () => dock.current,
+    () => dock.tab,
+  );
   try {
     const reply = await call('chat', 'open', { name });
     const conv = reply?.conversation;
-    if (conv?.conv && sync() && !conversation(conv.conv))
-      sync().conversations = [...(sync().conversations ?? []), conv];
-    if (conv?.conv) await openConversation(conv.conv);
+    if (!conv?.conv || stale() || moved()) return;
+    if (sync() && !conversation(conv.conv)) sync().conversations = [...(sync().conversations ?? []), conv];
+    await openConversation(conv.conv);
   } catch (error) {
-    toast(error.message, 'error');
+    if (!stale()) toast(error.message, 'error');
   }
 }
 
-async function sendTo(name, text, done) {
-  const conv = (sync()?.conversations ?? []).find((item) => item.other?.name?.toLowerCase() === name.toLowerCase());
-  try {
-    await call('chat', 'send', conv ? { conv: conv.conv, text } : { to: name, text });
-    toast(done);
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+// An invite or a challenge: once per press, and none while the one before for the player is on its way.
+function sendTo(name, text, done) {
+  return once(`dock:send:${name}`, async () => {
+    const conv = (sync()?.conversations ?? []).find((item) => item.other?.name?.toLowerCase() === name.toLowerCase());
+    try {
+      await call('chat', 'send', conv ? { conv: conv.conv, text } : { to: name, text });
+      toast(done);
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
-async function addFriend(name) {
+// The name stays in the field until the backend has the request, and what was typed meanwhile stays too.
+function addFriend(name) {
   if (!isMinecraftName(name, 3))
     return toast(pick('That is not a Minecraft name', 'Das ist kein Minecraft-Name'), 'error');
-  try {
-    await call('chat', 'friends/add', { name });
+  return once('friend:add', async () => {
+    try {
+      await call('chat', 'friends/add', { name });
+      toast(pick(`Friend request sent to ${name}`, `Freundschaftsanfrage an ${name} gesendet`));
+    } catch (error) {
+      return toast(error.message, 'error');
+    }
+    if (dock.search.trim() !== name) return;
     dock.search = '';
     const field = $('#dockSearch');
     if (field) field.value = '';
     if ($('#dockList')) renderKeepingHeads($('#dockList'), listMarkup());
-    toast(pick(`Friend request sent to ${name}`, `Freundschaftsanfrage an ${name} gesendet`));
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  });
 }
 
 async function act(kind, name) {
@@ -288,12 +333,14 @@ async function act(kind, name) {
     return window.TierList?.select?.(name);
   }
   if (['accept', 'deny', 'cancel'].includes(kind)) {
-    try {
-      await call('chat', `friends/${kind}`, { name });
-      if (kind === 'accept') toast(pick(`You are now friends with ${name}`, `Du bist jetzt mit ${name} befreundet`));
-    } catch (error) {
-      toast(error.message, 'error');
-    }
+    return once(`friend:${name}`, async () => {
+      try {
+        await call('chat', `friends/${kind}`, { name });
+        if (kind === 'accept') toast(pick(`You are now friends with ${name}`, `Du bist jetzt mit ${name} befreundet`));
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    });
   }
 }
 
@@ -336,6 +383,10 @@ function onClick(event) {
     dock.current = '';
     return renderDock();
   }
+  if (kind === 'noreply') {
+    replies.delete(dock.current);
+    return renderDock();
+  }
   if (kind === 'open') return openConversation(conv);
   if (kind === 'untab') {
     dock.chatTabs = dock.chatTabs.filter((item) => item !== conv);
@@ -376,7 +427,10 @@ function wire() {
     }
   });
   document.addEventListener('input', (event) => {
-    if (event.target.id === 'dockInput' && dock.current) drafts.set(dock.current, event.target.value);
+    if (event.target.id === 'dockInput' && dock.current) {
+      drafts.set(dock.current, event.target.value);
+      paintLimit();
+    }
     if (event.target.id !== 'dockSearch') return;
     dock.search = event.target.value;
     renderKeepingHeads($('#dockList'), listMarkup());
@@ -387,25 +441,27 @@ function wire() {
     const input = $('#dockInput');
     const text = input?.value.trim() ?? '';
     if (!text || !dock.current) return;
+    if (tooLong(text)) {
+      paintLimit();
+      return toast(
+        pick(
+          `The panel sends at most ${LIMIT} characters: shorten the message, or send it from the full chat`,
+          `Das Panel sendet höchstens ${LIMIT} Zeichen: kürze die Nachricht oder sende sie aus dem vollen Chat`,
+        ),
+        'error',
+      );
+    }
     const conv = dock.current;
-    input.value = '';
-    drafts.delete(conv);
-    call('chat', 'send', { conv, text })
-      .then((reply) => {
-        if (reply?.msg && dock.current === conv && !dock.messages.some((message) => message.id === reply.msg.id))
-          dock.messages.push(reply.msg);
-        renderDock();
-      })
-      .catch((error) => {
-        // Back into its own conversation's composer, unless something new was typed there meanwhile.
-        if (!drafts.get(conv)) drafts.set(conv, text);
-        const field = $('#dockInput');
-        if (field && dock.current === conv && !field.value) {
-          field.value = text;
-          field.dispatchEvent(new Event('input', { bubbles: true }));
-        }
-        toast(error.message, 'error');
-      });
+    drafts.set(conv, input.value);
+    sendDraft(conv, text).then((sent) => {
+      if (!sent) return;
+      if (sent.msg && dock.current === conv && !dock.messages.some((message) => message.id === sent.msg.id))
+        dock.messages.push(sent.msg);
+      // Emptied by the page, which ends the edit; what was typed meanwhile stays.
+      const field = $('#dockInput');
+      if (field && dock.current === conv && field.value.trim() === text) field.value = '';
+      if (dock.open) renderDock();
+    });
   });
   document.addEventListener('pagechange', (event) => event.detail === 'chat' && closeDock());
 }

@@ -1,7 +1,10 @@
 // What the chat page knows, shared by its views: the chat state, the last sync and the open conversation, with the
 // lookups and the message text that every view draws.
 
+import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { once } from '#shell/requests.js';
+import { call } from '#shell/rpc.js';
 import { currentPage, S } from '#shell/state.js';
 import { $, agoText, pick } from '#shell/util.js';
 import { emojiName, segments, statusDot, whereText } from './rules.js';
@@ -17,7 +20,6 @@ export const chat = {
   historyError: '',
   highestEvent: 0,
   markedUnread: '',
-  replyTo: null,
   editing: null,
   deleting: 0,
   newLine: new Map(),
@@ -25,8 +27,30 @@ export const chat = {
   typing: [],
 };
 
-// What was typed and not yet sent, by conversation: each composer starts with its own.
+// What was typed and not yet sent, by conversation: each composer starts with its own. A draft may reply to a
+// message, which goes with it until it is sent.
 export const drafts = new Map();
+export const replies = new Map();
+
+/**
+ * Sends the draft `text` of `conv` with the message it replies to. The composers of the conversation are busy until
+ * the backend has it, and the text and the reply stay its draft until then: a refusal (told) loses nothing, and a
+ * second press sends nothing. Resolves to the reply, else to undefined.
+ */
+export function sendDraft(conv, text) {
+  return once(`send:${conv}`, async () => {
+    const reply = replies.get(conv);
+    try {
+      const answer = await call('chat', 'send', reply ? { conv, text, reply: reply.id } : { conv, text });
+      // What was typed or chosen meanwhile is a new draft, and stays.
+      if (drafts.get(conv)?.trim() === text) drafts.delete(conv);
+      if (replies.get(conv) === reply) replies.delete(conv);
+      return answer ?? {};
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
+}
 
 export const root = () => $('#page-chat > .page-body');
 export const visible = () => currentPage === 'chat';

@@ -2,6 +2,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
+import { inTurn } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { S } from '#shell/state.js';
@@ -131,13 +132,16 @@ function showMenu() {
       if (!openMenu) showMenu();
     } else if (t.dataset.am === 'folder') call('openFolder', 'data').catch((e) => toast(e.message, 'error'));
     else if (t.dataset.quick) {
+      // Each press turns the switch from what the press before it left.
       const key = t.dataset.quick;
-      const on = key === 'discord' ? !!S.config.noDiscord : !S.config.closeOnLaunch;
-      try {
-        takeState(await call('saveSettings', { [key]: on }));
-      } catch (error) {
-        toast(error.message, 'error');
-      }
+      await inTurn(`home:quick:${key}`, async () => {
+        const on = key === 'discord' ? !!S.config.noDiscord : !S.config.closeOnLaunch;
+        try {
+          takeState(await call('saveSettings', { [key]: on }));
+        } catch (error) {
+          toast(error.message, 'error');
+        }
+      });
     }
   });
 }

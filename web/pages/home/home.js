@@ -3,6 +3,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { registerRenderer } from '#shell/start.js';
 import { currentPage, S } from '#shell/state.js';
@@ -27,6 +28,7 @@ import {
   joinAddress,
   PARTNER,
   pictureSets,
+  postOpening,
   serverList,
 } from './rules.js';
 
@@ -70,7 +72,7 @@ function heroMarkup(p) {
     <div class="hero-actions" id="heroActions">
       <button class="btn accent big play" data-launch="${p.id}" data-join="${joinOf(p)}">${icon('play')}<span>Play</span></button>
       <button class="btn icon-only big" data-psettings="${p.id}" aria-label="Profile settings" data-tip="Profile settings">${icon('gear')}</button>
-      <button class="btn icon-only big" data-pfolder="${p.id}" aria-label="Open folder" data-tip="Open folder">${icon('folder')}</button>
+      <button class="btn icon-only big" data-pfolder="${p.id}" data-busy="home:folder:${p.id}" aria-label="Open folder" data-tip="Open folder">${icon('folder')}</button>
     </div>
     <p class="hero-running" id="heroRunning">${runningLine()}</p>
   </div>`;
@@ -126,7 +128,7 @@ function newsMarkup() {
         : `ph tag-${String(post.tag ?? 'News')
             .toLowerCase()
             .replace(/[^a-z]/g, '')}`
-    }" data-post="${index}"
+    }" data-post="${index}" data-busy="${postOpening(post)}"
       ${allowedImage(post.image) ? html`data-art="${post.image}"` : ''}>
       <i class="chip small" data-no-i18n>${post.tag || 'News'}</i>
       <b data-no-i18n>${post.title ?? ''}</b>
@@ -321,16 +323,19 @@ function wireHome() {
       renderOneHome();
     }
     const folder = event.target.closest('[data-pfolder]');
-    if (folder) call('openFolder', folder.dataset.pfolder).catch((e) => toast(e.message, 'error'));
+    const id = folder?.dataset.pfolder;
+    if (id) once(`home:folder:${id}`, () => call('openFolder', id).catch((e) => toast(e.message, 'error')));
     const post = event.target.closest('[data-post]');
     if (post) window.cmOpen(newsItems[Number(post.dataset.post)]);
   });
 }
 
-/** Asks for the posts; a list becomes the posts, a failure keeps the ones there are. */
+/** Asks for the posts; a list becomes the posts, a failure keeps the ones there are, as does a reply overtaken. */
 export async function loadNews() {
+  const stale = latest('home:news');
   try {
     const reply = await call('news');
+    if (stale()) return newsItems;
     newsItems = Array.isArray(reply) ? reply : [];
   } catch {
     return newsItems;
@@ -345,6 +350,7 @@ export const news = () => newsItems;
 // redrawn hero shows the last answer again.
 let shown = 0;
 let liveStatus = null;
+let liveBrand = '';
 
 function paintLive(animate) {
   const chip = $('#liveChip');
@@ -354,6 +360,11 @@ function paintLive(animate) {
   const online = !!liveStatus?.online;
   // A deployment that names neither a backend nor the server has nothing to report: no "offline" then.
   const nothingAsked = !S?.backendUrl && !(brand() === 'tesmoor' ? S?.partnerHost : S?.host);
+  // A count of the other brand is not this one's: the chip waits for its own.
+  if (liveStatus && liveBrand !== brand()) {
+    liveStatus = null;
+    liveCount();
+  }
   chip.hidden = !liveStatus || (!online && nothingAsked);
   chip.classList.toggle('off', !online);
   count.hidden = !online;
@@ -380,14 +391,19 @@ function paintLive(animate) {
   shown = to;
 }
 
+// The count of the brand asked for; one that comes after the brand changed asks again for the new one.
 export async function liveCount() {
   if (!$('#liveChip') || !S) return;
+  const asked = brand();
+  const stale = latest('home:live');
+  let status = null;
   try {
-    const status = await call('brandStatus', S.config?.brand ?? 'quarlix');
-    liveStatus = status && typeof status === 'object' ? status : null;
-  } catch {
-    liveStatus = null;
-  }
+    status = await call('brandStatus', S.config?.brand ?? 'quarlix');
+  } catch {}
+  if (stale()) return;
+  if (brand() !== asked) return liveCount();
+  liveStatus = status && typeof status === 'object' ? status : null;
+  liveBrand = asked;
   paintLive(true);
 }
 

@@ -2,13 +2,14 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
 import { emptyState } from '#shell/states.js';
 import { $, brand, icon, pick } from '#shell/util.js';
 import { paintArt } from '../profiles/profiles.js';
 import { loadNews, news } from './home.js';
-import { allowedImage } from './rules.js';
+import { allowedImage, postOpening } from './rules.js';
 
 let tag = 'All';
 let search = '';
@@ -76,7 +77,7 @@ export function renderCommunity() {
         </div>
         ${
           featured
-            ? html`<article class="cm-featured card" data-post="${index(featured)}">
+            ? html`<article class="cm-featured card" data-post="${index(featured)}" data-busy="${postOpening(featured)}">
                 ${banner(featured)}
                 <div class="cm-meta"><i class="chip small accent" data-no-i18n>${tagOf(featured)}</i>${chips(featured)}<span class="muted">${featured.date ?? ''}</span><span class="chip small">Featured</span></div>
                 <h2 class="cm-title" data-no-i18n>${featured.title ?? ''}</h2>
@@ -86,7 +87,9 @@ export function renderCommunity() {
             : html`<p class="muted cm-none">No posts match your search.</p>`
         }
         <div class="cm-grid">${rest.map(
-          (post) => html`<article class="cm-post card" data-post="${index(post)}">${banner(post, 'cm-thumb')}
+          (
+            post,
+          ) => html`<article class="cm-post card" data-post="${index(post)}" data-busy="${postOpening(post)}">${banner(post, 'cm-thumb')}
             <div class="cm-meta"><i class="chip small" data-no-i18n>${tagOf(post)}</i><span class="muted">${post.date ?? ''}</span></div>
             <h3 data-no-i18n>${post.title ?? ''}</h3></article>`,
         )}</div>
@@ -94,7 +97,10 @@ export function renderCommunity() {
       <aside class="cm-side">
         <section class="card"><h3 class="section-title">Recent</h3>
           ${posts.slice(0, 5).map(
-            (post, i) => html`<button class="list-row" data-post="${i}"><b data-no-i18n>${post.title ?? ''}</b>
+            (
+              post,
+              i,
+            ) => html`<button class="list-row" data-post="${i}" data-busy="${postOpening(post)}"><b data-no-i18n>${post.title ?? ''}</b>
               <span class="muted" data-no-i18n>${post.version ? versionChip(post.version) : ''} ${post.date ?? ''}</span></button>`,
           )}</section>
         <section class="card"><h3 class="section-title">Topics</h3>
@@ -120,7 +126,7 @@ export function cmOpen(post) {
   if (!post) return;
   const link = /^https:\/\//.test(post.url ?? '') ? post.url : '';
   if (!Array.isArray(post.details) && link) {
-    call('openUrl', link).catch((e) => toast(e.message, 'error'));
+    once(postOpening(post), () => call('openUrl', link).catch((e) => toast(e.message, 'error')));
     return;
   }
   const gallery = (Array.isArray(post.gallery) ? post.gallery : []).filter(allowedImage).slice(0, 2);

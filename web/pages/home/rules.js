@@ -3,6 +3,9 @@ import { agoShort, packLogo } from '#shell/util.js';
 import { artOf } from '../profiles/packs.js';
 
 export const COMMUNITY = 'Quarlix';
+
+/** The busy key of opening a post's link, which every card of the post carries. */
+export const postOpening = (post) => `news:open:${post?.url ?? ''}`;
 export const PARTNER = 'Tesmoor';
 
 /** The partner server is joined only with the partner's brand and a profile on the community's version. */

@@ -4,6 +4,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
+import { once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { $, head, pick, playerName } from '#shell/util.js';
@@ -274,14 +275,17 @@ export function closeMenu() {
   if (menu) menu.hidden = true;
 }
 
-async function sendChat(name, text, done) {
-  try {
-    const opened = await call('chat', 'open', { name });
-    await call('chat', 'send', { conv: opened?.conversation?.conv ?? opened?.conv, text });
-    toast(done);
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+// An invite or a challenge goes once: the social panel's for the same player waits for it too.
+function sendChat(name, text, done) {
+  return once(`dock:send:${name}`, async () => {
+    try {
+      const opened = await call('chat', 'open', { name });
+      await call('chat', 'send', { conv: opened?.conversation?.conv ?? opened?.conv, text });
+      toast(done);
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 function menuClick(event) {

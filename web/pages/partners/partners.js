@@ -4,6 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { S } from '#shell/state.js';
 import { emptyState, loadingState } from '#shell/states.js';
@@ -153,7 +154,7 @@ function applyMarkup() {
   return html`<article class="card pt-apply">
     <div><h2 class="section-title">Run a server? Become a Mirn partner</h2>
       <p class="muted">A spot in the launcher, Mirn Client features on your server and live player counts.</p></div>
-    ${S?.partnerApplyUrl ? html`<button class="btn accent" data-apply>${icon('external')}<span>Apply</span></button>` : ''}
+    ${S?.partnerApplyUrl ? html`<button class="btn accent" data-apply data-busy="partners:apply">${icon('external')}<span>Apply</span></button>` : ''}
   </article>`;
 }
 
@@ -183,13 +184,18 @@ function paint() {
   }
 }
 
+// Only the last request draws: an earlier one that answers later would show an older list and end the loading.
 async function loadPopular(refresh) {
+  const stale = latest('partners:popular');
   popularLoading = true;
   paint();
   try {
-    popular = (await call('popularServers', refresh)) ?? popular;
+    const reply = await call('popularServers', refresh);
+    if (stale()) return;
+    popular = reply ?? popular;
     popularFailed = false;
   } catch {
+    if (stale()) return;
     // The list of the last good answer stays.
     popularFailed = true;
   }
@@ -202,9 +208,13 @@ export async function loadPartners(reuse = false) {
   if (reuse && partners) return paint();
   partnersError = null;
   if (!partners) paint();
+  const stale = latest('partners:list');
   try {
-    partners = (await call('partners')) ?? [];
+    const reply = await call('partners');
+    if (stale()) return;
+    partners = reply ?? [];
   } catch (error) {
+    if (stale()) return;
     partnersError = error;
   }
   paint();
@@ -230,7 +240,8 @@ function wire() {
       sort = target.dataset.sort;
       loadPartners(true);
     } else if (target.hasAttribute('data-popular-refresh')) loadPopular(true);
-    else if (target.hasAttribute('data-apply')) call('openUrl', S.partnerApplyUrl).catch(() => {});
+    else if (target.hasAttribute('data-apply'))
+      once('partners:apply', () => call('openUrl', S.partnerApplyUrl).catch((error) => toast(error.message, 'error')));
   });
   section?.addEventListener('input', (event) => {
     if (event.target.id !== 'partnerSearch') return;
