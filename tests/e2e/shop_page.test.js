@@ -263,6 +263,56 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(ada().owned.has('cosmetic:halo')).toBe(false);
 });
 
+test('a wardrobe change made while a save or the wardrobe itself is on its way stays on screen and at the backend', async ({
+  startLauncher,
+}) => {
+  for (const id of ['cosmetic:crown', 'cosmetic:dragon_wings', 'quarlix:aurora']) ada().owned.add(id);
+  const { launcher, page } = await shopPage(startLauncher);
+  await page.evaluate(() => window.go('wardrobe'));
+  const wear = (kind, id) => page.locator(`[data-closet-card="${kind}:${id}"]`);
+  await expect(wear('cosmetic', 'crown')).toHaveText('Wear');
+  // The stand-in answers the methods planned; the test's own requests go through it to the core as well.
+  const { answer, release, calls } = await standIn(page);
+  const saves = services.community.shop.wardrobeSaves;
+  // The page's clock stands, so that a save leaves only when the test lets the time run.
+  await page.clock.install();
+  const pause = async () => page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+
+  // A second piece while the first one's save is held: the first save's reply is the core's, given late.
+  await pause();
+  await answer({ wardrobeSet: 'hold' });
+  await wear('cosmetic', 'crown').click();
+  await page.clock.runFor(451);
+  await expect.poll(() => calls('wardrobeSet')).toHaveLength(1);
+  await wear('cosmetic', 'dragon_wings').click();
+  await page.clock.runFor(451);
+  await answer({ wardrobeSet: undefined });
+  const [first] = await calls('wardrobeSet');
+  expect(await release('wardrobeSet', await launcher.call('wardrobeSet', first))).toBe(true);
+  await page.clock.resume();
+  await expect(page.locator('.closet-status')).toHaveText('Saved · syncs to the game');
+  await expect(wear('cosmetic', 'dragon_wings')).toHaveText('Take off');
+  await expect(wear('cosmetic', 'crown')).toHaveText('Take off');
+  expect(saves.at(-1).loadout.map((piece) => piece.id)).toEqual(['crown', 'dragon_wings']);
+
+  // A cape put on while the page's own read of the wardrobe, sent when it was opened again, is held.
+  await page.evaluate(() => window.go('home'));
+  await pause();
+  await answer({ wardrobeGet: 'hold' });
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect.poll(() => calls('wardrobeGet')).toHaveLength(1);
+  await wear('cape', 'quarlix:aurora').click();
+  await answer({ wardrobeGet: undefined });
+  expect(await release('wardrobeGet', await launcher.call('wardrobeGet'))).toBe(true);
+  await page.clock.runFor(451);
+  await page.clock.resume();
+  await expect(page.locator('.closet-status')).toHaveText('Saved · syncs to the game');
+  await expect(wear('cape', 'quarlix:aurora')).toHaveText('Take off');
+  await expect(wear('cosmetic', 'dragon_wings')).toHaveText('Take off');
+  expect(saves.at(-1)).toMatchObject({ cape: 'quarlix:aurora' });
+  expect(saves.at(-1).loadout.map((piece) => piece.id)).toEqual(['crown', 'dragon_wings']);
+});
+
 test('the account menu shows the balance, which opens the store, and changes the status through the pill', async ({
   startLauncher,
 }) => {
