@@ -2,7 +2,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The settings as the page changes them: every change answers with the state, lands in config.json and is there
 // again after a restart; a backup carries the settings to another installation without its secrets.
@@ -180,5 +180,44 @@ test('another process never reads a torn settings file, and a kill in the middle
     expect((await after.call('state')).config.profiles[0].name).toMatch(/^(Mirn Client|Round \d save \d+ ✓)$/);
   } finally {
     rmSync(appData, { recursive: true, force: true });
+  }
+});
+
+test('a switch or a choice of a card on its way stays as set through a redraw, and a refusal sets it back', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer, release, send } = await standIn(page);
+  await page.evaluate(() => window.go('settings'));
+  const active = (name) => page.locator(`[data-choice="${name}"] .seg.active`);
+  const switchOf = (id) => ({
+    press: () => page.locator(id).check(),
+    set: () => expect(page.locator(id)).toBeChecked(),
+    stored: () => expect(page.locator(id)).not.toBeChecked(),
+  });
+  const choiceOf = (name, value, label, before) => ({
+    press: () => page.locator(`[data-choice="${name}"] [data-value="${value}"]`).click(),
+    set: () => expect(active(name)).toHaveText(label),
+    stored: () => expect(active(name)).toHaveText(before),
+  });
+  for (const [card, method, control] of [
+    ['Instant replay', 'irEnable', switchOf('#setReplay')],
+    ['Instant replay', 'setExtra', choiceOf('irSeconds', 60, '60 s', '30 s')],
+    ['Memory & Java', 'setExtra', choiceOf('gcPreset', 'zgc', 'ZGC', 'G1')],
+    ['Game window', 'setExtra', switchOf('#setFullscreen')],
+  ]) {
+    await page.locator(`[data-entry="${card}"]`).click();
+    await answer({ [method]: 'hold' });
+    await control.press();
+    // A setting that the game changed draws the page again while the change waits for its reply.
+    await send('settingsChanged', { noDiscord: false });
+    // The redraw is over once the replay card has read the recorder's state again.
+    await expect(page.locator('#irInfo')).not.toBeEmpty();
+    await control.set();
+    await answer({ [method]: undefined });
+    expect(await release(method, null, { error: 'the settings are busy' }), card).toBe(true);
+    await expect(page.locator('body > .toast.error').last()).toHaveText('the settings are busy');
+    await control.stored();
   }
 });

@@ -30,8 +30,8 @@ function standInRpc(replies = {}) {
 
 /**
  * Puts the stand-in in front of the page's `rpc`, at once or, with `beforeLoad`, for every load from the next on,
- * with `replies` planned from the start. `answer(replies)` plans replies by method, `release(method, reply)` gives
- * the oldest held call of the method its reply (false when none is held), `calls(method)` gives the arguments of each call so far, and
+ * with `replies` planned from the start. `answer(replies)` plans replies by method, `release(method, reply, { error })` gives
+ * the oldest held call of the method its reply, or with `error` a refusal (false when none is held), `calls(method)` gives the arguments of each call so far, and
  * `send(type, data)` delivers an event as the core would.
  */
 export async function standIn(page, { beforeLoad = false, replies = {} } = {}) {
@@ -39,16 +39,16 @@ export async function standIn(page, { beforeLoad = false, replies = {} } = {}) {
   else await page.evaluate(standInRpc, replies);
   return {
     answer: (replies) => page.evaluate((r) => Object.assign(window.__replies, r), replies),
-    release: (method, reply) =>
+    release: (method, reply, { error } = {}) =>
       page.evaluate(
-        ([m, r]) => {
+        ([m, r, e]) => {
           const held = window.__held.findIndex(([name]) => name === m);
           if (held < 0) return false;
           const [[, id]] = window.__held.splice(held, 1);
-          window.__launcherEvent({ type: 'rpc', data: { id, ok: true, data: r } });
+          window.__launcherEvent({ type: 'rpc', data: e ? { id, ok: false, error: e } : { id, ok: true, data: r } });
           return true;
         },
-        [method, reply],
+        [method, reply, error ?? ''],
       ),
     calls: (method) =>
       page.evaluate((m) => window.__calls.filter(([name]) => name === m).map(([, args]) => args), method),
