@@ -221,3 +221,32 @@ test('a switch or a choice of a card on its way stays as set through a redraw, a
     await control.stored();
   }
 });
+
+test('Save takes one press until its reply, and a choice made while it is on its way waits for the next Save', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer, release, calls } = await standIn(page);
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Appearance"]').click();
+  const save = page.locator('#setSave');
+  await answer({ saveSettings: 'hold' });
+  await save.click();
+  await expect(save).toHaveAttribute('aria-busy', 'true');
+  await save.click();
+  await save.press('Enter');
+  expect(await calls('saveSettings')).toHaveLength(1);
+
+  await page.locator('[data-choice="windowFrame"] [data-value="system"]').click();
+  await answer({ saveSettings: undefined });
+  const [sent] = await calls('saveSettings');
+  expect(sent[0]).toMatchObject({ windowFrame: 'custom' });
+  expect(await release('saveSettings', await launcher.call('saveSettings', sent))).toBe(true);
+  await expect(page.locator('body > .toast.ok').last()).toHaveText('Settings saved');
+  await expect(save).not.toHaveAttribute('aria-busy');
+  await expect(page.locator('[data-choice="windowFrame"] .seg.active')).toHaveText('System');
+  await save.click();
+  await expect.poll(async () => (await calls('saveSettings')).at(-1)[0].windowFrame).toBe('system');
+  await expect.poll(() => onDisk(launcher).windowFrame).toBe('system');
+});
