@@ -250,3 +250,56 @@ test('Save takes one press until its reply, and a choice made while it is on its
   await expect.poll(async () => (await calls('saveSettings')).at(-1)[0].windowFrame).toBe('system');
   await expect.poll(() => onDisk(launcher).windowFrame).toBe('system');
 });
+
+test('a fix ends the edits of the fields that it sets and keeps every other one', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer } = await standIn(page);
+  const slide = (selector, value) =>
+    page.locator(selector).evaluate((field, to) => {
+      field.value = to;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, value);
+  const memory = () => String(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').memoryMb);
+  for (const { fix, open, edit, shown } of [
+    {
+      fix: 'java',
+      open: async () => {
+        await page.evaluate(() => window.go('settings'));
+        await page.locator('[data-entry="Memory & Java"]').click();
+      },
+      edit: async () => {
+        await page.locator('#setJava').fill('/typed/java');
+        await page.locator('#setJvmArgs').fill('-Xss4m');
+      },
+      shown: () => [
+        ['#setJava', ''],
+        ['#setJvmArgs', '-Xss4m'],
+      ],
+    },
+    {
+      fix: 'memory',
+      open: () => page.evaluate(() => window.openPack('quarlix', 'settings')),
+      edit: async () => {
+        await page.locator('#pkName').fill('Typed name');
+        await page.locator('#pkAuto').uncheck();
+        await slide('#pkMem', '2048');
+      },
+      shown: () => [
+        ['#pkName', 'Typed name'],
+        ['#pkMem', memory()],
+      ],
+    },
+  ]) {
+    await open();
+    await edit();
+    // A start refused with a diagnostic that names the fix, asked for where the player is.
+    const diagnostic = { fix, en: `Broken: ${fix}`, de: `Kaputt: ${fix}`, details: 'x', modSuggestions: [] };
+    await answer({ modCheck: { data: [] }, launch: { error: `failed: ${fix}`, diagnostic } });
+    await page.evaluate(() => window.launch('quarlix'));
+    await page.locator('.modal #crMain').click();
+    await expect(page.locator('body > .toast.ok').last()).toBeVisible();
+    for (const [selector, value] of shown()) await expect(page.locator(selector), fix).toHaveValue(value);
+  }
+  expect(memory()).not.toBe('2048');
+});
