@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The Mods and Modules pages in Chromium against the real core and the Modrinth stand-in: after each step of the
@@ -95,6 +95,56 @@ test('search, install a chosen version, update, switch off and remove, with fold
   await expect(shader.locator('button', { hasText: 'Installed' })).toBeVisible({ timeout: 30_000 });
   const packs = join(instance(launcher), 'shaderpacks');
   expect(readdirSync(packs).sort()).toEqual(['.mirn-projects.json', 'complementary-reimagined-5.0.zip']);
+});
+
+test('an install answered after another profile was chosen is marked in its own profile only, and takes one press', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await start(startLauncher);
+  const made = await launcher.call('createPack', ['Second', '1.21.11', 'vanilla', false]);
+  const second = made.config.selectedProfile;
+  await launcher.call('selectProfile', ['quarlix']);
+  await page.evaluate(() => window.refreshState());
+  await page.evaluate(() => window.go('mods'));
+  await page.locator('[data-kind="resourcepack"]').click();
+  const hit = page.locator('.md-hit[data-slug="fresh-animations"]');
+  await expect(hit.locator('[data-install]')).toBeVisible();
+
+  const { answer, release, calls } = await standIn(page);
+  await answer({ installProject: 'hold' });
+  await hit.locator('[data-install]').click();
+  await expect(hit.locator('[data-install]')).toHaveAttribute('aria-busy', 'true');
+  await hit.locator('[data-install]').click();
+  expect(await calls('installProject')).toEqual([['quarlix', 'fresh-animations', 'resourcepack']]);
+
+  await page.locator('#mdProfile').selectOption(second);
+  await expect(hit.locator('[data-install]')).not.toHaveAttribute('aria-busy');
+  await answer({ installProject: undefined });
+  const [sent] = await calls('installProject');
+  expect(await release('installProject', await launcher.call('installProject', sent))).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'Installed into Mirn Client' })).toBeVisible();
+  await expect(hit.locator('[data-install]')).toBeVisible();
+  await expect(hit.locator('button', { hasText: 'Installed' })).toHaveCount(0);
+  await page.locator('#mdProfile').selectOption('quarlix');
+  await expect(hit.locator('button', { hasText: 'Installed' })).toBeDisabled();
+});
+
+test('a performance mod switched while the page is drawn again stays as set until the reply, and a refusal sets it back', async ({
+  startLauncher,
+}) => {
+  const { page } = await start(startLauncher);
+  await page.evaluate(() => window.go('mods'));
+  const sodium = page.locator('[data-optional="sodium"]');
+  await expect(sodium).toBeChecked();
+  const { answer, release } = await standIn(page);
+  await answer({ setOptionalMod: 'hold' });
+  await sodium.uncheck();
+  await page.evaluate(() => window.refreshState());
+  await expect(sodium).not.toBeChecked();
+  await answer({ setOptionalMod: undefined });
+  expect(await release('setOptionalMod', null, { error: 'the profile is busy' })).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'the profile is busy' })).toBeVisible();
+  await expect(sodium).toBeChecked();
 });
 
 test("on the smallest window the profile's column stays beside the results, and Reset shows for a changed filter only", async ({
