@@ -18,8 +18,8 @@ const HOSTILE = '<img src=x onerror="window.hit=1">';
 
 async function openPage(launcher) {
   const page = await bootedPage(launcher, 'main');
-  const { calls } = await standIn(page);
-  return { page, calls };
+  const core = await standIn(page);
+  return { page, calls: core.calls, core };
 }
 
 test('the tier list draws without a login, keeps markup inert and asks at most once a minute', async ({
@@ -198,7 +198,7 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
     appData: first.appData,
     environment: deployedEnvironment(services),
   });
-  const { page, calls } = await openPage(launcher);
+  const { page, calls, core } = await openPage(launcher);
   await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
   await page.evaluate(() => window.go('stats'));
   await expect(page.locator('.st-tile').first()).toContainText('Played in total');
@@ -221,7 +221,13 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await page.locator('[data-stats-tab="leaderboards"]').click();
   await expect(page.locator('.st-board li')).toHaveCount(14);
   await expect(page.locator('.st-board li.me')).toContainText('AdaBuilds');
+  // The switch shows as set, and takes no second press, while the core has not answered.
+  await core.answer({ leaderboardHidden: 'hold' });
   await page.locator('#statsHidden').check();
+  await expect(page.locator('#statsHidden')).toBeChecked();
+  await expect(page.locator('#statsHidden')).toBeDisabled();
+  await core.answer({ leaderboardHidden: undefined });
+  expect(await core.release('leaderboardHidden', await launcher.call('leaderboardHidden', [true]))).toBe(true);
   await expect(page.locator('.toast', { hasText: 'You are hidden from the leaderboards' })).toBeVisible();
   expect(services.community.stats.hidden.size).toBe(1);
   expect(await calls('leaderboard')).toEqual([['playtime'], ['playtime']]);
@@ -233,6 +239,50 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await page.locator('[data-stats-tab="leaderboards"]').click();
   await expect(page.locator('#statsHidden')).toBeChecked();
   expect(services.community.violations).toEqual([]);
+});
+
+test('without a community login the stats and the leaderboards say what they need, and a late board stays its own', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const { answer, release } = await standIn(page);
+  await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
+  await page.evaluate(() => window.go('stats'));
+  const title = page.locator('#statsTab .empty-title');
+  for (const [tab, en, de] of [
+    [
+      'playtime',
+      'Connect your Mirn account to see your stats',
+      'Verbinde dein Mirn-Konto, um deine Statistik zu sehen',
+    ],
+    [
+      'leaderboards',
+      'Connect your Mirn account to see the leaderboards',
+      'Verbinde dein Mirn-Konto, um die Bestenlisten zu sehen',
+    ],
+  ]) {
+    await page.locator(`[data-stats-tab="${tab}"]`).click();
+    await expect(title).toHaveText(en);
+    await page.evaluate(() => window.I18N.set('de'));
+    await expect(title).toHaveText(de);
+    await page.evaluate(() => window.I18N.set('en'));
+  }
+  await page.locator('#statsTab [data-goto="shop"]').click();
+  await expect(page.locator('.shop-connect')).toBeVisible();
+
+  // The playtime board answers after another board was chosen: the board shown waits for its own reply, and the
+  // playtime board is kept for when it is chosen again.
+  await answer({ leaderboard: 'hold' });
+  await page.evaluate(() => window.go('stats'));
+  await page.locator('[data-board="advancements"]').click();
+  const board = (name) => ({ entries: [{ rank: 1, name, value: 5 }], unit: '' });
+  expect(await release('leaderboard', board('Playtimer'))).toBe(true);
+  await expect(page.locator('#statsBoard .loading-state')).toBeVisible();
+  expect(await release('leaderboard', board('Achiever'))).toBe(true);
+  await expect(page.locator('.st-board .st-name')).toHaveText(['Achiever']);
+  await page.locator('[data-board="playtime"]').click();
+  await expect(page.locator('.st-board .st-name')).toHaveText(['Playtimer']);
 });
 
 test('without a backend in the deployment the store, the wardrobe, the stats and the tier list say so in both languages and ask nothing', async ({
