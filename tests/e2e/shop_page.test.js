@@ -263,6 +263,55 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(ada().owned.has('cosmetic:halo')).toBe(false);
 });
 
+test('a purchase, a collection and the daily reward take one press until the core answers, and the credit switch stays as set, through a redraw', async ({
+  startLauncher,
+}) => {
+  ada().coins = 5000;
+  const { launcher, page, toast } = await shopPage(startLauncher);
+  await page.evaluate(() => window.go('shop'));
+  await expect(page.locator('.shop-coins')).toHaveText('5,000 credits');
+  const { answer, release, calls } = await standIn(page);
+  const halo = page.locator('[data-item="cosmetic:halo"] [data-shop-buy]');
+  const bundle = page.locator('.shop-bundle [data-shop-bundle="bundle:angel"]');
+  const daily = page.locator('.shop-daily [data-shop-daily]');
+  for (const { method, press, told } of [
+    {
+      method: 'shopClaim',
+      press: async () => {
+        await halo.click();
+        await halo.click();
+      },
+      told: /Halo is yours/,
+    },
+    { method: 'shopBundle', press: () => bundle.click(), told: /Angel unlocked!/ },
+    { method: 'shopDaily', press: () => daily.click(), told: /\+25 credits · day 1 streak/ },
+  ]) {
+    await answer({ [method]: 'hold' });
+    await press();
+    await expect.poll(() => calls(method), method).toHaveLength(1);
+    // A search typed meanwhile draws the store again; the press still waits for its reply.
+    await page.locator('#shopSearch').fill('halo');
+    await page.locator('#shopSearch').fill('');
+    await press();
+    expect(await calls(method), method).toHaveLength(1);
+    await answer({ [method]: undefined });
+    const [sent] = await calls(method);
+    expect(await release(method, await launcher.call(method, sent)), method).toBe(true);
+    await expect(toast(), method).toHaveText(told);
+  }
+  expect(ada().owned.has('cosmetic:halo')).toBe(true);
+  expect(ada().owned.has('cosmetic:angel_boots')).toBe(true);
+
+  const notes = page.locator('#shopCoinNotes');
+  await answer({ saveSettings: 'hold' });
+  await notes.uncheck();
+  await page.locator('#shopSearch').fill('halo');
+  await expect(notes).not.toBeChecked();
+  expect(await release('saveSettings', null, { error: 'the settings are busy' })).toBe(true);
+  await expect(toast()).toHaveText('the settings are busy');
+  await expect(notes).toBeChecked();
+});
+
 test('a wardrobe change made while a save or the wardrobe itself is on its way stays on screen and at the backend', async ({
   startLauncher,
 }) => {

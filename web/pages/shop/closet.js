@@ -343,6 +343,8 @@ export const Closet = {
 
   /** Shows a player's skin and, when their profile has one, their cape. */
   async findPlayer() {
+    // Enter in the name field while a look-up is on its way waits for it, as the Search button does.
+    if (this.finding) return;
     const name = this.capePlayer.trim();
     if (!PLAYER_NAME.test(name))
       return toast(
