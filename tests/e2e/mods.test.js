@@ -209,6 +209,37 @@ test('a module switch reaches every idle Mirn profile and stays after a reload',
   );
 });
 
+test('a module switched while the Modules page reads its state again stays on, and a refused star goes back', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await start(startLauncher);
+  mkdirSync(instance(launcher), { recursive: true });
+  await page.evaluate(() => window.go('client'));
+  const card = page.locator('.cm-card[data-module="ARMOR_HUD"]');
+  await expect(card.locator('[data-switch]')).not.toBeChecked();
+  const { answer, release } = await standIn(page);
+
+  // The page is shown again and asks for the state; the core reads it before the switch that follows.
+  await answer({ clientModules: 'hold' });
+  await page.evaluate(() => window.go('home'));
+  await page.evaluate(() => window.go('client'));
+  await answer({ clientModules: undefined });
+  const before = await launcher.call('clientModules');
+  await card.locator('[data-switch]').check();
+  await expect(page.locator('#cmOn')).toHaveText('7');
+  expect(await release('clientModules', before)).toBe(true);
+  await expect(page.locator('#cmOn')).toHaveText('7');
+  await expect(card.locator('[data-switch]')).toBeChecked();
+  expect((await launcher.call('clientModules')).enabled.ARMOR_HUD).toBe(true);
+
+  await answer({ setClientModuleFavorite: 'hold' });
+  await card.locator('[data-star]').click();
+  await expect(card.locator('[data-star]')).toHaveAttribute('aria-pressed', 'true');
+  expect(await release('setClientModuleFavorite', null, { error: 'the modules are busy' })).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'the modules are busy' })).toBeVisible();
+  await expect(card.locator('[data-star]')).toHaveAttribute('aria-pressed', 'false');
+});
+
 test('in German the modules tell what they do in German, keep their own names, and are found by German words', async ({
   startLauncher,
 }) => {
