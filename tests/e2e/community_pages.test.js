@@ -82,6 +82,33 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   expect(services.requestsTo('/tiers/list')).toHaveLength(1);
 });
 
+test("Add friend in a player's panel sends one request per press, and says it was sent only once the chat agrees", async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const { page, core } = await openPage(launcher);
+  await page.evaluate(() => window.go('pvp'));
+  await page.locator('.tl-table .tl-row:not(.tl-heads)').first().click();
+  const add = page.locator('[data-add-friend]');
+  const name = await add.getAttribute('data-add-friend');
+  const asked = async () => (await core.calls('chat')).filter(([path]) => path === 'friends/add');
+  await core.answer({ chat: 'hold' });
+  for (const [reply, told, label] of [
+    [{ error: 'the chat is not connected' }, 'the chat is not connected', 'Add friend'],
+    [{}, `Friend request sent to ${name}`, 'Request sent'],
+  ]) {
+    await add.click();
+    await expect(add).toHaveAttribute('aria-busy', 'true');
+    await add.click();
+    expect(await asked()).toHaveLength(reply.error ? 1 : 2);
+    expect(await core.release('chat', {}, reply)).toBe(true);
+    await expect(page.locator('.toast').last()).toHaveText(told);
+    await expect(add).toHaveText(label);
+  }
+  await expect(add).toBeDisabled();
+  expect((await asked()).at(-1)).toEqual(['friends/add', { name }]);
+});
+
 // The backend's partner list arrives with the first remote config, a moment after the start.
 const backendPartnersArrived = (launcher) =>
   expect
