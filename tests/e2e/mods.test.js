@@ -290,6 +290,30 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   expect(readdirSync(mods)).toEqual(['broken.jar.disabled']);
   await page.locator('.modal [data-close]').click();
 
+  // Its main button turns the first suspect off and starts again, once per press.
+  writeFileSync(join(mods, 'second.jar'), 'x');
+  const { answer, release, calls } = await standIn(page);
+  // The start that follows is held, never answered: this test plays no game.
+  await answer({ setModEnabled: 'hold', launch: 'hold' });
+  await page.evaluate(() =>
+    window.showDiagnostic(
+      { en: 'A mod failed', de: 'Eine Mod ist gescheitert', details: 'x', modSuggestions: [{ file: 'second.jar' }] },
+      'quarlix',
+    ),
+  );
+  const main = page.locator('.modal #crMain');
+  await main.click();
+  await expect(main).toHaveAttribute('aria-busy', 'true');
+  await main.click();
+  expect(await calls('setModEnabled')).toEqual([['quarlix', 'second.jar', '', false]]);
+  await answer({ setModEnabled: undefined });
+  const [sent] = await calls('setModEnabled');
+  expect(await release('setModEnabled', await launcher.call('setModEnabled', sent))).toBe(true);
+  await expect(page.locator('.modal-title', { hasText: 'Minecraft closed unexpectedly' })).toHaveCount(0);
+  expect(readdirSync(mods).sort()).toEqual(['broken.jar.disabled', 'second.jar.disabled']);
+  // The sign-in box that a start without an account opens is not looked at here.
+  await page.evaluate(() => document.querySelector('#modalRoot').replaceChildren());
+
   await page.evaluate(() => window.go('settings'));
   await page.locator('[data-entry="Updates"]').click();
   await expect(page.locator('.vh-list .list-row').first()).toContainText('0.3.');
