@@ -201,7 +201,19 @@ test('a switch or a choice of a card on its way stays as set through a redraw, a
     set: () => expect(active(name)).toHaveText(label),
     stored: () => expect(active(name)).toHaveText(before),
   });
+  const sliderOf = (id, value, before) => ({
+    press: () =>
+      page.locator(id).evaluate((field, to) => {
+        field.value = to;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        field.dispatchEvent(new Event('change', { bubbles: true }));
+      }, value),
+    set: () => expect(page.locator(id)).toHaveValue(value),
+    stored: () => expect(page.locator(id)).toHaveValue(before),
+  });
   for (const [card, method, control] of [
+    ['Start', 'setAutostart', switchOf('#setAutostart')],
+    ['Personalize', 'setZoom', sliderOf('#setZoom', '1.2', '1')],
     ['Instant replay', 'irEnable', switchOf('#setReplay')],
     ['Instant replay', 'setExtra', choiceOf('irSeconds', 60, '60 s', '30 s')],
     ['Memory & Java', 'setExtra', choiceOf('gcPreset', 'zgc', 'ZGC', 'G1')],
