@@ -268,7 +268,7 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   expect(services.community.violations).toEqual([]);
 });
 
-test('without a community login the stats and the leaderboards say what they need, and a late board stays its own', async ({
+test('without a community login the stats and the leaderboards say what they need, and late replies change nothing shown since', async ({
   startLauncher,
 }) => {
   const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
@@ -310,6 +310,16 @@ test('without a community login the stats and the leaderboards say what they nee
   await expect(page.locator('.st-board .st-name')).toHaveText(['Achiever']);
   await page.locator('[data-board="playtime"]').click();
   await expect(page.locator('.st-board .st-name')).toHaveText(['Playtimer']);
+
+  // The player's own stats, asked before the hiding switch was set, answer after it: the switch stays as set.
+  await answer({ stats: 'hold', leaderboardHidden: { data: null } });
+  await page.locator('#statsReload').click();
+  await page.locator('#statsHidden').check();
+  await expect(page.locator('.toast', { hasText: 'You are hidden from the leaderboards' })).toBeVisible();
+  expect(await release('stats', { name: 'Ada', leaderboardHidden: false })).toBe(true);
+  await expect(page.locator('#statsHidden')).toBeEnabled();
+  await page.locator('[data-board="advancements"]').click();
+  await expect(page.locator('#statsHidden')).toBeChecked();
 });
 
 test('without a backend in the deployment the store, the wardrobe, the stats and the tier list say so in both languages and ask nothing', async ({

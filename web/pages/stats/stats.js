@@ -23,8 +23,9 @@ const boards = {};
 let boardError = null;
 let boardLoading = false;
 let hiding = false;
-// What the switch was set to while its request is on its way.
+// What the switch was set to while its request is on its way, and how often it was set.
 let hidingTo = false;
+let hides = 0;
 // The player's own choice: the stats of a player who was looked up do not tell it.
 let ownHidden = false;
 
@@ -192,6 +193,7 @@ function paint() {
 
 async function loadStats() {
   const asked = player;
+  const since = hides;
   loading = true;
   dataError = null;
   paint();
@@ -202,7 +204,8 @@ async function loadStats() {
   } catch (error) {
     failure = error;
   }
-  if (!asked && reply) ownHidden = !!reply.leaderboardHidden;
+  // The switch set since the stats were asked stands over what they tell.
+  if (!asked && reply && since === hides && !hiding) ownHidden = !!reply.leaderboardHidden;
   // A reply for a name that was asked before the one shown now is dropped.
   if (asked !== player) return;
   data = reply;
@@ -233,6 +236,7 @@ async function loadBoard() {
 async function setHidden(hidden) {
   hiding = true;
   hidingTo = hidden;
+  hides++;
   paint();
   try {
     await call('leaderboardHidden', hidden);
