@@ -1,7 +1,7 @@
 // The instant-replay card of the settings page: the switch, the length and rate, and what the recorder does now.
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
-import { inTurn, latest } from '#shell/requests.js';
+import { inTurn, latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { $, $$, pick } from '#shell/util.js';
 
@@ -34,7 +34,7 @@ export function replayCard() {
 export function replayInfo(status, label) {
   if (status && status.ffmpeg === false)
     return html`<span>${pick('ffmpeg is needed for recording.', 'Für die Aufnahme wird ffmpeg gebraucht.')}</span>
-      <button class="btn" id="irInstall">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>`;
+      <button class="btn" id="irInstall" data-busy="ir:install">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>`;
   const state = status?.recording?.length
     ? pick('recording', 'nimmt auf')
     : status?.enabled
@@ -53,16 +53,18 @@ function mark(name, value) {
   }
 }
 
-async function install() {
-  try {
-    await call('installFfmpeg');
-    toast(
-      pick('Installing - restart the launcher when it is done', 'Wird installiert - danach den Launcher neu starten'),
-      'ok',
-    );
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+function install() {
+  return once('ir:install', async () => {
+    try {
+      await call('installFfmpeg');
+      toast(
+        pick('Installing - restart the launcher when it is done', 'Wird installiert - danach den Launcher neu starten'),
+        'ok',
+      );
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 export async function refreshReplayCard() {
