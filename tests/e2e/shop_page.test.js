@@ -407,6 +407,19 @@ test('without any login the store offers to connect and the title bar shows no c
   await page.evaluate(() => window.I18N.set('de'));
   await expect(page.locator('.shop-connect .shop-error')).toHaveText('Verbinde dein Mirn-Konto, um den Shop zu nutzen');
   await page.evaluate(() => window.I18N.set('en'));
+
+  // Connecting with a code takes one press, Enter included, and a refused code stays in its field.
+  const { answer, release, calls } = await standIn(page);
+  await answer({ chatPair: 'hold' });
+  await page.locator('#shopCode').fill('123456');
+  await page.locator('[data-shop-pair]').click();
+  await expect(page.locator('.shop-connect .field-row')).toHaveAttribute('aria-busy', 'true');
+  await page.locator('#shopCode').press('Enter');
+  await page.locator('[data-shop-pair]').click();
+  expect(await calls('chatPair')).toEqual([['123456']]);
+  expect(await release('chatPair', null, { error: 'This code is not valid' })).toBe(true);
+  await expect(page.locator('.toast').last()).toHaveText('This code is not valid');
+  await expect(page.locator('#shopCode')).toHaveValue('123456');
   await page.locator('.account-pick #accHead').click();
   const menu = page.locator('.account-menu-panel:not(.closing)');
   await expect(menu.locator('[data-am="signin"]')).toBeVisible();
