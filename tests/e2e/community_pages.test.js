@@ -19,8 +19,8 @@ const HOSTILE = '<img src=x onerror="window.hit=1">';
 
 async function openPage(launcher) {
   const page = await bootedPage(launcher, 'main');
-  const { calls } = await standIn(page);
-  return { page, calls };
+  const core = await standIn(page);
+  return { page, calls: core.calls, core };
 }
 
 test('the tier list draws without a login, keeps markup inert and asks at most once a minute', async ({
@@ -81,6 +81,33 @@ test('the tier list draws without a login, keeps markup inert and asks at most o
   await page.evaluate(() => window.go('pvp'));
   expect(await calls('tierList')).toHaveLength(1);
   expect(services.requestsTo('/tiers/list')).toHaveLength(1);
+});
+
+test("Add friend in a player's panel sends one request per press, and says it was sent only once the chat agrees", async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const { page, core } = await openPage(launcher);
+  await page.evaluate(() => window.go('pvp'));
+  await page.locator('.tl-table .tl-row:not(.tl-heads)').first().click();
+  const add = page.locator('[data-add-friend]');
+  const name = await add.getAttribute('data-add-friend');
+  const asked = async () => (await core.calls('chat')).filter(([path]) => path === 'friends/add');
+  await core.answer({ chat: 'hold' });
+  for (const [reply, told, label] of [
+    [{ error: 'the chat is not connected' }, 'the chat is not connected', 'Add friend'],
+    [{}, `Friend request sent to ${name}`, 'Request sent'],
+  ]) {
+    await add.click();
+    await expect(add).toHaveAttribute('aria-busy', 'true');
+    await add.click();
+    expect(await asked()).toHaveLength(reply.error ? 1 : 2);
+    expect(await core.release('chat', {}, reply)).toBe(true);
+    await expect(page.locator('.toast').last()).toHaveText(told);
+    await expect(add).toHaveText(label);
+  }
+  await expect(add).toBeDisabled();
+  expect((await asked()).at(-1)).toEqual(['friends/add', { name }]);
 });
 
 // The backend's partner list arrives with the first remote config, a moment after the start.
@@ -199,7 +226,7 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
     appData: first.appData,
     environment: deployedEnvironment(services),
   });
-  const { page, calls } = await openPage(launcher);
+  const { page, calls, core } = await openPage(launcher);
   await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
   await page.evaluate(() => window.go('stats'));
   await expect(page.locator('.st-tile').first()).toContainText('Played in total');
@@ -222,7 +249,13 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await page.locator('[data-stats-tab="leaderboards"]').click();
   await expect(page.locator('.st-board li')).toHaveCount(14);
   await expect(page.locator('.st-board li.me')).toContainText('AdaBuilds');
+  // The switch shows as set, and takes no second press, while the core has not answered.
+  await core.answer({ leaderboardHidden: 'hold' });
   await page.locator('#statsHidden').check();
+  await expect(page.locator('#statsHidden')).toBeChecked();
+  await expect(page.locator('#statsHidden')).toBeDisabled();
+  await core.answer({ leaderboardHidden: undefined });
+  expect(await core.release('leaderboardHidden', await launcher.call('leaderboardHidden', [true]))).toBe(true);
   await expect(page.locator('.toast', { hasText: 'You are hidden from the leaderboards' })).toBeVisible();
   expect(services.community.stats.hidden.size).toBe(1);
   expect(await calls('leaderboard')).toEqual([['playtime'], ['playtime']]);
@@ -234,6 +267,60 @@ test('stats and leaderboards of the signed-in player, another player, and the sw
   await page.locator('[data-stats-tab="leaderboards"]').click();
   await expect(page.locator('#statsHidden')).toBeChecked();
   expect(services.community.violations).toEqual([]);
+});
+
+test('without a community login the stats and the leaderboards say what they need, and late replies change nothing shown since', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true, environment: deployedEnvironment(services) });
+  const page = await bootedPage(launcher, 'main');
+  const { answer, release } = await standIn(page);
+  await page.evaluate(() => localStorage.setItem('quarlix.statsTab', 'playtime'));
+  await page.evaluate(() => window.go('stats'));
+  const title = page.locator('#statsTab .empty-title');
+  for (const [tab, en, de] of [
+    [
+      'playtime',
+      'Connect your Mirn account to see your stats',
+      'Verbinde dein Mirn-Konto, um deine Statistik zu sehen',
+    ],
+    [
+      'leaderboards',
+      'Connect your Mirn account to see the leaderboards',
+      'Verbinde dein Mirn-Konto, um die Bestenlisten zu sehen',
+    ],
+  ]) {
+    await page.locator(`[data-stats-tab="${tab}"]`).click();
+    await expect(title).toHaveText(en);
+    await page.evaluate(() => window.I18N.set('de'));
+    await expect(title).toHaveText(de);
+    await page.evaluate(() => window.I18N.set('en'));
+  }
+  await page.locator('#statsTab [data-goto="shop"]').click();
+  await expect(page.locator('.shop-connect')).toBeVisible();
+
+  // The playtime board answers after another board was chosen: the board shown waits for its own reply, and the
+  // playtime board is kept for when it is chosen again.
+  await answer({ leaderboard: 'hold' });
+  await page.evaluate(() => window.go('stats'));
+  await page.locator('[data-board="advancements"]').click();
+  const board = (name) => ({ entries: [{ rank: 1, name, value: 5 }], unit: '' });
+  expect(await release('leaderboard', board('Playtimer'))).toBe(true);
+  await expect(page.locator('#statsBoard .loading-state')).toBeVisible();
+  expect(await release('leaderboard', board('Achiever'))).toBe(true);
+  await expect(page.locator('.st-board .st-name')).toHaveText(['Achiever']);
+  await page.locator('[data-board="playtime"]').click();
+  await expect(page.locator('.st-board .st-name')).toHaveText(['Playtimer']);
+
+  // The player's own stats, asked before the hiding switch was set, answer after it: the switch stays as set.
+  await answer({ stats: 'hold', leaderboardHidden: { data: null } });
+  await page.locator('#statsReload').click();
+  await page.locator('#statsHidden').check();
+  await expect(page.locator('.toast', { hasText: 'You are hidden from the leaderboards' })).toBeVisible();
+  expect(await release('stats', { name: 'Ada', leaderboardHidden: false })).toBe(true);
+  await expect(page.locator('#statsHidden')).toBeEnabled();
+  await page.locator('[data-board="advancements"]').click();
+  await expect(page.locator('#statsHidden')).toBeChecked();
 });
 
 test('without a backend in the deployment the store, the wardrobe, the stats and the tier list say so in both languages and ask nothing', async ({

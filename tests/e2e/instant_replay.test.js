@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { processesWith } from './kit/leftovers.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment, signIn } from './kit/stand_ins.js';
 
 // Instant replay with the real encoder: it records a part of a virtual screen into its ring while the stand-in game
@@ -327,4 +327,26 @@ test('the settings card switches it, sets its length and tells what it does', as
     instantReplay: true,
     irSeconds: 60,
   });
+});
+
+test('without the encoder the card offers to install it, once per press, and a refusal says why', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({
+    page: true,
+    environment: { ...services.env, PATH: test.info().outputPath('empty') },
+  });
+  const page = await bootedPage(launcher);
+  const { answer, release, calls } = await standIn(page);
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Instant replay"]').click();
+  const install = page.locator('#irInstall');
+  await answer({ installFfmpeg: 'hold' });
+  await install.click();
+  await expect(install).toHaveAttribute('aria-busy', 'true');
+  await install.click();
+  expect(await calls('installFfmpeg')).toHaveLength(1);
+  expect(await release('installFfmpeg', null, { error: 'no download for this system' })).toBe(true);
+  await expect(page.locator('body > .toast.error')).toHaveText('no download for this system');
+  await expect(install).not.toHaveAttribute('aria-busy');
 });

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { startServices } from '../services/index.js';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 import { deployedEnvironment } from './kit/stand_ins.js';
 
 // The Mods and Modules pages in Chromium against the real core and the Modrinth stand-in: after each step of the
@@ -97,6 +97,56 @@ test('search, install a chosen version, update, switch off and remove, with fold
   expect(readdirSync(packs).sort()).toEqual(['.mirn-projects.json', 'complementary-reimagined-5.0.zip']);
 });
 
+test('an install answered after another profile was chosen is marked in its own profile only, and takes one press', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await start(startLauncher);
+  const made = await launcher.call('createPack', ['Second', '1.21.11', 'vanilla', false]);
+  const second = made.config.selectedProfile;
+  await launcher.call('selectProfile', ['quarlix']);
+  await page.evaluate(() => window.refreshState());
+  await page.evaluate(() => window.go('mods'));
+  await page.locator('[data-kind="resourcepack"]').click();
+  const hit = page.locator('.md-hit[data-slug="fresh-animations"]');
+  await expect(hit.locator('[data-install]')).toBeVisible();
+
+  const { answer, release, calls } = await standIn(page);
+  await answer({ installProject: 'hold' });
+  await hit.locator('[data-install]').click();
+  await expect(hit.locator('[data-install]')).toHaveAttribute('aria-busy', 'true');
+  await hit.locator('[data-install]').click();
+  expect(await calls('installProject')).toEqual([['quarlix', 'fresh-animations', 'resourcepack']]);
+
+  await page.locator('#mdProfile').selectOption(second);
+  await expect(hit.locator('[data-install]')).not.toHaveAttribute('aria-busy');
+  await answer({ installProject: undefined });
+  const [sent] = await calls('installProject');
+  expect(await release('installProject', await launcher.call('installProject', sent))).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'Installed into Mirn Client' })).toBeVisible();
+  await expect(hit.locator('[data-install]')).toBeVisible();
+  await expect(hit.locator('button', { hasText: 'Installed' })).toHaveCount(0);
+  await page.locator('#mdProfile').selectOption('quarlix');
+  await expect(hit.locator('button', { hasText: 'Installed' })).toBeDisabled();
+});
+
+test('a performance mod switched while the page is drawn again stays as set until the reply, and a refusal sets it back', async ({
+  startLauncher,
+}) => {
+  const { page } = await start(startLauncher);
+  await page.evaluate(() => window.go('mods'));
+  const sodium = page.locator('[data-optional="sodium"]');
+  await expect(sodium).toBeChecked();
+  const { answer, release } = await standIn(page);
+  await answer({ setOptionalMod: 'hold' });
+  await sodium.uncheck();
+  await page.evaluate(() => window.refreshState());
+  await expect(sodium).not.toBeChecked();
+  await answer({ setOptionalMod: undefined });
+  expect(await release('setOptionalMod', null, { error: 'the profile is busy' })).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'the profile is busy' })).toBeVisible();
+  await expect(sodium).toBeChecked();
+});
+
 test("on the smallest window the profile's column stays beside the results, and Reset shows for a changed filter only", async ({
   startLauncher,
 }) => {
@@ -159,6 +209,37 @@ test('a module switch reaches every idle Mirn profile and stays after a reload',
   );
 });
 
+test('a module switched while the Modules page reads its state again stays on, and a refused star goes back', async ({
+  startLauncher,
+}) => {
+  const { launcher, page } = await start(startLauncher);
+  mkdirSync(instance(launcher), { recursive: true });
+  await page.evaluate(() => window.go('client'));
+  const card = page.locator('.cm-card[data-module="ARMOR_HUD"]');
+  await expect(card.locator('[data-switch]')).not.toBeChecked();
+  const { answer, release } = await standIn(page);
+
+  // The page is shown again and asks for the state; the core reads it before the switch that follows.
+  await answer({ clientModules: 'hold' });
+  await page.evaluate(() => window.go('home'));
+  await page.evaluate(() => window.go('client'));
+  await answer({ clientModules: undefined });
+  const before = await launcher.call('clientModules');
+  await card.locator('[data-switch]').check();
+  await expect(page.locator('#cmOn')).toHaveText('7');
+  expect(await release('clientModules', before)).toBe(true);
+  await expect(page.locator('#cmOn')).toHaveText('7');
+  await expect(card.locator('[data-switch]')).toBeChecked();
+  expect((await launcher.call('clientModules')).enabled.ARMOR_HUD).toBe(true);
+
+  await answer({ setClientModuleFavorite: 'hold' });
+  await card.locator('[data-star]').click();
+  await expect(card.locator('[data-star]')).toHaveAttribute('aria-pressed', 'true');
+  expect(await release('setClientModuleFavorite', null, { error: 'the modules are busy' })).toBe(true);
+  await expect(page.locator('.toast', { hasText: 'the modules are busy' })).toBeVisible();
+  await expect(card.locator('[data-star]')).toHaveAttribute('aria-pressed', 'false');
+});
+
 test('in German the modules tell what they do in German, keep their own names, and are found by German words', async ({
   startLauncher,
 }) => {
@@ -208,6 +289,30 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   await expect(page.locator('.cr-mod.done')).toHaveCount(1);
   expect(readdirSync(mods)).toEqual(['broken.jar.disabled']);
   await page.locator('.modal [data-close]').click();
+
+  // Its main button turns the first suspect off and starts again, once per press.
+  writeFileSync(join(mods, 'second.jar'), 'x');
+  const { answer, release, calls } = await standIn(page);
+  // The start that follows is held, never answered: this test plays no game.
+  await answer({ setModEnabled: 'hold', launch: 'hold' });
+  await page.evaluate(() =>
+    window.showDiagnostic(
+      { en: 'A mod failed', de: 'Eine Mod ist gescheitert', details: 'x', modSuggestions: [{ file: 'second.jar' }] },
+      'quarlix',
+    ),
+  );
+  const main = page.locator('.modal #crMain');
+  await main.click();
+  await expect(main).toHaveAttribute('aria-busy', 'true');
+  await main.click();
+  expect(await calls('setModEnabled')).toEqual([['quarlix', 'second.jar', '', false]]);
+  await answer({ setModEnabled: undefined });
+  const [sent] = await calls('setModEnabled');
+  expect(await release('setModEnabled', await launcher.call('setModEnabled', sent))).toBe(true);
+  await expect(page.locator('.modal-title', { hasText: 'Minecraft closed unexpectedly' })).toHaveCount(0);
+  expect(readdirSync(mods).sort()).toEqual(['broken.jar.disabled', 'second.jar.disabled']);
+  // The sign-in box that a start without an account opens is not looked at here.
+  await page.evaluate(() => document.querySelector('#modalRoot').replaceChildren());
 
   await page.evaluate(() => window.go('settings'));
   await page.locator('[data-entry="Updates"]').click();

@@ -2,7 +2,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from './kit/fixtures.js';
 import { freshFolder } from './kit/launcher.js';
-import { bootedPage } from './kit/page.js';
+import { bootedPage, standIn } from './kit/page.js';
 
 // The settings as the page changes them: every change answers with the state, lands in config.json and is there
 // again after a restart; a backup carries the settings to another installation without its secrets.
@@ -181,4 +181,137 @@ test('another process never reads a torn settings file, and a kill in the middle
   } finally {
     rmSync(appData, { recursive: true, force: true });
   }
+});
+
+test('a switch or a choice of a card on its way stays as set through a redraw, and a refusal sets it back', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer, release, send } = await standIn(page);
+  await page.evaluate(() => window.go('settings'));
+  const active = (name) => page.locator(`[data-choice="${name}"] .seg.active`);
+  const switchOf = (id) => ({
+    press: () => page.locator(id).check(),
+    set: () => expect(page.locator(id)).toBeChecked(),
+    stored: () => expect(page.locator(id)).not.toBeChecked(),
+  });
+  const choiceOf = (name, value, label, before) => ({
+    press: () => page.locator(`[data-choice="${name}"] [data-value="${value}"]`).click(),
+    set: () => expect(active(name)).toHaveText(label),
+    stored: () => expect(active(name)).toHaveText(before),
+  });
+  const sliderOf = (id, value, before) => ({
+    press: () =>
+      page.locator(id).evaluate((field, to) => {
+        field.value = to;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        field.dispatchEvent(new Event('change', { bubbles: true }));
+      }, value),
+    set: () => expect(page.locator(id)).toHaveValue(value),
+    stored: () => expect(page.locator(id)).toHaveValue(before),
+  });
+  for (const [card, method, control] of [
+    ['Start', 'setAutostart', switchOf('#setAutostart')],
+    ['Personalize', 'setZoom', sliderOf('#setZoom', '1.2', '1')],
+    ['Instant replay', 'irEnable', switchOf('#setReplay')],
+    ['Instant replay', 'setExtra', choiceOf('irSeconds', 60, '60 s', '30 s')],
+    ['Memory & Java', 'setExtra', choiceOf('gcPreset', 'zgc', 'ZGC', 'G1')],
+    ['Game window', 'setExtra', switchOf('#setFullscreen')],
+  ]) {
+    await page.locator(`[data-entry="${card}"]`).click();
+    await answer({ [method]: 'hold' });
+    await control.press();
+    // A setting that the game changed draws the page again while the change waits for its reply.
+    await send('settingsChanged', { noDiscord: false });
+    // The redraw is over once the replay card has read the recorder's state again.
+    await expect(page.locator('#irInfo')).not.toBeEmpty();
+    await control.set();
+    await answer({ [method]: undefined });
+    expect(await release(method, null, { error: 'the settings are busy' }), card).toBe(true);
+    await expect(page.locator('body > .toast.error').last()).toHaveText('the settings are busy');
+    await control.stored();
+  }
+});
+
+test('Save takes one press until its reply, and a choice made while it is on its way waits for the next Save', async ({
+  startLauncher,
+}) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer, release, calls } = await standIn(page);
+  await page.evaluate(() => window.go('settings'));
+  await page.locator('[data-entry="Appearance"]').click();
+  const save = page.locator('#setSave');
+  await answer({ saveSettings: 'hold' });
+  await save.click();
+  await expect(save).toHaveAttribute('aria-busy', 'true');
+  await save.click();
+  await save.press('Enter');
+  expect(await calls('saveSettings')).toHaveLength(1);
+
+  await page.locator('[data-choice="windowFrame"] [data-value="system"]').click();
+  await answer({ saveSettings: undefined });
+  const [sent] = await calls('saveSettings');
+  expect(sent[0]).toMatchObject({ windowFrame: 'custom' });
+  expect(await release('saveSettings', await launcher.call('saveSettings', sent))).toBe(true);
+  await expect(page.locator('body > .toast.ok').last()).toHaveText('Settings saved');
+  await expect(save).not.toHaveAttribute('aria-busy');
+  await expect(page.locator('[data-choice="windowFrame"] .seg.active')).toHaveText('System');
+  await save.click();
+  await expect.poll(async () => (await calls('saveSettings')).at(-1)[0].windowFrame).toBe('system');
+  await expect.poll(() => onDisk(launcher).windowFrame).toBe('system');
+});
+
+test('a fix ends the edits of the fields that it sets and keeps every other one', async ({ startLauncher }) => {
+  const launcher = await startLauncher({ page: true });
+  const page = await bootedPage(launcher);
+  const { answer } = await standIn(page);
+  const slide = (selector, value) =>
+    page.locator(selector).evaluate((field, to) => {
+      field.value = to;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, value);
+  const memory = () => String(onDisk(launcher).profiles.find((p) => p.id === 'quarlix').memoryMb);
+  for (const { fix, open, edit, shown } of [
+    {
+      fix: 'java',
+      open: async () => {
+        await page.evaluate(() => window.go('settings'));
+        await page.locator('[data-entry="Memory & Java"]').click();
+      },
+      edit: async () => {
+        await page.locator('#setJava').fill('/typed/java');
+        await page.locator('#setJvmArgs').fill('-Xss4m');
+      },
+      shown: () => [
+        ['#setJava', ''],
+        ['#setJvmArgs', '-Xss4m'],
+      ],
+    },
+    {
+      fix: 'memory',
+      open: () => page.evaluate(() => window.openPack('quarlix', 'settings')),
+      edit: async () => {
+        await page.locator('#pkName').fill('Typed name');
+        await page.locator('#pkAuto').uncheck();
+        await slide('#pkMem', '2048');
+      },
+      shown: () => [
+        ['#pkName', 'Typed name'],
+        ['#pkMem', memory()],
+      ],
+    },
+  ]) {
+    await open();
+    await edit();
+    // A start refused with a diagnostic that names the fix, asked for where the player is.
+    const diagnostic = { fix, en: `Broken: ${fix}`, de: `Kaputt: ${fix}`, details: 'x', modSuggestions: [] };
+    await answer({ modCheck: { data: [] }, launch: { error: `failed: ${fix}`, diagnostic } });
+    await page.evaluate(() => window.launch('quarlix'));
+    await page.locator('.modal #crMain').click();
+    await expect(page.locator('body > .toast.ok').last()).toBeVisible();
+    for (const [selector, value] of shown()) await expect(page.locator(selector), fix).toHaveValue(value);
+  }
+  expect(memory()).not.toBe('2048');
 });

@@ -263,6 +263,105 @@ test('the wardrobe wears one piece per slot, saves a burst of changes once, and 
   expect(ada().owned.has('cosmetic:halo')).toBe(false);
 });
 
+test('a purchase, a collection and the daily reward take one press until the core answers, and the credit switch stays as set, through a redraw', async ({
+  startLauncher,
+}) => {
+  ada().coins = 5000;
+  const { launcher, page, toast } = await shopPage(startLauncher);
+  await page.evaluate(() => window.go('shop'));
+  await expect(page.locator('.shop-coins')).toHaveText('5,000 credits');
+  const { answer, release, calls } = await standIn(page);
+  const halo = page.locator('[data-item="cosmetic:halo"] [data-shop-buy]');
+  const bundle = page.locator('.shop-bundle [data-shop-bundle="bundle:angel"]');
+  const daily = page.locator('.shop-daily [data-shop-daily]');
+  for (const { method, press, told } of [
+    {
+      method: 'shopClaim',
+      press: async () => {
+        await halo.click();
+        await halo.click();
+      },
+      told: /Halo is yours/,
+    },
+    { method: 'shopBundle', press: () => bundle.click(), told: /Angel unlocked!/ },
+    { method: 'shopDaily', press: () => daily.click(), told: /\+25 credits · day 1 streak/ },
+  ]) {
+    await answer({ [method]: 'hold' });
+    await press();
+    await expect.poll(() => calls(method), method).toHaveLength(1);
+    // A search typed meanwhile draws the store again; the press still waits for its reply.
+    await page.locator('#shopSearch').fill('halo');
+    await page.locator('#shopSearch').fill('');
+    await press();
+    expect(await calls(method), method).toHaveLength(1);
+    await answer({ [method]: undefined });
+    const [sent] = await calls(method);
+    expect(await release(method, await launcher.call(method, sent)), method).toBe(true);
+    await expect(toast(), method).toHaveText(told);
+  }
+  expect(ada().owned.has('cosmetic:halo')).toBe(true);
+  expect(ada().owned.has('cosmetic:angel_boots')).toBe(true);
+
+  const notes = page.locator('#shopCoinNotes');
+  await answer({ saveSettings: 'hold' });
+  await notes.uncheck();
+  await page.locator('#shopSearch').fill('halo');
+  await expect(notes).not.toBeChecked();
+  expect(await release('saveSettings', null, { error: 'the settings are busy' })).toBe(true);
+  await expect(toast()).toHaveText('the settings are busy');
+  await expect(notes).toBeChecked();
+});
+
+test('a wardrobe change made while a save or the wardrobe itself is on its way stays on screen and at the backend', async ({
+  startLauncher,
+}) => {
+  for (const id of ['cosmetic:crown', 'cosmetic:dragon_wings', 'quarlix:aurora']) ada().owned.add(id);
+  const { launcher, page } = await shopPage(startLauncher);
+  await page.evaluate(() => window.go('wardrobe'));
+  const wear = (kind, id) => page.locator(`[data-closet-card="${kind}:${id}"]`);
+  await expect(wear('cosmetic', 'crown')).toHaveText('Wear');
+  // The stand-in answers the methods planned; the test's own requests go through it to the core as well.
+  const { answer, release, calls } = await standIn(page);
+  const saves = services.community.shop.wardrobeSaves;
+  // The page's clock stands, so that a save leaves only when the test lets the time run.
+  await page.clock.install();
+  const pause = async () => page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+
+  // A second piece while the first one's save is held: the first save's reply is the core's, given late.
+  await pause();
+  await answer({ wardrobeSet: 'hold' });
+  await wear('cosmetic', 'crown').click();
+  await page.clock.runFor(451);
+  await expect.poll(() => calls('wardrobeSet')).toHaveLength(1);
+  await wear('cosmetic', 'dragon_wings').click();
+  await page.clock.runFor(451);
+  await answer({ wardrobeSet: undefined });
+  const [first] = await calls('wardrobeSet');
+  expect(await release('wardrobeSet', await launcher.call('wardrobeSet', first))).toBe(true);
+  await page.clock.resume();
+  await expect(page.locator('.closet-status')).toHaveText('Saved · syncs to the game');
+  await expect(wear('cosmetic', 'dragon_wings')).toHaveText('Take off');
+  await expect(wear('cosmetic', 'crown')).toHaveText('Take off');
+  expect(saves.at(-1).loadout.map((piece) => piece.id)).toEqual(['crown', 'dragon_wings']);
+
+  // A cape put on while the page's own read of the wardrobe, sent when it was opened again, is held.
+  await page.evaluate(() => window.go('home'));
+  await pause();
+  await answer({ wardrobeGet: 'hold' });
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect.poll(() => calls('wardrobeGet')).toHaveLength(1);
+  await wear('cape', 'quarlix:aurora').click();
+  await answer({ wardrobeGet: undefined });
+  expect(await release('wardrobeGet', await launcher.call('wardrobeGet'))).toBe(true);
+  await page.clock.runFor(451);
+  await page.clock.resume();
+  await expect(page.locator('.closet-status')).toHaveText('Saved · syncs to the game');
+  await expect(wear('cape', 'quarlix:aurora')).toHaveText('Take off');
+  await expect(wear('cosmetic', 'dragon_wings')).toHaveText('Take off');
+  expect(saves.at(-1)).toMatchObject({ cape: 'quarlix:aurora' });
+  expect(saves.at(-1).loadout.map((piece) => piece.id)).toEqual(['crown', 'dragon_wings']);
+});
+
 test('the account menu shows the balance, which opens the store, and changes the status through the pill', async ({
   startLauncher,
 }) => {
@@ -308,6 +407,19 @@ test('without any login the store offers to connect and the title bar shows no c
   await page.evaluate(() => window.I18N.set('de'));
   await expect(page.locator('.shop-connect .shop-error')).toHaveText('Verbinde dein Mirn-Konto, um den Shop zu nutzen');
   await page.evaluate(() => window.I18N.set('en'));
+
+  // Connecting with a code takes one press, Enter included, and a refused code stays in its field.
+  const { answer, release, calls } = await standIn(page);
+  await answer({ chatPair: 'hold' });
+  await page.locator('#shopCode').fill('123456');
+  await page.locator('[data-shop-pair]').click();
+  await expect(page.locator('.shop-connect .field-row')).toHaveAttribute('aria-busy', 'true');
+  await page.locator('#shopCode').press('Enter');
+  await page.locator('[data-shop-pair]').click();
+  expect(await calls('chatPair')).toEqual([['123456']]);
+  expect(await release('chatPair', null, { error: 'This code is not valid' })).toBe(true);
+  await expect(page.locator('.toast').last()).toHaveText('This code is not valid');
+  await expect(page.locator('#shopCode')).toHaveValue('123456');
   await page.locator('.account-pick #accHead').click();
   const menu = page.locator('.account-menu-panel:not(.closing)');
   await expect(menu.locator('[data-am="signin"]')).toBeVisible();

@@ -74,14 +74,20 @@ const APPLIED_FIXES = ['java', 'memory', 'verify'];
 /** The fix of a diagnostic that `applyFix` can carry out, or empty text. */
 export const appliedFix = (diagnostic) => (APPLIED_FIXES.includes(diagnostic?.fix) ? diagnostic.fix : '');
 
+// The fields that show what a fix sets: the settings' Java path, and the memory of the profile's editor.
+const FIX_FIELDS = {
+  java: () => $$('#setJava'),
+  memory: (profileId) => $$(`[data-edits="profile:${CSS.escape(profileId)}"] :is(#pkAuto, #pkMem)`),
+};
+
 /**
- * Applies a fix for a profile, tells its outcome and reloads the snapshot that it changed. The fix may set the Java
- * path or a memory size, so the pages show what is stored from then on rather than what was typed before.
+ * Applies a fix for a profile, tells its outcome and reloads the snapshot that it changed. The fields that the fix
+ * set show what is stored from then on rather than what was typed before; every other edit stays.
  */
 export async function applyFix(code, profileId) {
   try {
     const reply = await call('applyFix', code, profileId);
-    for (const page of $$('main#main > .page')) forgetEdits(page);
+    for (const field of FIX_FIELDS[code]?.(profileId) ?? []) forgetEdits(field);
     toast(pick(reply?.en ?? '', reply?.de || reply?.en || ''), 'ok');
   } catch (error) {
     toast(error.message, 'error');

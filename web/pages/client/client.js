@@ -2,6 +2,7 @@
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { tr } from '#shell/i18n.js';
+import { inTurn, latest } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { $, icon, pick } from '#shell/util.js';
 import { ZORV_MODULES } from './modules-data.js';
@@ -30,6 +31,10 @@ const CATEGORY_ICONS = {
 export let md = null;
 let mdCat = 'all';
 let mdQuery = '';
+// Switches and stars pressed and not yet answered, by module; a state read before them is read again.
+const flipping = new Map();
+const starring = new Map();
+let changes = 0;
 
 const body = () => $('#page-client > .page-body');
 
@@ -97,30 +102,47 @@ function draw() {
   );
 }
 
-async function flip(id, on) {
-  md.enabled[id] = on;
-  draw();
-  try {
-    const reply = await call('setClientModule', id, on);
-    md.running = Boolean(reply?.running);
-  } catch (error) {
-    md.enabled[id] = !on;
-    toast(error.message, 'error');
-  }
-  draw();
+const favorite = (id, on) => {
+  md.favorites = on ? [...new Set([...md.favorites, id])] : md.favorites.filter((item) => item !== id);
+};
+
+/**
+ * A switch or a star shows at once; presses on one module go one after another, and the last one stands. A refusal
+ * puts back what the module had before the press.
+ */
+function change(pending, key, id, on, method, undo) {
+  changes++;
+  pending.set(id, on);
+  return inTurn(
+    `${key}:${id}`,
+    async (replaced) => {
+      try {
+        const reply = await call(method, id, on);
+        md.running = Boolean(reply?.running);
+      } catch (error) {
+        toast(error.message, 'error');
+        if (!replaced()) undo();
+      }
+      if (!replaced()) pending.delete(id);
+      draw();
+    },
+    { replaces: true },
+  );
 }
 
-async function star(id) {
-  const on = !md.favorites.includes(id);
-  md.favorites = on ? [...md.favorites, id] : md.favorites.filter((item) => item !== id);
+function flip(id, on) {
+  md.enabled[id] = on;
   draw();
-  try {
-    const reply = await call('setClientModuleFavorite', id, on);
-    md.running = Boolean(reply?.running);
-    draw();
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  return change(flipping, 'module', id, on, 'setClientModule', () => {
+    md.enabled[id] = !on;
+  });
+}
+
+function star(id) {
+  const on = !md.favorites.includes(id);
+  favorite(id, on);
+  draw();
+  return change(starring, 'favorite', id, on, 'setClientModuleFavorite', () => favorite(id, !on));
 }
 
 function onClick(event) {
@@ -144,15 +166,24 @@ async function load() {
       html`<div class="cm-grid">${Array.from({ length: 12 }, () => html`<article class="cm-card placeholder"></article>`)}</div>`,
     );
   }
+  const stale = latest('clientModules');
+  const since = changes;
+  let state;
   try {
-    md = moduleState(await call('clientModules'));
+    state = moduleState(await call('clientModules'));
   } catch (error) {
-    md = {
+    state = {
       ...moduleState(null),
       enabled: Object.fromEntries(ZORV_MODULES.map((m) => [m.id, false])),
       error: error.message,
     };
   }
+  if (stale()) return;
+  // A press made while the state was on its way may have come after the core read it: the page asks again.
+  if (md && changes !== since) return load();
+  for (const [id, on] of flipping) state.enabled[id] = on;
+  md = state;
+  for (const [id, on] of starring) favorite(id, on);
   draw();
 }
 

@@ -2,6 +2,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
+import { once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, appliedFix, applyFix, refreshState } from '#shell/start.js';
 import { S } from '#shell/state.js';
@@ -51,12 +52,12 @@ function crashReport(diagnostic, profileId) {
   const fix = appliedFix(diagnostic);
   const main =
     diagnostic?.fix === 'login'
-      ? html`<button class="btn accent" id="crMain" data-main="login">Fix now</button>`
+      ? html`<button class="btn accent" id="crMain" data-busy="crash:main" data-main="login">Fix now</button>`
       : fix
-        ? html`<button class="btn accent" id="crMain" data-main="fix">Fix now</button>`
+        ? html`<button class="btn accent" id="crMain" data-busy="crash:main" data-main="fix">Fix now</button>`
         : mods.length
-          ? html`<button class="btn accent" id="crMain" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
-          : html`<button class="btn accent" id="crMain" data-main="play">Play again</button>`;
+          ? html`<button class="btn accent" id="crMain" data-busy="crash:main" data-main="mod" data-no-i18n>${pick(`Turn off ${mods[0].name ?? mods[0].file} & play`, `${mods[0].name ?? mods[0].file} ausschalten & spielen`)}</button>`
+          : html`<button class="btn accent" id="crMain" data-busy="crash:main" data-main="play">Play again</button>`;
   modal(
     html`<h2 class="modal-title">Minecraft closed unexpectedly</h2>
       <p class="cr-profile"><strong data-no-i18n>${p?.name ?? id}</strong> - your worlds are safe.</p>
@@ -104,8 +105,12 @@ function crashReport(diagnostic, profileId) {
         window.consoleProfile = id;
         go('console');
       });
-      box.querySelector('#crMain').addEventListener('click', async (event) => {
+      // Turning the mod off and starting again happen once per press.
+      box.querySelector('#crMain').addEventListener('click', (event) => {
         const kind = event.currentTarget.dataset.main;
+        once('crash:main', () => mainAction(kind));
+      });
+      const mainAction = async (kind) => {
         if (kind === 'login') {
           close();
           return actions.signIn?.();
@@ -125,7 +130,7 @@ function crashReport(diagnostic, profileId) {
         }
         close();
         actions.launch?.(id);
-      });
+      };
     },
   );
 }

@@ -2,6 +2,7 @@
 import { modal, toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { inTurn, isBusy, latest, once } from '#shell/requests.js';
 import { call, quietly } from '#shell/rpc.js';
 import { refreshState, registerRenderer, renderAll } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
@@ -39,7 +40,11 @@ let requestCounter = 0;
 let typing = 0;
 let armed = null;
 let installed = [];
+// The profile whose jars `installed` lists; another profile's list is not drawn under the chosen one.
+let installedFor = '';
 let hits = [];
+// The performance mods switched and not yet answered, by profile and mod: a redraw meanwhile shows the switch as set.
+const switching = new Map();
 
 const body = () => $('#page-mods > .page-body');
 const chosen = () => profile(modState.profile) ?? profile(S?.config?.selectedProfile);
@@ -196,30 +201,42 @@ function drawOptional() {
   const box = body().querySelector('#mdOptional');
   if (!p) return render(box, emptyState({ name: 'user', title: 'No profile' }));
   const optional = new Set(p.optional ?? []);
+  const on = (slug) => switching.get(`${p.id}:${slug}`) ?? optional.has(slug);
   render(
     box,
     html`${(S.optionalMods ?? []).map(
       (mod) => html`<label class="switch-row" data-tip="${mod.description}"><span>${mod.name}</span>
-        <input type="checkbox" class="switch" data-optional="${mod.slug}" ${optional.has(mod.slug) ? 'checked' : ''}
+        <input type="checkbox" class="switch" data-optional="${mod.slug}" ${on(mod.slug) ? 'checked' : ''}
           ${isVanilla(p) ? 'disabled' : ''} /></label>`,
     )}`,
   );
 }
 
+/** The jars of the chosen profile; a reply for a profile chosen before, or for an older request, is dropped. */
 async function loadInstalled() {
   const p = chosen();
   if (!p) return;
+  const stale = latest('installedMods');
+  let list;
   try {
-    installed = (await call('installedMods', p.id)) ?? [];
+    list = (await call('installedMods', p.id)) ?? [];
   } catch {
-    installed = [];
+    list = [];
   }
+  if (stale() || chosen()?.id !== p.id) return;
+  installed = list;
+  installedFor = p.id;
   drawInstalled();
 }
 
 function drawInstalled() {
   const box = body()?.querySelector('#mdInstalled');
   if (!box) return;
+  const id = chosen()?.id ?? '';
+  if (installedFor !== id) {
+    body().querySelector('#mdInstalledCount').textContent = '';
+    return render(box, loadingState());
+  }
   body().querySelector('#mdInstalledCount').textContent = `(${installed.length})`;
   const required = new Set(S?.requiredMods ?? []);
   render(
@@ -233,14 +250,18 @@ function drawInstalled() {
               }">needed</span>`
             : html`${
                 row.managed && row.slug
-                  ? html`<button class="btn icon-only" data-update="${row.slug}" aria-label="Update" data-tip="Update to the newest compatible version">${icon('refresh')}</button>`
+                  ? html`<button class="btn icon-only" data-update="${row.slug}" data-busy="${updateKey(id, row.slug)}" aria-label="Update" data-tip="Update to the newest compatible version">${icon('refresh')}</button>`
                   : ''
-              }<button class="btn icon-only md-remove" data-remove="${row.file}" aria-label="Remove this mod" data-tip="Remove this mod">${icon('trash')}</button>`;
+              }<button class="btn icon-only md-remove" data-remove="${row.file}" data-busy="${removeKey(id, row.file)}" aria-label="Remove this mod" data-tip="Remove this mod">${icon('trash')}</button>`;
           return html`<li class="list-row"><span class="md-file" data-no-i18n data-tip="${row.file}">${row.file}</span><span class="md-row-actions">${actions}</span></li>`;
         })}</ul>`
       : html`<p class="empty-line">${icon('package')}<span>Nothing yet - mods are installed on the first start.</span></p>`,
   );
 }
+
+const installKey = (id, kind, slug) => `mods:install:${id}:${kind}:${slug}`;
+const updateKey = (id, slug) => `mods:update:${id}:${slug}`;
+const removeKey = (id, file) => `mods:remove:${id}:${file}`;
 
 function hitRow(hit) {
   const p = chosen();
@@ -252,8 +273,10 @@ function hitRow(hit) {
     action = html`<button class="btn" disabled data-tip="This profile has no mod loader">No mod loader</button>`;
   } else if (have) {
     action = html`<button class="btn" disabled>${icon('check')}<span>Installed</span></button>`;
+  } else if (p && isBusy(installKey(p.id, modState.kind, hit.slug))) {
+    action = html`<button class="btn accent" data-install="${hit.slug}" data-busy="${installKey(p.id, modState.kind, hit.slug)}"><span>Installing…</span></button>`;
   } else {
-    action = html`<button class="btn accent" data-install="${hit.slug}">${icon('download')}<span>Install</span></button>`;
+    action = html`<button class="btn accent" data-install="${hit.slug}" ${p ? html`data-busy="${installKey(p.id, modState.kind, hit.slug)}"` : ''}>${icon('download')}<span>Install</span></button>`;
   }
   return html`<article class="md-hit" data-slug="${hit.slug}">
     <img class="md-icon" alt="" src="${hit.icon_url || packLogo()}" data-fallback="${packLogo()}" />
@@ -393,33 +416,43 @@ async function onClick(event) {
   if (page) return move(page.dataset.page);
   const update = target.closest('[data-update]');
   if (update) {
-    update.disabled = true;
-    try {
-      await call('updateMod', chosen()?.id ?? '', update.dataset.update);
-      await loadInstalled();
-      toast(pick('Updated to the newest compatible version', 'Auf die neueste passende Version aktualisiert'), 'ok');
-    } catch (error) {
-      update.disabled = false;
-      toast(error.message, 'error');
-    }
-    return;
+    const id = chosen()?.id ?? '';
+    const slug = update.dataset.update;
+    return once(updateKey(id, slug), async () => {
+      try {
+        await call('updateMod', id, slug);
+        await loadInstalled();
+        toast(
+          pick(
+            `Updated in ${profileName(id)} to the newest compatible version`,
+            `In ${profileName(id)} auf die neueste passende Version aktualisiert`,
+          ),
+          'ok',
+        );
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    });
   }
   const remove = target.closest('[data-remove]');
   if (remove) {
     if (armed !== remove) return arm(remove);
     disarm();
-    try {
-      await call('removeMod', chosen()?.id ?? '', remove.dataset.remove);
-      await refreshState();
-      modHave.stale = true;
-      await loadInstalled();
-      drawFilters();
-      search();
-      toast(pick('Mod removed', 'Mod entfernt'), 'ok');
-    } catch (error) {
-      toast(error.message, 'error');
-    }
-    return;
+    const id = chosen()?.id ?? '';
+    const file = remove.dataset.remove;
+    return once(removeKey(id, file), async () => {
+      try {
+        await call('removeMod', id, file);
+        await refreshState();
+        if (modHave.profile === id) modHave.stale = true;
+        await loadInstalled();
+        drawFilters();
+        search();
+        toast(pick(`Mod removed from ${profileName(id)}`, `Mod aus ${profileName(id)} entfernt`), 'ok');
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+    });
   }
   const view = target.closest('[data-view]');
   if (view) return quietly('openUrl', `https://modrinth.com/modpack/${encodeURIComponent(view.dataset.view)}`);
@@ -446,31 +479,46 @@ function onChange(event) {
     syncResets();
     return search();
   }
-  if (target.dataset.optional) {
-    const on = target.checked;
-    call('setOptionalMod', chosen()?.id ?? '', target.dataset.optional, on)
-      .then((state) => {
+  if (target.dataset.optional) return switchOptional(chosen()?.id ?? '', target.dataset.optional, target.checked);
+}
+
+/** Switches of one performance mod go one after another, and the last one stands; a refusal shows what is set. */
+function switchOptional(id, slug, on) {
+  const key = `${id}:${slug}`;
+  switching.set(key, on);
+  return inTurn(
+    `mods:optional:${key}`,
+    async (replaced) => {
+      try {
+        const state = await call('setOptionalMod', id, slug, on);
+        if (!replaced()) switching.delete(key);
         if (state?.config) {
           setSnapshot(state);
           renderAll();
         }
-        toast(
-          on
-            ? pick('Installed on the next start', 'Wird beim nächsten Start installiert')
-            : pick('Removed on the next start', 'Wird beim nächsten Start entfernt'),
-          'ok',
-        );
-      })
-      .catch((error) => {
-        target.checked = !on;
+        if (!replaced())
+          toast(
+            on
+              ? pick('Installed on the next start', 'Wird beim nächsten Start installiert')
+              : pick('Removed on the next start', 'Wird beim nächsten Start entfernt'),
+            'ok',
+          );
+      } catch (error) {
         toast(error.message, 'error');
-      });
-  }
+        if (replaced()) return;
+        switching.delete(key);
+        if (body()?.querySelector('#mdOptional')) drawOptional();
+      }
+    },
+    { replaces: true },
+  );
 }
 
-function markInstalled(slug) {
-  modHave[modState.kind === 'shader' ? 'shader' : modState.kind]?.add(String(slug).toLowerCase());
-  drawResults();
+/** Marks a project installed in the list of the profile it went into, when that list is the one shown. */
+function markInstalled(id, kind, slug) {
+  if (modHave.profile !== id) return;
+  modHave[kind]?.add(String(slug).toLowerCase());
+  if (kind === modState.kind && body()?.querySelector('#mdResults')) drawResults();
 }
 
 const profileName = (id) => profile(id)?.name ?? pick('the profile', 'das Profil');
@@ -487,22 +535,24 @@ async function installHit(button, slug) {
       'error',
     );
   }
-  if (modState.kind !== 'mod') {
-    render(button, html`<span>Installing…</span>`);
-    button.disabled = true;
-    try {
-      const state = await call('installProject', p.id, slug, modState.kind);
-      if (state?.config) {
-        setSnapshot(state);
-        renderAll();
+  const kind = modState.kind;
+  if (kind !== 'mod') {
+    const done = () => body()?.querySelector('#mdResults') && drawResults();
+    // The button shows Install again, or Installed, once the press has ended.
+    return once(installKey(p.id, kind, slug), async () => {
+      render(button, html`<span>Installing…</span>`);
+      try {
+        const state = await call('installProject', p.id, slug, kind);
+        if (state?.config) {
+          setSnapshot(state);
+          renderAll();
+        }
+        markInstalled(p.id, kind, slug);
+        toast(pick(`Installed into ${profileName(p.id)}`, `Installiert in ${profileName(p.id)}`), 'ok');
+      } catch (error) {
+        toast(error.message, 'error');
       }
-      markInstalled(slug);
-      toast(pick(`Installed into ${profileName(p.id)}`, `Installiert in ${profileName(p.id)}`), 'ok');
-    } catch (error) {
-      toast(error.message, 'error');
-      drawResults();
-    }
-    return;
+    }).then(done);
   }
   chooseVersion(p, hits.find((hit) => hit.slug === slug) ?? { slug, title: slug });
 }
@@ -515,7 +565,7 @@ function chooseVersion(p, hit) {
       <div class="md-versions" id="mdVersions">${loadingState()}</div>
       <div class="modal-actions">
         <button class="btn" data-close>Cancel</button>
-        <button class="btn accent" id="mdDownload" disabled>${icon('download')}<span>Download selected version</span></button>
+        <button class="btn accent" id="mdDownload" data-busy="${installKey(p.id, 'mod', hit.slug)}" disabled>${icon('download')}<span>Download selected version</span></button>
       </div>`,
     async (box, close) => {
       const list = box.querySelector('#mdVersions');
@@ -545,23 +595,23 @@ function chooseVersion(p, hit) {
         )}`,
       );
       go.disabled = false;
-      go.addEventListener('click', async () => {
+      go.addEventListener('click', () => {
         const version = box.querySelector('input[name="mdVersion"]:checked')?.value;
         if (!version) return;
-        go.disabled = true;
-        render(go, html`<span>Downloading…</span>`);
-        try {
-          await call('installProjectVersion', p.id, hit.slug, version);
-          await refreshState();
-          markInstalled(hit.slug);
-          await loadInstalled();
-          close();
-          toast(pick(`Installed into ${profileName(p.id)}`, `Installiert in ${profileName(p.id)}`), 'ok');
-        } catch (error) {
-          go.disabled = false;
-          render(go, html`${icon('download')}<span>Download selected version</span>`);
-          toast(error.message, 'error');
-        }
+        return once(installKey(p.id, 'mod', hit.slug), async () => {
+          render(go, html`<span>Downloading…</span>`);
+          try {
+            await call('installProjectVersion', p.id, hit.slug, version);
+            await refreshState();
+            markInstalled(p.id, 'mod', hit.slug);
+            await loadInstalled();
+            close();
+            toast(pick(`Installed into ${profileName(p.id)}`, `Installiert in ${profileName(p.id)}`), 'ok');
+          } catch (error) {
+            render(go, html`${icon('download')}<span>Download selected version</span>`);
+            toast(error.message, 'error');
+          }
+        });
       });
     },
   );

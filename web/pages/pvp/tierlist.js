@@ -4,6 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { currentPage } from '#shell/state.js';
 import { communityBackendOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
@@ -160,7 +161,7 @@ function actions(player) {
   if (friendOf(player))
     return html`<button class="btn accent" data-message="${player.name}">${icon('chat')}<span>Message</span></button>${copy}`;
   const sent = asked.has(player.name.toLowerCase());
-  return html`<button class="btn accent" data-add-friend="${player.name}" ${sent ? 'disabled' : ''}>${icon('user')}<span>${sent ? 'Request sent' : 'Add friend'}</span></button>${copy}`;
+  return html`<button class="btn accent" data-add-friend="${player.name}" data-busy="${friendKey(player.name)}" ${sent ? 'disabled' : ''}>${icon('user')}<span>${sent ? 'Request sent' : 'Add friend'}</span></button>${copy}`;
 }
 
 function compare(player) {
@@ -325,15 +326,20 @@ export const TierList = {
   },
 };
 
-async function addFriend(name) {
-  try {
-    await call('chat', 'friends/add', { name });
-    asked.add(name.toLowerCase());
-    toast(pick(`Friend request sent to ${name}`, `Freundschaftsanfrage an ${name} gesendet`));
-    paint();
-  } catch (error) {
-    toast(niceErr(error), 'error');
-  }
+const friendKey = (name) => `pvp:friend:${name.toLowerCase()}`;
+
+/** One request per press; the button says it was sent once the chat has answered. */
+function addFriend(name) {
+  return once(friendKey(name), async () => {
+    try {
+      await call('chat', 'friends/add', { name });
+      asked.add(name.toLowerCase());
+      toast(pick(`Friend request sent to ${name}`, `Freundschaftsanfrage an ${name} gesendet`));
+      paint();
+    } catch (error) {
+      toast(niceErr(error), 'error');
+    }
+  });
 }
 
 async function copyName(name) {

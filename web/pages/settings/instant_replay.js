@@ -1,8 +1,15 @@
 // The instant-replay card of the settings page: the switch, the length and rate, and what the recorder does now.
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
+import { inTurn, latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { $, $$, pick } from '#shell/util.js';
+
+/**
+ * What a change on its way sets, by its setting: a redraw meanwhile shows it rather than the state before it. The
+ * settings page's own changes note theirs here too.
+ */
+export const sending = new Map();
 
 const LENGTHS = [15, 30, 60];
 const RATES = [30, 60];
@@ -27,7 +34,7 @@ export function replayCard() {
 export function replayInfo(status, label) {
   if (status && status.ffmpeg === false)
     return html`<span>${pick('ffmpeg is needed for recording.', 'Für die Aufnahme wird ffmpeg gebraucht.')}</span>
-      <button class="btn" id="irInstall">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>`;
+      <button class="btn" id="irInstall" data-busy="ir:install">${pick('Install ffmpeg', 'ffmpeg installieren')}</button>`;
   const state = status?.recording?.length
     ? pick('recording', 'nimmt auf')
     : status?.enabled
@@ -46,49 +53,64 @@ function mark(name, value) {
   }
 }
 
-async function install() {
-  try {
-    await call('installFfmpeg');
-    toast(
-      pick('Installing - restart the launcher when it is done', 'Wird installiert - danach den Launcher neu starten'),
-      'ok',
-    );
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+function install() {
+  return once('ir:install', async () => {
+    try {
+      await call('installFfmpeg');
+      toast(
+        pick('Installing - restart the launcher when it is done', 'Wird installiert - danach den Launcher neu starten'),
+        'ok',
+      );
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 export async function refreshReplayCard() {
+  const stale = latest('irStatus');
   const status = await call('irStatus').catch(() => null);
   const label = await call('irEncoder').catch(() => null);
+  if (stale()) return;
   const box = $('#setReplay');
   if (!box) return;
-  box.checked = !!status?.enabled;
-  mark('irSeconds', status?.seconds ?? 30);
-  mark('irFps', status?.fps ?? 60);
+  box.checked = sending.get('instantReplay') ?? !!status?.enabled;
+  mark('irSeconds', sending.get('irSeconds') ?? status?.seconds ?? 30);
+  mark('irFps', sending.get('irFps') ?? status?.fps ?? 60);
   const info = $('#irInfo');
   render(info, replayInfo(status, label));
   $('#irInstall', info)?.addEventListener('click', install);
 }
 
-export async function switchReplay(box) {
+/** Switches the recorder; switches go one after another, and the last one stands. */
+export function switchReplay(box) {
   const on = box.checked;
-  try {
-    await call('irEnable', on);
-    toast(
-      on
-        ? pick('Instant replay on - press F7 in game', 'Instant-Replay an - im Spiel F7 drücken')
-        : pick('Instant replay off', 'Instant-Replay aus'),
-      'ok',
-    );
-  } catch (error) {
-    box.checked = false;
-    toast(
-      error.message.includes('FFMPEG_MISSING')
-        ? pick('Install ffmpeg first (button below)', 'Installier zuerst ffmpeg (Knopf unten)')
-        : error.message,
-      'error',
-    );
-  }
-  refreshReplayCard();
+  sending.set('instantReplay', on);
+  return inTurn(
+    'irEnable',
+    async (replaced) => {
+      try {
+        await call('irEnable', on);
+        if (!replaced())
+          toast(
+            on
+              ? pick('Instant replay on - press F7 in game', 'Instant-Replay an - im Spiel F7 drücken')
+              : pick('Instant replay off', 'Instant-Replay aus'),
+            'ok',
+          );
+      } catch (error) {
+        toast(
+          error.message.includes('FFMPEG_MISSING')
+            ? pick('Install ffmpeg first (button below)', 'Installier zuerst ffmpeg (Knopf unten)')
+            : error.message,
+          'error',
+        );
+      }
+      if (replaced()) return;
+      // The recorder's state tells what stands, a refused switch included.
+      sending.delete('instantReplay');
+      refreshReplayCard();
+    },
+    { replaces: true },
+  );
 }

@@ -6,12 +6,13 @@ import { append, html, render } from '#shell/html.js';
 import { I18N } from '#shell/i18n.js';
 import { registerLoader } from '#shell/navigation.js';
 import { showBugReport } from '#shell/reports.js';
+import { inTurn, once } from '#shell/requests.js';
 import { call, on } from '#shell/rpc.js';
 import { actions, registerRenderer } from '#shell/start.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { $, $$, icon, pick } from '#shell/util.js';
 import { takeState } from '../profiles/profiles.js';
-import { refreshReplayCard, replayCard, switchReplay } from './instant_replay.js';
+import { refreshReplayCard, replayCard, sending, switchReplay } from './instant_replay.js';
 
 export const LICENSES = [
   ['three.js', 'licenses/three.txt'],
@@ -67,7 +68,7 @@ const prefs = () => {
 const setPref = (key, value) => localStorage.setItem('mirn.prefs', JSON.stringify({ ...prefs(), [key]: value }));
 
 const gb = (mb) => `${(mb / 1024).toFixed(1)} GB`;
-const extra = (key, fallback) => S?.config?.[key] ?? fallback;
+const extra = (key, fallback) => (sending.has(key) ? sending.get(key) : (S?.config?.[key] ?? fallback));
 
 const seg = (name, value, options) =>
   html`<div class="segmented" role="radiogroup" data-choice="${name}">${options.map(
@@ -134,7 +135,7 @@ function cards(c) {
             ([v, label]) =>
               html`<option value="${v}" ${(prefs().startPage ?? 'home') === v ? 'selected' : ''}>${label}</option>`,
           )}</select></label>
-        ${toggle('setAutostart', 'Start with Windows', !!S.sysInfo?.autostart, 'Only the installed launcher')}
+        ${toggle('setAutostart', 'Start with Windows', sending.get('autostart') ?? !!S.sysInfo?.autostart, 'Only the installed launcher')}
         <div id="setStartMinRow" class="${S.sysInfo?.autostart ? '' : 'dim'}">${toggle('setStartMin', 'Start minimised', extra('startMinimized', false), 'When the launcher starts with the computer')}</div>`,
     )}
     ${card(
@@ -206,7 +207,7 @@ function cards(c) {
       ])}</div>
         <div class="field-row"><span>Client mod jar</span><div class="sx-pick">
           <input class="input" id="setModJar" value="${c.modJarPath ?? ''}" placeholder="${pick('Downloaded automatically', 'Wird automatisch geladen')}" spellcheck="false" data-no-i18n />
-          <button class="btn" id="setPickJar">${icon('folder')}<span>Choose</span></button></div></div>
+          <button class="btn" id="setPickJar" data-busy="settings:pickJar">${icon('folder')}<span>Choose</span></button></div></div>
         ${textField('setModUpdate', 'Mod update address', c.modUpdateUrl)}`,
     )}
     ${card(
@@ -218,7 +219,7 @@ function cards(c) {
             ? html`<button class="btn" id="setLogin">${icon('plus')}<span>Add account</span></button>`
             : html`<button class="btn accent" id="setLogin">${icon('user')}<span>Log in with Microsoft</span></button>`
         }
-          <button class="btn" id="setLogout" ${S.account ? '' : 'disabled'}>${icon('logout')}<span>Log out</span></button></div>
+          <button class="btn" id="setLogout" data-busy="settings:logout" ${S.account ? '' : 'disabled'}>${icon('logout')}<span>Log out</span></button></div>
         <p class="muted sx-note">The Microsoft sign-in window opens directly from this launcher. Your account token is encrypted with Windows.</p>`,
     )}
     ${card(
@@ -230,7 +231,7 @@ function cards(c) {
           ['beta', 'Beta'],
         ])}</div>
         <p class="muted sx-note" id="updChannelNote">${CHANNEL_NOTES[channel] ?? CHANNEL_NOTES.release}</p>
-        <div class="button-row"><button class="btn" id="updCheck" ${['checking', 'downloading'].includes(S.update?.state) ? 'disabled' : ''}>${icon('refresh')}<span>Check for updates</span></button>
+        <div class="button-row"><button class="btn" id="updCheck" data-busy="settings:updCheck" ${['checking', 'downloading'].includes(S.update?.state) ? 'disabled' : ''}>${icon('refresh')}<span>Check for updates</span></button>
           <button class="btn" id="updWhatsNew">${icon('sparkles')}<span>What's new</span></button>
           <button class="btn accent" id="setRestart" ${S.update?.state === 'ready' ? '' : 'hidden'}>${icon('refresh')}<span>Restart to update</span></button></div>
         <div class="sx-rollback" id="setRollback" hidden></div>`,
@@ -243,9 +244,9 @@ function cards(c) {
         <div class="button-row">
           <button class="btn" id="setLogs">${icon('log')}<span>Launcher logs</span></button>
           <button class="btn" id="setGameLogs">${icon('terminal')}<span>Game logs</span></button>
-          <button class="btn" id="setCrash">${icon('alert')}<span>Last crash report</span></button>
+          <button class="btn" id="setCrash" data-busy="settings:crashPending">${icon('alert')}<span>Last crash report</span></button>
           <button class="btn" id="setBug">${icon('flag')}<span>Report a problem</span></button>
-          <button class="btn" id="setPerf">${icon('clock')}<span>Start timings</span></button>
+          <button class="btn" id="setPerf" data-busy="settings:perfSummary">${icon('clock')}<span>Start timings</span></button>
         </div>`,
     )}
     ${card(
@@ -254,8 +255,8 @@ function cards(c) {
       html`<div class="field-row"><span>Data folder</span><button class="btn" data-folder="data">${icon('folder')}<span>Open</span></button></div>
         <p class="muted sx-path" data-no-i18n>${S.dataDir ?? ''}</p>
         <div class="field-row"><span>Settings backup</span><div class="button-row">
-          <button class="btn" id="setExport">${icon('download')}<span>Export</span></button>
-          <button class="btn" id="setImport">${icon('package')}<span>Import</span></button></div></div>
+          <button class="btn" id="setExport" data-busy="settings:export">${icon('download')}<span>Export</span></button>
+          <button class="btn" id="setImport" data-busy="settings:import">${icon('package')}<span>Import</span></button></div></div>
         ${textField('setNewsUrl', 'News address', c.newsUrl)}
         ${textField('setBackend', 'Backend address', c.backendUrl, 'https://')}`,
     )}
@@ -273,8 +274,7 @@ function cards(c) {
     )}`;
 }
 
-async function checkForUpdates(button) {
-  button.disabled = true;
+async function checkForUpdates() {
   try {
     S.update = await call('checkUpdate');
   } catch (error) {
@@ -283,26 +283,40 @@ async function checkForUpdates(button) {
   const line = $('#setUpdate');
   if (line) line.textContent = updateLine();
   $('#setRestart')?.toggleAttribute('hidden', S.update?.state !== 'ready');
-  button.disabled = ['checking', 'downloading'].includes(S.update?.state);
+  const button = $('#updCheck');
+  if (button) button.disabled = ['checking', 'downloading'].includes(S.update?.state);
 }
 
-async function switchAutostart(box) {
+/** Switches go one after another, and the last one stands; the switch drawn after each reply shows what is set. */
+function switchAutostart(box) {
   const wanted = box.checked;
-  try {
-    const on = await call('setAutostart', wanted);
-    box.checked = !!on;
-    if (S.sysInfo) S.sysInfo.autostart = !!on;
-    $('#setStartMinRow')?.classList.toggle('dim', !on);
-    toast(
-      on
-        ? pick('Starts with Windows', 'Startet mit Windows')
-        : pick('No longer starts with Windows', 'Startet nicht mehr mit Windows'),
-      'ok',
-    );
-  } catch (error) {
-    box.checked = !wanted;
-    toast(error.message, 'error');
-  }
+  sending.set('autostart', wanted);
+  return inTurn(
+    'autostart',
+    async (replaced) => {
+      let on;
+      try {
+        on = !!(await call('setAutostart', wanted));
+        if (S.sysInfo) S.sysInfo.autostart = on;
+        if (!replaced())
+          toast(
+            on
+              ? pick('Starts with Windows', 'Startet mit Windows')
+              : pick('No longer starts with Windows', 'Startet nicht mehr mit Windows'),
+            'ok',
+          );
+      } catch (error) {
+        toast(error.message, 'error');
+        on = !!S.sysInfo?.autostart;
+      }
+      if (replaced()) return;
+      sending.delete('autostart');
+      const shown = $('#setAutostart');
+      if (shown) shown.checked = on;
+      $('#setStartMinRow')?.classList.toggle('dim', !on);
+    },
+    { replaces: true },
+  );
 }
 
 /** The kept previous version, when there is one to go back to. */
@@ -320,8 +334,8 @@ async function renderRollback() {
         'If this version causes problems, go back - automatic updates then skip it until a newer one is out.',
         'Falls diese Version Probleme macht, geh zurück - automatische Updates überspringen sie dann, bis eine neuere da ist.',
       )}</p>
-      <div class="button-row"><button class="btn" id="rbGo" data-version="${info.version}">${pick('Go back to', 'Zurück zu')} ${info.version}</button>
-        ${allow ? html`<button class="btn" id="rbAllow">${pick('Allow updates again', 'Updates wieder erlauben')}</button>` : ''}</div>`,
+      <div class="button-row"><button class="btn" id="rbGo" data-busy="settings:rollback" data-version="${info.version}">${pick('Go back to', 'Zurück zu')} ${info.version}</button>
+        ${allow ? html`<button class="btn" id="rbAllow" data-busy="settings:rbAllow">${pick('Allow updates again', 'Updates wieder erlauben')}</button>` : ''}</div>`,
   );
 }
 
@@ -331,14 +345,14 @@ async function goBack(button) {
     button.textContent = pick('Really go back? The launcher restarts', 'Wirklich zurück? Der Launcher startet neu');
     return;
   }
-  button.disabled = true;
-  try {
-    await call('rollback');
-    toast(pick('Restarting…', 'Starte neu…'), 'ok');
-  } catch (error) {
-    button.disabled = false;
-    toast(error.message, 'error');
-  }
+  await once('settings:rollback', async () => {
+    try {
+      await call('rollback');
+      toast(pick('Restarting…', 'Starte neu…'), 'ok');
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 export function updateLine(update = S?.update ?? {}) {
@@ -422,7 +436,7 @@ export function renderSettings() {
           ${drawn}
           <p class="muted sx-none" id="sxNone" hidden>No setting matches your search.</p>
         </div>
-        <div class="sx-save"><button class="btn accent" id="setSave">${icon('check')}<span>Save</span></button></div>
+        <div class="sx-save"><button class="btn accent" id="setSave" data-busy="settings:save">${icon('check')}<span>Save</span></button></div>
       </div>
     </div>`,
   );
@@ -507,11 +521,13 @@ async function save() {
   const frameBefore = S.config.windowFrame ?? 'custom';
   const settle = sentFields(FORM_FIELDS.map((id) => $(`#${id}`)));
   const sent = form();
+  const chosen = { ...pending };
   try {
     const reply = await call('saveSettings', sent);
     settle();
+    // A choice made while the save was on its way waits for the next Save.
+    for (const key of Object.keys(pending)) if (pending[key] === chosen[key]) pending[key] = null;
     takeState(reply);
-    for (const key of Object.keys(pending)) pending[key] = null;
     toast(
       sent.windowFrame !== frameBefore
         ? pick(
@@ -530,27 +546,39 @@ const EXTRA_CHOICES = ['gcPreset', 'priority', 'irFps', 'irSeconds'];
 const REPLAY_CHOICES = ['irFps', 'irSeconds'];
 
 // The reply is kept without a redraw; a refused change draws the page again, and the fields that sent it show the
-// stored state.
-async function changeExtras(fields, method, ...args) {
+// stored state. `settled` runs once the reply is in, before any redraw.
+async function changeExtras(fields, settled, method, ...args) {
   const settle = sentFields(fields);
   try {
     const reply = await call(method, ...args);
     settle();
+    settled();
     if (reply?.config) setSnapshot(reply);
     return true;
   } catch (error) {
     settle();
+    settled();
     toast(error.message, 'error');
     renderSettings();
     return false;
   }
 }
 
-async function setExtra(key, value, field = null) {
-  if ((await changeExtras([field], 'setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
-    toast(pick('Saved', 'Gespeichert'), 'ok');
-    refreshReplayCard();
-  }
+/** Changes of one setting go one after another, and the last one stands; until its reply a redraw shows it. */
+function setExtra(key, value, field = null) {
+  sending.set(key, value);
+  return inTurn(
+    `extra:${key}`,
+    async (replaced) => {
+      const settled = () => replaced() || sending.delete(key);
+      if ((await changeExtras([field], settled, 'setExtra', key, value)) && REPLAY_CHOICES.includes(key)) {
+        if (replaced()) return;
+        toast(pick('Saved', 'Gespeichert'), 'ok');
+        refreshReplayCard();
+      }
+    },
+    { replaces: true },
+  );
 }
 
 async function resolution() {
@@ -574,18 +602,44 @@ async function resolution() {
     return;
   }
   // One change for both, so that a width saved with the height still empty cannot land after the whole size.
-  await changeExtras([$('#setResW'), $('#setResH')], 'setExtras', { resW: w, resH: h });
+  await changeExtras([$('#setResW'), $('#setResH')], () => {}, 'setExtras', { resW: w, resH: h });
 }
 
-async function showReply(method, title, describe) {
-  try {
-    const reply = await call(method);
-    modal(
-      html`<h2 class="modal-title">${title}</h2>${describe(reply)}<div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
-    );
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+/** Sizes go one after another, and the last one stands; a refused one draws the stored size again. */
+function setZoom(zoom) {
+  sending.set('uiZoom', zoom);
+  return inTurn(
+    'uiZoom',
+    async (replaced) => {
+      try {
+        await call('setZoom', zoom);
+        S.config.uiZoom = zoom;
+        if (!replaced()) sending.delete('uiZoom');
+      } catch (error) {
+        toast(error.message, 'error');
+        if (replaced()) return;
+        sending.delete('uiZoom');
+        forgetEdits($('#setZoom'));
+        renderSettings();
+      }
+    },
+    { replaces: true },
+  );
+}
+
+function showReply(method, title, describe) {
+  return once(`settings:${method}`, async () => {
+    try {
+      const reply = await call(method);
+      // The dialog opens where it was asked for; a page left meanwhile does not get it.
+      if (currentPage !== 'settings') return;
+      modal(
+        html`<h2 class="modal-title">${title}</h2>${describe(reply)}<div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
+      );
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 const perfRows = (summary) => {
@@ -617,48 +671,56 @@ function wire() {
       if (name === 'updateChannel') $('#updChannelNote').textContent = CHANNEL_NOTES[value] ?? '';
       if (name in pending) pending[name] = value;
       else setExtra(name, value);
-    } else if (t.id === 'setSave') save();
+    } else if (t.id === 'setSave') once('settings:save', save);
     else if (t.id === 'setLogin') actions.signIn?.();
-    else if (t.id === 'setLogout') {
-      try {
-        takeState(await call('logout'));
-        toast('Logged out', 'ok');
-      } catch (error) {
-        toast(error.message, 'error');
-      }
-    } else if (t.id === 'setPickJar') {
-      try {
-        const path = await call('pickJar');
-        const field = $('#setModJar');
-        // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
-        if (path && field) {
-          field.value = path;
-          field.dispatchEvent(new Event('input', { bubbles: true }));
+    else if (t.id === 'setLogout')
+      once('settings:logout', async () => {
+        try {
+          takeState(await call('logout'));
+          toast('Logged out', 'ok');
+        } catch (error) {
+          toast(error.message, 'error');
         }
-      } catch (error) {
-        toast(error.message, 'error');
-      }
-    } else if (t.id === 'setExport') {
-      try {
-        const reply = await call('settingsExport');
-        toast(pick(`Backup saved: ${reply?.file ?? ''}`, `Backup gespeichert: ${reply?.file ?? ''}`), 'ok');
-      } catch (error) {
-        toast(error.message, 'error');
-      }
-    } else if (t.id === 'setImport') {
-      try {
-        const reply = await call('settingsImport');
-        if (!reply) return;
-        startAnew();
-        await window.refreshState();
-        toast(
-          pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
-          'ok',
-        );
-      } catch (error) {
-        toast(error.message, 'error');
-      }
-    } else if (t.id === 'setLogs') call('logsOpen').catch((e) => toast(e.message, 'error'));
+      });
+    else if (t.id === 'setPickJar')
+      once('settings:pickJar', async () => {
+        try {
+          const path = await call('pickJar');
+          const field = $('#setModJar');
+          // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
+          if (path && field) {
+            field.value = path;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+          }
+        } catch (error) {
+          toast(error.message, 'error');
+        }
+      });
+    else if (t.id === 'setExport')
+      once('settings:export', async () => {
+        try {
+          const reply = await call('settingsExport');
+          toast(pick(`Backup saved: ${reply?.file ?? ''}`, `Backup gespeichert: ${reply?.file ?? ''}`), 'ok');
+        } catch (error) {
+          toast(error.message, 'error');
+        }
+      });
+    else if (t.id === 'setImport')
+      once('settings:import', async () => {
+        try {
+          const reply = await call('settingsImport');
+          if (!reply) return;
+          startAnew();
+          await window.refreshState();
+          toast(
+            pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
+            'ok',
+          );
+        } catch (error) {
+          toast(error.message, 'error');
+        }
+      });
+    else if (t.id === 'setLogs') call('logsOpen').catch((e) => toast(e.message, 'error'));
     else if (t.id === 'setGameLogs') call('openGameLogs').catch((e) => toast(e.message, 'error'));
     else if (t.id === 'setPerf') showReply('perfSummary', 'Start timings', perfRows);
     else if (t.id === 'setBug') showBugReport();
@@ -670,15 +732,17 @@ function wire() {
       );
     else if (t.id === 'updWhatsNew') window.WhatsNew?.show();
     else if (t.id === 'setRestart') document.dispatchEvent(new CustomEvent('restartupdate'));
-    else if (t.id === 'updCheck') checkForUpdates(t);
+    else if (t.id === 'updCheck') once('settings:updCheck', checkForUpdates);
     else if (t.id === 'rbGo') goBack(t);
     else if (t.id === 'rbAllow')
-      call('updateSkipClear').then(
-        () => {
-          toast(pick('Updates allowed again', 'Updates wieder erlaubt'), 'ok');
-          renderRollback();
-        },
-        () => {},
+      once('settings:rbAllow', () =>
+        call('updateSkipClear').then(
+          () => {
+            toast(pick('Updates allowed again', 'Updates wieder erlaubt'), 'ok');
+            renderRollback();
+          },
+          (error) => toast(error.message, 'error'),
+        ),
       );
   });
   // A card scrolls inside its frame, and the webview brings a field reached by Tab only partly into view there.
@@ -702,12 +766,7 @@ function wire() {
     } else if (t.id === 'setFullscreen') setExtra('fullscreen', t.checked, t);
     else if (t.id === 'setReplay') switchReplay(t);
     else if (t.id === 'setResW' || t.id === 'setResH') resolution();
-    else if (t.id === 'setZoom')
-      call('setZoom', Number(t.value))
-        .then(() => {
-          S.config.uiZoom = Number(t.value);
-        })
-        .catch((e) => toast(e.message, 'error'));
+    else if (t.id === 'setZoom') setZoom(Number(t.value));
   });
   root.addEventListener(
     'toggle',

@@ -4,6 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
+import { inTurn, inTurnBusy, latest } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
@@ -115,26 +116,36 @@ export const Closet = {
 
   async load() {
     if (!communityServicesOn()) return;
+    const stale = latest('wardrobeGet');
+    const since = edits;
     this.loading = true;
     this.error = '';
     this.hooks.redraw();
+    let record;
+    let capes;
+    let failure = null;
     try {
       await loadCosmetics();
       if (!shop.state) await refreshShopState();
-      const [record, capes] = await Promise.all([call('wardrobeGet'), call('mcCapes').catch(() => null)]);
+      [record, capes] = await Promise.all([call('wardrobeGet'), call('mcCapes').catch(() => null)]);
+    } catch (error) {
+      failure = error;
+    }
+    // A newer load answers for the view; a change made meanwhile, or one still on its way to the backend, stands
+    // over the record read before it.
+    if (stale()) return;
+    this.loading = false;
+    if (failure) this.error = failure.message || 'Shop request failed';
+    else if (edits === since && !saving()) {
       this.record = {
         loadout: Array.isArray(record?.loadout) ? record.loadout : [],
         cape: record?.cape ?? '',
         ...record,
       };
       this.capes = capes;
-    } catch (error) {
-      this.error = error.message || 'Shop request failed';
-    } finally {
-      this.loading = false;
-      this.hooks.redraw();
-      this.preview();
     }
+    this.hooks.redraw();
+    this.preview();
   },
 
   cards() {
@@ -332,6 +343,8 @@ export const Closet = {
 
   /** Shows a player's skin and, when their profile has one, their cape. */
   async findPlayer() {
+    // Enter in the name field while a look-up is on its way waits for it, as the Search button does.
+    if (this.finding) return;
     const name = this.capePlayer.trim();
     if (!PLAYER_NAME.test(name))
       return toast(
@@ -381,54 +394,79 @@ export const Closet = {
 
   change(update) {
     this.record = { ...this.record, ...update };
+    edits++;
     this.status = 'Saving...';
     this.hooks.redraw();
     this.preview();
     this.save();
   },
 
-  async toggle(kind, id) {
+  toggle(kind, id) {
     const card = this.cards().find((entry) => entry.kind === kind && String(entry.id) === id);
     if (!card) return;
-    const worn = this.worn(card);
     if (kind === 'cosmetic') {
       const data = cosmetic(id);
       return this.change({ loadout: toggleCosmetic(this.record.loadout, data, (other) => cosmetic(other)?.slot) });
     }
-    if (kind === 'cape') return this.change({ cape: worn ? '' : id });
+    if (kind === 'cape') return this.change({ cape: this.worn(card) ? '' : id });
     if (kind === 'mccape' || kind === 'nocape') {
-      try {
-        this.capes = await call('setMcCape', kind === 'mccape' && !worn ? id : '');
-      } catch (error) {
-        return toast(error.message, 'error');
-      }
-      return this.change({ cape: kind === 'nocape' ? 'none' : '' });
+      // Choices of the game's own cape go one after another, each from what the one before left, and the last stands.
+      const choose = () =>
+        this.setMcCape(kind === 'mccape' && !this.worn(card) ? id : '', { cape: kind === 'nocape' ? 'none' : '' });
+      return inTurn('mcCape', choose, { replaces: true });
     }
   },
 
-  async strip() {
+  /** Sets the game's cape, then the wardrobe; taking everything off goes on without the game's cape. */
+  async setMcCape(wanted, update, { anyway = false } = {}) {
     try {
-      if (this.capes?.active) this.capes = await call('setMcCape', '');
+      if (wanted || this.capes?.active) this.capes = await call('setMcCape', wanted);
     } catch (error) {
       toast(error.message, 'error');
+      if (!anyway) return;
     }
-    this.change({ loadout: [], cape: 'none' });
+    this.change(update);
+  },
+
+  strip() {
+    return inTurn('mcCape', () => this.setMcCape('', { loadout: [], cape: 'none' }, { anyway: true }), {
+      replaces: true,
+    });
   },
 };
 
-Closet.save = debounced(async () => {
+// Changes are counted, so that a reply read before the last of them changes nothing on screen.
+let edits = 0;
+let unsent = false;
+const saving = () => unsent || inTurnBusy('wardrobe');
+
+/** Saves what the page shows; a change made while it is on its way stands, and the next save sends it. */
+async function saveLoadout() {
+  const sent = edits;
   const { loadout, cape } = Closet.record;
   try {
     const saved = await call('wardrobeSet', JSON.stringify({ loadout, cape }));
+    if (edits !== sent) return;
     if (saved && typeof saved === 'object')
       Closet.record = { ...Closet.record, ...saved, loadout: saved.loadout ?? loadout };
     Closet.status = 'Saved · syncs to the game';
   } catch (error) {
-    Closet.status = 'Not saved';
     toast(error.message, 'error');
+    if (edits !== sent) return;
+    Closet.status = 'Not saved';
   }
   Closet.hooks.redraw();
+}
+
+const saveSoon = debounced(() => {
+  unsent = false;
+  inTurn('wardrobe', saveLoadout, { replaces: true });
 }, 450);
+
+Closet.save = () => {
+  unsent = true;
+  saveSoon();
+};
 
 function germanStatus(status) {
   return (

@@ -6,6 +6,7 @@ import { forgetEdits } from '#shell/fields.js';
 import { html, render } from '#shell/html.js';
 import { tr } from '#shell/i18n.js';
 import { go, registerLoader } from '#shell/navigation.js';
+import { inTurn, latest, once } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { currentPage, S, setSnapshot } from '#shell/state.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
@@ -148,7 +149,7 @@ export function paintHomeDaily() {
       ${
         daily.claimedToday
           ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${tr(wait)}</span></button>`
-          : html`<button class="btn accent" data-shop-daily>${icon('coins')}<span data-no-i18n>${pick('Claim', 'Abholen')} +${daily.nextReward ?? daily.rewards?.[next - 1] ?? ''}</span></button>`
+          : html`<button class="btn accent" data-shop-daily data-busy="shop:daily">${icon('coins')}<span data-no-i18n>${pick('Claim', 'Abholen')} +${daily.nextReward ?? daily.rewards?.[next - 1] ?? ''}</span></button>`
       }`,
   );
 }
@@ -170,19 +171,22 @@ export function updateCoinCounter() {
 }
 
 async function loadProgress() {
+  const stale = latest('shopAchievements');
   try {
     const progress = await call('shopAchievements');
     if (!Array.isArray(progress?.series)) throw new Error('No answer from the backend');
-    shop.progress = progress;
+    // What a reply unlocked is told once, whichever reply it came with; the newest reply's progress is shown.
+    if (!stale()) shop.progress = progress;
     const unlocked = progress.unlocked ?? [];
     for (const entry of unlocked.slice(0, 4))
       toast(`${entry.title} · +${entry.coins} ${pick('credits', 'Credits')}`, 'ok');
     if (unlocked.length > 4) toast(`+${unlocked.length - 4} ${pick('more advancements', 'weitere Erfolge')}`, 'ok');
     if (unlocked.length) refreshShopState().catch(() => {});
   } catch {
+    if (stale()) return;
     shop.progress = null;
   }
-  if (shown()) draw();
+  if (shown() && !stale()) draw();
 }
 
 export async function renderShopPage(refresh = true) {
@@ -225,7 +229,7 @@ function connectBox() {
     ${icon('lock', 'ico-xl')}
     <h2 class="section-title">Connect your Mirn account</h2>
     <p>Type /zorvapp on the server and enter the 6-digit code here, or connect with the login of the game.</p>
-    <div class="field-row">
+    <div class="field-row" data-busy="shop:connect">
       <input class="input" id="shopCode" maxlength="7" placeholder="123456" autocomplete="off" />
       <button class="btn accent" data-shop-pair>Connect</button>
       <button class="btn" data-shop-import>Use the game's login</button>
@@ -241,9 +245,9 @@ function wallet(state) {
     <b class="shop-coins" data-no-i18n>${icon('coins')}${credits(state.coins)}</b>
     <span class="shop-sub">${Math.floor((Number(state.playSeconds) || 0) / 60)} ${pick('minutes played', 'Minuten gespielt')}</span>
     <span class="shop-sub">${minutes}/10 min ${pick('to the next 100', 'bis zu den nächsten 100')}</span>
-    <button class="btn small" data-shop-profile>${icon('user')}<span>My profile</span></button>
+    <button class="btn small" data-shop-profile data-busy="shop:profile">${icon('user')}<span>My profile</span></button>
     <label class="switch-row shop-switch"><span>Credit notifications in the game</span>
-      <input type="checkbox" class="switch" id="shopCoinNotes" ${S?.config?.shopCoinAdvancements === false ? '' : 'checked'} /></label>
+      <input type="checkbox" class="switch" id="shopCoinNotes" ${(coinNotesTo ?? S?.config?.shopCoinAdvancements !== false) ? 'checked' : ''} /></label>
   </section>`;
 }
 
@@ -266,7 +270,7 @@ function dailyBox(daily) {
     ${
       daily.claimedToday
         ? html`<button class="btn" disabled>${icon('clock')}<span data-no-i18n>${pick('Next in', 'Nächste in')} ${tr(wait)}</span></button>`
-        : html`<button class="btn accent" data-shop-daily>${icon('gift')}<span>Claim</span></button>`
+        : html`<button class="btn accent" data-shop-daily data-busy="shop:daily">${icon('gift')}<span>Claim</span></button>`
     }
   </section>`;
 }
@@ -341,7 +345,7 @@ function collections(state) {
               ? html`<span class="shop-done">${icon('check')}<span>Complete</span></span>`
               : html`<span class="shop-price"><s data-no-i18n>${grouped(bundle.fullPrice)}</s> <b data-no-i18n>${credits(bundle.price)}</b>
                   <small data-no-i18n>-${Math.round((bundle.discount ?? 0) * 100)}%</small></span>
-                <button class="btn accent" data-shop-bundle="${bundle.id}" ${bundle.price > state.coins ? 'disabled' : ''}>Buy collection</button>`
+                <button class="btn accent" data-shop-bundle="${bundle.id}" data-busy="shop:bundle:${bundle.id}" ${bundle.price > state.coins ? 'disabled' : ''}>Buy collection</button>`
           }
         </article>`,
       )}
@@ -418,11 +422,11 @@ function actionButton(item, coins) {
   if (action.kind === 'ended') return html`<button class="btn" disabled>Offer ended</button>`;
   if (action.kind === 'short')
     return html`<button class="btn" disabled data-no-i18n>${pick(`${grouped(action.missing)} more credits needed`, `${grouped(action.missing)} Credits fehlen noch`)}</button>`;
-  if (confirming.has(item.id))
-    return html`<button class="btn accent confirm" data-shop-buy="${item.id}" data-no-i18n>${pick('Confirm · ', 'Bestätigen · ')}${
+  if (confirming.has(item.id) || isBuying(item.id))
+    return html`<button class="btn accent confirm" data-shop-buy="${item.id}" data-busy="shop:buy:${item.id}" data-no-i18n>${pick('Confirm · ', 'Bestätigen · ')}${
       item.price ? credits(item.price) : pick('free', 'gratis')
     }</button>`;
-  return html`<button class="btn accent" data-shop-buy="${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
+  return html`<button class="btn accent" data-shop-buy="${item.id}" data-busy="shop:buy:${item.id}">${action.free ? 'Claim for free' : 'Buy'}</button>`;
 }
 
 function card(item, coins) {
@@ -448,10 +452,12 @@ function card(item, coins) {
 }
 
 const itemOf = (id) => shop.state?.items?.find((item) => item.id === id);
+const buying = new Set();
+const isBuying = (id) => buying.has(id);
 
-async function buy(button, id) {
+async function buy(id) {
   const item = itemOf(id);
-  if (!item) return;
+  if (!item || isBuying(id)) return;
   if (!confirming.has(id)) {
     confirming.set(
       id,
@@ -464,41 +470,49 @@ async function buy(button, id) {
   }
   clearTimeout(confirming.get(id));
   confirming.delete(id);
-  button.disabled = true;
-  try {
-    // A cape has a claim request of its own, which names the profile that will wear it.
-    const answer =
-      item.kind === 'cape' ? await call('claimCape', S.config.selectedProfile, id) : await call('shopClaim', id);
-    applyShopState(answer?.shop);
-    toast(`${answer?.item?.name ?? item.name} ${pick('is yours', 'gehört dir')}`, 'ok');
-    loadProgress();
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+  // The confirming button stays, busy, until the purchase is answered: a redraw cannot offer Buy again meanwhile.
+  buying.add(id);
+  // A cape has a claim request of its own, which names the profile that will wear it.
+  const profileId = S.config.selectedProfile;
+  await once(`shop:buy:${id}`, async () => {
+    try {
+      const answer = item.kind === 'cape' ? await call('claimCape', profileId, id) : await call('shopClaim', id);
+      applyShopState(answer?.shop);
+      toast(`${answer?.item?.name ?? item.name} ${pick('is yours', 'gehört dir')}`, 'ok');
+      loadProgress();
+    } catch (error) {
+      toast(error.message, 'error');
+    } finally {
+      buying.delete(id);
+    }
+  });
   if (shown()) draw();
 }
 
-async function buyBundle(button, id) {
-  button.disabled = true;
-  try {
-    const answer = await call('shopBundle', id);
-    applyShopState(answer?.shop);
-    toast(
-      answer?.alreadyOwned
-        ? pick('You already own this collection', 'Diese Kollektion hast du schon')
-        : `${answer?.bundle?.name ?? ''} ${pick('unlocked!', 'freigeschaltet!')}`,
-      'ok',
-    );
-    loadProgress();
-  } catch (error) {
-    toast(error.message, 'error');
-    button.disabled = false;
-  }
+async function buyBundle(id) {
+  await once(`shop:bundle:${id}`, async () => {
+    try {
+      const answer = await call('shopBundle', id);
+      applyShopState(answer?.shop);
+      toast(
+        answer?.alreadyOwned
+          ? pick('You already own this collection', 'Diese Kollektion hast du schon')
+          : `${answer?.bundle?.name ?? ''} ${pick('unlocked!', 'freigeschaltet!')}`,
+        'ok',
+      );
+      loadProgress();
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
   if (shown()) draw();
 }
 
-async function claimDaily(button) {
-  button.disabled = true;
+function claimDaily() {
+  return once('shop:daily', sendDaily);
+}
+
+async function sendDaily() {
   try {
     const answer = await call('shopDaily');
     applyShopState(answer?.shop);
@@ -517,8 +531,8 @@ async function claimDaily(button) {
     loadProgress();
   } catch (error) {
     toast(error.message, 'error');
-    button.disabled = false;
   }
+  paintHomeDaily();
   if (shown()) draw();
 }
 
@@ -547,7 +561,7 @@ export function openGift(id) {
       ${short ? html`<p class="shop-warning" data-no-i18n>${pick(`${grouped(short)} more credits needed`, `${grouped(short)} Credits fehlen noch`)}</p>` : ''}
       <div class="modal-actions">
         <button class="btn" data-close>Cancel</button>
-        <button class="btn accent" id="giftSend" ${short ? 'disabled' : ''}>${icon('gift')}<span data-no-i18n>${pick('Send', 'Senden')} · ${credits(item.price)}</span></button>
+        <button class="btn accent" id="giftSend" data-busy="shop:gift" ${short ? 'disabled' : ''}>${icon('gift')}<span data-no-i18n>${pick('Send', 'Senden')} · ${credits(item.price)}</span></button>
       </div>`,
     (box, close) => {
       const field = box.querySelector('#giftTo');
@@ -562,25 +576,30 @@ export function openGift(id) {
             pick("Enter your friend's Minecraft name", 'Gib den Minecraft-Namen deines Freundes ein'),
             'error',
           );
-        send.disabled = true;
-        try {
-          const answer = await call('shopGift', id, to);
-          applyShopState(answer?.shop);
-          toast(`${answer?.item?.name ?? item.name} ${pick('sent to', 'gesendet an')} ${answer?.to ?? to}`, 'ok');
-          close();
-          loadProgress();
-          if (shown()) draw();
-        } catch (error) {
-          toast(error.message, 'error');
-          send.disabled = false;
-        }
+        // The typed name stays in its field when the gift is refused.
+        await once('shop:gift', async () => {
+          try {
+            const answer = await call('shopGift', id, to);
+            applyShopState(answer?.shop);
+            toast(`${answer?.item?.name ?? item.name} ${pick('sent to', 'gesendet an')} ${answer?.to ?? to}`, 'ok');
+            close();
+            loadProgress();
+            if (shown()) draw();
+          } catch (error) {
+            toast(error.message, 'error');
+          }
+        });
       });
     },
   );
 }
 
 /** A player's public profile, or the user's own with the sharing switch. */
-export async function openZorvProfile(name = '') {
+export function openZorvProfile(name = '') {
+  return once('shop:profile', () => showProfile(name));
+}
+
+async function showProfile(name) {
   let profile;
   try {
     profile = await call('profile', name);
@@ -629,20 +648,28 @@ export async function openZorvProfile(name = '') {
     }
     <div class="modal-actions"><button class="btn" data-close>Close</button></div>`,
     (box) => {
-      box.querySelector('#profilePublic')?.addEventListener('change', async (event) => {
+      // Switches go one after another, and the last one stands; a refused one shows the switch as it was.
+      box.querySelector('#profilePublic')?.addEventListener('change', (event) => {
         const wanted = event.target.checked;
-        try {
-          await call('profileVisibility', wanted);
-          toast(
-            wanted
-              ? pick('Profile link is public', 'Der Profil-Link ist öffentlich')
-              : pick('Profile is private', 'Das Profil ist privat'),
-            'ok',
-          );
-        } catch (error) {
-          event.target.checked = !wanted;
-          toast(error.message, 'error');
-        }
+        inTurn(
+          'profileVisibility',
+          async (replaced) => {
+            try {
+              await call('profileVisibility', wanted);
+              if (!replaced())
+                toast(
+                  wanted
+                    ? pick('Profile link is public', 'Der Profil-Link ist öffentlich')
+                    : pick('Profile is private', 'Das Profil ist privat'),
+                  'ok',
+                );
+            } catch (error) {
+              if (!replaced()) event.target.checked = !wanted;
+              toast(error.message, 'error');
+            }
+          },
+          { replaces: true },
+        );
       });
       box.querySelector('#profileCopy')?.addEventListener('click', async () => {
         try {
@@ -658,7 +685,7 @@ export async function openZorvProfile(name = '') {
             'error',
           );
         closeModal();
-        openZorvProfile(other);
+        showProfile(other);
       });
     },
   );
@@ -813,7 +840,7 @@ function itemText(item) {
     <div class="shop-actions">
       ${detail?.music ? html`<button class="btn icon-only" id="shopMute" aria-label="Music" data-tip="Music">${icon(detail.muted ? 'x' : 'music')}</button>` : ''}
       ${item.owned ? html`<button class="btn accent" data-goto="wardrobe">${icon('shirt')}<span>Open wardrobe</span></button>` : actionButton(item, shop.state?.coins ?? 0)}
-      ${bundle && !bundle.owned && bundle.available ? html`<button class="btn" data-shop-bundle="${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>` : ''}
+      ${bundle && !bundle.owned && bundle.available ? html`<button class="btn" data-shop-bundle="${bundle.id}" data-busy="shop:bundle:${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>` : ''}
       ${giftable ? html`<button class="btn" data-shop-gift="${item.id}">${icon('gift')}<span>Gift</span></button>` : ''}
     </div>`;
 }
@@ -848,7 +875,7 @@ function bundleText(bundle) {
         bundle.owned
           ? html`<button class="btn accent" data-goto="wardrobe">${icon('shirt')}<span>Open wardrobe</span></button>`
           : bundle.available
-            ? html`<button class="btn accent" data-shop-bundle="${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>`
+            ? html`<button class="btn accent" data-shop-bundle="${bundle.id}" data-busy="shop:bundle:${bundle.id}" ${bundle.price > (shop.state?.coins ?? 0) ? 'disabled' : ''}>Buy collection</button>`
             : ''
       }
     </div>`;
@@ -875,18 +902,34 @@ setInterval(() => {
   }
 }, 125);
 
-async function setCoinNotes(input) {
+// The credit notes switch while its change is on its way; the store draws it from the snapshot otherwise.
+let coinNotesTo = null;
+
+/** Switches go one after another, and the last one stands; a redraw meanwhile shows it as set. */
+function setCoinNotes(input) {
   const wanted = input.checked;
-  try {
-    const reply = await call('saveSettings', { shopCoinAdvancements: wanted });
-    // The store draws the switch from the snapshot, so the next redraw shows the setting as saved.
-    if (reply?.config) setSnapshot(reply);
-    else if (S?.config) S.config.shopCoinAdvancements = wanted;
-    toast(`${pick('Credit notifications', 'Credit-Hinweise')} ${wanted ? pick('on', 'an') : pick('off', 'aus')}`, 'ok');
-  } catch (error) {
-    input.checked = !wanted;
-    toast(error.message, 'error');
-  }
+  coinNotesTo = wanted;
+  return inTurn(
+    'shopCoinNotes',
+    async (replaced) => {
+      try {
+        const reply = await call('saveSettings', { shopCoinAdvancements: wanted });
+        if (reply?.config) setSnapshot(reply);
+        else if (S?.config) S.config.shopCoinAdvancements = wanted;
+        if (!replaced())
+          toast(
+            `${pick('Credit notifications', 'Credit-Hinweise')} ${wanted ? pick('on', 'an') : pick('off', 'aus')}`,
+            'ok',
+          );
+      } catch (error) {
+        toast(error.message, 'error');
+      }
+      if (replaced()) return;
+      coinNotesTo = null;
+      if (shown()) draw();
+    },
+    { replaces: true },
+  );
 }
 
 /** Opens the store with the search set to one item. */
@@ -897,19 +940,22 @@ export function openShopItem(name) {
   go('shop');
 }
 
-async function connect(kind) {
-  try {
-    if (kind === 'pair') await call('chatPair', $('#shopCode')?.value.trim() ?? '');
-    else await call('chatImport');
-    toast(pick('Connected', 'Verbunden'), 'ok');
-    renderShopPage(true);
-  } catch (error) {
-    toast(error.message, 'error');
-  }
+function connect(kind) {
+  const code = $('#shopCode')?.value.trim() ?? '';
+  return once('shop:connect', async () => {
+    try {
+      if (kind === 'pair') await call('chatPair', code);
+      else await call('chatImport');
+      toast(pick('Connected', 'Verbunden'), 'ok');
+      renderShopPage(true);
+    } catch (error) {
+      toast(error.message, 'error');
+    }
+  });
 }
 
 const CLICKS = [
-  ['[data-shop-buy]', (el) => buy(el, el.dataset.shopBuy)],
+  ['[data-shop-buy]', (el) => buy(el.dataset.shopBuy)],
   ['[data-shop-detail]', (el) => openDetail(el.dataset.shopDetail)],
   [
     '[data-shop-back]',
@@ -923,8 +969,8 @@ const CLICKS = [
   ],
   ['#shopMute', (el) => toggleMusic(el)],
   ['[data-shop-gift]', (el) => openGift(el.dataset.shopGift)],
-  ['[data-shop-bundle]', (el) => buyBundle(el, el.dataset.shopBundle)],
-  ['[data-shop-daily]', (el) => claimDaily(el)],
+  ['[data-shop-bundle]', (el) => buyBundle(el.dataset.shopBundle)],
+  ['[data-shop-daily]', () => claimDaily()],
   [
     '[data-shop-kind]',
     (el) => {
@@ -952,7 +998,7 @@ const CLICKS = [
 
 document.addEventListener('click', (event) => {
   const homeClaim = event.target.closest?.('#homeDaily [data-shop-daily]');
-  if (homeClaim) return claimDaily(homeClaim);
+  if (homeClaim) return claimDaily();
   if (!event.target.closest?.('#page-shop')) return;
   for (const [selector, handle] of CLICKS) {
     const el = event.target.closest(selector);

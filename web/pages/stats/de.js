@@ -37,6 +37,8 @@ export default {
   'Credits earned': 'Verdiente Credits',
   'Loading the leaderboard...': 'Bestenliste wird geladen...',
   'Nobody here yet.': 'Noch niemand hier.',
+  'Connect your Mirn account to see the leaderboards': 'Verbinde dein Mirn-Konto, um die Bestenlisten zu sehen',
+  'Connect your Mirn account to see your stats': 'Verbinde dein Mirn-Konto, um deine Statistik zu sehen',
   'Hide me from the leaderboards': 'Mich in den Bestenlisten verstecken',
   'Your name will not show up in any leaderboard.': 'Dein Name erscheint in keiner Bestenliste.',
   'Only values the Mirn backend or the servers can check are ranked - client-counted kills are not, they could be faked.':

@@ -4,9 +4,11 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { registerLoader } from '#shell/navigation.js';
+import { latest } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { $, fmtCount, head, icon, pick, playerName } from '#shell/util.js';
+import { wantsLogin } from '../shop/rules.js';
 import { BOARDS, CHART, chartBars, chartScale, dayLabel, minutesText, TABS, validName } from './rules.js';
 
 const TAB_KEY = 'quarlix.statsTab';
@@ -21,6 +23,9 @@ const boards = {};
 let boardError = null;
 let boardLoading = false;
 let hiding = false;
+// What the switch was set to while its request is on its way, and how often it was set.
+let hidingTo = false;
+let hides = 0;
 // The player's own choice: the stats of a player who was looked up do not tell it.
 let ownHidden = false;
 
@@ -103,9 +108,20 @@ function clientTab() {
     <p class="st-foot muted">${icon('info')}<span>The client uploads these numbers every 5 minutes while you play.</span></p>`;
 }
 
+/**
+ * A failure of the stats' requests. The core asks for the community login in the store's words; without one the
+ * page says what the view needs and where the account is connected.
+ */
+function failure(error, needs) {
+  const text = niceErr(error);
+  if (!wantsLogin(text) || /expired/i.test(text)) return emptyState({ name: 'alert', title: text, text: '' });
+  const connect = html`<button class="btn accent" data-goto="shop">${icon('user')}<span>Connect</span></button>`;
+  return emptyState({ name: 'lock', title: needs, text: '', action: connect });
+}
+
 function boardRows() {
   if (boardLoading && !boards[board]) return loadingState('Loading the leaderboard...');
-  if (boardError) return emptyState({ name: 'alert', title: niceErr(boardError), text: '' });
+  if (boardError) return failure(boardError, 'Connect your Mirn account to see the leaderboards');
   const entries = Array.isArray(boards[board]?.entries) ? boards[board].entries : [];
   if (!entries.length) return emptyState({ name: 'trophy', title: 'Nobody here yet.', text: '' });
   const me = playerName().toLowerCase();
@@ -130,7 +146,7 @@ function leaderboardsTab() {
     <div id="statsBoard">${boardRows()}</div>
     <section class="card st-block st-hide">
       <label class="field-row"><span><strong>Hide me from the leaderboards</strong><br /><span class="muted">Your name will not show up in any leaderboard.</span></span>
-        <input type="checkbox" class="switch" id="statsHidden" ${ownHidden ? 'checked' : ''} ${hiding ? 'disabled' : ''} /></label>
+        <input type="checkbox" class="switch" id="statsHidden" ${(hiding ? hidingTo : ownHidden) ? 'checked' : ''} ${hiding ? 'disabled' : ''} /></label>
     </section>
     <p class="st-foot muted">${icon('info')}<span>Only values the Mirn backend or the servers can check are ranked - client-counted kills are not, they could be faked.</span></p>`;
 }
@@ -138,7 +154,8 @@ function leaderboardsTab() {
 function tabMarkup() {
   if (tab === 'leaderboards') return leaderboardsTab();
   if (loading && !data) return loadingState('Loading stats...');
-  if (!data) return emptyState({ name: 'chart', title: dataError ? niceErr(dataError) : 'No stats yet.', text: '' });
+  if (dataError && !data) return failure(dataError, 'Connect your Mirn account to see your stats');
+  if (!data) return emptyState({ name: 'chart', title: 'No stats yet.', text: '' });
   if (tab === 'pvp') return pvpTab();
   if (tab === 'client') return clientTab();
   return playtimeTab();
@@ -176,6 +193,7 @@ function paint() {
 
 async function loadStats() {
   const asked = player;
+  const since = hides;
   loading = true;
   dataError = null;
   paint();
@@ -186,7 +204,8 @@ async function loadStats() {
   } catch (error) {
     failure = error;
   }
-  if (!asked && reply) ownHidden = !!reply.leaderboardHidden;
+  // The switch set since the stats were asked stands over what they tell.
+  if (!asked && reply && since === hides && !hiding) ownHidden = !!reply.leaderboardHidden;
   // A reply for a name that was asked before the one shown now is dropped.
   if (asked !== player) return;
   data = reply;
@@ -195,21 +214,29 @@ async function loadStats() {
   paint();
 }
 
+/** The board chosen now; its reply is kept under the board asked for, and only the newest request draws. */
 async function loadBoard() {
+  const asked = board;
+  const stale = latest('leaderboard');
   boardLoading = true;
   boardError = null;
   paint();
+  let failed = null;
   try {
-    boards[board] = await call('leaderboard', board);
+    boards[asked] = await call('leaderboard', asked);
   } catch (error) {
-    boardError = error;
+    failed = error;
   }
+  if (stale()) return;
+  boardError = failed;
   boardLoading = false;
   paint();
 }
 
 async function setHidden(hidden) {
   hiding = true;
+  hidingTo = hidden;
+  hides++;
   paint();
   try {
     await call('leaderboardHidden', hidden);
