@@ -613,6 +613,30 @@ const wornBy = async (email, seed, cape) => {
   });
   services.microsoft.textures.set(skin.replace('http:', 'https:'), await skinPicture(seed));
 };
+// The Cosmetics view lists the account's Minecraft capes beside the community's: the first read of the wardrobe is
+// the one held.
+test('the Minecraft capes of the Cosmetics view asked for the account before a switch show nowhere, and are asked again', async ({
+  startLauncher,
+}) => {
+  await wornBy('ada@example.test', 11, 'Migrator');
+  await wornBy('bo@example.test', 12, 'Vanilla');
+  const { launcher, page } = await signedInSkinPage(startLauncher, [], ['bo@example.test', 'ada@example.test']);
+  const adas = await launcher.call('mcCapes');
+  const { answer, release, calls } = await standIn(page);
+  await answer({ mcCapes: 'hold' });
+  await page.evaluate(() => window.go('wardrobe'));
+  await expect.poll(() => calls('mcCapes')).toHaveLength(1);
+  await answer({ mcCapes: undefined });
+
+  await page.locator('.account-pick #accHead').click();
+  await page.locator(`.account-menu-panel [data-account="${BO.uuid}"]`).click();
+  await expect(page.locator('#accName')).toHaveText(BO.name);
+  await release('mcCapes', adas);
+  await expect.poll(async () => (await calls('mcCapes')).length).toBeGreaterThan(1);
+  await expect(page.locator('.wd-tiles .sl-name', { hasText: 'Vanilla' })).toHaveCount(1);
+  await expect(page.locator('.wd-tiles .sl-name', { hasText: 'Migrator' })).toHaveCount(0);
+});
+
 for (const { view, method, ask, shows } of switchRounds) {
   test(`a reply of the ${view} view asked for the account before a switch fills nothing, and the view asks again`, async ({
     startLauncher,

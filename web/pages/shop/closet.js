@@ -4,7 +4,7 @@ import { niceErr } from '#shell/errors.js';
 import { toast } from '#shell/feedback.js';
 import { html, render } from '#shell/html.js';
 import { go } from '#shell/navigation.js';
-import { inTurn, inTurnBusy, latest } from '#shell/requests.js';
+import { dropReplies, inTurn, inTurnBusy, latest } from '#shell/requests.js';
 import { call } from '#shell/rpc.js';
 import { communityServicesOn, emptyState, loadingState, servicesOffState } from '#shell/states.js';
 import { icon, pick } from '#shell/util.js';
@@ -117,6 +117,7 @@ export const Closet = {
   async load() {
     if (!communityServicesOn()) return;
     const stale = latest('wardrobeGet');
+    const capesStale = latest('closetCapes');
     const since = edits;
     this.loading = true;
     this.error = '';
@@ -142,8 +143,27 @@ export const Closet = {
         cape: record?.cape ?? '',
         ...record,
       };
-      this.capes = capes;
+      if (!capesStale()) this.capes = capes;
     }
+    this.hooks.redraw();
+    this.preview();
+    // The capes came for the account before a switch.
+    if (capesStale() && this.record && !this.capes) this.loadCapes();
+  },
+
+  /** Another Minecraft account signed in: its capes are asked anew, and those asked for the one before show nowhere. */
+  accountChanged() {
+    dropReplies('closetCapes');
+    this.capes = null;
+    if (this.record && communityServicesOn()) this.loadCapes();
+  },
+
+  async loadCapes() {
+    const stale = latest('closetCapes');
+    this.hooks.redraw();
+    const capes = await call('mcCapes').catch(() => null);
+    if (stale()) return;
+    this.capes = capes;
     this.hooks.redraw();
     this.preview();
   },

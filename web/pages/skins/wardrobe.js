@@ -326,6 +326,7 @@ registerRenderer((snapshot) => {
     wardrobe.capesError = '';
     wardrobe.capesLoading = false;
     SkinLib.accountChanged();
+    Closet.accountChanged();
   }
   if (!active()) return;
   redraw();
