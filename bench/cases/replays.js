@@ -1,5 +1,8 @@
 // `replaysList` over 500 replays and 500 Frames in one game folder, beside the same list over 50 and 50: finding
-// which replays have a Frame must not read the Frames once per replay.
+// which replays have a Frame must not read the Frames once per replay. The reference's listings go to ten data folders
+// of 50 in turn, so that a round of either side reads as many different files: ten listings of one folder would find
+// its files and their records still in the processor's cache, which a listing of 500 cannot, and the row would weigh
+// the cache and not the list.
 import { execFile } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -28,9 +31,9 @@ function fill(appData, count) {
   }
 }
 
-/** One listing's milliseconds, in the fastest of 15 rounds of `listings` each. */
-async function listing(build, appData, count, listings) {
-  const { stdout } = await run(join(build, 'bench-replays'), ['15', String(listings)], {
+/** One listing's milliseconds, in the fastest of 15 rounds of `listings` each, which take `folders` in turn. */
+async function listing(build, appData, count, listings, folders = []) {
+  const { stdout } = await run(join(build, 'bench-replays'), ['15', String(listings), ...folders], {
     env: { ...process.env, APPDATA: appData },
   });
   const [ms, listed] = stdout.trim().split(' ').map(Number);
@@ -41,14 +44,14 @@ async function listing(build, appData, count, listings) {
 export default async function measure({ build }) {
   const work = mkdtempSync(join(tmpdir(), 'bench-replays '));
   try {
-    const small = join(work, 'App Daten 50');
+    const small = Array.from({ length: 10 }, (_, i) => join(work, `App Daten 50 ${i}`));
     const large = join(work, 'App Daten 500');
-    fill(small, 50);
+    for (const folder of small) fill(folder, 50);
     fill(large, 500);
     const samples = await inTurns(5, {
-      // Ten listings of the small folder take as long as one of the large, so that a round of either side is as
+      // Ten listings of small folders take as long as one of the large, so that a round of either side is as
       // likely to meet a quiet moment of the machine.
-      reference: () => listing(build, small, 50, 10),
+      reference: () => listing(build, small[0], 50, 10, small),
       value: () => listing(build, large, 500, 1),
     });
     return [

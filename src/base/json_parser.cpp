@@ -11,8 +11,20 @@ constexpr std::size_t kMaxDepth = 128;
 
 using Members = std::vector<std::pair<std::string, Json>>;
 
+// Up to this many members, comparing each key with those before it is cheaper than building a map.
+constexpr std::size_t kFewMembers = 16;
+
+bool has_repeated_key(const Members& members) {
+  for (auto later = members.begin() + 1; later != members.end(); ++later) {
+    if (std::any_of(members.begin(), later, [&](const auto& earlier) { return earlier.first == later->first; }))
+      return true;
+  }
+  return false;
+}
+
 void let_last_win(Members& members) {
   if (members.size() < 2) return;
+  if (members.size() <= kFewMembers && !has_repeated_key(members)) return;
   Members unique;
   unique.reserve(members.size());  // The views below must not move.
   std::unordered_map<std::string_view, std::size_t> places;

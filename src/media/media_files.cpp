@@ -1,6 +1,8 @@
 #include "media/media_files.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <limits>
 
 #include "base/text.h"
@@ -15,6 +17,8 @@ bool is_unicode_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+
 }  // namespace
 
 FolderListing::FolderListing(const Path& folder) : FolderListing(folder, {""}) {}
@@ -24,13 +28,25 @@ FolderListing::FolderListing(const Path& folder, std::initializer_list<std::stri
     return std::ranges::any_of(extensions, [name](std::string_view extension) { return name.ends_with(extension); });
   };
   if (auto listed = platform::list_directory(folder, looked_at)) entries_ = std::move(*listed);
-  by_name_.reserve(entries_.size());
-  for (std::size_t index = 0; index < entries_.size(); ++index) by_name_.emplace(entries_[index].name, index);
+  slots_.resize(std::bit_ceil(2 * entries_.size() + 1));
+  const auto mask = slots_.size() - 1;
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const auto hash = std::hash<std::string_view>()(entries_[index].name);
+    auto slot = hash & mask;
+    while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
+    slots_[slot] = {tag_of(hash), static_cast<std::uint32_t>(index + 1)};
+  }
 }
 
 const platform::DirectoryEntry* FolderListing::find(const std::string& name) const {
-  const auto found = by_name_.find(name);
-  return found == by_name_.end() ? nullptr : &entries_[found->second];
+  const auto hash = std::hash<std::string_view>()(name);
+  const auto mask = slots_.size() - 1;
+  for (auto slot = hash & mask; slots_[slot].entry != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot].tag != tag_of(hash)) continue;
+    const auto& entry = entries_[slots_[slot].entry - 1];
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
 std::optional<std::string> stem_with_extension(std::string_view file_name, std::string_view extension) {

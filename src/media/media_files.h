@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/json.h"
@@ -30,8 +29,15 @@ class FolderListing {
   bool has(const std::string& name) const { return find(name) != nullptr; }
 
  private:
+  // Open addressing over the entries, at most half full: one array, and no node or copy of a name per entry for a big
+  // folder's listing to allocate and pull through the cache.
+  struct Slot {
+    std::uint32_t tag = 0;    ///< High bits of the name's hash, which spare most comparisons of names.
+    std::uint32_t entry = 0;  ///< Index into `entries_` plus one; 0 when free.
+  };
+
   std::vector<platform::DirectoryEntry> entries_;
-  std::unordered_map<std::string, std::size_t> by_name_;
+  std::vector<Slot> slots_;
 };
 
 /// The name without `extension` (given without its dot) when the name ends with exactly that extension.

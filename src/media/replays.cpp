@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "media/media_files.h"
 #include "media/media_folders.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 
 namespace mirn {
@@ -25,8 +26,10 @@ class FrameSources {
  private:
   static std::unordered_set<std::string> read(const Path& folder) {
     std::unordered_set<std::string> sources;
-    const FolderListing listing(folder, {});
-    for (const auto& entry : listing.entries()) {
+    // Names alone, and no index of them: nothing here looks a Frame up by name.
+    const auto entries = platform::list_directory(folder, [](std::string_view) { return false; });
+    if (!entries) return sources;
+    for (const auto& entry : *entries) {
       if (!stem_with_extension(entry.name, "json")) continue;
       const auto meta = read_frame_meta(entry.path);
       const auto& source = member(meta, "source");
@@ -49,22 +52,26 @@ Json replay_entry(const GameFolder& game, std::string_view kind, const FolderLis
   const auto created = exact_integer(member(meta, "created"));
   const auto& seconds = member(meta, "seconds");
   const auto video = listing.has(name + ".mp4") ? "mp4" : listing.has(name + ".avi") ? "avi" : "";
-  return {
-      {"id", id},
-      {"pack", game.label},
-      {"packFolder", game.id},
-      {"title", title.is_string() && !title.get_ref<const std::string&>().empty() ? title : Json(name)},
-      {"created", created ? *created : modified_ms(recording)},
-      {"seconds", seconds.is_number() ? seconds.get<double>() : 0.0},
-      {"players", meta.is_object() && meta.contains("players") ? players : Json::array()},
-      {"server", text_or_empty(member(meta, "server"))},
-      {"dimension", text_or_empty(member(meta, "dimension"))},
-      {"highlight", text_or_empty(member(meta, "highlight"))},
-      {"bytes", recording.size},
-      {"video", video},
-      {"hasFrame", frames.has(game, id)},
-      {"thumb", listing.has(name + ".png") ? fmt::format("/replay/{}.png", id) : ""},
-  };
+  // Built in place: a braced list would make an array for each member and search the object before each insertion,
+  // a quarter of the listing's work.
+  Json entry = Json::object();
+  auto& members = entry.get_ref<Json::object_t&>();
+  members.reserve(14);  // One per member below.
+  members.emplace_back("id", id);
+  members.emplace_back("pack", game.label);
+  members.emplace_back("packFolder", game.id);
+  members.emplace_back("title", title.is_string() && !title.get_ref<const std::string&>().empty() ? title : Json(name));
+  members.emplace_back("created", created ? *created : modified_ms(recording));
+  members.emplace_back("seconds", seconds.is_number() ? seconds.get<double>() : 0.0);
+  members.emplace_back("players", meta.is_object() && meta.contains("players") ? players : Json::array());
+  members.emplace_back("server", text_or_empty(member(meta, "server")));
+  members.emplace_back("dimension", text_or_empty(member(meta, "dimension")));
+  members.emplace_back("highlight", text_or_empty(member(meta, "highlight")));
+  members.emplace_back("bytes", recording.size);
+  members.emplace_back("video", video);
+  members.emplace_back("hasFrame", frames.has(game, id));
+  members.emplace_back("thumb", listing.has(name + ".png") ? fmt::format("/replay/{}.png", id) : "");
+  return entry;
 }
 
 }  // namespace

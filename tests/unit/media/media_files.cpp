@@ -75,6 +75,24 @@ TEST(ByteRanges, AnswerEachFormOfTheHeader) {
   EXPECT_EQ(byte_range("bytes=0-", 0)->length, 0) << "nothing lies in an empty file";
 }
 
+class FolderListings : public TempFolderTest {};
+
+TEST_F(FolderListings, FindEachEntryByItsWholeNameAndNoOtherName) {
+  EXPECT_FALSE(FolderListing(folder / "missing").has("a")) << "a missing folder lists nothing";
+  EXPECT_FALSE(FolderListing(folder).has("")) << "nor does an empty one";
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(fmt::format("replay-{}.{}", i, i % 3 == 0 ? "zclip" : "json"));
+  for (const auto& name : names) must(write_file(must(folder.child(name)), "x"));
+  const FolderListing listing(folder, {".zclip"});
+  for (const auto& name : names) {
+    const auto* entry = listing.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->name, name);
+  }
+  for (const std::string absent : {"replay-300.zclip", "replay-1.zclip", "replay-0.json", "replay-0", "eplay-0.zclip"})
+    EXPECT_FALSE(listing.has(absent)) << absent;
+}
+
 class FrameNames : public TempFolderTest {};
 
 TEST_F(FrameNames, CleanTheWantedNameAndSkipTakenAndReservedOnes) {
