@@ -23,6 +23,13 @@ class StandIns {
     return services.get();
   }
 
+  /// Lets stand-ins that this program started remove their folder and end: the end of the job would kill them first.
+  void stop() {
+    if (!child_.process) return;
+    child_.input.close();
+    child_.process->wait();
+  }
+
   /// One command of stand-ins.js; fails the test on an error.
   Json command(const Json& line) {
     auto reply = json(must(control_->send({"POST", control_url_, {}, to_json_text(line)})).body);
