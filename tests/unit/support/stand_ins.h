@@ -74,6 +74,8 @@ class StandIns {
                                                .output = platform::Stream::kPipe,
                                                .job = platform::JobMode::kEndsWithLauncher}));
       services->control_url_ = services->read_line();
+      // The test program's own copies, which some tests start, use these rather than start and leave their own.
+      platform::set_environment_variable("MIRN_STAND_INS", services->control_url_);
     }
     services->control_ = std::make_unique<HttpAgent>(HttpAgent::Settings{30, false, ""});
     const auto hello = json(must(services->control_->send({"GET", services->control_url_ + "/hello"})).body);
