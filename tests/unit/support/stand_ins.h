@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "base/encoding.h"
 #include "base/text.h"
@@ -27,7 +29,7 @@ class StandIns {
   void stop() {
     if (!child_.process) return;
     child_.input.close();
-    child_.process->wait();
+    if (!child_.process->wait_for(std::chrono::seconds(10))) std::ignore = child_.process->terminate();
   }
 
   /// One command of stand-ins.js; fails the test on an error.
