@@ -1,10 +1,10 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDiscord } from '../services/discord.js';
 import { expect, test } from './kit/fixtures.js';
+import { freshFolder } from './kit/launcher.js';
 import { programCommand } from './kit/programs.js';
 
 // Discord presence against a stand-in Discord client: natively on the Unix socket in the runtime folder, under Wine
@@ -43,8 +43,8 @@ async function discordFor(project, runtimeDir) {
 }
 
 async function start(startLauncher, project, deployment) {
-  const runtimeDir = mkdtempSync(join(tmpdir(), 'mirn-discord-'));
-  mkdirSync(runtimeDir, { recursive: true });
+  // Short, for the socket's path; the kit removes it once the launcher has ended.
+  const runtimeDir = freshFolder('mirn-discord-');
   const discord = await discordFor(project, runtimeDir);
   const file = test.info().outputPath('deployment.json');
   writeFileSync(file, JSON.stringify(deployment));

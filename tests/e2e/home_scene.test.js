@@ -15,11 +15,21 @@ test.afterEach(async () => {
   await services.stop();
 });
 
+// The player's own choice of world and time, so that no draw of chance decides what a test's scene holds.
+const FIXED_WORLD = `try { localStorage.setItem('mirn.sceneBiome', 'desert'); localStorage.setItem('mirn.sceneTime', 'day'); } catch {}`;
+
+/** A launcher with the game whose scene shows the fixed world. */
+const gameLauncher = async (startLauncher) =>
+  startLauncher({ page: true, appData: await withGame(), environment: services.env, pageScript: FIXED_WORLD });
+
+/** Waits for the scene to draw: its start is work alone (the bundle, the textures, the world, the shaders in
+ * software GL), which no step of the scene's time hastens. */
+const sceneStarts = (page) => expect(page.locator('canvas.b-scene.on')).toHaveCount(1, { timeout: 30_000 });
+
 /** The booted page of a launcher with the game, once its scene draws. */
 async function scenePage(startLauncher) {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await bootedPage(launcher);
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  const page = await bootedPage(await gameLauncher(startLauncher));
+  await sceneStarts(page);
   return page;
 }
 
@@ -53,16 +63,18 @@ const comesToRest = (page, message) =>
     .toEqual([0, 0]);
 
 /** Waits for a state of the live scene while moving it on a quarter second at each look: a busy machine's few frames
- * would otherwise stretch the scene's own time. */
+ * would otherwise stretch the scene's own time. `query` names a method of the scene, or gives it with its arguments
+ * and the key of its answer to compare. */
 const sceneReaches = (page, query, state) =>
   expect
     .poll(
       () =>
-        page.evaluate((name) => {
+        page.evaluate(([name, args = [], key]) => {
           const scene = window.__mirnScene;
           scene.step(15);
-          return scene[name]();
-        }, query),
+          const answer = scene[name](...args);
+          return key ? answer?.[key] : answer;
+        }, [query].flat()),
       { timeout: 30_000 },
     )
     .toBe(state);
@@ -681,7 +693,7 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
     ];
     window.MirnScene.restart();
   });
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await sceneStarts(page);
   await expect.poll(() => page.evaluate(() => window.__mirnScene?.friendIndex?.('Pim') ?? -1)).toBe(2);
   const box = await page.locator('#ohHero').boundingBox();
   const spot = async () => {
@@ -697,7 +709,10 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
   await expect(page.locator('.b-ftip')).toHaveText('Nia · click');
   await page.mouse.click(...(await spot()));
   const menu = page.locator('.b-fmenu');
-  await expect(menu).toBeVisible({ timeout: 15000 });
+  // The menu opens once the friend has run up.
+  const nia = await page.evaluate(() => window.__mirnScene.friendIndex('Nia'));
+  await sceneReaches(page, ['friendScreen', [nia], 'state'], 'here');
+  await expect(menu).toBeVisible();
   await expect(menu.locator('[data-fact]')).toHaveText(['×', 'Join Quarlix', 'Message', 'Invite', 'Duel', 'Profile']);
   await expect(menu).toContainText('Playing on Quarlix');
   await page.screenshot({ path: info.outputPath('menu.png') });
@@ -709,10 +724,11 @@ test('a friend in the scene shows a tooltip when hovered and a menu once it has 
   await expect
     .poll(
       async () => {
+        await page.evaluate(() => window.__mirnScene.step(15));
         await page.mouse.move(...(await spot()));
         return page.locator('.b-ftip').isVisible();
       },
-      { timeout: 15_000 },
+      { timeout: 30_000 },
     )
     .toBe(true);
   await countAskedFrames(page);
@@ -822,12 +838,11 @@ test('the news column folds with its header button, and the fold is kept', async
 test('on 8 December the gift chip leads into the village, and the gift found there opens the day', async ({
   startLauncher,
 }, info) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await bootedPage(launcher);
+  const page = await bootedPage(await gameLauncher(startLauncher));
   await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
   await page.reload();
   await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await sceneStarts(page);
   const chip = page.locator('.b-chips [data-chip="advent"]');
   await expect(chip).toHaveText("Find today's advent gift");
   await expect(chip.locator('svg')).toHaveCount(1);
@@ -861,13 +876,12 @@ test('on 8 December the gift chip leads into the village, and the gift found the
 test('with the day already opened the calendar board opens the advent window, where earlier doors open', async ({
   startLauncher,
 }) => {
-  const launcher = await startLauncher({ page: true, appData: await withGame(), environment: services.env });
-  const page = await bootedPage(launcher);
+  const page = await bootedPage(await gameLauncher(startLauncher));
   await page.clock.setFixedTime(new Date(2026, 11, 8, 12));
   await page.evaluate(() => localStorage.setItem('mirn.advent.2026', '{"opened":[8]}'));
   await page.reload();
   await page.locator('#bootScreen.hidden').waitFor({ state: 'attached' });
-  await expect(page.locator('canvas.b-scene.on')).toHaveCount(1);
+  await sceneStarts(page);
   await expect(page.locator('.b-welcome .b-name')).toHaveCount(1);
   await expect(page.locator('.b-chips [data-chip="advent"]')).toHaveCount(0);
 
@@ -884,7 +898,9 @@ test('with the day already opened the calendar board opens the advent window, wh
   await expect(page.locator('#ohHero.b-evhover')).toHaveCount(1);
   await page.mouse.click(box.x + at.x * box.width, box.y + at.y * box.height);
   const advent = page.locator('.b-advent');
-  await expect(advent).toBeVisible({ timeout: 15000 });
+  // The window opens once the camera has come to the board.
+  await sceneReaches(page, 'eventOpen', true);
+  await expect(advent).toBeVisible();
   await expect(page.locator('body.b-village')).toHaveCount(0);
   await expect(advent.locator('header span')).toHaveText('Door 8 is ready');
   await expect(advent.locator('[data-door="8"]')).toHaveClass('b-door open today sel');

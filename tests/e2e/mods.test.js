@@ -22,6 +22,7 @@ const instance = (launcher) => join(dataDir(launcher), 'instances', 'quarlix');
 const jars = (launcher) =>
   existsSync(join(instance(launcher), 'mods')) ? readdirSync(join(instance(launcher), 'mods')).sort() : [];
 const records = (launcher) => JSON.parse(readFileSync(join(instance(launcher), '.quarlix-launcher-mods.json'), 'utf8'));
+const logOf = (launcher) => readFileSync(join(dataDir(launcher), 'logs', 'launcher.log'), 'utf8');
 const builtin = (launcher) =>
   JSON.parse(readFileSync(join(dataDir(launcher), 'config.json'), 'utf8')).profiles.find(({ id }) => id === 'quarlix');
 
@@ -268,6 +269,11 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   const mods = join(instance(launcher), 'mods');
   mkdirSync(mods, { recursive: true });
   writeFileSync(join(mods, 'broken.jar'), 'x');
+  // The profile's own sync, in the warm-up pass that follows the start, brings its jars in beside the player's one.
+  await launcher.advanceClock(4000);
+  await expect.poll(() => logOf(launcher), { timeout: 30_000 }).toContain('[Warm-up] Mirn Client is ready to start');
+  const synced = jars(launcher);
+  expect(synced).toContain('broken.jar');
   const details = ['line one', 'WARN something odd', 'java.lang.RuntimeException: mixin failed', 'last'].join('\n');
   await page.evaluate(
     (details) =>
@@ -287,7 +293,7 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   await expect(page.locator('.cr-details .warn')).toHaveText('WARN something odd');
   await page.locator('[data-turnoff="broken.jar"]').click();
   await expect(page.locator('.cr-mod.done')).toHaveCount(1);
-  expect(readdirSync(mods)).toEqual(['broken.jar.disabled']);
+  expect(jars(launcher)).toEqual(synced.map((jar) => (jar === 'broken.jar' ? 'broken.jar.disabled' : jar)).sort());
   await page.locator('.modal [data-close]').click();
 
   // Its main button turns the first suspect off and starts again, once per press.

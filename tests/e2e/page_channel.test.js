@@ -84,6 +84,9 @@ test('the UI server answers only its own host and refuses paths that climb out @
   expect(statusOf(await get(port, '/no-such-file.js'))).toBe('HTTP/1.1 404 Not Found');
 });
 
+/** How long the server waits for the rest of a request, and for the next one on a kept-alive connection. */
+const serverWaitMs = 5000;
+
 /** A keep-alive connection that has had one answer and then stays open, idle. */
 function idleConnection(port) {
   return new Promise((resolve, reject) => {
@@ -102,15 +105,17 @@ test('idle keep-alive connections and a stalled request hold up no other @system
   try {
     await new Promise((resolve) => open[0].once('connect', resolve));
     open[0].write(`GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Never`);
-    const started = Date.now();
-    // More than the machine has processors: each would otherwise wait out another's keep-alive time.
-    for (let index = 0; index < 40; index += 1) {
-      const idle = await idleConnection(port);
-      open.push(idle.socket);
-      expect(idle.status).toBe('HTTP/1.1 200 OK');
+    const stalled = Date.now();
+    // More than the machine has processors: a server that gave each connection one of so many workers would keep
+    // the later ones waiting until the stalled one or an idle one ran out of time, which it gives each of them from
+    // its last byte on. A few at a time, within the server's backlog.
+    for (let index = 0; index < 40; index += 4) {
+      const idle = await Promise.all([0, 1, 2, 3].map(() => idleConnection(port)));
+      open.push(...idle.map(({ socket }) => socket));
+      expect(idle.map(({ status }) => status)).toEqual(Array(4).fill('HTTP/1.1 200 OK'));
     }
     expect(statusOf(await get(port, '/app.js'))).toBe('HTTP/1.1 200 OK');
-    expect(Date.now() - started).toBeLessThan(2000);
+    expect(Date.now() - stalled, 'a request waited for another connection').toBeLessThan(serverWaitMs);
   } finally {
     for (const socket of open) socket.destroy();
   }

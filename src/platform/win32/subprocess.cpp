@@ -224,7 +224,6 @@ Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& stre
   DWORD flags =
       EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | priority_class(command.priority);
   flags |= command.show_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
-  auto line = build_command_line(command);
   const auto program = to_wide(command.program.text());
   const auto directory = to_wide(command.directory.text());
   auto environment = command.environment.empty() ? std::wstring() : environment_block(command);
@@ -233,6 +232,8 @@ Result<PROCESS_INFORMATION> create_process(const Command& command, Streams& stre
     // Wine reports a child that died while it was still being set up, before any code of its own ran, as an
     // internal error. Nothing of it is left, so it is started again.
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+      // The system may write into the command line, so each try gets a fresh one.
+      auto line = build_command_line(command);
       PROCESS_INFORMATION created{};
       if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, redirect, flags | extra,
                          environment.empty() ? nullptr : environment.data(),

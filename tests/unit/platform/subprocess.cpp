@@ -1,9 +1,11 @@
 #include "platform/subprocess.h"
 
-#include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "base/on_exit.h"
 #include "platform/child.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
@@ -63,41 +65,83 @@ TEST_F(SubprocessTest, ProgramThatIsMissingGivesTheSystemsError) {
 }
 
 // A pipe end that leaks into another child keeps the pipe open until that child ends, so the reader waits for it.
-// The sleepers outlast the readers however slow the machine is, so a reader let go by an ended sleeper shows the
-// leak. Their number has a bound, or each new one would take a leaked end on and hold its reader for ever.
+// The sleepers hold what they inherited until the test lets them go, so a reader's pipe that stays open once its
+// child has ended shows the leak, however slow the machine is. Their number has a bound, or each new one would take
+// a leaked end on and hold its reader for ever.
 TEST_F(SubprocessTest, OnlyTheNamedHandlesReachTheChild) {
   std::mutex guard;
-  std::vector<std::shared_ptr<platform::Process>> sleepers;
-  const auto ended_sleepers = [&] {
-    const std::lock_guard lock(guard);
-    return std::ranges::count_if(
-        sleepers, [](const auto& sleeper) { return sleeper->wait_for(std::chrono::milliseconds(0)).has_value(); });
-  };
+  std::condition_variable changed;
+  std::vector<platform::Subprocess> sleepers;
+  bool all_started = false;
   // A joining thread that reports its failure: an exception may leave neither this thread nor the test.
   std::jthread others([&](const std::stop_token& stop) {
+    const OnExit ended([&] {
+      const std::lock_guard lock(guard);
+      all_started = true;
+      changed.notify_all();
+    });
     for (int started = 0; started < 100 && !stop.stop_requested(); ++started) {
-      auto sleeper = platform::spawn(child_command({"sleep", "60000"}));
+      // It waits for the end of its input, which only the test holds.
+      auto command = child_command({"echo"});
+      command.input = Stream::kPipe;
+      auto sleeper = platform::spawn(command);
       if (!sleeper) {
         ADD_FAILURE() << sleeper.error().text;
         return;
       }
       const std::lock_guard lock(guard);
-      sleepers.push_back(std::move(sleeper->process));
+      sleepers.push_back(std::move(*sleeper));
+      changed.notify_all();
     }
   });
-  for (int round = 0; round < 10; ++round) {
+  std::once_flag gone;
+  const auto let_sleepers_go = [&] {
+    std::call_once(gone, [&] {
+      others.request_stop();
+      others.join();
+      for (auto& sleeper : sleepers) must(sleeper.process->terminate());
+    });
+  };
+  // Set while a reader whose child has ended waits for the end of its pipe: the end comes at once, unless a sleeper
+  // holds a leaked end, which only letting the sleepers go closes.
+  std::optional<Instant> draining;
+  bool held = false;
+  std::jthread watch([&](const std::stop_token& stop) {
+    std::unique_lock lock(guard);
+    while (!stop.stop_requested()) {
+      if (draining && elapsed_since(*draining) > std::chrono::seconds(20)) {
+        held = true;
+        lock.unlock();
+        let_sleepers_go();
+        return;
+      }
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  });
+  for (std::size_t round = 0; round < 10; ++round) {
+    {
+      // Each round begins beside a sleeper that was started since the last.
+      std::unique_lock lock(guard);
+      changed.wait(lock, [&] { return sleepers.size() > round || all_started; });
+    }
     auto command = child_command({"args", "x"});
     command.output = Stream::kPipe;
     auto child = must(platform::spawn(command));
-    EXPECT_THAT(read_all(child.output), testing::HasSubstr("\"x\""));
     child.process->wait();
-    if (ended_sleepers() != 0) break;
+    {
+      const std::lock_guard lock(guard);
+      draining = steady_now();
+    }
+    EXPECT_THAT(read_all(child.output), testing::HasSubstr("\"x\""));
+    const std::lock_guard lock(guard);
+    draining.reset();
   }
-  others.request_stop();
-  others.join();
-  EXPECT_EQ(ended_sleepers(), 0) << "a reader waited for a sleeper";
-  EXPECT_FALSE(sleepers.empty());
-  for (const auto& sleeper : sleepers) must(sleeper->terminate());
+  watch.request_stop();
+  watch.join();
+  EXPECT_FALSE(held) << "a reader waited for a sleeper";
+  EXPECT_GE(sleepers.size(), 10U);
+  let_sleepers_go();
+  for (auto& sleeper : sleepers) sleeper.process->wait();
 }
 
 TEST_F(SubprocessTest, TerminateEndsTheProcessAloneWithASignalCode) {

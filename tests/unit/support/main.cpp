@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   // The deployment and the proxy are read once per process: were the stand-ins started by the first test that needs
   // them, whichever test ran before would have fixed the values without them.
-  mirn::StandIns::shared();
+  auto* services = mirn::StandIns::shared();
   const int status = RUN_ALL_TESTS();
+  if (services != nullptr) services->stop();
   std::fflush(nullptr);
   mirn::platform::exit_process(status);
 }

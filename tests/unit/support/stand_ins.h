@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "base/encoding.h"
 #include "base/text.h"
@@ -21,6 +23,13 @@ class StandIns {
   static StandIns* shared() {
     static const std::unique_ptr<StandIns> services = start();
     return services.get();
+  }
+
+  /// Lets stand-ins that this program started remove their folder and end: the end of the job would kill them first.
+  void stop() {
+    if (!child_.process) return;
+    child_.input.close();
+    if (!child_.process->wait_for(std::chrono::seconds(10))) std::ignore = child_.process->terminate();
   }
 
   /// One command of stand-ins.js; fails the test on an error.
@@ -67,6 +76,8 @@ class StandIns {
                                                .output = platform::Stream::kPipe,
                                                .job = platform::JobMode::kEndsWithLauncher}));
       services->control_url_ = services->read_line();
+      // The test program's own copies, which some tests start, use these rather than start and leave their own.
+      platform::set_environment_variable("MIRN_STAND_INS", services->control_url_);
     }
     services->control_ = std::make_unique<HttpAgent>(HttpAgent::Settings{30, false, ""});
     const auto hello = json(must(services->control_->send({"GET", services->control_url_ + "/hello"})).body);
