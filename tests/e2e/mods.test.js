@@ -293,7 +293,8 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   await expect(page.locator('.cr-details .warn')).toHaveText('WARN something odd');
   await page.locator('[data-turnoff="broken.jar"]').click();
   await expect(page.locator('.cr-mod.done')).toHaveCount(1);
-  expect(jars(launcher)).toEqual(synced.map((jar) => (jar === 'broken.jar' ? 'broken.jar.disabled' : jar)).sort());
+  const turnedOff = synced.map((jar) => (jar === 'broken.jar' ? 'broken.jar.disabled' : jar));
+  expect(jars(launcher)).toEqual([...turnedOff].sort());
   await page.locator('.modal [data-close]').click();
 
   // Its main button turns the first suspect off and starts again, once per press.
@@ -316,7 +317,7 @@ test('the crash report turns a suspected mod off, and the settings show the vers
   const [sent] = await calls('setModEnabled');
   expect(await release('setModEnabled', await launcher.call('setModEnabled', sent))).toBe(true);
   await expect(page.locator('.modal-title', { hasText: 'Minecraft closed unexpectedly' })).toHaveCount(0);
-  expect(readdirSync(mods).sort()).toEqual(['broken.jar.disabled', 'second.jar.disabled']);
+  expect(jars(launcher)).toEqual([...turnedOff, 'second.jar.disabled'].sort());
   // The sign-in box that a start without an account opens is not looked at here.
   await page.evaluate(() => document.querySelector('#modalRoot').replaceChildren());
 

@@ -659,7 +659,8 @@ for (const { view, method, ask, shows } of switchRounds) {
     await page.locator(`.account-menu-panel [data-account="${BO.uuid}"]`).click();
     await expect(page.locator('#accName')).toHaveText(BO.name);
     await release(method, adas);
-    await expect.poll(() => calls(method)).toHaveLength(asked + 2);
+    // The Cosmetics view asks for the new account's capes as well.
+    await expect.poll(async () => (await calls(method)).length).toBeGreaterThanOrEqual(asked + 2);
     await shows(page);
   });
 }
