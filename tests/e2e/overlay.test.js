@@ -221,8 +221,12 @@ test('without settings the overlay ends by itself, and on Linux at once @system'
   const appData = test.info().outputPath('App Daten');
   const screen = project.platform === 'wine' ? await startDisplay(project) : null;
   try {
+    // Its runtime folder holds the lock of its name, which would otherwise stay in the temp folder.
+    const runtimeDir = test.info().outputPath('run');
+    mkdirSync(runtimeDir, { recursive: true });
     const { command, commandArgs, env } = programCommand(project, 'mirn-headless', ['--overlay'], {
       APPDATA: appData,
+      XDG_RUNTIME_DIR: runtimeDir,
       ...(screen ? { DISPLAY: screen.display } : {}),
     });
     // With the default settings it is switched off, which its first status pass notices.

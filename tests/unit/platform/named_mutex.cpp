@@ -1,13 +1,32 @@
 #include "platform/named_mutex.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <tuple>
 
 #include "base/encoding.h"
 #include "platform/child.h"
 #include "platform/crypto.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace mirn {
 namespace {
+
+#ifndef _WIN32
+// Here a name lives on as two lock files, in the runtime folder or else the temp folder, which a holder cannot
+// remove safely; the test removes its own once nobody holds the name.
+void remove_lock_files(std::string_view name) {
+  auto folder = platform::environment_variable("XDG_RUNTIME_DIR").value_or("");
+  if (folder.empty()) folder = platform::temp_directory().text();
+  std::string file = "mirn-" + std::string(name);
+  std::ranges::replace(file, '\\', '_');
+  for (const auto* suffix : {".gate", ".lock"}) std::ignore = platform::remove_file(Path(folder + '/' + file + suffix));
+}
+#else
+void remove_lock_files(std::string_view) {}
+#endif
 
 TEST(NamedMutex, ExistsWhileAnyoneHoldsIt) {
   const auto name = "Local\\MirnTest-" + to_hex(platform::random_bytes(8));
@@ -22,6 +41,7 @@ TEST(NamedMutex, ExistsWhileAnyoneHoldsIt) {
   second.reset();
   EXPECT_FALSE(platform::NamedMutex::exists(name));
   EXPECT_FALSE(platform::NamedMutex(name).existed());
+  remove_lock_files(name);
 }
 
 TEST(NamedMutex, GoesWithAHolderThatWasKilled) {
@@ -35,6 +55,7 @@ TEST(NamedMutex, GoesWithAHolderThatWasKilled) {
   must(holder.process->terminate());
   holder.process->wait();
   EXPECT_FALSE(platform::NamedMutex::exists(name));
+  remove_lock_files(name);
 }
 
 }  // namespace
