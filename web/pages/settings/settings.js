@@ -55,6 +55,9 @@ function startAnew() {
   for (const key of Object.keys(pending)) pending[key] = null;
   forgetEdits(body());
 }
+/** A card button's request, once per press; a refusal is told as the core's error. */
+const onceTold = (key, task) => once(key, () => task().catch((error) => toast(error.message, 'error')));
+
 const CHANNEL_NOTES = { release: 'Only finished versions.', beta: 'New versions earlier - may have bugs.' };
 let chosen = 'Start';
 
@@ -674,51 +677,35 @@ function wire() {
     } else if (t.id === 'setSave') once('settings:save', save);
     else if (t.id === 'setLogin') actions.signIn?.();
     else if (t.id === 'setLogout')
-      once('settings:logout', async () => {
-        try {
-          takeState(await call('logout'));
-          toast('Logged out', 'ok');
-        } catch (error) {
-          toast(error.message, 'error');
-        }
+      onceTold('settings:logout', async () => {
+        takeState(await call('logout'));
+        toast('Logged out', 'ok');
       });
     else if (t.id === 'setPickJar')
-      once('settings:pickJar', async () => {
-        try {
-          const path = await call('pickJar');
-          const field = $('#setModJar');
-          // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
-          if (path && field) {
-            field.value = path;
-            field.dispatchEvent(new Event('input', { bubbles: true }));
-          }
-        } catch (error) {
-          toast(error.message, 'error');
+      onceTold('settings:pickJar', async () => {
+        const path = await call('pickJar');
+        const field = $('#setModJar');
+        // A chosen file is an edit as much as a typed one, so a redraw before Save keeps it.
+        if (path && field) {
+          field.value = path;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
         }
       });
     else if (t.id === 'setExport')
-      once('settings:export', async () => {
-        try {
-          const reply = await call('settingsExport');
-          toast(pick(`Backup saved: ${reply?.file ?? ''}`, `Backup gespeichert: ${reply?.file ?? ''}`), 'ok');
-        } catch (error) {
-          toast(error.message, 'error');
-        }
+      onceTold('settings:export', async () => {
+        const reply = await call('settingsExport');
+        toast(pick(`Backup saved: ${reply?.file ?? ''}`, `Backup gespeichert: ${reply?.file ?? ''}`), 'ok');
       });
     else if (t.id === 'setImport')
-      once('settings:import', async () => {
-        try {
-          const reply = await call('settingsImport');
-          if (!reply) return;
-          startAnew();
-          await window.refreshState();
-          toast(
-            pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
-            'ok',
-          );
-        } catch (error) {
-          toast(error.message, 'error');
-        }
+      onceTold('settings:import', async () => {
+        const reply = await call('settingsImport');
+        if (!reply) return;
+        startAnew();
+        await window.refreshState();
+        toast(
+          pick(`Backup restored: ${reply.profiles} profiles`, `Backup wiederhergestellt: ${reply.profiles} Profile`),
+          'ok',
+        );
       });
     else if (t.id === 'setLogs') call('logsOpen').catch((e) => toast(e.message, 'error'));
     else if (t.id === 'setGameLogs') call('openGameLogs').catch((e) => toast(e.message, 'error'));
@@ -735,15 +722,11 @@ function wire() {
     else if (t.id === 'updCheck') once('settings:updCheck', checkForUpdates);
     else if (t.id === 'rbGo') goBack(t);
     else if (t.id === 'rbAllow')
-      once('settings:rbAllow', () =>
-        call('updateSkipClear').then(
-          () => {
-            toast(pick('Updates allowed again', 'Updates wieder erlaubt'), 'ok');
-            renderRollback();
-          },
-          (error) => toast(error.message, 'error'),
-        ),
-      );
+      onceTold('settings:rbAllow', async () => {
+        await call('updateSkipClear');
+        toast(pick('Updates allowed again', 'Updates wieder erlaubt'), 'ok');
+        renderRollback();
+      });
   });
   // A card scrolls inside its frame, and the webview brings a field reached by Tab only partly into view there.
   root.addEventListener('focusin', (event) => {
